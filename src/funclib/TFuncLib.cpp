@@ -1,0 +1,248 @@
+#include "funclib/TFuncLib.h"
+
+#include "platform/InstallPaths.h"
+#include "platform/Services.h"
+#include "text/Cp1252.h"
+#include "text/Files.h"
+#include "text/Lines.h"
+#include "text/Random.h"
+#include "text/Strings.h"
+
+#include <QClipboard>
+#include <QCursor>
+#include <QDate>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QPainter>
+
+#include <cstdint>
+
+namespace funclib {
+
+using platform::toPath;
+
+bool TFuncLib::writeValue(std::string_view value, const QString &path) const
+{
+    std::string content(value);
+    content += "\r\n";
+    return text::writeFileAtomic(toPath(path), content);
+}
+
+std::string TFuncLib::readValue(int index, const QString &path) const
+{
+    const std::optional<std::string> content = text::readFile(toPath(path));
+    if (!content) {
+        return "0";
+    }
+    const std::vector<std::string> lines = text::splitLines(*content);
+    if (index < 0 || static_cast<std::size_t>(index) >= lines.size()) {
+        return {};
+    }
+    return lines[static_cast<std::size_t>(index)];
+}
+
+std::optional<std::vector<std::string>> TFuncLib::loadLines(const QString &path) const
+{
+    const std::optional<std::string> content = text::readFile(toPath(path));
+    if (!content) {
+        return std::nullopt;
+    }
+    return text::splitLines(*content);
+}
+
+std::string TFuncLib::readText(const QString &path) const
+{
+    const std::optional<std::string> content = text::readFile(toPath(path));
+    if (!content) {
+        return {};
+    }
+    return text::joinLinesCrLf(text::splitLines(*content));
+}
+
+bool TFuncLib::appendLinesToFile(const std::vector<std::string> &lines, const QString &path) const
+{
+    return text::appendLinesToFile(lines, toPath(path));
+}
+
+std::string TFuncLib::getFileExtension(std::string_view name) const
+{
+    return text::getFileExtension(name);
+}
+
+QString TFuncLib::getFileExtension(const QString &name) const
+{
+    return QString::fromStdString(text::getFileExtension(name.toStdString()));
+}
+
+std::string TFuncLib::ensureExtension(std::string_view name, std::string_view extension) const
+{
+    return text::ensureExtension(name, extension);
+}
+
+QString TFuncLib::ensureExtension(const QString &name, const QString &extension) const
+{
+    return QString::fromStdString(text::ensureExtension(name.toStdString(), extension.toStdString()));
+}
+
+bool TFuncLib::deleteFiles(const QString &path) const
+{
+    std::error_code ec;
+    const std::filesystem::path target = toPath(path);
+    if (!std::filesystem::exists(std::filesystem::symlink_status(target, ec))) {
+        return false;
+    }
+    std::filesystem::remove_all(target, ec);
+    return !ec;
+}
+
+std::string TFuncLib::getField(int index, std::string_view s, char separator) const
+{
+    if (index < 0) {
+        return {};
+    }
+    return text::getField(static_cast<std::size_t>(index), s, separator);
+}
+
+std::string TFuncLib::replaceAll(std::string_view s, std::string_view from,
+                                 std::string_view to) const
+{
+    return text::replaceAll(s, from, to);
+}
+
+std::string TFuncLib::removeLineBreaks(std::string_view s) const
+{
+    return text::removeLineBreaks(s);
+}
+
+std::string TFuncLib::stripAccents(std::string_view s) const
+{
+    return text::stripAccents(s);
+}
+
+std::string TFuncLib::removeSpaces(std::string_view s) const
+{
+    return text::removeSpaces(s);
+}
+
+std::string TFuncLib::capitalizeWords(std::string_view s) const
+{
+    return text::capitalizeWords(s);
+}
+
+QString TFuncLib::askSavePath(const QString &filter) const
+{
+    platform::Dialogs::FileRequest request;
+    request.filter = filter;
+    request.confirmOverwrite = false;
+    return platform::dialogs().chooseSaveFile(request).value_or(QString());
+}
+
+QString TFuncLib::choosePicture(QImage &picture, const QString &filter,
+                                const QString &initialDir) const
+{
+    platform::Dialogs::FileRequest request;
+    request.title = QStringLiteral("Escolher Imagem");
+    request.filter = filter;
+    request.initialDir = initialDir;
+    const std::optional<QString> path = platform::dialogs().chooseOpenFile(request);
+    if (!path) {
+        return {};
+    }
+    QImage loaded;
+    if (!loadPictureIntoBitmap(*path, loaded)) {
+        platform::dialogs().showMessage(
+            QStringLiteral("Não foi possível abrir a imagem %1").arg(*path),
+            platform::Dialogs::Icon::Error);
+        return {};
+    }
+    picture = loaded;
+    return *path;
+}
+
+QColor TFuncLib::pickColor(const QColor &color) const
+{
+    return platform::dialogs().chooseColor(color).value_or(color);
+}
+
+void TFuncLib::playSound(const QString &wavePath) const
+{
+    platform::desktop().playSound(wavePath);
+}
+
+void TFuncLib::runProgram(const QString &documentOrProgram) const
+{
+    platform::desktop().openDocument(documentOrProgram);
+}
+
+bool TFuncLib::loadPictureIntoBitmap(const QString &path, QImage &bitmap) const
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    QImage loaded = reader.read();
+    if (loaded.isNull()) {
+        return false;
+    }
+    bitmap = pictureToBitmap(loaded);
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr
+        && QGuiApplication::clipboard() != nullptr) {
+        QGuiApplication::clipboard()->setImage(bitmap);
+    }
+    return true;
+}
+
+QImage TFuncLib::pictureToBitmap(const QImage &picture) const
+{
+    QImage bitmap(picture.size(), QImage::Format_RGB32);
+    bitmap.fill(Qt::white);
+    QPainter painter(&bitmap);
+    painter.drawImage(0, 0, picture);
+    return bitmap;
+}
+
+int TFuncLib::randomNumber() const
+{
+    text::randomize();
+    QPoint first;
+    QPoint second;
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr) {
+        first = QCursor::pos();
+        second = QCursor::pos();
+    }
+    // Days since 30 December 1899, the day count of the old system's dates.
+    const auto days = static_cast<std::int32_t>(
+        QDate(1899, 12, 30).daysTo(QDate::currentDate()));
+    // 32-bit arithmetic that wraps, done on unsigned values to stay defined.
+    auto s = static_cast<std::uint32_t>(second.y()) * static_cast<std::uint32_t>(first.x())
+             * static_cast<std::uint32_t>(days);
+    const std::int32_t bound = days + 23689;
+    if (bound != 0) {
+        s += static_cast<std::uint32_t>(text::nextRandom() % bound);
+    }
+    const auto signedS = static_cast<std::int32_t>(s);
+    if (signedS == 0) {
+        return 0;
+    }
+    return text::nextRandom() % signedS;
+}
+
+QString TFuncLib::getExeDir() const
+{
+    return platform::toQString(platform::installDir());
+}
+
+QString TFuncLib::getTempDir() const
+{
+    return platform::tempDir();
+}
+
+QStringList TFuncLib::listFiles(const QString &dir, const QString &mask) const
+{
+    return platform::listFiles(dir, mask);
+}
+
+std::optional<QString> TFuncLib::randomFileOf(const QString &dir, const QString &mask) const
+{
+    return platform::randomFileOf(dir, mask);
+}
+
+} // namespace funclib

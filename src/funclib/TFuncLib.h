@@ -1,0 +1,86 @@
+#pragma once
+
+// The utility class of the three programs: settings files, texts, file names, dialogs,
+// sounds, pictures, the container file, rich-text conversions and the installation and
+// temporary directories. It holds no state; any instance serves any call. It keeps the
+// names the programs call and delegates to the libraries underneath.
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace funclib {
+
+class TFuncLib
+{
+public:
+    // --- Settings and text files. Texts are Windows-1252 bytes, as the files hold them.
+
+    // Writes the value and CR LF as the whole file (atomically); false when it failed.
+    bool writeValue(std::string_view value, const QString &path) const;
+    // Line `index` of the file; "0" when the file does not exist, "" when it has fewer lines.
+    std::string readValue(int index, const QString &path) const;
+    // The file's lines, or nothing when it does not exist.
+    std::optional<std::vector<std::string>> loadLines(const QString &path) const;
+    // The whole file, every line followed by CR LF; "" when it cannot be read.
+    std::string readText(const QString &path) const;
+    // Appends the lines to an existing text file; false (nothing written) when it is missing.
+    bool appendLinesToFile(const std::vector<std::string> &lines, const QString &path) const;
+
+    // --- Paths and names.
+
+    std::string getFileExtension(std::string_view name) const;
+    QString getFileExtension(const QString &name) const;
+    std::string ensureExtension(std::string_view name, std::string_view extension) const;
+    QString ensureExtension(const QString &name, const QString &extension) const;
+    // Deletes a file, or a folder with everything in it, without asking; true on success.
+    bool deleteFiles(const QString &path) const;
+
+    // --- Texts.
+
+    std::string getField(int index, std::string_view text, char separator) const;
+    std::string replaceAll(std::string_view text, std::string_view from,
+                           std::string_view to) const;
+    std::string removeLineBreaks(std::string_view text) const;
+    std::string stripAccents(std::string_view text) const;
+    std::string removeSpaces(std::string_view text) const;
+    std::string capitalizeWords(std::string_view text) const;
+
+    // --- Dialogs, sounds, shell (through the installed platform services).
+
+    // A save dialog that does not ask before replacing; "" when cancelled.
+    QString askSavePath(const QString &filter) const;
+    // An open-picture dialog titled "Escolher Imagem"; loads the choice into `picture` and
+    // answers its path, or "" when cancelled or unreadable.
+    QString choosePicture(QImage &picture, const QString &filter, const QString &initialDir) const;
+    // The chosen colour, or `color` when cancelled.
+    QColor pickColor(const QColor &color) const;
+    void playSound(const QString &wavePath) const;
+    void runProgram(const QString &documentOrProgram) const;
+
+    // --- Pictures and random values.
+
+    // Loads a picture of any supported kind into `bitmap` and leaves a copy on the
+    // clipboard; false when the file cannot be read.
+    bool loadPictureIntoBitmap(const QString &path, QImage &bitmap) const;
+    // A new bitmap of the picture's size with the picture drawn at (0, 0).
+    QImage pictureToBitmap(const QImage &picture) const;
+    // A non-negative pseudo-random number drawn from the clock, the mouse and the date.
+    int randomNumber() const;
+
+    // --- Installation and temporary directories, listings.
+
+    QString getExeDir() const;
+    QString getTempDir() const;
+    QStringList listFiles(const QString &dir, const QString &mask) const;
+    // One matching entry at random; nothing when none matches.
+    std::optional<QString> randomFileOf(const QString &dir, const QString &mask) const;
+};
+
+} // namespace funclib

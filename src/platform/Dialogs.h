@@ -1,0 +1,52 @@
+#pragma once
+
+// Every question the programs put to the user passes through this interface: message
+// boxes, file, colour and text dialogs. The programs use QtDialogs; tests use
+// ScriptedDialogs, which answers from a plan and records every text it was shown.
+
+#include <QColor>
+#include <QString>
+
+#include <optional>
+
+namespace platform {
+
+class Dialogs
+{
+public:
+    enum class Answer { Ok, Yes, No, Cancel };
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+    enum class Icon { None, Information, Warning, Error, Question };
+
+    // A file dialog. `filter` takes the programs' own form, pairs of a description and
+    // masks joined by "|": "Backup de anotações (*.bkr)|*.bkr|Todos (*.*)|*.*".
+    struct FileRequest
+    {
+        QString title;
+        QString filter;
+        QString defaultExtension; // without dot; appended when the typed name has none
+        QString initialDir;
+        bool confirmOverwrite = false; // save: ask before replacing an existing file
+        bool mustExist = true;         // open: path and file must exist
+    };
+
+    virtual ~Dialogs() = default;
+
+    // A modal message with one OK button.
+    virtual void showMessage(const QString &text, Icon icon = Icon::None) = 0;
+    virtual Answer ask(const QString &question, Buttons buttons = Buttons::YesNo,
+                       Icon icon = Icon::Question) = 0;
+    // The chosen path, or nothing when cancelled.
+    virtual std::optional<QString> chooseSaveFile(const FileRequest &request) = 0;
+    virtual std::optional<QString> chooseOpenFile(const FileRequest &request) = 0;
+    // The chosen colour, or nothing when cancelled.
+    virtual std::optional<QColor> chooseColor(const QColor &initial) = 0;
+    // A line of text typed by the user, or nothing when cancelled.
+    virtual std::optional<QString> askText(const QString &title, const QString &prompt,
+                                           const QString &initial) = 0;
+};
+
+// "Desc (*.a)|*.a|Desc2|*.b;*.c" -> "Desc (*.a);;Desc2 (*.b *.c)", for Qt's file dialogs.
+QString toQtFilter(const QString &filter);
+
+} // namespace platform

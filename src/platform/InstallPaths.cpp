@@ -1,0 +1,82 @@
+#include "platform/InstallPaths.h"
+
+#include "text/Cp1252.h"
+#include "text/Files.h"
+#include "text/Random.h"
+
+#include <QDir>
+
+namespace platform {
+
+namespace {
+
+std::optional<std::filesystem::path> &overridden()
+{
+    static std::optional<std::filesystem::path> dir;
+    return dir;
+}
+
+} // namespace
+
+std::filesystem::path installDir()
+{
+    if (overridden()) {
+        return *overridden();
+    }
+    if (const QByteArray home = qgetenv("PANELUME_HOME"); !home.isEmpty()) {
+        return std::filesystem::path(home.toStdString());
+    }
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+        return std::filesystem::current_path(ec);
+    }
+    return exe.parent_path();
+}
+
+void setInstallDir(const std::filesystem::path &dir)
+{
+    overridden() = dir;
+}
+
+QString tempDir()
+{
+    QString dir = QDir::tempPath();
+    if (!dir.endsWith(QLatin1Char('/'))) {
+        dir += QLatin1Char('/');
+    }
+    return dir;
+}
+
+QStringList listFiles(const QString &dir, const QString &mask)
+{
+    QStringList names;
+    for (const std::string &name :
+         text::listFiles(toPath(dir), text::utf8ToCp1252(mask.toStdString()))) {
+        names.push_back(QString::fromStdString(text::cp1252ToUtf8(name)));
+    }
+    return names;
+}
+
+std::optional<QString> randomFileOf(const QString &dir, const QString &mask)
+{
+    const QStringList names = listFiles(dir, mask);
+    if (names.isEmpty()) {
+        return std::nullopt;
+    }
+    text::randomize();
+    return names[static_cast<qsizetype>(
+        static_cast<std::uint32_t>(text::nextRandom()) % static_cast<std::uint32_t>(names.size()))];
+}
+
+QString toQString(const std::filesystem::path &path)
+{
+    return QString::fromStdString(path.string());
+}
+
+std::filesystem::path toPath(const QString &path)
+{
+    return std::filesystem::path(path.toStdString());
+}
+
+} // namespace platform

@@ -1,0 +1,127 @@
+#include "platform/QtDialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace platform {
+
+QString toQtFilter(const QString &filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i];
+        QString masks = parts[i + 1];
+        masks.replace(QLatin1Char(';'), QLatin1Char(' '));
+        // Qt reads the masks from the parentheses of the description.
+        const qsizetype open = description.lastIndexOf(QLatin1Char('('));
+        if (open >= 0) {
+            description = description.left(open).trimmed();
+        }
+        entries.push_back(description + QStringLiteral(" (") + masks + QLatin1Char(')'));
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+namespace {
+
+QMessageBox::Icon toQt(Dialogs::Icon icon)
+{
+    switch (icon) {
+    case Dialogs::Icon::Information: return QMessageBox::Information;
+    case Dialogs::Icon::Warning: return QMessageBox::Warning;
+    case Dialogs::Icon::Error: return QMessageBox::Critical;
+    case Dialogs::Icon::Question: return QMessageBox::Question;
+    case Dialogs::Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString withDefaultExtension(const QString &path, const QString &extension)
+{
+    if (extension.isEmpty() || !QFileInfo(path).suffix().isEmpty()) {
+        return path;
+    }
+    return path + QLatin1Char('.') + extension;
+}
+
+} // namespace
+
+void QtDialogs::showMessage(const QString &text, Icon icon)
+{
+    QMessageBox box(toQt(icon), QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                    m_parent);
+    box.exec();
+}
+
+Dialogs::Answer QtDialogs::ask(const QString &question, Buttons buttons, Icon icon)
+{
+    QMessageBox::StandardButtons qtButtons;
+    switch (buttons) {
+    case Buttons::Ok: qtButtons = QMessageBox::Ok; break;
+    case Buttons::OkCancel: qtButtons = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case Buttons::YesNo: qtButtons = QMessageBox::Yes | QMessageBox::No; break;
+    case Buttons::YesNoCancel:
+        qtButtons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        break;
+    }
+    QMessageBox box(toQt(icon), QApplication::applicationDisplayName(), question, qtButtons,
+                    m_parent);
+    switch (box.exec()) {
+    case QMessageBox::Ok: return Answer::Ok;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return Answer::Cancel;
+    }
+}
+
+std::optional<QString> QtDialogs::chooseSaveFile(const FileRequest &request)
+{
+    QFileDialog::Options options;
+    if (!request.confirmOverwrite) {
+        options |= QFileDialog::DontConfirmOverwrite;
+    }
+    const QString path = QFileDialog::getSaveFileName(m_parent, request.title, request.initialDir,
+                                                      toQtFilter(request.filter), nullptr, options);
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    return withDefaultExtension(path, request.defaultExtension);
+}
+
+std::optional<QString> QtDialogs::chooseOpenFile(const FileRequest &request)
+{
+    const QString path = QFileDialog::getOpenFileName(m_parent, request.title, request.initialDir,
+                                                      toQtFilter(request.filter));
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+std::optional<QColor> QtDialogs::chooseColor(const QColor &initial)
+{
+    const QColor color = QColorDialog::getColor(initial, m_parent);
+    if (!color.isValid()) {
+        return std::nullopt;
+    }
+    return color;
+}
+
+std::optional<QString> QtDialogs::askText(const QString &title, const QString &prompt,
+                                          const QString &initial)
+{
+    bool ok = false;
+    const QString value = QInputDialog::getText(m_parent, title, prompt, QLineEdit::Normal,
+                                                initial, &ok);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace platform

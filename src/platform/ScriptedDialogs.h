@@ -1,0 +1,57 @@
+#pragma once
+
+// Dialogs for tests: each prompt takes the next planned answer of its kind and is recorded
+// with its text. A prompt without a planned answer is recorded as unexpected and answered
+// as a cancel, so a test that forgot a prompt fails on allAnswersUsed()/unexpected().
+
+#include "platform/Dialogs.h"
+
+#include <deque>
+
+namespace platform {
+
+class ScriptedDialogs : public Dialogs
+{
+public:
+    struct Prompt
+    {
+        enum class Kind { Message, Question, SaveFile, OpenFile, Color, Text } kind;
+        QString text; // message or question text, or the dialog's title
+        FileRequest file; // for file dialogs
+    };
+
+    // Plans, consumed in order per kind.
+    void answerNext(Answer answer) { m_answers.push_back(answer); }
+    void saveFileNext(std::optional<QString> path) { m_savePaths.push_back(std::move(path)); }
+    void openFileNext(std::optional<QString> path) { m_openPaths.push_back(std::move(path)); }
+    void colorNext(std::optional<QColor> color) { m_colors.push_back(color); }
+    void textNext(std::optional<QString> value) { m_texts.push_back(std::move(value)); }
+
+    const std::vector<Prompt> &prompts() const { return m_prompts; }
+    // Texts of the message boxes shown, in order.
+    QStringList messages() const;
+    QString lastMessage() const;
+    const QStringList &unexpected() const { return m_unexpected; }
+    bool allAnswersUsed() const;
+    void clear();
+
+    void showMessage(const QString &text, Icon icon = Icon::None) override;
+    Answer ask(const QString &question, Buttons buttons = Buttons::YesNo,
+               Icon icon = Icon::Question) override;
+    std::optional<QString> chooseSaveFile(const FileRequest &request) override;
+    std::optional<QString> chooseOpenFile(const FileRequest &request) override;
+    std::optional<QColor> chooseColor(const QColor &initial) override;
+    std::optional<QString> askText(const QString &title, const QString &prompt,
+                                   const QString &initial) override;
+
+private:
+    std::vector<Prompt> m_prompts;
+    QStringList m_unexpected;
+    std::deque<Answer> m_answers;
+    std::deque<std::optional<QString>> m_savePaths;
+    std::deque<std::optional<QString>> m_openPaths;
+    std::deque<std::optional<QColor>> m_colors;
+    std::deque<std::optional<QString>> m_texts;
+};
+
+} // namespace platform

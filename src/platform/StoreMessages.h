@@ -1,0 +1,25 @@
+#pragma once
+
+// The store's messages shown in the platform's message boxes; an exit request ends the
+// application once control is back in its event loop.
+
+#include "store/Messages.h"
+
+#include <QString>
+
+#include <string>
+
+namespace platform {
+
+class StoreMessages : public store::Messages
+{
+public:
+    void showMessage(std::string_view cp1252Text) override;
+    void requestExit() override;
+};
+
+// Windows-1252 bytes of the store to a QString, and back ('?' for what it cannot hold).
+QString fromCp1252(std::string_view bytes);
+std::string toCp1252(const QString &text);
+
+} // namespace platform

@@ -1,0 +1,168 @@
+#include "store/RecipeIndexEditor.h"
+
+#include "store/TStringTokenizer.h"
+#include "text/Cp1252.h"
+#include "text/Files.h"
+#include "text/Lines.h"
+
+#include <algorithm>
+
+namespace store {
+
+namespace {
+
+constexpr std::string_view recipeMarker = "[recName]";
+
+bool startsBlock(std::string_view line)
+{
+    return fieldView(line, 0) == recipeMarker;
+}
+
+bool breaksGrammar(std::string_view s)
+{
+    return s.find_first_of(";\r\n") != std::string_view::npos;
+}
+
+} // namespace
+
+std::string sizePairFor(bool naturalSize, int pictureWidth, int pictureHeight)
+{
+    if (naturalSize) {
+        return "real;real";
+    }
+    if (pictureWidth > pictureHeight) {
+        return "120;90";
+    }
+    if (pictureHeight > pictureWidth) {
+        return "90;120";
+    }
+    return "120;120";
+}
+
+RecipeIndexEditor::RecipeIndexEditor(std::filesystem::path indexPath)
+    : m_indexPath(std::move(indexPath))
+{
+}
+
+Status RecipeIndexEditor::composeBlock(const BlockFields &f, std::vector<std::string> &lines)
+{
+    lines.clear();
+    auto refuse = [](std::string_view what, std::string_view value) {
+        return Status::failure(Status::Kind::InvalidText,
+                               std::string(what) + " \"" + text::cp1252ToUtf8(value)
+                                   + "\" contém \";\" ou quebra de linha, que o índice de "
+                                     "receitas não admite.");
+    };
+    if (breaksGrammar(f.name)) {
+        return refuse("O nome da receita", f.name);
+    }
+    for (const auto &category : f.categories) {
+        if (breaksGrammar(category)) {
+            return refuse("A categoria", category);
+        }
+    }
+    if (breaksGrammar(f.pictureFile)) {
+        return refuse("O nome da imagem", f.pictureFile);
+    }
+    if (breaksGrammar(f.documentName)) {
+        return refuse("O nome do documento", f.documentName);
+    }
+    const bool pairValid = f.sizePair == "real;real" || f.sizePair == "120;90"
+                           || f.sizePair == "90;120" || f.sizePair == "120;120";
+    if (!pairValid) {
+        return Status::failure(Status::Kind::InvalidText,
+                               "Tamanho de imagem inválido: " + text::cp1252ToUtf8(f.sizePair));
+    }
+    lines.push_back("[recName];" + f.name + ";");
+    for (const auto &category : f.categories) {
+        lines.push_back("[catName];" + category + ";");
+    }
+    lines.push_back("[OBJ];[IMAGE];" + f.pictureFile + ";" + std::to_string(f.pictureLeft) + ";"
+                    + std::to_string(f.pictureTop) + ";" + f.sizePair + ";");
+    lines.push_back("[OBJ];[RICHTEXT];" + f.documentName + ";0;" + std::to_string(f.textTop)
+                    + ";pagewidth;textheight;");
+    return {};
+}
+
+Status RecipeIndexEditor::readLines(std::vector<std::string> &lines) const
+{
+    std::string error;
+    const std::optional<std::string> content = text::readFile(m_indexPath, &error);
+    if (!content) {
+        return Status::failure(Status::Kind::ReadFailed, error);
+    }
+    lines = text::splitLines(*content);
+    return {};
+}
+
+Status RecipeIndexEditor::writeLines(const std::vector<std::string> &lines) const
+{
+    std::string error;
+    if (!text::writeFileAtomic(m_indexPath, text::joinLinesCrLf(lines), &error)) {
+        return Status::failure(Status::Kind::WriteFailed, error);
+    }
+    return {};
+}
+
+bool RecipeIndexEditor::removeBlockFrom(std::vector<std::string> &lines, int n)
+{
+    if (n < 0) {
+        return false;
+    }
+    int block = -1;
+    auto start = lines.end();
+    for (auto it = lines.begin(); it != lines.end(); ++it) {
+        if (startsBlock(*it) && ++block == n) {
+            start = it;
+            break;
+        }
+    }
+    if (start == lines.end()) {
+        return false;
+    }
+    const auto end = std::find_if(start + 1, lines.end(),
+                                  [](const std::string &line) { return startsBlock(line); });
+    lines.erase(start, end);
+    return true;
+}
+
+Status RecipeIndexEditor::appendBlock(const std::vector<std::string> &block) const
+{
+    std::vector<std::string> lines;
+    if (Status status = readLines(lines); !status) {
+        return status;
+    }
+    lines.insert(lines.end(), block.begin(), block.end());
+    return writeLines(lines);
+}
+
+Status RecipeIndexEditor::removeBlock(int n) const
+{
+    std::vector<std::string> lines;
+    if (Status status = readLines(lines); !status) {
+        return status;
+    }
+    if (!removeBlockFrom(lines, n)) {
+        return Status::failure(Status::Kind::NoSuchBlock,
+                               "A receita número " + std::to_string(n)
+                                   + " não existe no índice de receitas.");
+    }
+    return writeLines(lines);
+}
+
+Status RecipeIndexEditor::replaceBlock(int n, const std::vector<std::string> &block) const
+{
+    std::vector<std::string> lines;
+    if (Status status = readLines(lines); !status) {
+        return status;
+    }
+    if (!removeBlockFrom(lines, n)) {
+        return Status::failure(Status::Kind::NoSuchBlock,
+                               "A receita número " + std::to_string(n)
+                                   + " não existe no índice de receitas.");
+    }
+    lines.insert(lines.end(), block.begin(), block.end());
+    return writeLines(lines);
+}
+
+} // namespace store

@@ -1,0 +1,54 @@
+#pragma once
+
+// The writer's edits of the recipe index: compose a recipe's block of lines, then append
+// it, replace a recipe's block with it (the recipe moves to the end), or remove a block.
+// Every edit rewrites the whole file atomically.
+
+#include "store/Status.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace store {
+
+struct BlockFields
+{
+    std::string name;
+    std::vector<std::string> categories;
+    std::string pictureFile;   // in dados/rdg/img, with extension
+    int pictureLeft = 0;
+    int pictureTop = 0;
+    std::string sizePair;      // "real;real", "120;90", "90;120" or "120;120"
+    std::string documentName;  // in dados/rdg/rtf, without ".rtf"
+    int textTop = 0;
+};
+
+// The size pair of a picture: natural size, or a 120-pixel box by its orientation.
+std::string sizePairFor(bool naturalSize, int pictureWidth, int pictureHeight);
+
+class RecipeIndexEditor
+{
+public:
+    explicit RecipeIndexEditor(std::filesystem::path indexPath);
+
+    // The block's lines. A text holding ";" or a line break would break the file's grammar,
+    // so such a block is refused (InvalidText) and `lines` left empty.
+    static Status composeBlock(const BlockFields &fields, std::vector<std::string> &lines);
+
+    Status appendBlock(const std::vector<std::string> &lines) const;
+    Status removeBlock(int n) const;
+    Status replaceBlock(int n, const std::vector<std::string> &lines) const;
+
+    // Drops block n from the lines; false when there is no block n.
+    static bool removeBlockFrom(std::vector<std::string> &lines, int n);
+
+private:
+    Status readLines(std::vector<std::string> &lines) const;
+    Status writeLines(const std::vector<std::string> &lines) const;
+
+    std::filesystem::path m_indexPath;
+};
+
+} // namespace store

@@ -1,0 +1,48 @@
+#pragma once
+
+// One recipe of the notebook: its name, its categories and the raw object lines that say
+// which document and which picture make up its page.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace store {
+
+class TReceita
+{
+public:
+    void setName(std::string name) { m_name = std::move(name); }
+    const std::string &getName() const { return m_name; }
+
+    // Appends the text trimmed unless an entry already equals the untrimmed text, letter
+    // case aside.
+    void addCategory(std::string_view category);
+    // Keeps a "[RICHTEXT]" or "[IMAGE]" line (field 1, exact case) as it stands; drops
+    // every other line.
+    void addObject(std::string_view line);
+
+    int countRichTexts() const { return static_cast<int>(m_richTexts.size()); }
+    int countImages() const { return static_cast<int>(m_images.size()); }
+    // i must lie in the list.
+    const std::string &getRichText(int i) const;
+    const std::string &getImage(int i) const;
+
+    bool hasCategory(std::string_view category) const;
+    // Category i, or "Geral[?]" after an out-of-range message.
+    std::string getCategory(int i) const;
+
+    // Empties categories and object lines; the name stays.
+    void clear();
+    int countCategories() const { return static_cast<int>(m_categories.size()); }
+    const std::vector<std::string> &getCategories() const { return m_categories; }
+    std::vector<std::string> &getCategories() { return m_categories; }
+
+private:
+    std::string m_name;
+    std::vector<std::string> m_categories;
+    std::vector<std::string> m_richTexts;
+    std::vector<std::string> m_images;
+};
+
+} // namespace store

@@ -1,0 +1,74 @@
+#pragma once
+
+// The whole notebook in memory: the recipe index read into records in file order, the
+// notebook's categories, and the lookups by number, name and category.
+
+#include "store/Status.h"
+#include "store/TReceita.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace store {
+
+// The loading window's progress bar, moved while the index loads.
+class ProgressBar
+{
+public:
+    virtual ~ProgressBar() = default;
+    virtual void setMaximum(int maximum) = 0;
+    virtual void setPosition(int position) = 0;
+    virtual int position() const = 0;
+};
+
+// The loading window's picture, changed every 200 recipes while the index loads.
+class SplashImage
+{
+public:
+    virtual ~SplashImage() = default;
+    // Loads the picture file and repaints at once.
+    virtual void showPicture(const std::filesystem::path &picture) = 0;
+};
+
+class TReceitas
+{
+public:
+    // installDir holds dados/.
+    explicit TReceitas(std::filesystem::path installDir);
+
+    // Either may be null; not owned.
+    void setProgressDisplay(SplashImage *image, ProgressBar *bar);
+
+    // Reads dados/rdg/index.rdg again. A file that cannot be read changes nothing.
+    Status load();
+
+    unsigned getCount() const { return static_cast<unsigned>(m_recipes.size()); }
+    // Record nR; record 0 after an "Application Will Exit" message when nR is out of range
+    // (an empty record when there is none).
+    const TReceita &getRecipe(int nR) const;
+    // The first record named exactly so; 0 after a message when there is none.
+    int indexOfName(std::string_view name) const;
+    const std::vector<std::string> &getCategories() const { return m_categories; }
+    // Numbers, in decimal and ascending, of the recipes of the category (trimmed first).
+    std::vector<std::string> getRecipesOfCategory(std::string_view category) const;
+    std::vector<int> recipeNumbersOfCategory(std::string_view category) const;
+
+    bool existsName(std::string_view name) const;
+    // Fills target with the first record of that name; a message, and target unchanged,
+    // when there is none.
+    void copyRecipe(std::string_view name, TReceita &target) const;
+
+    const std::filesystem::path &installDir() const { return m_installDir; }
+    std::filesystem::path indexPath() const;
+
+private:
+    std::filesystem::path m_installDir;
+    std::vector<TReceita> m_recipes;
+    std::vector<std::string> m_categories;
+    SplashImage *m_splashImage = nullptr;
+    ProgressBar *m_progressBar = nullptr;
+};
+
+} // namespace store

@@ -1,0 +1,31 @@
+#pragma once
+
+// The subcommands of pnlm. Each takes the installation directory and its own arguments,
+// writes UTF-8 to standard output and answers the exit code.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace pnlm {
+
+struct Context
+{
+    std::filesystem::path installDir;
+    std::vector<std::string> args; // after the subcommand's name
+};
+
+using CommandFunction = int (*)(const Context &);
+
+struct Command
+{
+    const char *name;
+    const char *usage; // arguments, for the help text
+    const char *summary;
+    CommandFunction run;
+};
+
+// Prints "pnlm: " and the message to standard error; answers 2 (usage error) or 1.
+int fail(const std::string &message, int code = 1);
+
+} // namespace pnlm

@@ -1,0 +1,89 @@
+// pnlm: the notebook on the command line, over the same libraries as the programs.
+
+#include "Command.h"
+#include "StoreCommands.h"
+
+#include "platform/InstallPaths.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+namespace pnlm {
+
+int fail(const std::string &message, int code)
+{
+    std::fprintf(stderr, "pnlm: %s\n", message.c_str());
+    return code;
+}
+
+namespace {
+
+// Add a subcommand here and in its own source file.
+const Command commands[] = {
+    {"list", "", "uma linha por receita: número, nome e categorias", listRecipes},
+    {"categories", "", "as categorias do caderno, na ordem do índice", listCategories},
+    {"count", "", "o número de receitas", countRecipes},
+};
+
+void usage(std::FILE *to)
+{
+    std::fprintf(to, "uso: pnlm [--data DIR] COMANDO [ARGUMENTOS]\n\n"
+                     "DIR é a pasta de instalação, que contém dados/ "
+                     "(padrão: a pasta do programa pnlm).\n\nComandos:\n");
+    for (const Command &command : commands) {
+        const std::string head = std::string(command.name) + " " + command.usage;
+        std::fprintf(to, "  %-40s %s\n", head.c_str(), command.summary);
+    }
+}
+
+} // namespace
+
+} // namespace pnlm
+
+int main(int argc, char **argv)
+{
+    using namespace pnlm;
+    // Rich text and pictures need a GUI application object, never a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
+
+    Context context;
+    context.installDir = platform::installDir();
+    int i = 1;
+    for (; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--data") {
+            if (i + 1 >= argc) {
+                return fail("--data precisa de uma pasta", 2);
+            }
+            context.installDir = argv[++i];
+            platform::setInstallDir(context.installDir);
+        } else if (arg == "--help" || arg == "-h") {
+            usage(stdout);
+            return 0;
+        } else {
+            break;
+        }
+    }
+    if (i >= argc) {
+        usage(stderr);
+        return 2;
+    }
+    const std::string name = argv[i++];
+    for (; i < argc; ++i) {
+        context.args.emplace_back(argv[i]);
+    }
+    for (const Command &command : commands) {
+        if (name == command.name) {
+            return command.run(context);
+        }
+    }
+    usage(stderr);
+    return fail("comando desconhecido: " + name, 2);
+}
