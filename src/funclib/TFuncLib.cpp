@@ -2,6 +2,7 @@
 
 #include "platform/InstallPaths.h"
 #include "platform/Services.h"
+#include "richtext/Jpeg.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
 #include "text/Lines.h"
@@ -12,7 +13,6 @@
 #include <QCursor>
 #include <QDate>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QPainter>
 
 #include <cstdint>
@@ -176,9 +176,7 @@ void TFuncLib::runProgram(const QString &documentOrProgram) const
 
 bool TFuncLib::loadPictureIntoBitmap(const QString &path, QImage &bitmap) const
 {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    QImage loaded = reader.read();
+    const QImage loaded = richtext::loadPicture(path);
     if (loaded.isNull()) {
         return false;
     }

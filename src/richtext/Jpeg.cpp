@@ -1,0 +1,200 @@
+#include "richtext/Jpeg.h"
+
+#include "text/Files.h"
+
+#include <QImageReader>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <jpeglib.h>
+
+namespace richtext {
+
+namespace {
+
+// libjpeg reports fatal errors through error_exit, which must not return; we jump back
+// to the call that started the work. No object with a destructor lives between the
+// setjmp and a jump, so nothing is skipped.
+struct ErrorManager
+{
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+void onError(j_common_ptr info)
+{
+    auto *manager = reinterpret_cast<ErrorManager *>(info->err);
+    std::longjmp(manager->jump, 1);
+}
+
+void silence(j_common_ptr, int) {}
+void silenceOutput(j_common_ptr) {}
+
+bool decodeInto(std::string_view bytes, QImage &image)
+{
+    jpeg_decompress_struct info{};
+    ErrorManager errors{};
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = onError;
+    errors.base.emit_message = silence;
+    errors.base.output_message = silenceOutput;
+    if (setjmp(errors.jump) != 0) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(bytes.data()),
+                 static_cast<unsigned long>(bytes.size()));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
+    jpeg_start_decompress(&info);
+    const auto width = static_cast<int>(info.output_width);
+    const auto height = static_cast<int>(info.output_height);
+    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > 400'000'000LL) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    image = QImage(width, height, QImage::Format_RGBX8888);
+    if (image.isNull()) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = image.scanLine(static_cast<int>(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    if (cmyk) {
+        // Adobe writes CMYK inverted; four bytes a pixel become RGBX in place.
+        for (int y = 0; y < height; ++y) {
+            uchar *p = image.scanLine(y);
+            for (int x = 0; x < width; ++x, p += 4) {
+                const int k = p[3];
+                p[0] = static_cast<uchar>(p[0] * k / 255);
+                p[1] = static_cast<uchar>(p[1] * k / 255);
+                p[2] = static_cast<uchar>(p[2] * k / 255);
+                p[3] = 255;
+            }
+        }
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+bool encodeInto(const QImage &rgb, int quality, unsigned char **buffer, unsigned long *size)
+{
+    jpeg_compress_struct info{};
+    ErrorManager errors{};
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = onError;
+    errors.base.emit_message = silence;
+    errors.base.output_message = silenceOutput;
+    if (setjmp(errors.jump) != 0) {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, buffer, size);
+    info.image_width = static_cast<JDIMENSION>(rgb.width());
+    info.image_height = static_cast<JDIMENSION>(rgb.height());
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_RGBX;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        auto row = const_cast<JSAMPROW>(rgb.constScanLine(static_cast<int>(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+
+} // namespace
+
+QImage decodeJpeg(std::string_view bytes)
+{
+    QImage image;
+    if (!decodeInto(bytes, image)) {
+        return {};
+    }
+    return image;
+}
+
+std::string encodeJpeg(const QImage &image, int quality)
+{
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
+        return {};
+    }
+    // Transparent pixels are laid on white first, as a picture pasted on a page would be.
+    QImage rgb = image.hasAlphaChannel()
+                     ? image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                     : image;
+    if (rgb.hasAlphaChannel()) {
+        QImage flat(rgb.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        for (int y = 0; y < rgb.height(); ++y) {
+            const auto *src = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+            auto *dst = reinterpret_cast<QRgb *>(flat.scanLine(y));
+            for (int x = 0; x < rgb.width(); ++x) {
+                const int a = qAlpha(src[x]);
+                const int inv = 255 - a;
+                dst[x] = qRgb(qRed(src[x]) + inv, qGreen(src[x]) + inv, qBlue(src[x]) + inv);
+            }
+        }
+        rgb = flat;
+    }
+    rgb = rgb.convertToFormat(QImage::Format_RGBX8888);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    const bool ok = encodeInto(rgb, quality, &buffer, &size);
+    std::string bytes;
+    if (ok && buffer != nullptr) {
+        bytes.assign(reinterpret_cast<const char *>(buffer), size);
+    }
+    std::free(buffer);
+    return bytes;
+}
+
+QImage readJpeg(const QString &path)
+{
+    const std::optional<std::string> bytes = text::readFile(std::filesystem::path(path.toStdString()));
+    if (!bytes) {
+        return {};
+    }
+    return decodeJpeg(*bytes);
+}
+
+bool writeJpeg(const QImage &image, const QString &path, int quality)
+{
+    const std::string bytes = encodeJpeg(image, quality);
+    if (bytes.empty()) {
+        return false;
+    }
+    return text::writeFileAtomic(std::filesystem::path(path.toStdString()), bytes);
+}
+
+QImage loadPicture(const QString &path)
+{
+    const std::optional<std::string> bytes = text::readFile(std::filesystem::path(path.toStdString()));
+    if (!bytes) {
+        return {};
+    }
+    if (bytes->size() >= 3 && static_cast<unsigned char>((*bytes)[0]) == 0xFF
+        && static_cast<unsigned char>((*bytes)[1]) == 0xD8) {
+        return decodeJpeg(*bytes);
+    }
+    QImage image;
+    image.loadFromData(reinterpret_cast<const uchar *>(bytes->data()),
+                       static_cast<int>(bytes->size()));
+    return image;
+}
+
+} // namespace richtext
