@@ -1,1 +1,54 @@
+#include "store/TReceita.h"
+
+#include "RecordingMessages.h"
+
 #include <gtest/gtest.h>
+
+namespace {
+
+TEST(Recipe, AddCategoryTestsUntrimmedButStoresTrimmed)
+{
+    store::TReceita recipe;
+    recipe.addCategory("Doces");
+    recipe.addCategory("DOCES");       // same name in other case: nothing
+    recipe.addCategory(" Doces");      // untrimmed text differs: a second, equal entry
+    recipe.addCategory(text::utf8ToCp1252("  Pães "));
+    EXPECT_EQ(recipe.getCategories(),
+              (std::vector<std::string>{"Doces", "Doces", text::utf8ToCp1252("Pães")}));
+    EXPECT_TRUE(recipe.hasCategory(text::utf8ToCp1252("PÃES")));
+    EXPECT_FALSE(recipe.hasCategory(" Doces")); // no trimming here
+}
+
+TEST(Recipe, KeepsOnlyRichTextAndImageLinesAsTheyStand)
+{
+    store::TReceita recipe;
+    recipe.addObject("[OBJ];[IMAGE];a.jpg;0;0;real;real;");
+    recipe.addObject("[OBJ];[RICHTEXT];a;0;100;pagewidth;textheight;");
+    recipe.addObject("[OBJ];[image];b.jpg;0;0;1;1;");
+    recipe.addObject("[OBJ];[OBJ];c;");
+    recipe.addObject("");
+    ASSERT_EQ(recipe.countImages(), 1);
+    ASSERT_EQ(recipe.countRichTexts(), 1);
+    EXPECT_EQ(recipe.getImage(0), "[OBJ];[IMAGE];a.jpg;0;0;real;real;");
+    EXPECT_EQ(recipe.getRichText(0), "[OBJ];[RICHTEXT];a;0;100;pagewidth;textheight;");
+
+    recipe.setName("Bolo");
+    recipe.clear();
+    EXPECT_EQ(recipe.getName(), "Bolo");
+    EXPECT_EQ(recipe.countImages() + recipe.countRichTexts() + recipe.countCategories(), 0);
+}
+
+TEST(Recipe, GetCategoryOutOfRangeAnswersGeralAfterAMessage)
+{
+    RecordingMessages messages;
+    store::TReceita recipe;
+    EXPECT_EQ(recipe.getCategory(0), "Geral[?]");
+    recipe.addCategory("Sopas");
+    EXPECT_EQ(recipe.getCategory(0), "Sopas");
+    EXPECT_EQ(recipe.getCategory(-1), "Geral[?]");
+    EXPECT_EQ(messages.shown, (std::vector<std::string>(
+                                  2, "OUT OF RANGE ERROR :: categoria Out of Range")));
+    EXPECT_EQ(messages.exitRequests, 0);
+}
+
+} // namespace
