@@ -13,7 +13,7 @@ namespace store {
 void TReceita::addCategory(std::string_view category)
 {
     if (!hasCategory(category)) {
-        m_categories.push_back(text::trim(category));
+        m_categories.emplace_back(text::trimView(category));
     }
 }
 
@@ -27,13 +27,13 @@ void TReceita::addObject(std::string_view line)
     }
 }
 
-const std::string &TReceita::getRichText(int i) const
+std::string_view TReceita::getRichText(int i) const
 {
     assert(i >= 0 && i < countRichTexts());
     return m_richTexts[static_cast<std::size_t>(i)];
 }
 
-const std::string &TReceita::getImage(int i) const
+std::string_view TReceita::getImage(int i) const
 {
     assert(i >= 0 && i < countImages());
     return m_images[static_cast<std::size_t>(i)];
@@ -42,14 +42,14 @@ const std::string &TReceita::getImage(int i) const
 bool TReceita::hasCategory(std::string_view category) const
 {
     return std::any_of(m_categories.begin(), m_categories.end(), [category](const auto &c) {
-        return text::equalsIgnoreCase(c, category);
+        return c == category || text::equalsIgnoreCase(c, category);
     });
 }
 
 std::string TReceita::getCategory(int i) const
 {
     if (i >= 0 && i < countCategories()) {
-        return m_categories[static_cast<std::size_t>(i)];
+        return std::string(m_categories[static_cast<std::size_t>(i)]);
     }
     messages().showMessage("OUT OF RANGE ERROR :: categoria Out of Range");
     return "Geral[?]";

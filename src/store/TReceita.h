@@ -12,8 +12,10 @@ namespace store {
 class TReceita
 {
 public:
-    void setName(std::string name) { m_name = std::move(name); }
-    const std::string &getName() const { return m_name; }
+    using Strings = std::vector<std::string>;
+
+    void setName(std::string_view name) { m_name.assign(name); }
+    std::string_view getName() const { return m_name; }
 
     // Appends the text trimmed unless an entry already equals the untrimmed text, letter
     // case aside.
@@ -25,8 +27,8 @@ public:
     int countRichTexts() const { return static_cast<int>(m_richTexts.size()); }
     int countImages() const { return static_cast<int>(m_images.size()); }
     // i must lie in the list.
-    const std::string &getRichText(int i) const;
-    const std::string &getImage(int i) const;
+    std::string_view getRichText(int i) const;
+    std::string_view getImage(int i) const;
 
     bool hasCategory(std::string_view category) const;
     // Category i, or "Geral[?]" after an out-of-range message.
@@ -35,14 +37,14 @@ public:
     // Empties categories and object lines; the name stays.
     void clear();
     int countCategories() const { return static_cast<int>(m_categories.size()); }
-    const std::vector<std::string> &getCategories() const { return m_categories; }
-    std::vector<std::string> &getCategories() { return m_categories; }
+    const Strings &getCategories() const { return m_categories; }
+    Strings &getCategories() { return m_categories; }
 
 private:
     std::string m_name;
-    std::vector<std::string> m_categories;
-    std::vector<std::string> m_richTexts;
-    std::vector<std::string> m_images;
+    Strings m_categories;
+    Strings m_richTexts;
+    Strings m_images;
 };
 
 } // namespace store

@@ -41,26 +41,46 @@ std::filesystem::path TReceitas::indexPath() const
     return m_installDir / "dados" / "rdg" / "index.rdg";
 }
 
+namespace {
+
+// Lines holding the marker anywhere: one search through the whole text, skipping to the
+// next line after each hit.
+std::size_t countMarkedLines(std::string_view content)
+{
+    std::size_t count = 0;
+    std::size_t pos = content.find(recipeMarker);
+    while (pos != std::string_view::npos) {
+        ++count;
+        const std::size_t end = content.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) {
+            break;
+        }
+        pos = content.find(recipeMarker, end);
+    }
+    return count;
+}
+
+} // namespace
+
 Status TReceitas::load()
 {
+    std::string content;
+    content.swap(m_content); // reuse the previous load's buffer
     std::string error;
-    const std::optional<std::string> content = text::readFile(indexPath(), &error);
-    if (!content) {
+    const bool read = text::readFileInto(indexPath(), content, &error);
+    content.swap(m_content);
+    if (!read) {
         return Status::failure(Status::Kind::ReadFailed, error);
     }
-    std::vector<std::string_view> lines;
-    lines.reserve(content->size() / 24);
-    text::forEachLine(*content, [&lines](std::string_view line) { lines.push_back(line); });
-
     m_categories.clear();
-    m_recipes.clear();
+    m_entries.clear();
+    m_items.clear();
+    m_records.clear();
 
     // Any line holding the marker counts, wherever it stands; records past the last real
     // "[recName]" line stay empty.
-    const auto count = std::count_if(lines.begin(), lines.end(), [](std::string_view line) {
-        return line.find(recipeMarker) != std::string_view::npos;
-    });
-    m_recipes.resize(static_cast<std::size_t>(count));
+    const std::size_t count = countMarkedLines(m_content);
+    m_entries.reserve(count);
 
     const std::filesystem::path pictureDir = m_installDir / "dados" / "rdg" / "img";
     std::vector<std::string> pictures;
@@ -71,12 +91,16 @@ Status TReceitas::load()
         pictures = text::listFiles(pictureDir, "*.jpg");
     }
 
-    long current = -1;
-    for (const std::string_view line : lines) {
+    Entry *current = nullptr;
+    text::forEachLine(m_content, [&](std::string_view line) {
+        if (line.empty() || line.front() != '[') {
+            return; // no kind of line the grammar knows
+        }
         const std::string_view kind = fieldView(line, 0);
         if (kind == recipeMarker) {
-            ++current;
-            m_recipes[static_cast<std::size_t>(current)].setName(std::string(fieldView(line, 1)));
+            current = &m_entries.emplace_back();
+            current->name = fieldView(line, 1);
+            current->firstItem = static_cast<std::uint32_t>(m_items.size());
             if (m_progressBar != nullptr) {
                 m_progressBar->setPosition(m_progressBar->position() + 1);
                 if (m_progressBar->position() >= nextPictureAt) {
@@ -88,40 +112,64 @@ Status TReceitas::load()
                     nextPictureAt += splashEvery;
                 }
             }
-        } else if (current < 0) {
-            continue;
+        } else if (current == nullptr) {
+            return; // before the first recipe: belongs to none
         } else if (kind == "[catName]") {
             const std::string_view category = fieldView(line, 1);
-            m_recipes[static_cast<std::size_t>(current)].addCategory(category);
+            m_items.push_back({true, category});
+            ++current->itemCount;
             const bool known = std::any_of(m_categories.begin(), m_categories.end(),
                                            [category](const std::string &c) {
-                                               return text::equalsIgnoreCase(c, category);
+                                               return c == category
+                                                      || text::equalsIgnoreCase(c, category);
                                            });
             if (!known) {
                 m_categories.emplace_back(category);
             }
         } else if (kind == "[OBJ]") {
-            m_recipes[static_cast<std::size_t>(current)].addObject(line);
+            m_items.push_back({false, line});
+            ++current->itemCount;
+        }
+    });
+    m_entries.resize(count);
+    m_records.resize(count);
+    return {};
+}
+
+const TReceita &TReceitas::record(std::size_t n) const
+{
+    std::unique_ptr<TReceita> &built = m_records[n];
+    if (!built) {
+        const Entry &entry = m_entries[n];
+        built = std::make_unique<TReceita>();
+        built->setName(entry.name);
+        for (std::uint32_t i = 0; i < entry.itemCount; ++i) {
+            const Item &item = m_items[entry.firstItem + i];
+            if (item.isCategory) {
+                built->addCategory(item.text);
+            } else {
+                built->addObject(item.text);
+            }
         }
     }
-    return {};
+    return *built;
 }
 
 const TReceita &TReceitas::getRecipe(int nR) const
 {
     if (static_cast<unsigned>(nR) < getCount()) {
-        return m_recipes[static_cast<std::size_t>(nR)];
+        return record(static_cast<std::size_t>(nR));
     }
     applicationWillExit(text::utf8ToCp1252(
         " ERROR :: Impossível obter receita :: nR > nReceitas\n\nApplication Will Exit"));
     static const TReceita none;
-    return m_recipes.empty() ? none : m_recipes.front();
+    return m_entries.empty() ? none : record(0);
 }
 
 int TReceitas::indexOfName(std::string_view name) const
 {
-    for (std::size_t i = 0; i < m_recipes.size(); ++i) {
-        if (m_recipes[i].getName() == name) {
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].name == name) {
             return static_cast<int>(i);
         }
     }
@@ -134,8 +182,8 @@ std::vector<int> TReceitas::recipeNumbersOfCategory(std::string_view category) c
 {
     const std::string_view trimmed = text::trimView(category);
     std::vector<int> numbers;
-    for (std::size_t i = 0; i < m_recipes.size(); ++i) {
-        if (m_recipes[i].hasCategory(trimmed)) {
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if (record(i).hasCategory(trimmed)) {
             numbers.push_back(static_cast<int>(i));
         }
     }
@@ -153,21 +201,22 @@ std::vector<std::string> TReceitas::getRecipesOfCategory(std::string_view catego
 
 bool TReceitas::existsName(std::string_view name) const
 {
-    return std::any_of(m_recipes.begin(), m_recipes.end(),
-                       [name](const TReceita &r) { return r.getName() == name; });
+    return std::any_of(m_entries.begin(), m_entries.end(),
+                       [name](const Entry &e) { return e.name == name; });
 }
 
 void TReceitas::copyRecipe(std::string_view name, TReceita &target) const
 {
-    const auto found = std::find_if(m_recipes.begin(), m_recipes.end(),
-                                    [name](const TReceita &r) { return r.getName() == name; });
-    if (found == m_recipes.end()) {
+    const auto found = std::find_if(m_entries.begin(), m_entries.end(),
+                                    [name](const Entry &e) { return e.name == name; });
+    if (found == m_entries.end()) {
         applicationWillExit(notFoundMessage(name, "\n\nApplication Will Exit"));
         return;
     }
-    const TReceita source = *found; // the target may be a record of this collection
+    // A copy: the target may be a record of this collection.
+    const TReceita source = record(static_cast<std::size_t>(found - m_entries.begin()));
     target.clear();
-    target.setName(std::string(name));
+    target.setName(name);
     for (const auto &category : source.getCategories()) {
         target.addCategory(category);
     }

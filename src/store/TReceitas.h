@@ -7,6 +7,8 @@
 #include "store/TReceita.h"
 
 #include <filesystem>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,7 +46,7 @@ public:
     // Reads dados/rdg/index.rdg again. A file that cannot be read changes nothing.
     Status load();
 
-    unsigned getCount() const { return static_cast<unsigned>(m_recipes.size()); }
+    unsigned getCount() const { return static_cast<unsigned>(m_entries.size()); }
     // Record nR; record 0 after an "Application Will Exit" message when nR is out of range
     // (an empty record when there is none).
     const TReceita &getRecipe(int nR) const;
@@ -64,8 +66,28 @@ public:
     std::filesystem::path indexPath() const;
 
 private:
+    // What the index says of one recipe, as views into m_content: its name and, in file
+    // order, its "[catName]" fields and "[OBJ]" lines. The record itself is built from
+    // them on first use, so a load does no more than split the file.
+    struct Entry
+    {
+        std::string_view name;
+        std::uint32_t firstItem = 0;
+        std::uint32_t itemCount = 0;
+    };
+    struct Item
+    {
+        bool isCategory;
+        std::string_view text; // the category field, or the whole object line
+    };
+
+    const TReceita &record(std::size_t n) const;
+
     std::filesystem::path m_installDir;
-    std::vector<TReceita> m_recipes;
+    std::string m_content; // the index file as last loaded; kept for the views
+    std::vector<Entry> m_entries;
+    std::vector<Item> m_items;
+    mutable std::vector<std::unique_ptr<TReceita>> m_records;
     std::vector<std::string> m_categories;
     SplashImage *m_splashImage = nullptr;
     ProgressBar *m_progressBar = nullptr;

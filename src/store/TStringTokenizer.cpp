@@ -24,16 +24,23 @@ std::string TStringTokenizer::nextToken()
 
 std::string_view fieldView(std::string_view line, std::size_t k, char separator)
 {
-    std::size_t start = 0;
+    // Fields are short: a plain loop beats a library search call per field.
+    const char *p = line.data();
+    const char *const end = p + line.size();
     for (std::size_t field = 0; field < k; ++field) {
-        const std::size_t next = line.find(separator, start);
-        if (next == std::string_view::npos) {
+        while (p < end && *p != separator) {
+            ++p;
+        }
+        if (p == end) {
             return {};
         }
-        start = next + 1;
+        ++p;
     }
-    const std::size_t end = line.find(separator, start);
-    return line.substr(start, end == std::string_view::npos ? line.npos : end - start);
+    const char *start = p;
+    while (p < end && *p != separator) {
+        ++p;
+    }
+    return {start, static_cast<std::size_t>(p - start)};
 }
 
 } // namespace store

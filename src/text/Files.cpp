@@ -48,45 +48,67 @@ bool writeAll(int fd, std::string_view bytes)
 
 std::optional<std::string> readFile(const fs::path &path, std::string *error)
 {
+    std::string content;
+    if (!readFileInto(path, content, error)) {
+        return std::nullopt;
+    }
+    return content;
+}
+
+bool readFileInto(const fs::path &path, std::string &content, std::string *error)
+{
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         setError(error, "Não foi possível abrir o arquivo", path, errno);
-        return std::nullopt;
+        return false;
     }
-    std::string content;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        content.reserve(static_cast<std::size_t>(st.st_size));
-    } else if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
         ::close(fd);
-        setError(error, "Não foi possível ler o arquivo", path, EISDIR);
-        return std::nullopt;
+        setError(error, "Não foi possível ler o arquivo", path, err);
+        return false;
     }
-    char buffer[1 << 16];
+    // Read straight into the buffer; the size is a hint only, since the file may change.
+    std::string data;
+    data.swap(content);
+    std::size_t size = 0;
+    data.resize(S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1
+                                                        : std::size_t{1} << 16);
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (size == data.size()) {
+            data.resize(data.size() * 2);
+        }
+        const ssize_t got = ::read(fd, data.data() + size, data.size() - size);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
             }
             const int err = errno;
             ::close(fd);
+            data.swap(content);
             setError(error, "Não foi possível ler o arquivo", path, err);
-            return std::nullopt;
+            return false;
         }
         if (got == 0) {
             break;
         }
-        content.append(buffer, static_cast<std::size_t>(got));
+        size += static_cast<std::size_t>(got);
     }
     ::close(fd);
-    return content;
+    data.resize(size);
+    content.swap(data);
+    return true;
 }
 
 bool writeFileAtomic(const fs::path &path, std::string_view bytes, std::string *error)
 {
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    std::string pattern = (folder / ("." + path.filename().string() + ".tmpXXXXXX")).string();
+    // Built step by step: GCC 12 warns falsely (-Wrestrict) on a chained concatenation here.
+    std::string name = ".";
+    name += path.filename().string();
+    name += ".tmpXXXXXX";
+    std::string pattern = (folder / name).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
         setError(error, "Não foi possível criar arquivo temporário para", path, errno);

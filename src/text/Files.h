@@ -15,6 +15,9 @@ namespace fs = std::filesystem;
 
 // Reads a whole file; on failure answers nothing and puts the reason into *error.
 std::optional<std::string> readFile(const fs::path &path, std::string *error = nullptr);
+// The same into a buffer the caller keeps, so repeated reads reuse its memory; on failure
+// the buffer is left as it was.
+bool readFileInto(const fs::path &path, std::string &content, std::string *error = nullptr);
 
 // Writes `bytes` to a temporary file in the target's folder, flushes it to disk and renames
 // it over the target, so the target holds either its old bytes or all of the new ones.

@@ -3,6 +3,7 @@
 // Line reading and writing of the store's text files: a line ends at CR LF, CR or LF
 // when reading, and every line, the last included, ends with CR LF when writing.
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,24 +18,22 @@ std::vector<std::string> splitLines(std::string_view content);
 template <typename F>
 void forEachLine(std::string_view content, F &&f)
 {
-    std::size_t start = 0;
-    const std::size_t n = content.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const char c = content[i];
-        if (c == '\r' || c == '\n') {
-            f(content.substr(start, i - start));
-            if (c == '\r' && i + 1 < n && content[i + 1] == '\n') {
-                ++i;
-            }
-            ++i;
-            start = i;
-        } else {
-            ++i;
+    const char *p = content.data();
+    const char *const end = p + content.size();
+    while (p < end) {
+        // Most files end their lines with CR LF or LF: find the LF fast, then look for a
+        // lone CR before it.
+        const auto *lf = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char *stop = lf != nullptr ? lf : end;
+        const auto *cr = static_cast<const char *>(std::memchr(p, '\r', static_cast<std::size_t>(stop - p)));
+        if (cr != nullptr && cr + 1 != lf) {
+            f(std::string_view(p, static_cast<std::size_t>(cr - p))); // a lone CR
+            p = cr + 1;
+            continue;
         }
-    }
-    if (start < n) {
-        f(content.substr(start));
+        const char *lineEnd = cr != nullptr ? cr : stop;
+        f(std::string_view(p, static_cast<std::size_t>(lineEnd - p)));
+        p = lf != nullptr ? lf + 1 : end;
     }
 }
 

@@ -1,1 +1,155 @@
+#include "funclib/TFuncLib.h"
+
+#include "platform/InstallPaths.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/Services.h"
+#include "richtext/Jpeg.h"
+#include "support/TempDir.h"
+
+#include <QDir>
+
 #include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::readBytes;
+using testsupport::TempDir;
+using testsupport::writeBytes;
+
+QString q(const std::filesystem::path &p)
+{
+    return platform::toQString(p);
+}
+
+TEST(FuncLibSettings, WriteAndReadOneValue)
+{
+    TempDir dir;
+    funclib::TFuncLib f;
+    const QString path = q(dir / "som.var");
+    EXPECT_EQ(f.readValue(0, path), "0"); // missing file
+    ASSERT_TRUE(f.writeValue("1", path));
+    EXPECT_EQ(readBytes(dir / "som.var"), "1\r\n");
+    EXPECT_EQ(f.readValue(0, path), "1");
+    EXPECT_EQ(f.readValue(1, path), "");
+
+    writeBytes(dir / "empty.var", "");
+    EXPECT_EQ(f.readValue(0, q(dir / "empty.var")), "");
+    writeBytes(dir / "lines.var", "a\rb\nc");
+    EXPECT_EQ(f.readValue(2, q(dir / "lines.var")), "c");
+    EXPECT_EQ(f.readText(q(dir / "lines.var")), "a\r\nb\r\nc\r\n");
+    EXPECT_EQ(f.readText(q(dir / "missing")), "");
+    EXPECT_FALSE(f.loadLines(q(dir / "missing")));
+    EXPECT_EQ(f.loadLines(q(dir / "lines.var"))->size(), 3u);
+}
+
+TEST(FuncLibFiles, DeleteFilesRemovesFilesAndWholeFolders)
+{
+    TempDir dir;
+    funclib::TFuncLib f;
+    writeBytes(dir / "a" / "b" / "c.txt", "x");
+    writeBytes(dir / "f.txt", "x");
+    EXPECT_TRUE(f.deleteFiles(q(dir / "f.txt")));
+    EXPECT_TRUE(f.deleteFiles(q(dir / "a")));
+    EXPECT_FALSE(std::filesystem::exists(dir / "a"));
+    EXPECT_FALSE(f.deleteFiles(q(dir / "a")));
+}
+
+TEST(FuncLibDialogs, GoThroughTheInstalledDialogs)
+{
+    platform::ScriptedDialogs dialogs;
+    platform::RecordingDesktop desktop;
+    platform::ServicesGuard guard(dialogs, desktop);
+    funclib::TFuncLib f;
+
+    dialogs.saveFileNext(QStringLiteral("/tmp/receita.html"));
+    dialogs.saveFileNext(std::nullopt);
+    EXPECT_EQ(f.askSavePath(QStringLiteral("HTML (*.html)|*.html")), QStringLiteral("/tmp/receita.html"));
+    EXPECT_EQ(f.askSavePath(QStringLiteral("HTML (*.html)|*.html")), QString());
+    EXPECT_FALSE(dialogs.prompts()[0].file.confirmOverwrite);
+
+    dialogs.colorNext(QColor(Qt::red));
+    dialogs.colorNext(std::nullopt);
+    EXPECT_EQ(f.pickColor(Qt::blue), QColor(Qt::red));
+    EXPECT_EQ(f.pickColor(Qt::blue), QColor(Qt::blue));
+
+    f.playSound(QStringLiteral("ave.wav"));
+    f.runProgram(QStringLiteral("leiame.doc"));
+    EXPECT_EQ(desktop.sounds, QStringList{QStringLiteral("ave.wav")});
+    EXPECT_EQ(desktop.opened, QStringList{QStringLiteral("leiame.doc")});
+    EXPECT_TRUE(dialogs.allAnswersUsed());
+}
+
+TEST(FuncLibPictures, ChoosePictureLoadsTheChosenFile)
+{
+    TempDir dir;
+    platform::ScriptedDialogs dialogs;
+    platform::RecordingDesktop desktop;
+    platform::ServicesGuard guard(dialogs, desktop);
+    funclib::TFuncLib f;
+
+    QImage red(30, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString jpg = q(dir / "red.jpg");
+    ASSERT_TRUE(richtext::writeJpeg(red, jpg));
+    writeBytes(dir / "broken.jpg", "not a picture");
+
+    QImage picture;
+    dialogs.openFileNext(jpg);
+    EXPECT_EQ(f.choosePicture(picture, QString(), q(dir.path())), jpg);
+    EXPECT_EQ(picture.size(), QSize(30, 20));
+    EXPECT_EQ(dialogs.prompts()[0].text, QStringLiteral("Escolher Imagem"));
+
+    dialogs.openFileNext(q(dir / "broken.jpg"));
+    EXPECT_EQ(f.choosePicture(picture, QString(), q(dir.path())), QString());
+    EXPECT_EQ(picture.size(), QSize(30, 20)); // unchanged
+    EXPECT_TRUE(dialogs.lastMessage().contains(QStringLiteral("broken.jpg")));
+
+    dialogs.openFileNext(std::nullopt);
+    EXPECT_EQ(f.choosePicture(picture, QString(), q(dir.path())), QString());
+}
+
+TEST(FuncLibPictures, PictureToBitmapDrawsAtTheOrigin)
+{
+    funclib::TFuncLib f;
+    QImage transparent(4, 3, QImage::Format_ARGB32);
+    transparent.fill(Qt::transparent);
+    transparent.setPixel(0, 0, qRgba(0, 0, 255, 255));
+    const QImage bitmap = f.pictureToBitmap(transparent);
+    EXPECT_EQ(bitmap.size(), QSize(4, 3));
+    EXPECT_EQ(bitmap.pixel(0, 0), qRgb(0, 0, 255));
+    EXPECT_EQ(bitmap.pixel(3, 2), qRgb(255, 255, 255));
+}
+
+TEST(FuncLibRandom, RandomChoicesAgreeWithinOneSecondAndStayNonNegative)
+{
+    TempDir dir;
+    funclib::TFuncLib f;
+    for (const char *name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.bmp"}) {
+        writeBytes(dir / name, "x");
+    }
+    // Retry across a second boundary, which may fall between the two calls.
+    bool same = false;
+    for (int attempt = 0; attempt < 3 && !same; ++attempt) {
+        same = f.randomFileOf(q(dir.path()), QStringLiteral("*.jpg"))
+               == f.randomFileOf(q(dir.path()), QStringLiteral("*.jpg"));
+    }
+    EXPECT_TRUE(same);
+    EXPECT_TRUE(f.randomFileOf(q(dir.path()), QStringLiteral("*.jpg"))->endsWith(QStringLiteral(".jpg")));
+    EXPECT_FALSE(f.randomFileOf(q(dir.path()), QStringLiteral("*.gif")));
+    EXPECT_EQ(f.listFiles(q(dir.path()), QStringLiteral("*.bmp")), QStringList{QStringLiteral("e.bmp")});
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_GE(f.randomNumber(), 0);
+    }
+}
+
+TEST(FuncLibPaths, TempDirEndsWithASeparatorAndInstallDirCanBeSet)
+{
+    funclib::TFuncLib f;
+    EXPECT_TRUE(f.getTempDir().endsWith(QLatin1Char('/')));
+    EXPECT_TRUE(QDir(f.getTempDir()).exists());
+    TempDir dir;
+    platform::setInstallDir(dir.path());
+    EXPECT_EQ(f.getExeDir(), q(dir.path()));
+}
+
+} // namespace

@@ -1,1 +1,60 @@
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::runProgram;
+using testsupport::TempDir;
+
+struct Installation
+{
+    explicit Installation(std::string_view index) { testsupport::makeInstallation(dir.path(), index); }
+    std::vector<std::string> args(std::vector<std::string> rest) const
+    {
+        rest.insert(rest.begin(), {"--data", dir.path().string()});
+        return rest;
+    }
+    TempDir dir;
+};
+
+TEST(Pnlm, ListsRecipesCategoriesAndCountInUtf8)
+{
+    Installation notebook(testsupport::readBytes(testsupport::dataPath("store/three_recipes.rdg")));
+    auto list = runProgram("pnlm", notebook.args({"list"}));
+    EXPECT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_EQ(list.out, "0\tBolo de Fubá\tBolos, Doces\n"
+                        "1\tPão de Queijo\tPães, bolos\n"
+                        "2\tCaldo Verde\tSopas\n");
+    auto categories = runProgram("pnlm", notebook.args({"categories"}));
+    EXPECT_EQ(categories.out, "Bolos\nDoces\nPães\n  bolos  \nSopas\n");
+    EXPECT_EQ(runProgram("pnlm", notebook.args({"count"})).out, "3\n");
+}
+
+TEST(Pnlm, ListsTenThousandRecipes)
+{
+    std::string index;
+    for (int i = 0; i < 10000; ++i) {
+        index += "[recName];Receita " + std::to_string(i) + ";\r\n[catName];C" + std::to_string(i % 7)
+                 + ";\r\n";
+    }
+    Installation notebook(index);
+    auto list = runProgram("pnlm", notebook.args({"list"}));
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 10000);
+    EXPECT_NE(list.out.find("9999\tReceita 9999\tC3\n"), std::string::npos);
+}
+
+TEST(Pnlm, ReportsAMissingIndexAndBadUsage)
+{
+    TempDir empty;
+    auto missing = runProgram("pnlm", {"--data", empty.path().string(), "list"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("index.rdg"), std::string::npos);
+    EXPECT_EQ(runProgram("pnlm", {"nada"}).exitCode, 2);
+    EXPECT_EQ(runProgram("pnlm", {"--data"}).exitCode, 2);
+    EXPECT_EQ(runProgram("pnlm", {"--help"}).exitCode, 0);
+}
+
+} // namespace

@@ -36,7 +36,7 @@ TEST(Collection, LoadsRecordsCategoriesAndObjects)
     const store::TReceitas &r = notebook.recipes;
     ASSERT_EQ(r.getCount(), 3u);
     EXPECT_EQ(r.getRecipe(0).getName(), cp("Bolo de Fubá"));
-    EXPECT_EQ(r.getRecipe(1).getCategories(), (std::vector<std::string>{cp("Pães"), "bolos"}));
+    EXPECT_EQ((r.getRecipe(1).getCategories()), (std::vector<std::string>{cp("Pães"), "bolos"}));
     EXPECT_EQ(r.getRecipe(2).getImage(0), "[OBJ];[IMAGE];caldo.jpg;2;10;90;120;");
     EXPECT_EQ(r.getRecipe(2).getRichText(0), "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;");
     // The notebook keeps a category as first written, blanks included.
@@ -63,11 +63,11 @@ TEST(Collection, OddLinesFollowTheGrammar)
     // Six lines hold the marker somewhere; three start a record, the rest stay empty.
     ASSERT_EQ(r.getCount(), 6u);
     EXPECT_EQ(r.getRecipe(0).getName(), "A");
-    EXPECT_EQ(r.getRecipe(0).getCategories(), (std::vector<std::string>{"Carnes"}));
+    EXPECT_EQ((r.getRecipe(0).getCategories()), (std::vector<std::string>{"Carnes"}));
     EXPECT_EQ(r.getRecipe(0).countImages(), 1); // the picture named "[recName].jpg"
     EXPECT_EQ(r.getRecipe(1).getName(), "");
     EXPECT_EQ(r.getRecipe(2).getName(), cp("Linha com CR só"));
-    EXPECT_EQ(r.getRecipe(2).getCategories(), (std::vector<std::string>{"Aves"}));
+    EXPECT_EQ((r.getRecipe(2).getCategories()), (std::vector<std::string>{"Aves"}));
     for (int n = 3; n < 6; ++n) {
         EXPECT_EQ(r.getRecipe(n).getName(), "");
         EXPECT_EQ(r.getRecipe(n).countCategories() + r.getRecipe(n).countImages(), 0);
@@ -140,7 +140,7 @@ TEST(Collection, CopyRecipeFillsTheTargetInOrder)
     target.addCategory("Antiga");
     notebook.recipes.copyRecipe("Pudim", target);
     EXPECT_EQ(target.getName(), "Pudim");
-    EXPECT_EQ(target.getCategories(), (std::vector<std::string>{"Doces", "Festas"}));
+    EXPECT_EQ((target.getCategories()), (std::vector<std::string>{"Doces", "Festas"}));
     EXPECT_EQ(target.countImages(), 1);
     EXPECT_EQ(target.countRichTexts(), 1);
 

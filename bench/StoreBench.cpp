@@ -1,0 +1,75 @@
+// Loading the recipe index against the plainest way to read the same file: line by line
+// with std::getline. Run: build/bin/bench_store; compare Load/N with PlainLines/N.
+
+#include "NotebookGenerator.h"
+
+#include "store/TReceitas.h"
+#include "text/Files.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+
+namespace {
+
+// One installation folder per size, made once for the whole run.
+const std::filesystem::path &installation(int recipes)
+{
+    static std::map<int, std::filesystem::path> made;
+    auto found = made.find(recipes);
+    if (found != made.end()) {
+        return found->second;
+    }
+    std::string pattern = (std::filesystem::temp_directory_path() / "panelume-bench-XXXXXX").string();
+    const std::filesystem::path root = ::mkdtemp(pattern.data());
+    std::filesystem::create_directories(root / "dados" / "rdg");
+    if (!text::writeFileAtomic(root / "dados" / "rdg" / "index.rdg", bench::generateIndex(recipes))) {
+        std::abort();
+    }
+    return made.emplace(recipes, root).first->second;
+}
+
+void PlainLines(benchmark::State &state)
+{
+    const auto path = installation(static_cast<int>(state.range(0))) / "dados" / "rdg" / "index.rdg";
+    for (auto _ : state) {
+        std::ifstream in(path, std::ios::binary);
+        std::string line;
+        std::size_t lines = 0;
+        while (std::getline(in, line)) {
+            ++lines;
+            benchmark::DoNotOptimize(line.data());
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+}
+
+void Load(benchmark::State &state)
+{
+    store::TReceitas recipes(installation(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        if (!recipes.load()) {
+            state.SkipWithError("load failed");
+        }
+        benchmark::DoNotOptimize(recipes.getCount());
+    }
+}
+
+BENCHMARK(PlainLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Load)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (int size : {10000, 100000}) {
+        std::error_code ec;
+        std::filesystem::remove_all(installation(size), ec);
+    }
+    return 0;
+}
