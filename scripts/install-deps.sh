@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what Panelume needs to build, run and test on Debian 12. Run as root.
+set -euo pipefail
+packages=(
+    build-essential cmake ninja-build pkg-config
+    qt6-base-dev qt6-multimedia-dev
+    libjpeg-dev libjpeg-turbo-progs
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth
+    fonts-liberation fonts-dejavu fonts-comic-neue
+)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
