@@ -153,3 +153,39 @@ TEST(FuncLibPaths, TempDirEndsWithASeparatorAndInstallDirCanBeSet)
 }
 
 } // namespace
+
+#include "platform/StoreMessages.h"
+#include "store/TReceitas.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace {
+
+TEST(StoreMessagesInApplication, AFatalLookupShowsItsBoxThenEndsTheEventLoop)
+{
+    platform::ScriptedDialogs dialogs;
+    platform::RecordingDesktop desktop;
+    platform::ServicesGuard guard(dialogs, desktop);
+    platform::StoreMessages messages;
+    store::Messages *previous = store::setMessages(&messages);
+
+    TempDir dir;
+    testsupport::makeInstallation(dir.path(), "[recName];Bolo;\r\n");
+    store::TReceitas recipes(dir.path());
+    ASSERT_TRUE(recipes.load());
+    EXPECT_EQ(recipes.getRecipe(5).getName(), "Bolo"); // the fallback, used until the loop ends
+    store::setMessages(previous);
+
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.lastMessage(),
+              QStringLiteral(" ERROR :: Impossível obter receita :: nR > nReceitas\n\nApplication Will Exit"));
+    // The quit request waits for the event loop; a loop started now ends at once.
+    QTimer watchdog; // stops with the test, never firing into another one
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    watchdog.start(5000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+} // namespace
