@@ -12,8 +12,14 @@ std::optional<T> takeNext(std::deque<std::optional<T>> &plan, QStringList &unexp
         unexpected.push_back(what);
         return std::nullopt;
     }
-    std::optional<T> value = std::move(plan.front());
+    // Copied out by value: GCC 12 warns falsely (maybe-uninitialized) on moving the
+    // optional itself at -O2.
+    const bool planned = plan.front().has_value();
+    T value = planned ? *plan.front() : T();
     plan.pop_front();
+    if (!planned) {
+        return std::nullopt;
+    }
     return value;
 }
 
