@@ -330,6 +330,12 @@ int installMissing(const fs::path &staging, const fs::path &target, std::string 
         }
         const fs::path destination = target / relative;
         if (it->is_directory()) {
+            std::error_code made;
+            fs::create_directories(destination, made);
+            if (made) {
+                fail(error, destination.string() + ": " + made.message());
+                return -1;
+            }
             continue;
         }
         if (fs::exists(destination)) {
