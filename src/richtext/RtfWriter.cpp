@@ -58,7 +58,9 @@ private:
     std::vector<QString> m_fonts;
     std::vector<QColor> m_colors; // entry 0, automatic, is not stored
     int m_symbolFont = -1;
-    RunState m_state;
+    // Font and size go out with the first run whatever they are: readers differ in their
+    // defaults.
+    RunState m_state{-1, -1};
     bool m_pendingSpace = false; // a control word was written; text needs a delimiter
 };
 
