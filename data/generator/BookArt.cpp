@@ -10,7 +10,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace demo {
+namespace generator {
 
 namespace {
 
@@ -373,4 +373,4 @@ QImage drawGradientWallpaper()
     return image;
 }
 
-} // namespace demo
+} // namespace generator

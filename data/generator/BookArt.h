@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QString>
 
-namespace demo {
+namespace generator {
 
 // A book opened flat: leather edge, two cream pages, a shaded spine; 1000 x 700.
 QImage drawOpenBook();
@@ -36,4 +36,4 @@ QImage drawTableclothWallpaper(); // a gingham tile
 QImage drawTilesWallpaper();     // blue and white tiles, one tile of four
 QImage drawGradientWallpaper();  // a blurred kitchen window at dusk, full screen
 
-} // namespace demo
+} // namespace generator

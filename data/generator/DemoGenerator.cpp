@@ -3,11 +3,11 @@
 #include "BookArt.h"
 #include "DocumentBuilder.h"
 #include "FoodPainter.h"
-#include "RtfFallback.h"
 #include "SourceText.h"
 #include "Wave.h"
 
 #include "richtext/Jpeg.h"
+#include "richtext/RtfWriter.h"
 #include "store/RecipeIndexEditor.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
@@ -19,7 +19,7 @@
 
 #include <algorithm>
 
-namespace demo {
+namespace generator {
 
 namespace fs = std::filesystem;
 
@@ -146,7 +146,7 @@ bool DemoGenerator::writeRecipes(std::string *error)
         DocumentStyle style;
         style.titleColour = categoryColour(categories.first());
         const auto document = buildDocument(source, style);
-        if (!write(rdg / "rtf" / (slug + ".rtf"), writeRtf(*document), error)) {
+        if (!write(rdg / "rtf" / (slug + ".rtf"), richtext::writeRtf(*document), error)) {
             return false;
         }
 
@@ -223,7 +223,7 @@ bool DemoGenerator::writeResources(std::string *error)
         const auto document = buildDocument(parseSourceText(content), style);
         // The viewer lower-cases a page's name before it opens it.
         QString name = QString::fromStdString(file.stem().string()).toLower() + ".rtf";
-        if (!write(target / "rtf" / name.toStdString(), writeRtf(*document), error)) {
+        if (!write(target / "rtf" / name.toStdString(), richtext::writeRtf(*document), error)) {
             return false;
         }
     }
@@ -313,7 +313,7 @@ bool DemoGenerator::writeReadMe(std::string *error)
     style.titleColour = QColor(0x8b, 0x1a, 0x1a);
     const auto document = buildDocument(parseSourceText(content), style);
     // RTF under a .doc name: word processors recognise the content, not the name.
-    return write(m_install / "leiame.doc", writeRtf(*document), error);
+    return write(m_install / "leiame.doc", richtext::writeRtf(*document), error);
 }
 
 int installMissing(const fs::path &staging, const fs::path &target, std::string *error)
@@ -356,4 +356,4 @@ int installMissing(const fs::path &staging, const fs::path &target, std::string 
     return copied;
 }
 
-} // namespace demo
+} // namespace generator

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace demo {
+namespace generator {
 
 class DemoGenerator
 {
@@ -44,4 +44,4 @@ private:
 int installMissing(const std::filesystem::path &staging, const std::filesystem::path &target,
                    std::string *error);
 
-} // namespace demo
+} // namespace generator

@@ -6,7 +6,7 @@
 #include <QTextList>
 #include <QTextListFormat>
 
-namespace demo {
+namespace generator {
 
 namespace {
 
@@ -175,4 +175,4 @@ std::unique_ptr<QTextDocument> buildDocument(const SourceText &source, const Doc
     return document;
 }
 
-} // namespace demo
+} // namespace generator

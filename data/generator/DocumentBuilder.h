@@ -12,7 +12,7 @@
 
 #include <memory>
 
-namespace demo {
+namespace generator {
 
 struct DocumentStyle
 {
@@ -27,4 +27,4 @@ QColor categoryColour(const QString &category);
 
 std::unique_ptr<QTextDocument> buildDocument(const SourceText &source, const DocumentStyle &style);
 
-} // namespace demo
+} // namespace generator

@@ -14,7 +14,7 @@
 #include <map>
 #include <numbers>
 
-namespace demo {
+namespace generator {
 
 namespace {
 
@@ -724,4 +724,4 @@ QImage drawIllustration(const QString &kind, const QString &name, QList<QColor> 
     return image;
 }
 
-} // namespace demo
+} // namespace generator

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace demo {
+namespace generator {
 
 inline constexpr int illustrationWidth = 320;
 inline constexpr int illustrationHeight = 240;
@@ -21,4 +21,4 @@ QStringList illustrationKinds();
 // detail (missing ones are derived).
 QImage drawIllustration(const QString &kind, const QString &name, QList<QColor> colours);
 
-} // namespace demo
+} // namespace generator

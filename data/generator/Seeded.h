@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <random>
 
-namespace demo {
+namespace generator {
 
 class Seeded
 {
@@ -32,4 +32,4 @@ private:
     std::mt19937 m_engine;
 };
 
-} // namespace demo
+} // namespace generator

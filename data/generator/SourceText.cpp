@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-namespace demo {
+namespace generator {
 
 QString SourceText::title() const
 {
@@ -103,4 +103,4 @@ std::vector<InlineRun> parseInline(const QString &text)
     return runs;
 }
 
-} // namespace demo
+} // namespace generator

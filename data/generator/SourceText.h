@@ -11,7 +11,7 @@
 
 #include <vector>
 
-namespace demo {
+namespace generator {
 
 struct SourceBlock
 {
@@ -42,4 +42,4 @@ struct InlineRun
 };
 std::vector<InlineRun> parseInline(const QString &text);
 
-} // namespace demo
+} // namespace generator

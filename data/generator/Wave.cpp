@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <numbers>
 
-namespace demo {
+namespace generator {
 
 namespace {
 
@@ -80,4 +80,4 @@ std::string lowTone()
     return encodeWave(samples, rate);
 }
 
-} // namespace demo
+} // namespace generator

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace demo {
+namespace generator {
 
 // A RIFF/WAVE file holding the samples (-1..1) at the given rate.
 std::string encodeWave(const std::vector<double> &samples, int sampleRate);
@@ -13,4 +13,4 @@ std::string encodeWave(const std::vector<double> &samples, int sampleRate);
 std::string brightChime(); // a search found something
 std::string lowTone();     // a search found nothing
 
-} // namespace demo
+} // namespace generator

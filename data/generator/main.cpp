@@ -24,7 +24,7 @@ int main(int argc, char **argv)
     const std::string mode = argv[1];
     std::string error;
     if (mode == "generate") {
-        demo::DemoGenerator generator(argv[2], argv[3]);
+        generator::DemoGenerator generator(argv[2], argv[3]);
         if (!generator.run(&error)) {
             std::fprintf(stderr, "mkdemo: %s\n", error.c_str());
             return 1;
@@ -33,7 +33,7 @@ int main(int argc, char **argv)
         return 0;
     }
     if (mode == "install") {
-        const int copied = demo::installMissing(argv[2], argv[3], &error);
+        const int copied = generator::installMissing(argv[2], argv[3], &error);
         if (copied < 0) {
             std::fprintf(stderr, "mkdemo: %s\n", error.c_str());
             return 1;
