@@ -238,13 +238,15 @@ QImage drawPlaceholder()
 QImage drawWoodWallpaper()
 {
     // Grain as functions periodic in the tile's size, so the tile repeats seamlessly.
-    const int w = 512, h = 384, plank = 64;
+    const int w = 512, h = 384, plank = 64, planks = h / plank;
     QImage image(w, h, QImage::Format_RGB32);
     Seeded rng(41);
-    double phase[h / plank], tone[h / plank];
-    for (int i = 0; i < h / plank; ++i) {
+    double phase[planks], tone[planks], rings[planks], joint[planks];
+    for (int i = 0; i < planks; ++i) {
         phase[i] = rng.range(0, 2 * pi);
-        tone[i] = rng.range(-14, 14);
+        tone[i] = rng.range(-16, 16);
+        rings[i] = rng.range(26, 48);
+        joint[i] = rng.range(40, w - 40);
     }
     for (int y = 0; y < h; ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
@@ -252,13 +254,15 @@ QImage drawWoodWallpaper()
         const double v = (y % plank) / double(plank);
         for (int x = 0; x < w; ++x) {
             const double u = 2 * pi * x / w;
-            const double grain = std::sin(v * 38 + 3.0 * std::sin(u * 2 + phase[k])
-                                          + 1.2 * std::sin(u * 5 + phase[k] * 2));
-            const double knot = std::pow(std::max(0.0, std::cos(u * 1 + phase[k] * 3)), 40.0)
+            const double warp = 2.6 * std::sin(u * 2 + phase[k]) + 0.9 * std::sin(u * 5 + phase[k] * 2)
+                                + 0.35 * std::sin(u * 11 + phase[k] * 3);
+            const double grain = std::sin(v * rings[k] + warp);
+            const double fine = std::sin(v * 260 + warp * 3 + std::sin(u * 17) * 0.8);
+            const double knot = std::pow(std::max(0.0, std::cos(u + phase[k] * 3)), 60.0)
                                 * std::max(0.0, 1 - std::abs(v - 0.5) * 3);
-            double r = 150 + tone[k] + grain * 14 - knot * 60;
-            if (y % plank < 2) {
-                r -= 55; // the gap between planks
+            double r = 150 + tone[k] + grain * 13 + fine * 4 - knot * 70 + rng.range(-5, 5);
+            if (y % plank < 2 || std::abs(x - joint[k]) < 1.5) {
+                r -= 60; // the gaps between boards
             }
             line[x] = qRgb(std::clamp(int(r), 0, 255), std::clamp(int(r * 0.66), 0, 255),
                            std::clamp(int(r * 0.38), 0, 255));

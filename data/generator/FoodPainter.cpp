@@ -353,7 +353,7 @@ void drawBasketOfBalls(Scene &s, bool teardrop)
     }
 }
 
-void drawDish(Scene &s)
+void drawDish(Scene &s, bool savoury)
 {
     QPainter &p = s.p;
     softShadow(p, QPointF(165, 170), 290, 60);
@@ -374,6 +374,23 @@ void drawDish(Scene &s)
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawRoundedRect(food, 18, 18);
+    if (!savoury) {
+        // a sheet cake under its icing, cut into squares that show the crumb
+        QRadialGradient icing(food.center() - QPointF(30, 20), 170);
+        icing.setColorAt(0, s.accent.lighter(135));
+        icing.setColorAt(1, s.accent.darker(110));
+        p.setBrush(icing);
+        p.drawRoundedRect(food, 18, 18);
+        p.setPen(QPen(s.main, 3));
+        for (int i = 1; i < 4; ++i) {
+            const double x = food.left() + food.width() * i / 4;
+            p.drawLine(QPointF(x, food.top() + 4), QPointF(x, food.bottom() - 4));
+        }
+        const double y = food.center().y();
+        p.drawLine(QPointF(food.left() + 4, y), QPointF(food.right() - 4, y));
+        sprinkles(p, s.rng, food.adjusted(10, 8, -10, -8), 40, s.detail, 1.8);
+        return;
+    }
     // browned spots
     for (int i = 0; i < 22; ++i) {
         const QPointF c(s.rng.range(food.left() + 14, food.right() - 14),
@@ -654,8 +671,14 @@ void drawBackground(QPainter &p, Seeded &rng, const QColor &main)
 void drawLabel(QPainter &p, const QString &name)
 {
     QFont font(QStringLiteral("Comic Sans MS"));
-    font.setPixelSize(16);
     font.setBold(true);
+    // Long names get a smaller letter before they lose their end.
+    for (int size = 16; size >= 12; --size) {
+        font.setPixelSize(size);
+        if (QFontMetrics(font).horizontalAdvance(name) <= illustrationWidth - 40) {
+            break;
+        }
+    }
     QFontMetrics metrics(font);
     const QString text = metrics.elidedText(name, Qt::ElideRight, illustrationWidth - 40);
     const int width = metrics.horizontalAdvance(text) + 28;
@@ -680,7 +703,8 @@ const std::map<QString, std::function<void(Scene &)>> &painters()
         {"pao", drawLoaf},
         {"bolinhas", [](Scene &s) { drawBasketOfBalls(s, false); }},
         {"coxinhas", [](Scene &s) { drawBasketOfBalls(s, true); }},
-        {"travessa", drawDish},
+        {"travessa", [](Scene &s) { drawDish(s, true); }},
+        {"assadeira", [](Scene &s) { drawDish(s, false); }},
         {"peixe", drawFish},
         {"frango", drawChicken},
         {"massa", drawPasta},
