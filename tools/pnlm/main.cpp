@@ -1,5 +1,6 @@
 // pnlm: the notebook on the command line, over the same libraries as the programs.
 
+#include "CheckCommands.h"
 #include "Command.h"
 #include "StoreCommands.h"
 
@@ -27,6 +28,8 @@ const Command commands[] = {
     {"list", "", "uma linha por receita: número, nome e categorias", listRecipes},
     {"categories", "", "as categorias do caderno, na ordem do índice", listCategories},
     {"count", "", "o número de receitas", countRecipes},
+    {"check", "", "arquivos que faltam na instalação (saída 1 se faltar algum)",
+     checkInstallation},
 };
 
 void usage(std::FILE *to)

@@ -1,0 +1,89 @@
+#pragma once
+
+// The rich-text control of the three programs: a QTextEdit that loads and saves RTF through
+// the richtext codec and answers what the programs ask of a rich-text control (plain text
+// with CR LF, the attributes of one character, selection and paragraph formatting, lines as
+// displayed, printing).
+
+#include "richtext/CharAttributes.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTextEdit>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace richtext {
+struct FlatText;
+}
+
+namespace platform {
+
+class RichEdit : public QTextEdit
+{
+    Q_OBJECT
+public:
+    // Paragraph alignments, numbered as the formatting toolbar's tags.
+    enum class Alignment { Left = 0, Right = 1, Center = 2, Justify = 3 };
+
+    explicit RichEdit(QWidget *parent = nullptr);
+    ~RichEdit() override;
+
+    // Replaces the content with the RTF file's (a file that is no RTF loads as Windows-1252
+    // plain text). False, content unchanged, when the file cannot be read.
+    bool loadFromFile(const QString &path);
+    // Writes the content as RTF, atomically; false when writing failed.
+    bool saveToFile(const QString &path);
+
+    void setRtf(std::string_view rtf);
+    std::string rtf() const;
+
+    // The whole text; every paragraph (and line break) but the last ends with CR LF.
+    QString plainTextCrLf() const;
+    // Length of plainTextCrLf().
+    int textLength() const;
+
+    // The attributes of the character at `position` of plainTextCrLf(); a CR or LF has
+    // the attributes of its paragraph mark. Out of range: the attributes at the caret.
+    richtext::CharAttributes attributesAt(int position) const;
+    // The attributes under the caret, or of the selection's first character.
+    richtext::CharAttributes selectionAttributes() const;
+    // The text and per-character attributes in plainTextCrLf() positions (cached until the
+    // content changes).
+    const richtext::FlatText &flatText() const;
+
+    // Selection formatting (at the caret: the format of what is typed next).
+    void setSelectionFamily(const QString &family);
+    void setSelectionSize(int points);
+    void setSelectionColor(quint32 color); // kWindowTextColor = automatic
+    void setSelectionBold(bool on);
+    void setSelectionItalic(bool on);
+    void setSelectionUnderline(bool on);
+    void setSelectionStrikeout(bool on);
+    void setSelectionAttributes(const richtext::CharAttributes &attributes);
+
+    // Paragraphs touched by the selection.
+    void setParagraphAlignment(Alignment alignment);
+    Alignment paragraphAlignment() const; // of the caret's paragraph
+    void setBullets(bool on);
+    bool hasBullets() const; // whether the caret's paragraph has bullets
+
+    // The text as the control shows it, one entry per displayed line (word wrapping at the
+    // control's current width), without line ends.
+    QStringList displayedLines() const;
+    int displayedLineCount() const;
+
+    // Prints the whole content without a dialog (see platform/Printing.h); false when no
+    // printer is available or the job failed.
+    bool print(const QString &jobTitle) const;
+
+private:
+    void invalidateFlatText();
+    void mergeSelectionFormat(const QTextCharFormat &format);
+
+    mutable std::unique_ptr<richtext::FlatText> m_flat;
+};
+
+} // namespace platform

@@ -1,0 +1,72 @@
+#include "richtext/FlatText.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace richtext {
+
+namespace {
+
+template<typename Append>
+void walk(const QTextDocument &document, Append &&append)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block != document.begin()) {
+            // The paragraph mark between two blocks has the format the next one starts with.
+            const QTextCharFormat mark = block.charFormat();
+            append(u'\r', mark);
+            append(u'\n', mark);
+        }
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat()) {
+                continue;
+            }
+            const QString text = fragment.text();
+            for (const QChar c : text) {
+                const char16_t u = c.unicode();
+                if (u == u'\u2028' || u == u'\u2029') {
+                    append(u'\r', format);
+                    append(u'\n', format);
+                } else if (u != u'\uFFFC') {
+                    append(u, format);
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+FlatText flatten(const QTextDocument &document)
+{
+    FlatText flat;
+    const QFont defaultFont = document.defaultFont();
+    flat.text.reserve(document.characterCount() + document.blockCount());
+    flat.attributes.reserve(static_cast<std::size_t>(flat.text.capacity()));
+    // Fragments repeat formats; convert each distinct one once.
+    QTextCharFormat lastFormat;
+    CharAttributes lastAttributes;
+    bool haveLast = false;
+    walk(document, [&](char16_t c, const QTextCharFormat &format) {
+        if (!haveLast || !(format == lastFormat)) {
+            lastFormat = format;
+            lastAttributes = attributesOf(format, defaultFont);
+            haveLast = true;
+        }
+        flat.text += QChar(c);
+        flat.attributes.push_back(lastAttributes);
+    });
+    return flat;
+}
+
+QString plainTextCrLf(const QTextDocument &document)
+{
+    QString text;
+    text.reserve(document.characterCount() + document.blockCount());
+    walk(document, [&](char16_t c, const QTextCharFormat &) { text += QChar(c); });
+    return text;
+}
+
+} // namespace richtext

@@ -1,0 +1,30 @@
+#pragma once
+
+// A document as the programs walk it: the plain text with CR LF paragraph ends and the
+// attributes of every character of that text.
+
+#include "richtext/CharAttributes.h"
+
+#include <QString>
+
+#include <vector>
+
+class QTextDocument;
+
+namespace richtext {
+
+struct FlatText
+{
+    // Paragraphs and line breaks end with CR LF, except the last paragraph; pictures are
+    // left out.
+    QString text;
+    // One entry per character of `text`; CR and LF carry the paragraph mark's attributes.
+    std::vector<CharAttributes> attributes;
+};
+
+FlatText flatten(const QTextDocument &document);
+
+// The plain text alone, as FlatText::text.
+QString plainTextCrLf(const QTextDocument &document);
+
+} // namespace richtext

@@ -1,0 +1,1341 @@
+#include "richtext/RtfReader.h"
+
+#include "richtext/Jpeg.h"
+#include "text/Cp1252.h"
+
+#include <QColor>
+#include <QImage>
+#include <QStringDecoder>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace richtext {
+
+namespace {
+
+// Where the characters of a group go.
+enum class Destination : std::uint8_t {
+    Text,
+    FontTable,
+    ColorTable,
+    Picture,
+    OldListProps, // \pn: WordPad's paragraph numbering
+    ListTable,
+    ListOverrideTable,
+};
+
+enum class ListKind : std::uint8_t { None, Bullet, Decimal };
+
+struct CharState
+{
+    int font = -1; // -1: the default font
+    int halfPoints = 24;
+    int color = 0;
+    int highlight = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeout = false;
+
+    friend bool operator==(const CharState &, const CharState &) = default;
+};
+
+struct ParaState
+{
+    Qt::Alignment alignment = Qt::AlignLeft;
+    int leftIndent = 0; // twips
+    int firstIndent = 0;
+    int rightIndent = 0;
+    ListKind oldList = ListKind::None; // from \pn
+    int listOverride = 0; // \ls
+    int listLevel = 0; // \ilvl or \pnlvlN - 1
+};
+
+struct State
+{
+    CharState ch;
+    ParaState para;
+    Destination destination = Destination::Text;
+    int unicodeSkip = 1; // \uc
+    bool ownsPicture = false; // the group where \pict stands
+    bool ownsOldList = false; // the group where \pn stands
+};
+
+// A paragraph's list, resolved: kind and nesting level.
+struct ListInfo
+{
+    ListKind kind = ListKind::None;
+    int level = 0;
+};
+
+// What the parser produces, event by event.
+class Sink
+{
+public:
+    virtual ~Sink() = default;
+    virtual void text(const char16_t *chars, std::size_t count, const CharState &state) = 0;
+    virtual void paragraph(const State &state, ListInfo list) = 0;
+    virtual void lineBreak(const CharState &state) = 0;
+    virtual void picture(const QImage &image, double widthPx, double heightPx, bool jpeg,
+                         const CharState &state)
+        = 0;
+    virtual void finish(const State &state, ListInfo list) = 0;
+};
+
+struct FontEntry
+{
+    int number = 0;
+    int charset = 0;
+    QString name;
+};
+
+struct PictureData
+{
+    enum Kind { Unknown, Png, Jpeg } kind = Unknown;
+    std::string bytes;
+    int nibble = -1;
+    int width = 0, height = 0; // pixels of the picture itself
+    int goalWidth = 0, goalHeight = 0; // twips
+    int scaleX = 100, scaleY = 100;
+};
+
+// The document's font and colour tables, filled by the parser and read by the sinks.
+struct Tables
+{
+    std::vector<FontEntry> fonts;
+    std::vector<QColor> colors; // invalid: automatic
+    int defaultFont = 0;
+};
+
+struct ListDefinition
+{
+    int id = 0;
+    std::vector<int> levelFormats; // \levelnfc per \listlevel
+};
+
+constexpr std::size_t kMaxDepth = 4096;
+constexpr int kMaxFontSize = 3276; // half-points
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int codePageOfCharset(int charset, int ansiCodePage)
+{
+    switch (charset) {
+    case 77: return 10000;
+    case 128: return 932;
+    case 129: return 949;
+    case 134: return 936;
+    case 136: return 950;
+    case 161: return 1253;
+    case 162: return 1254;
+    case 163: return 1258;
+    case 177: return 1255;
+    case 178: return 1256;
+    case 186: return 1257;
+    case 204: return 1251;
+    case 222: return 874;
+    case 238: return 1250;
+    default: return ansiCodePage; // ANSI, default, symbol and the rest
+    }
+}
+
+class Parser
+{
+public:
+    Parser(std::string_view input, Tables &tables, Sink &sink)
+        : m_in(input), m_sink(sink), m_tables(tables)
+    {
+    }
+
+    void run();
+
+private:
+    // --- Input.
+    void parseControl();
+    void handleWord(std::string_view word, bool hasParam, int param);
+    void handleSymbol(char symbol);
+    void skipGroup();
+    void skipBytes(long long count);
+
+    // --- Groups.
+    void openGroup();
+    void closeGroup();
+    void startSkipping() { skipGroup(); }
+
+    // --- Text.
+    void emitChar(char16_t c);
+    void emitByte(unsigned char byte);
+    void flushBytes();
+    void flushText();
+    void emitParagraph();
+    void emitLineBreak();
+    bool consumeUnicodeSkip();
+
+    // --- Tables.
+    void fontTableChar(char c);
+    void commitFontName();
+    const FontEntry *fontOf(int number) const;
+    int codePageOfFont(int number) const;
+    void colorTableChar(char c);
+    void pictureChar(char c);
+    void finishPicture();
+    ListInfo listInfo(const ParaState &para) const;
+
+    State &state() { return m_stack.back(); }
+
+    std::string_view m_in;
+    std::size_t m_pos = 0;
+    Sink &m_sink;
+    Tables &m_tables;
+    std::vector<FontEntry> &m_fonts = m_tables.fonts;
+    std::vector<QColor> &m_colors = m_tables.colors;
+    int &m_defaultFont = m_tables.defaultFont;
+    std::vector<State> m_stack;
+    std::size_t m_overflowDepth = 0;
+    bool m_groupStart = false; // the last token was "{"
+    bool m_star = false; // \* right after "{"
+
+    int m_ansiCodePage = 1252;
+    int m_skipPending = 0; // characters still to skip after \uN
+
+    std::u16string m_text; // characters not yet handed to the sink
+    CharState m_textState;
+    std::string m_bytes; // \'hh bytes not yet decoded (multi-byte code pages)
+    int m_bytesCodePage = 1252;
+
+    int m_fontNumber = -1;
+    std::string m_fontName;
+    int m_fontCharset = 0;
+    bool m_fontPending = false;
+
+    int m_red = -1, m_green = -1, m_blue = -1;
+
+    std::unique_ptr<PictureData> m_picture;
+
+    std::vector<ListDefinition> m_lists;
+    std::map<int, int> m_overrides; // \ls -> \listid
+    int m_overrideListId = 0;
+    ListKind m_oldListKind = ListKind::None;
+    int m_oldListLevel = 0;
+
+    std::map<int, QStringDecoder> m_decoders;
+};
+
+void Parser::run()
+{
+    m_stack.reserve(64);
+    m_stack.emplace_back();
+    // The document group itself: "{\rtf1" opens it.
+    const std::size_t brace = m_in.find('{');
+    m_pos = brace == std::string_view::npos ? m_in.size() : brace;
+    while (m_pos < m_in.size()) {
+        const char c = m_in[m_pos];
+        switch (c) {
+        case '{':
+            ++m_pos;
+            openGroup();
+            break;
+        case '}':
+            ++m_pos;
+            closeGroup();
+            if (m_stack.size() <= 1 && m_overflowDepth == 0) {
+                // The document group is closed; what follows is no part of it.
+                m_pos = m_in.size();
+            }
+            break;
+        case '\\':
+            parseControl();
+            break;
+        case '\r':
+        case '\n':
+        case '\0':
+            ++m_pos;
+            break;
+        default: {
+            m_groupStart = false;
+            const Destination d = state().destination;
+            if (d == Destination::Text) {
+                if (consumeUnicodeSkip()) {
+                    ++m_pos;
+                    break;
+                }
+                if (static_cast<unsigned char>(c) >= 0x80) {
+                    emitByte(static_cast<unsigned char>(c));
+                    ++m_pos;
+                    break;
+                }
+                flushBytes();
+                // A run of plain ASCII goes out in one piece.
+                std::size_t end = m_pos;
+                while (end < m_in.size()) {
+                    const char e = m_in[end];
+                    if (e == '\\' || e == '{' || e == '}' || e == '\r' || e == '\n' || e == '\0'
+                        || static_cast<unsigned char>(e) >= 0x80) {
+                        break;
+                    }
+                    ++end;
+                }
+                for (std::size_t k = m_pos; k < end; ++k) {
+                    emitChar(static_cast<char16_t>(m_in[k]));
+                }
+                m_pos = end;
+            } else if (d == Destination::FontTable) {
+                fontTableChar(c);
+                ++m_pos;
+            } else if (d == Destination::ColorTable) {
+                colorTableChar(c);
+                ++m_pos;
+            } else if (d == Destination::Picture) {
+                pictureChar(c);
+                ++m_pos;
+            } else {
+                ++m_pos;
+            }
+            break;
+        }
+        }
+    }
+    flushBytes();
+    flushText();
+    // A truncated document: close what is still open so pictures and tables are finished.
+    m_overflowDepth = 0;
+    while (m_stack.size() > 1) {
+        closeGroup();
+    }
+    m_sink.finish(state(), listInfo(state().para));
+}
+
+void Parser::openGroup()
+{
+    flushBytes();
+    if (m_stack.size() >= kMaxDepth) {
+        ++m_overflowDepth;
+        return;
+    }
+    State copy = m_stack.back();
+    copy.ownsPicture = false;
+    copy.ownsOldList = false;
+    m_stack.push_back(copy);
+    m_groupStart = true;
+    m_star = false;
+}
+
+void Parser::closeGroup()
+{
+    flushBytes();
+    m_groupStart = false;
+    m_star = false;
+    m_skipPending = 0;
+    if (m_overflowDepth > 0) {
+        --m_overflowDepth;
+        return;
+    }
+    if (m_stack.size() <= 1) {
+        return;
+    }
+    const State closing = m_stack.back();
+    if (closing.destination == Destination::FontTable) {
+        commitFontName();
+    }
+    if (closing.ownsPicture) {
+        finishPicture();
+    }
+    if (!(closing.ch == m_stack[m_stack.size() - 2].ch)) {
+        flushText();
+    }
+    m_stack.pop_back();
+    if (closing.ownsOldList) {
+        state().para.oldList = m_oldListKind;
+        state().para.listLevel = m_oldListLevel;
+    }
+}
+
+void Parser::skipGroup()
+{
+    // The group whose opening brace we are in is skipped whole, binary data included.
+    flushBytes();
+    int depth = 1;
+    while (m_pos < m_in.size()) {
+        const char c = m_in[m_pos];
+        if (c == '\\') {
+            if (m_in.compare(m_pos + 1, 3, "bin") == 0 && m_pos + 4 < m_in.size()
+                && (isDigit(m_in[m_pos + 4]) || m_in[m_pos + 4] == '-')) {
+                m_pos += 4;
+                bool negative = false;
+                if (m_in[m_pos] == '-') {
+                    negative = true;
+                    ++m_pos;
+                }
+                long long n = 0;
+                while (m_pos < m_in.size() && isDigit(m_in[m_pos])) {
+                    n = std::min<long long>(n * 10 + (m_in[m_pos] - '0'), 1LL << 40);
+                    ++m_pos;
+                }
+                if (m_pos < m_in.size() && m_in[m_pos] == ' ') {
+                    ++m_pos;
+                }
+                if (!negative) {
+                    skipBytes(n);
+                }
+                continue;
+            }
+            m_pos += 2;
+            continue;
+        }
+        ++m_pos;
+        if (c == '{') {
+            ++depth;
+        } else if (c == '}' && --depth == 0) {
+            break;
+        }
+    }
+    // The state pushed for the group goes with it.
+    if (m_overflowDepth > 0) {
+        --m_overflowDepth;
+    } else if (m_stack.size() > 1) {
+        m_stack.pop_back();
+    }
+    m_groupStart = false;
+    m_star = false;
+}
+
+void Parser::skipBytes(long long count)
+{
+    const auto left = static_cast<long long>(m_in.size() - std::min(m_pos, m_in.size()));
+    m_pos += static_cast<std::size_t>(std::clamp(count, 0LL, left));
+}
+
+void Parser::parseControl()
+{
+    ++m_pos; // the backslash
+    if (m_pos >= m_in.size()) {
+        return;
+    }
+    const char c = m_in[m_pos];
+    if (!isLetter(c)) {
+        ++m_pos;
+        handleSymbol(c);
+        return;
+    }
+    const std::size_t start = m_pos;
+    while (m_pos < m_in.size() && isLetter(m_in[m_pos]) && m_pos - start < 32) {
+        ++m_pos;
+    }
+    const std::string_view word = m_in.substr(start, m_pos - start);
+    while (m_pos < m_in.size() && isLetter(m_in[m_pos])) {
+        ++m_pos; // an overlong word: the rest of its letters is no text
+    }
+    bool hasParam = false;
+    bool negative = false;
+    long long value = 0;
+    if (m_pos < m_in.size() && m_in[m_pos] == '-' && m_pos + 1 < m_in.size()
+        && isDigit(m_in[m_pos + 1])) {
+        negative = true;
+        ++m_pos;
+    }
+    while (m_pos < m_in.size() && isDigit(m_in[m_pos])) {
+        hasParam = true;
+        // Huge numbers saturate instead of overflowing.
+        value = std::min<long long>(value * 10 + (m_in[m_pos] - '0'), 1LL << 40);
+        ++m_pos;
+    }
+    if (m_pos < m_in.size() && m_in[m_pos] == ' ') {
+        ++m_pos; // the delimiter belongs to the word
+    }
+    value = negative ? -value : value;
+    const int param = static_cast<int>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+    if (word == "bin") {
+        // Binary data: part of a picture, or skipped.
+        if (state().destination == Destination::Picture && m_picture && value > 0) {
+            const std::size_t n = static_cast<std::size_t>(
+                std::min<long long>(value, static_cast<long long>(m_in.size() - m_pos)));
+            m_picture->bytes.append(m_in.substr(m_pos, n));
+            m_pos += n;
+        } else if (value > 0) {
+            skipBytes(value);
+        }
+        m_groupStart = false;
+        return;
+    }
+    handleWord(word, hasParam, param);
+}
+
+bool Parser::consumeUnicodeSkip()
+{
+    if (m_skipPending > 0) {
+        --m_skipPending;
+        return true;
+    }
+    return false;
+}
+
+void Parser::handleSymbol(char symbol)
+{
+    const bool groupStart = m_groupStart;
+    m_groupStart = false;
+    if (symbol == '*') {
+        if (groupStart) {
+            m_star = true;
+            m_groupStart = true; // the destination word still counts as the group's first
+        }
+        return;
+    }
+    if (symbol == '\'') {
+        int value = -1;
+        if (m_pos + 1 < m_in.size()) {
+            const int hi = hexValue(m_in[m_pos]);
+            const int lo = hexValue(m_in[m_pos + 1]);
+            if (hi >= 0 && lo >= 0) {
+                value = hi * 16 + lo;
+                m_pos += 2;
+            }
+        }
+        if (value < 0) {
+            return;
+        }
+        switch (state().destination) {
+        case Destination::Text:
+            if (!consumeUnicodeSkip()) {
+                emitByte(static_cast<unsigned char>(value));
+            }
+            break;
+        case Destination::FontTable:
+            m_fontName += static_cast<char>(value);
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (state().destination != Destination::Text) {
+        if (state().destination == Destination::FontTable
+            && (symbol == '\\' || symbol == '{' || symbol == '}')) {
+            m_fontName += symbol;
+        }
+        return;
+    }
+    if (consumeUnicodeSkip()) {
+        return;
+    }
+    switch (symbol) {
+    case '\\':
+    case '{':
+    case '}':
+        flushBytes();
+        emitChar(static_cast<char16_t>(symbol));
+        break;
+    case '~':
+        flushBytes();
+        emitChar(u'\u00A0');
+        break;
+    case '-':
+        flushBytes();
+        emitChar(u'\u00AD');
+        break;
+    case '_':
+        flushBytes();
+        emitChar(u'\u2011');
+        break;
+    case '\r':
+    case '\n':
+        // A backslash before a line end is a paragraph break, as in old writers.
+        emitParagraph();
+        break;
+    case '\t':
+        flushBytes();
+        emitChar(u'\t');
+        break;
+    default:
+        break; // \| \: and the rest have no text
+    }
+}
+
+// Words that open a destination whose text is not the document's text.
+bool isSkippedDestination(std::string_view word)
+{
+    static constexpr std::string_view words[] = {
+        "author", "buptim", "comment", "company", "creatim", "doccomm", "footer", "footerf",
+        "footerl", "footerr", "footnote", "header", "headerf", "headerl", "headerr", "info",
+        "keywords", "listtext", "nonshppict", "operator", "printim", "pntext", "private",
+        "revtim", "stylesheet", "subject", "title", "xe", "tc", "txe", "rxe", "annotation",
+        "atnauthor", "atnid", "fldinst", "template", "objdata", "objclass", "objname",
+        "themedata", "colorschememapping", "latentstyles", "datastore", "rsidtbl",
+        "generator", "xmlnstbl", "revtbl", "filetbl", "pgdsctbl", "mmathPr", "userprops",
+        "docvar", "fchars", "lchars", "pnseclvl", "bkmkstart", "bkmkend", "falt", "panose",
+        "shpinst", "sp", "sn", "sv", "background", "ftnsep", "ftnsepc", "ftncn", "aftnsep",
+        "aftnsepc", "aftncn", "wgrffmtfilter", "passwordhash", "listpicture",
+    };
+    return std::find(std::begin(words), std::end(words), word) != std::end(words);
+}
+
+void Parser::handleWord(std::string_view word, bool hasParam, int param)
+{
+    const bool groupStart = m_groupStart;
+    const bool star = m_star;
+    m_groupStart = false;
+    m_star = false;
+    State &s = state();
+    const Destination d = s.destination;
+
+    // Destinations first: they decide where the rest of the group goes.
+    if (groupStart) {
+        if (word == "fonttbl") {
+            s.destination = Destination::FontTable;
+            return;
+        }
+        if (word == "colortbl") {
+            s.destination = Destination::ColorTable;
+            m_colors.clear();
+            m_red = m_green = m_blue = -1;
+            return;
+        }
+        if (word == "pict") {
+            flushText();
+            s.destination = Destination::Picture;
+            s.ownsPicture = true;
+            m_picture = std::make_unique<PictureData>();
+            return;
+        }
+        if (word == "pn") {
+            s.destination = Destination::OldListProps;
+            s.ownsOldList = true;
+            m_oldListKind = ListKind::Bullet;
+            m_oldListLevel = 0;
+            return;
+        }
+        if (word == "listtable") {
+            s.destination = Destination::ListTable;
+            return;
+        }
+        if (word == "listoverridetable") {
+            s.destination = Destination::ListOverrideTable;
+            return;
+        }
+        if (word == "shppict" || word == "fldrslt" || word == "field" || word == "result"
+            || word == "object" || word == "upr" || word == "shp" || word == "shprslt") {
+            return; // their text or picture is the one to show
+        }
+        if (isSkippedDestination(word) || star) {
+            startSkipping();
+            return;
+        }
+    }
+
+    switch (d) {
+    case Destination::FontTable:
+        if (word == "f") {
+            commitFontName();
+            m_fontNumber = param;
+            m_fontCharset = 0;
+            m_fontPending = true;
+        } else if (word == "fcharset") {
+            m_fontCharset = param;
+        }
+        return;
+    case Destination::ColorTable:
+        if (word == "red") {
+            m_red = std::clamp(param, 0, 255);
+        } else if (word == "green") {
+            m_green = std::clamp(param, 0, 255);
+        } else if (word == "blue") {
+            m_blue = std::clamp(param, 0, 255);
+        }
+        return;
+    case Destination::Picture:
+        if (!m_picture) {
+            return;
+        }
+        if (word == "pngblip") {
+            m_picture->kind = PictureData::Png;
+        } else if (word == "jpegblip") {
+            m_picture->kind = PictureData::Jpeg;
+        } else if (word == "emfblip" || word == "wmetafile" || word == "macpict"
+                   || word == "dibitmap" || word == "wbitmap" || word == "pmmetafile") {
+            m_picture->kind = PictureData::Unknown;
+        } else if (word == "picw") {
+            m_picture->width = param;
+        } else if (word == "pich") {
+            m_picture->height = param;
+        } else if (word == "picwgoal") {
+            m_picture->goalWidth = param;
+        } else if (word == "pichgoal") {
+            m_picture->goalHeight = param;
+        } else if (word == "picscalex") {
+            m_picture->scaleX = param;
+        } else if (word == "picscaley") {
+            m_picture->scaleY = param;
+        }
+        return;
+    case Destination::OldListProps:
+        if (word == "pnlvlblt") {
+            m_oldListKind = ListKind::Bullet;
+        } else if (word == "pnlvlbody" || word == "pndec" || word == "pnucrm" || word == "pnlcrm"
+                   || word == "pnucltr" || word == "pnlcltr") {
+            m_oldListKind = ListKind::Decimal;
+        } else if (word == "pnlvl" && hasParam) {
+            m_oldListLevel = std::clamp(param - 1, 0, 8);
+        } else if (word == "pnlvlcont") {
+            m_oldListKind = ListKind::None;
+        }
+        return;
+    case Destination::ListTable:
+        if (word == "list") {
+            m_lists.emplace_back();
+        } else if (!m_lists.empty()) {
+            if (word == "listid") {
+                m_lists.back().id = param;
+            } else if (word == "listlevel") {
+                m_lists.back().levelFormats.push_back(0);
+            } else if ((word == "levelnfc" || word == "levelnfcn")
+                       && !m_lists.back().levelFormats.empty()) {
+                m_lists.back().levelFormats.back() = param;
+            }
+        }
+        return;
+    case Destination::ListOverrideTable:
+        if (word == "listoverride") {
+            m_overrideListId = 0;
+        } else if (word == "listid") {
+            m_overrideListId = param;
+        } else if (word == "ls") {
+            m_overrides[param] = m_overrideListId;
+        }
+        return;
+    case Destination::Text:
+        break;
+    }
+
+    // Words that make text count for the \uN skip.
+    const bool textWord = word == "par" || word == "line" || word == "tab" || word == "u"
+                          || word == "emdash" || word == "endash" || word == "bullet"
+                          || word == "lquote" || word == "rquote" || word == "ldblquote"
+                          || word == "rdblquote" || word == "emspace" || word == "enspace"
+                          || word == "qmspace" || word == "cell" || word == "row"
+                          || word == "page" || word == "zwj" || word == "zwnj"
+                          || word == "zwbo" || word == "zwnbo";
+    if (textWord && word != "u" && consumeUnicodeSkip()) {
+        return;
+    }
+
+    auto on = [&] { return !hasParam || param != 0; };
+    CharState &ch = s.ch;
+    ParaState &para = s.para;
+    const CharState before = ch;
+
+    if (word == "u") {
+        if (consumeUnicodeSkip()) {
+            return;
+        }
+        flushBytes();
+        int code = param;
+        if (code < 0) {
+            code += 65536;
+        }
+        if (code >= 0 && code <= 0xFFFF) {
+            const auto unit = static_cast<char16_t>(code);
+            if (unit == u'\u2028' || unit == u'\u2029') {
+                emitLineBreak();
+            } else {
+                emitChar(unit);
+            }
+        }
+        m_skipPending = s.unicodeSkip;
+        return;
+    }
+    if (word == "par" || word == "row" || word == "page") {
+        emitParagraph();
+    } else if (word == "line") {
+        emitLineBreak();
+    } else if (word == "tab" || word == "cell") {
+        flushBytes();
+        emitChar(u'\t');
+    } else if (word == "emdash") {
+        flushBytes();
+        emitChar(u'\u2014');
+    } else if (word == "endash") {
+        flushBytes();
+        emitChar(u'\u2013');
+    } else if (word == "bullet") {
+        flushBytes();
+        emitChar(u'\u2022');
+    } else if (word == "lquote") {
+        flushBytes();
+        emitChar(u'\u2018');
+    } else if (word == "rquote") {
+        flushBytes();
+        emitChar(u'\u2019');
+    } else if (word == "ldblquote") {
+        flushBytes();
+        emitChar(u'\u201C');
+    } else if (word == "rdblquote") {
+        flushBytes();
+        emitChar(u'\u201D');
+    } else if (word == "emspace") {
+        flushBytes();
+        emitChar(u'\u2003');
+    } else if (word == "enspace") {
+        flushBytes();
+        emitChar(u'\u2002');
+    } else if (word == "qmspace") {
+        flushBytes();
+        emitChar(u'\u2005');
+    } else if (word == "zwj") {
+        flushBytes();
+        emitChar(u'\u200D');
+    } else if (word == "zwnj") {
+        flushBytes();
+        emitChar(u'\u200C');
+    } else if (word == "uc") {
+        s.unicodeSkip = std::clamp(param, 0, 16);
+    } else if (word == "ansicpg") {
+        if (param > 0) {
+            m_ansiCodePage = param;
+        }
+    } else if (word == "mac") {
+        m_ansiCodePage = 10000;
+    } else if (word == "pc") {
+        m_ansiCodePage = 437;
+    } else if (word == "pca") {
+        m_ansiCodePage = 850;
+    } else if (word == "deff") {
+        m_defaultFont = param;
+    } else if (word == "plain") {
+        ch = CharState{};
+    } else if (word == "f") {
+        ch.font = param;
+    } else if (word == "fs") {
+        ch.halfPoints = hasParam ? std::clamp(param, 1, kMaxFontSize) : 24;
+    } else if (word == "cf") {
+        ch.color = std::max(param, 0);
+    } else if (word == "highlight" || word == "cb" || word == "chcbpat") {
+        ch.highlight = std::max(param, 0);
+    } else if (word == "b") {
+        ch.bold = on();
+    } else if (word == "i") {
+        ch.italic = on();
+    } else if (word == "strike" || word == "striked") {
+        ch.strikeout = on();
+    } else if (word == "ulnone") {
+        ch.underline = false;
+    } else if (word.size() >= 2 && word.substr(0, 2) == "ul" && word != "ulc"
+               && word.find("ldr") == std::string_view::npos) {
+        ch.underline = on();
+    } else if (word == "pard") {
+        para = ParaState{};
+    } else if (word == "ql") {
+        para.alignment = Qt::AlignLeft;
+    } else if (word == "qr") {
+        para.alignment = Qt::AlignRight;
+    } else if (word == "qc") {
+        para.alignment = Qt::AlignHCenter;
+    } else if (word == "qj") {
+        para.alignment = Qt::AlignJustify;
+    } else if (word == "li") {
+        para.leftIndent = param;
+    } else if (word == "ri") {
+        para.rightIndent = param;
+    } else if (word == "fi") {
+        para.firstIndent = param;
+    } else if (word == "ls") {
+        para.listOverride = param;
+    } else if (word == "ilvl") {
+        para.listLevel = std::clamp(param, 0, 8);
+    }
+    if (!(before == ch)) {
+        flushBytes();
+    }
+}
+
+void Parser::emitByte(unsigned char byte)
+{
+    const CharState &ch = state().ch;
+    const int codePage = codePageOfFont(ch.font < 0 ? m_defaultFont : ch.font);
+    if (codePage == 1252) {
+        if (!m_bytes.empty()) {
+            flushBytes();
+        }
+        const char32_t u = text::cp1252ToUnicode(byte);
+        emitChar(static_cast<char16_t>(u));
+        return;
+    }
+    if (!m_bytes.empty() && m_bytesCodePage != codePage) {
+        flushBytes();
+    }
+    m_bytesCodePage = codePage;
+    m_bytes += static_cast<char>(byte);
+}
+
+void Parser::flushBytes()
+{
+    if (m_bytes.empty()) {
+        return;
+    }
+    const std::string bytes = std::move(m_bytes);
+    m_bytes.clear();
+    auto it = m_decoders.find(m_bytesCodePage);
+    if (it == m_decoders.end()) {
+        const QByteArray name = m_bytesCodePage == 10000 ? QByteArray("macintosh")
+                                : m_bytesCodePage < 1000
+                                    ? QByteArray("IBM") + QByteArray::number(m_bytesCodePage)
+                                    : QByteArray("windows-") + QByteArray::number(m_bytesCodePage);
+        it = m_decoders.emplace(m_bytesCodePage, QStringDecoder(name.constData())).first;
+    }
+    QString decoded;
+    if (it->second.isValid()) {
+        decoded = it->second.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        it->second.resetState();
+    } else {
+        // No converter for that code page here: Windows-1252 keeps the text readable.
+        for (const char b : bytes) {
+            decoded += QChar(static_cast<char16_t>(text::cp1252ToUnicode(static_cast<unsigned char>(b))));
+        }
+    }
+    for (const QChar q : decoded) {
+        emitChar(q.unicode());
+    }
+}
+
+void Parser::emitChar(char16_t c)
+{
+    // Control characters other than the tab would split paragraphs inside the document.
+    if (c < 0x20 && c != u'\t') {
+        return;
+    }
+    if (c == u'\uFFFC') {
+        return;
+    }
+    const CharState &ch = state().ch;
+    if (!m_text.empty() && !(m_textState == ch)) {
+        flushText();
+    }
+    if (m_text.empty()) {
+        m_textState = ch;
+    }
+    m_text += c;
+}
+
+void Parser::flushText()
+{
+    if (m_text.empty()) {
+        return;
+    }
+    m_sink.text(m_text.data(), m_text.size(), m_textState);
+    m_text.clear();
+}
+
+void Parser::emitParagraph()
+{
+    flushBytes();
+    flushText();
+    m_sink.paragraph(state(), listInfo(state().para));
+}
+
+void Parser::emitLineBreak()
+{
+    flushBytes();
+    flushText();
+    m_sink.lineBreak(state().ch);
+}
+
+void Parser::fontTableChar(char c)
+{
+    if (c == ';') {
+        commitFontName();
+        return;
+    }
+    if (m_fontPending) {
+        m_fontName += c;
+    }
+}
+
+void Parser::commitFontName()
+{
+    if (!m_fontPending) {
+        return;
+    }
+    m_fontPending = false;
+    std::string name = std::move(m_fontName);
+    m_fontName.clear();
+    while (!name.empty() && static_cast<unsigned char>(name.back()) <= ' ') {
+        name.pop_back();
+    }
+    std::size_t start = 0;
+    while (start < name.size() && static_cast<unsigned char>(name[start]) <= ' ') {
+        ++start;
+    }
+    FontEntry entry;
+    entry.number = m_fontNumber;
+    entry.charset = m_fontCharset;
+    entry.name = QString::fromStdString(text::cp1252ToUtf8(std::string_view(name).substr(start)));
+    for (FontEntry &existing : m_fonts) {
+        if (existing.number == entry.number) {
+            existing = entry;
+            return;
+        }
+    }
+    m_fonts.push_back(entry);
+}
+
+const FontEntry *Parser::fontOf(int number) const
+{
+    for (const FontEntry &font : m_fonts) {
+        if (font.number == number) {
+            return &font;
+        }
+    }
+    return nullptr;
+}
+
+int Parser::codePageOfFont(int number) const
+{
+    const FontEntry *font = fontOf(number);
+    return font ? codePageOfCharset(font->charset, m_ansiCodePage) : m_ansiCodePage;
+}
+
+void Parser::colorTableChar(char c)
+{
+    if (c != ';') {
+        return;
+    }
+    if (m_red < 0 && m_green < 0 && m_blue < 0) {
+        m_colors.emplace_back(); // automatic
+    } else {
+        m_colors.emplace_back(std::max(m_red, 0), std::max(m_green, 0), std::max(m_blue, 0));
+    }
+    m_red = m_green = m_blue = -1;
+}
+
+void Parser::pictureChar(char c)
+{
+    if (!m_picture) {
+        return;
+    }
+    const int v = hexValue(c);
+    if (v < 0) {
+        return;
+    }
+    if (m_picture->nibble < 0) {
+        m_picture->nibble = v;
+    } else {
+        m_picture->bytes += static_cast<char>(m_picture->nibble * 16 + v);
+        m_picture->nibble = -1;
+    }
+}
+
+void Parser::finishPicture()
+{
+    const std::unique_ptr<PictureData> picture = std::move(m_picture);
+    if (!picture || picture->bytes.empty()) {
+        return;
+    }
+    QImage image;
+    if (picture->kind == PictureData::Jpeg) {
+        image = decodeJpeg(picture->bytes);
+    } else if (picture->kind == PictureData::Png) {
+        image.loadFromData(reinterpret_cast<const uchar *>(picture->bytes.data()),
+                           static_cast<int>(std::min<std::size_t>(picture->bytes.size(), INT32_MAX)),
+                           "PNG");
+    }
+    if (image.isNull()) {
+        return; // metafiles and broken data: nothing to show
+    }
+    // Goal sizes are twips (1/1440 inch); the document is laid out at 96 pixels an inch.
+    double width = picture->goalWidth > 0 ? picture->goalWidth / 15.0 : image.width();
+    double height = picture->goalHeight > 0 ? picture->goalHeight / 15.0 : image.height();
+    if (picture->scaleX > 0 && picture->scaleX <= 10000) {
+        width = width * picture->scaleX / 100.0;
+    }
+    if (picture->scaleY > 0 && picture->scaleY <= 10000) {
+        height = height * picture->scaleY / 100.0;
+    }
+    // The group that held \pict is still on the stack; its parent's format applies.
+    const CharState &ch = m_stack.size() >= 2 ? m_stack[m_stack.size() - 2].ch : state().ch;
+    flushText();
+    m_sink.picture(image, std::clamp(width, 1.0, 20000.0), std::clamp(height, 1.0, 20000.0),
+                   picture->kind == PictureData::Jpeg, ch);
+}
+
+ListInfo Parser::listInfo(const ParaState &para) const
+{
+    if (para.oldList != ListKind::None) {
+        return {para.oldList, para.listLevel};
+    }
+    if (para.listOverride <= 0) {
+        return {};
+    }
+    ListInfo info{ListKind::Bullet, para.listLevel};
+    const auto override = m_overrides.find(para.listOverride);
+    if (override == m_overrides.end()) {
+        return info;
+    }
+    for (const ListDefinition &list : m_lists) {
+        if (list.id == override->second) {
+            const auto level = static_cast<std::size_t>(para.listLevel);
+            if (level < list.levelFormats.size()) {
+                const int nfc = list.levelFormats[level];
+                // 23 is the bullet, 255 no number at all; everything else counts.
+                info.kind = (nfc == 23 || nfc == 255) ? ListKind::Bullet : ListKind::Decimal;
+            }
+            break;
+        }
+    }
+    return info;
+}
+
+// --- Sinks.
+
+// Builds the QTextDocument.
+class DocumentSink : public Sink
+{
+public:
+    DocumentSink(QTextDocument &document, const Tables &tables)
+        : m_document(document), m_cursor(&document), m_fonts(tables.fonts),
+          m_colors(tables.colors), m_defaultFont(tables.defaultFont)
+    {
+    }
+
+    void text(const char16_t *chars, std::size_t count, const CharState &state) override
+    {
+        openPendingBlock();
+        m_cursor.insertText(QString(reinterpret_cast<const QChar *>(chars),
+                                    static_cast<qsizetype>(count)),
+                            format(state));
+    }
+
+    void lineBreak(const CharState &state) override
+    {
+        openPendingBlock();
+        m_cursor.insertText(QString(QChar::LineSeparator), format(state));
+    }
+
+    void picture(const QImage &image, double width, double height, bool jpeg,
+                 const CharState &state) override
+    {
+        openPendingBlock();
+        // The name keeps the picture's kind, so that writing it again keeps it too.
+        const QString name = QStringLiteral("rtfimage:%1%2")
+                                 .arg(++m_pictures)
+                                 .arg(jpeg ? QStringLiteral(".jpg") : QString());
+        m_document.addResource(QTextDocument::ImageResource, QUrl(name), image);
+        QTextImageFormat f;
+        f.merge(format(state));
+        f.setName(name);
+        f.setWidth(width);
+        f.setHeight(height);
+        m_cursor.insertImage(f);
+    }
+
+    void paragraph(const State &state, ListInfo list) override
+    {
+        openPendingBlock();
+        applyParagraph(state.para, list);
+        m_pending = true;
+        m_pendingFormat = format(state.ch);
+    }
+
+    void finish(const State &state, ListInfo list) override
+    {
+        // A final \par ends the last paragraph; it opens no empty one after it.
+        if (!m_pending) {
+            applyParagraph(state.para, list);
+        }
+    }
+
+private:
+    void openPendingBlock()
+    {
+        if (!m_pending) {
+            return;
+        }
+        m_pending = false;
+        m_cursor.insertBlock(QTextBlockFormat(), m_pendingFormat);
+    }
+
+    void applyParagraph(const ParaState &para, ListInfo list)
+    {
+        QTextBlockFormat block;
+        block.setAlignment(para.alignment);
+        if (list.kind == ListKind::None) {
+            block.setLeftMargin(std::max(para.leftIndent, 0) / 15.0);
+            block.setTextIndent(para.firstIndent / 15.0);
+        }
+        if (para.rightIndent > 0) {
+            block.setRightMargin(para.rightIndent / 15.0);
+        }
+        m_cursor.setBlockFormat(block);
+        if (list.kind == ListKind::None) {
+            m_list = nullptr;
+            return;
+        }
+        const auto style = list.kind == ListKind::Bullet ? QTextListFormat::ListDisc
+                                                         : QTextListFormat::ListDecimal;
+        const int indent = list.level + 1;
+        if (m_list && m_list->format().style() == style && m_list->format().indent() == indent) {
+            m_list->add(m_cursor.block());
+        } else {
+            QTextListFormat f;
+            f.setStyle(style);
+            f.setIndent(indent);
+            m_list = m_cursor.createList(f);
+        }
+    }
+
+    QTextCharFormat format(const CharState &state)
+    {
+        if (m_haveFormat && state == m_lastState) {
+            return m_lastFormat;
+        }
+        QTextCharFormat f;
+        const int fontNumber = state.font < 0 ? m_defaultFont : state.font;
+        for (const FontEntry &font : m_fonts) {
+            if (font.number == fontNumber) {
+                if (!font.name.isEmpty()) {
+                    f.setFontFamilies(QStringList{font.name});
+                }
+                break;
+            }
+        }
+        f.setFontPointSize(state.halfPoints / 2.0);
+        f.setFontWeight(state.bold ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(state.italic);
+        f.setFontUnderline(state.underline);
+        f.setFontStrikeOut(state.strikeout);
+        if (state.color > 0 && static_cast<std::size_t>(state.color) < m_colors.size()
+            && m_colors[static_cast<std::size_t>(state.color)].isValid()) {
+            f.setForeground(m_colors[static_cast<std::size_t>(state.color)]);
+        }
+        if (state.highlight > 0 && static_cast<std::size_t>(state.highlight) < m_colors.size()
+            && m_colors[static_cast<std::size_t>(state.highlight)].isValid()) {
+            f.setBackground(m_colors[static_cast<std::size_t>(state.highlight)]);
+        }
+        m_lastState = state;
+        m_lastFormat = f;
+        m_haveFormat = true;
+        return f;
+    }
+
+    QTextDocument &m_document;
+    QTextCursor m_cursor;
+    const std::vector<FontEntry> &m_fonts;
+    const std::vector<QColor> &m_colors;
+    const int &m_defaultFont;
+    bool m_pending = false;
+    QTextCharFormat m_pendingFormat;
+    QTextList *m_list = nullptr;
+    int m_pictures = 0;
+    bool m_haveFormat = false;
+    CharState m_lastState;
+    QTextCharFormat m_lastFormat;
+};
+
+// Collects the plain text only.
+class PlainTextSink : public Sink
+{
+public:
+    explicit PlainTextSink(QString &out) : m_out(out) {}
+
+    void text(const char16_t *chars, std::size_t count, const CharState &) override
+    {
+        openPending();
+        m_out.append(reinterpret_cast<const QChar *>(chars), static_cast<qsizetype>(count));
+    }
+    void lineBreak(const CharState &) override
+    {
+        openPending();
+        m_out += QLatin1String("\r\n");
+    }
+    void picture(const QImage &, double, double, bool, const CharState &) override
+    {
+        openPending();
+    }
+    void paragraph(const State &, ListInfo) override
+    {
+        openPending();
+        m_pending = true;
+    }
+    void finish(const State &, ListInfo) override {}
+
+private:
+    void openPending()
+    {
+        if (m_pending) {
+            m_out += QLatin1String("\r\n");
+            m_pending = false;
+        }
+    }
+
+    QString &m_out;
+    bool m_pending = false;
+};
+
+} // namespace
+
+bool looksLikeRtf(std::string_view bytes)
+{
+    std::size_t i = 0;
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) <= ' ') {
+        ++i;
+    }
+    return bytes.compare(i, 5, "{\\rtf") == 0;
+}
+
+bool readRtf(std::string_view rtf, QTextDocument &document)
+{
+    document.clear();
+    if (!looksLikeRtf(rtf)) {
+        return false;
+    }
+    const bool undo = document.isUndoRedoEnabled();
+    document.setUndoRedoEnabled(false);
+    Tables tables;
+    DocumentSink sink(document, tables);
+    Parser(rtf, tables, sink).run();
+    document.setUndoRedoEnabled(undo);
+    return true;
+}
+
+QString rtfToPlainText(std::string_view rtf)
+{
+    QString out;
+    if (!looksLikeRtf(rtf)) {
+        return out;
+    }
+    out.reserve(static_cast<qsizetype>(rtf.size() / 2));
+    Tables tables;
+    PlainTextSink sink(out);
+    Parser(rtf, tables, sink).run();
+    return out;
+}
+
+} // namespace richtext

@@ -1,0 +1,1 @@
+// The rich-text control: files, plain text, attributes, formatting, lines, printing.

@@ -1,0 +1,175 @@
+#include "CheckCommands.h"
+
+#include "text/Cp1252.h"
+#include "text/Files.h"
+#include "text/Lines.h"
+#include "text/Strings.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace pnlm {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One missing file: where it should be (relative to the installation, UTF-8) and who
+// asks for it.
+struct Missing
+{
+    std::string path;
+    std::string reason;
+};
+
+bool isPlainName(std::string_view name)
+{
+    // A name from an index is a file in one folder; anything that walks elsewhere is no
+    // file of the notebook.
+    return !name.empty() && name != "." && name != ".."
+           && name.find_first_of("/\\") == std::string_view::npos;
+}
+
+bool hasFile(const fs::path &dir, std::string_view cp1252Name)
+{
+    std::error_code ec;
+    return isPlainName(cp1252Name) && fs::is_regular_file(text::resolveIn(dir, cp1252Name), ec);
+}
+
+class Checker
+{
+public:
+    explicit Checker(fs::path installDir) : m_install(std::move(installDir)) {}
+
+    void requireFile(const std::string &relative)
+    {
+        std::error_code ec;
+        if (!fs::is_regular_file(m_install / relative, ec)) {
+            m_missing.push_back({relative, "arquivo obrigatório"});
+        }
+    }
+
+    void requireFolder(const std::string &relative)
+    {
+        std::error_code ec;
+        if (!fs::is_directory(m_install / relative, ec)) {
+            m_missing.push_back({relative + "/", "pasta obrigatória"});
+        }
+    }
+
+    void requireMatch(const std::string &folder, const std::string &mask, const char *reason)
+    {
+        for (const std::string &name : text::listFiles(m_install / folder, mask)) {
+            std::error_code ec;
+            if (fs::is_regular_file(m_install / folder / text::diskName(name), ec)) {
+                return;
+            }
+        }
+        m_missing.push_back({folder + "/" + mask, reason});
+    }
+
+    // Each object line's document or picture.
+    void checkRecipeIndex()
+    {
+        const std::string indexName = "dados/rdg/index.rdg";
+        const auto content = text::readFile(m_install / indexName);
+        if (!content) {
+            return; // reported as a required file
+        }
+        const fs::path img = m_install / "dados/rdg/img";
+        const fs::path rtf = m_install / "dados/rdg/rtf";
+        std::string recipe;
+        int lineNumber = 0;
+        text::forEachLine(*content, [&](std::string_view line) {
+            ++lineNumber;
+            const std::string kind = text::getField(0, line, ';');
+            if (kind == "[recName]") {
+                recipe = text::cp1252ToUtf8(text::getField(1, line, ';'));
+                return;
+            }
+            if (kind != "[OBJ]") {
+                return;
+            }
+            const std::string object = text::getField(1, line, ';');
+            const std::string name = text::getField(2, line, ';');
+            const std::string where = "receita \"" + recipe + "\", linha "
+                                      + std::to_string(lineNumber) + " de " + indexName;
+            if (object == "[IMAGE]" && !hasFile(img, name)) {
+                m_missing.push_back({"dados/rdg/img/" + text::cp1252ToUtf8(name), where});
+            } else if (object == "[RICHTEXT]" && !hasFile(rtf, name + ".rtf")) {
+                m_missing.push_back({"dados/rdg/rtf/" + text::cp1252ToUtf8(name) + ".rtf", where});
+            }
+        });
+    }
+
+    // Each resource's page, read the way the notebook reads it.
+    void checkResourceIndex()
+    {
+        const std::string indexName = "dados/recursos/index.rdg";
+        const auto content = text::readFile(m_install / indexName);
+        if (!content) {
+            return;
+        }
+        const std::vector<std::string> lines = text::splitLines(*content);
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            if (text::trimView(lines[i]).empty()) {
+                continue;
+            }
+            const std::string file = text::getField(1, lines[i], '#');
+            const std::string lowered = text::toLowerCp1252(text::trim(file));
+            const bool richText = text::getFileExtension(lowered) == "rtf";
+            const std::string folder = richText ? "dados/recursos/rtf" : "dados/recursos/html";
+            const std::string name = richText ? lowered : file;
+            if (!hasFile(m_install / folder, name)) {
+                m_missing.push_back({folder + "/" + text::cp1252ToUtf8(name),
+                                     "recurso \"" + text::cp1252ToUtf8(text::getField(1, lines[i], '/'))
+                                         + "\", linha " + std::to_string(i + 1) + " de "
+                                         + indexName});
+            }
+        }
+    }
+
+    const std::vector<Missing> &missing() const { return m_missing; }
+
+private:
+    fs::path m_install;
+    std::vector<Missing> m_missing;
+};
+
+} // namespace
+
+int checkInstallation(const Context &context)
+{
+    Checker checker(context.installDir);
+    for (const char *folder : {"dados/rdg/rtf", "dados/rdg/img", "dados/recursos/rtf",
+                               "dados/recursos/html", "dados/cfg", "dados/snd",
+                               "dados/img_gallery/covers", "dados/img_gallery/wallpaper"}) {
+        checker.requireFolder(folder);
+    }
+    for (const char *file : {"dados/rdg/index.rdg", "dados/rdg/img/semilustracao.jpg",
+                             "dados/recursos/index.rdg", "dados/cfg/opened.jpg",
+                             "dados/snd/theetone.wav", "dados/snd/ave.wav", "dados/bin/Folheto.bin",
+                             "leiame.doc"}) {
+        checker.requireFile(file);
+    }
+    // The desk draws a cover of either kind at random.
+    checker.requireMatch("dados/img_gallery/covers", "*.jpg", "nenhuma capa JPEG");
+    checker.requireMatch("dados/img_gallery/covers", "*.bmp", "nenhuma capa BMP");
+    checker.checkRecipeIndex();
+    checker.checkResourceIndex();
+
+    std::string out;
+    for (const Missing &missing : checker.missing()) {
+        out += "falta: " + missing.path + " (" + missing.reason + ")\n";
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    if (!checker.missing().empty()) {
+        std::fprintf(stdout, "%zu arquivo(s) faltando\n", checker.missing().size());
+        return 1;
+    }
+    std::fprintf(stdout, "ok: nada faltando\n");
+    return 0;
+}
+
+} // namespace pnlm
