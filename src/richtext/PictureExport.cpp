@@ -83,7 +83,7 @@ Picture stackPictures(const Picture &upper, const Picture &lower)
     return result;
 }
 
-Picture renderRichTextToPicture(const FlatText &text, int width)
+Picture renderRichTextToPicture(const FlatText &text, int width, std::vector<QPoint> *drawnAt)
 {
     Picture picture = Picture::blank(std::max(width, 0), 0);
     const QString &s = text.text;
@@ -105,6 +105,7 @@ Picture renderRichTextToPicture(const FlatText &text, int width)
     std::optional<QPainter> painter;
     std::optional<CharAttributes> painterFont;
     QFont font;
+    std::optional<QFontMetricsF> metrics;
     auto beginPainting = [&] {
         painter.emplace(&picture.image);
         painter->setBackgroundMode(Qt::OpaqueMode);
@@ -145,13 +146,16 @@ Picture renderRichTextToPicture(const FlatText &text, int width)
             const CharAttributes &a = attributes(i);
             if (!painterFont || !(*painterFont == a)) {
                 font = fontOf(a);
+                metrics.emplace(font, &picture.image);
                 painter->setFont(font);
                 painter->setPen(colorFromValue(a.color));
                 painterFont = a;
             }
-            const QFontMetricsF metrics(font, &picture.image);
-            painter->drawText(QPointF(x, y + metrics.ascent()), QString(s[i]));
-            x += static_cast<int>(std::lround(metrics.horizontalAdvance(s[i])));
+            painter->drawText(QPointF(x, y + metrics->ascent()), QString(s[i]));
+            if (drawnAt) {
+                drawnAt->emplace_back(x, y);
+            }
+            x += static_cast<int>(std::lround(metrics->horizontalAdvance(s[i])));
         }
         ++i;
     }

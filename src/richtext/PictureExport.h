@@ -5,6 +5,9 @@
 // estimated height of a text on a page.
 
 #include <QImage>
+#include <QPoint>
+
+#include <vector>
 
 namespace richtext {
 
@@ -27,7 +30,9 @@ Picture stackPictures(const Picture &upper, const Picture &lower);
 
 // The text drawn at `width` pixels: pen from (5, 5), each character on its own in its own
 // font, lines broken at CR and at a space beyond width - 100, growing 200 pixels at a time.
-Picture renderRichTextToPicture(const FlatText &text, int width);
+// `drawnAt`, when given, receives the pen position of every character drawn.
+Picture renderRichTextToPicture(const FlatText &text, int width,
+                                std::vector<QPoint> *drawnAt = nullptr);
 
 // The height in pixels the text is estimated to take on a page (70 characters a line).
 int estimateTextHeight(const FlatText &text);
