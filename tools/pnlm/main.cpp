@@ -1,6 +1,7 @@
 // pnlm: the notebook on the command line, over the same libraries as the programs.
 
 #include "Command.h"
+#include "RichTextCommands.h"
 #include "StoreCommands.h"
 
 #include "platform/InstallPaths.h"
@@ -27,6 +28,11 @@ const Command commands[] = {
     {"list", "", "uma linha por receita: número, nome e categorias", listRecipes},
     {"categories", "", "as categorias do caderno, na ordem do índice", listCategories},
     {"count", "", "o número de receitas", countRecipes},
+    {"rtf2txt", "ARQUIVO", "o texto simples de um documento RTF", rtfToText},
+    {"rtf2html", "ARQUIVO", "a conversão em HTML de um documento RTF", rtfToHtml},
+    {"rtf2rtf", "ENTRADA SAIDA", "lê um documento RTF e grava-o de novo", rtfToRtf},
+    {"render", "ARQUIVO LARGURA SAIDA.jpg [--image FIGURA]",
+     "a imagem JPEG de uma receita: figura sobre o texto", renderRecipe},
 };
 
 void usage(std::FILE *to)
