@@ -5,6 +5,9 @@
 // temporary directories. It holds no state; any instance serves any call. It keeps the
 // names the programs call and delegates to the libraries underneath.
 
+#include "richtext/CharAttributes.h"
+#include "richtext/PictureExport.h"
+
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -14,6 +17,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace platform {
+class RichEdit;
+}
 
 namespace funclib {
 
@@ -73,6 +80,29 @@ public:
     QImage pictureToBitmap(const QImage &picture) const;
     // A non-negative pseudo-random number drawn from the clock, the mouse and the date.
     int randomNumber() const;
+
+    // --- Rich text: HTML conversion, export writers, text height (TFuncLibRichText.cpp).
+    // Texts are Windows-1252 bytes; the control is read, never changed.
+
+    // The control's text as a minimal HTML document, one FONT element per change of font.
+    // <, > and & of the text are written as entities; characters outside Windows-1252 as
+    // numeric character references.
+    std::string richTextToHtml(const platform::RichEdit &control) const;
+    std::string fontToHtml(const richtext::CharAttributes &font) const;
+    // "#RRGGBB" of a colour value (red in the low byte); the top byte is ignored.
+    std::string colorToHtml(quint32 color) const;
+    bool sameFont(const richtext::CharAttributes &selection,
+                  const richtext::CharAttributes &font) const;
+    // The control's text drawn `width` pixels wide, growing in strips of 200 pixels.
+    richtext::Picture renderRichTextToPicture(const platform::RichEdit &control, int width) const;
+    richtext::Picture stackPictures(const richtext::Picture &upper,
+                                    const richtext::Picture &lower) const;
+    // JPEG at quality 90, baseline, colour, written atomically; false on any failure, silently.
+    bool saveBitmapAsJpeg(const QImage &bitmap, const QString &path) const;
+    // The control's lines as displayed, each followed by CR LF, in Windows-1252.
+    bool saveRichTextAsPlainText(const platform::RichEdit &control, const QString &path) const;
+    // Estimated height in pixels of the control's text (a line every 70 characters).
+    int estimateTextHeight(const platform::RichEdit &control) const;
 
     // --- Installation and temporary directories, listings.
 

@@ -1,5 +1,6 @@
 #include "platform/RichEdit.h"
 
+#include "platform/InstallPaths.h"
 #include "platform/Printing.h"
 #include "richtext/FlatText.h"
 #include "richtext/RtfReader.h"
@@ -18,15 +19,6 @@
 
 namespace platform {
 
-namespace {
-
-std::filesystem::path pathOf(const QString &path)
-{
-    return std::filesystem::path(path.toStdU16String());
-}
-
-} // namespace
-
 RichEdit::RichEdit(QWidget *parent) : QTextEdit(parent)
 {
     setAcceptRichText(true);
@@ -42,7 +34,7 @@ void RichEdit::invalidateFlatText()
 
 bool RichEdit::loadFromFile(const QString &path)
 {
-    const std::optional<std::string> bytes = text::readFile(pathOf(path));
+    const std::optional<std::string> bytes = text::readFile(toPath(path));
     if (!bytes) {
         return false;
     }
@@ -52,7 +44,7 @@ bool RichEdit::loadFromFile(const QString &path)
 
 bool RichEdit::saveToFile(const QString &path)
 {
-    return text::writeFileAtomic(pathOf(path), rtf());
+    return text::writeFileAtomic(toPath(path), rtf());
 }
 
 void RichEdit::setRtf(std::string_view rtf)

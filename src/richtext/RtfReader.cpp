@@ -521,6 +521,9 @@ void Parser::handleSymbol(char symbol)
                 m_pos += 2;
             }
         }
+        if (value < 0 && m_pos < m_in.size() && hexValue(m_in[m_pos]) >= 0) {
+            ++m_pos; // half an escape (truncated input): no character
+        }
         if (value < 0) {
             return;
         }

@@ -1,10 +1,13 @@
-// The RTF reader against hand-written and independently produced documents.
+// The RTF reader against hand-written documents, documents produced by an independent
+// program (LibreOffice, from the .source.html beside each fixture) and malformed input.
 
 #include "richtext/CharAttributes.h"
 #include "richtext/FlatText.h"
 #include "richtext/RtfReader.h"
+#include "richtext/RtfWriter.h"
 #include "support/TempDir.h"
 
+#include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
@@ -23,28 +26,276 @@ QString plain(std::string_view rtf)
     return richtext::plainTextCrLf(doc);
 }
 
-} // namespace
-
-TEST(RtfReader, SmokeReadsWordPadDocument)
+std::string fixture(const char *name)
 {
-    const std::string rtf =
-        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\r\n"
-        "{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
-        "\\viewkind4\\uc1\\pard\\f0\\fs20 P\\'e3o \\b de\\b0  \\cf1 a\\'e7\\'facar\\cf0\\par\r\n}";
-    QTextDocument doc;
-    ASSERT_TRUE(richtext::readRtf(rtf, doc));
-    const richtext::FlatText flat = richtext::flatten(doc);
-    EXPECT_EQ(flat.text, QString::fromUtf8("Pão de açúcar"));
-    EXPECT_EQ(flat.attributes[0].family, "Arial");
-    EXPECT_EQ(flat.attributes[0].size, 10);
-    EXPECT_FALSE(flat.attributes[0].bold);
-    EXPECT_TRUE(flat.attributes[4].bold);
-    EXPECT_EQ(flat.attributes[0].color, kWindowTextColor);
-    EXPECT_EQ(flat.attributes[7].color, 0x0000FFu);
+    return testsupport::readBytes(testsupport::dataPath(std::string("richtext/") + name));
 }
 
-TEST(RtfReader, TrailingParOpensNoEmptyParagraph)
+// The attributes of the first character of `needle` in the document's text.
+struct Located
+{
+    richtext::FlatText flat;
+    CharAttributes at(const QString &needle) const
+    {
+        const qsizetype i = flat.text.indexOf(needle);
+        EXPECT_GE(i, 0) << needle.toStdString();
+        return i < 0 ? CharAttributes{} : flat.attributes[static_cast<std::size_t>(i)];
+    }
+};
+
+QTextBlock blockWith(const QTextDocument &doc, const QString &needle)
+{
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (b.text().contains(needle)) {
+            return b;
+        }
+    }
+    ADD_FAILURE() << "no paragraph with " << needle.toStdString();
+    return {};
+}
+
+Qt::Alignment alignmentOf(const QTextBlock &b)
+{
+    return b.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+}
+
+int listStyleOf(const QTextBlock &b)
+{
+    return b.textList() ? int(b.textList()->format().style()) : 0;
+}
+
+} // namespace
+
+TEST(RtfReader, WordPadDocumentWithPntextBulletsAndAccents)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(richtext::readRtf(fixture("wordpad_bullets.rtf"), doc));
+    const Located l{richtext::flatten(doc)};
+    EXPECT_EQ(l.flat.text, QString::fromUtf8("Feijão Tropeiro\r\nIngredientes:\r\n500 g de feijão\r\n"
+                                             "farinha de mandioca\r\nSirva quente!"));
+    const CharAttributes title = l.at("Feij");
+    EXPECT_EQ(title.family, "Arial");
+    EXPECT_EQ(title.size, 14);
+    EXPECT_TRUE(title.bold);
+    EXPECT_EQ(alignmentOf(blockWith(doc, "Tropeiro")), Qt::AlignHCenter);
+    EXPECT_EQ(alignmentOf(blockWith(doc, "Ingredientes")), Qt::AlignLeft);
+    EXPECT_FALSE(l.at("Ingredientes").bold);
+    EXPECT_EQ(l.at("Ingredientes").size, 10);
+    // The bullet text of \pntext is the list's own marker, not text.
+    EXPECT_EQ(listStyleOf(blockWith(doc, "500 g")), int(QTextListFormat::ListDisc));
+    EXPECT_EQ(listStyleOf(blockWith(doc, "farinha")), int(QTextListFormat::ListDisc));
+    EXPECT_EQ(blockWith(doc, "500 g").textList(), blockWith(doc, "farinha").textList());
+    EXPECT_EQ(listStyleOf(blockWith(doc, "Sirva")), 0);
+    EXPECT_EQ(l.at("Sirva").color, 0x0000FFu);
+    EXPECT_TRUE(l.at("Sirva").italic);
+    EXPECT_EQ(l.at("Ingredientes").color, kWindowTextColor);
+}
+
+TEST(RtfReader, LibreOfficeDocumentKeepsTextAndFormatting)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(richtext::readRtf(fixture("lo_recipe.rtf"), doc));
+    const Located l{richtext::flatten(doc)};
+    EXPECT_EQ(l.flat.text,
+              QString::fromUtf8("Bolo de Fubá\r\nIngredientes: itálico, sublinhado, riscado, "
+                                "vermelho & 1 < 2.\r\n2 ovos\r\n1 xícara de açúcar\r\nDireita\r\n"
+                                "Justificado com euro € e łódź\r\nlinha\r\nquebrada tab"));
+    const CharAttributes title = l.at("Bolo");
+    EXPECT_EQ(title.family, "Arial");
+    EXPECT_EQ(title.size, 18);
+    EXPECT_TRUE(title.bold);
+    EXPECT_EQ(l.at("Ingredientes").family, "Times New Roman");
+    EXPECT_FALSE(l.at("Ingredientes").bold);
+    EXPECT_TRUE(l.at(QString::fromUtf8("itálico")).italic);
+    EXPECT_TRUE(l.at("sublinhado").underline);
+    EXPECT_TRUE(l.at("riscado").strikeout);
+    EXPECT_EQ(l.at("vermelho").color, 0x0000FFu);
+    EXPECT_EQ(l.at(" & 1").color, kWindowTextColor);
+    EXPECT_EQ(alignmentOf(blockWith(doc, "Bolo")), Qt::AlignHCenter);
+    EXPECT_EQ(alignmentOf(blockWith(doc, "Direita")), Qt::AlignRight);
+    EXPECT_EQ(alignmentOf(blockWith(doc, "Justificado")), Qt::AlignJustify);
+    EXPECT_EQ(listStyleOf(blockWith(doc, "2 ovos")), int(QTextListFormat::ListDisc));
+    EXPECT_EQ(listStyleOf(blockWith(doc, "Direita")), 0);
+}
+
+TEST(RtfReader, LibreOfficeNumberedListHighlightHalfPointsAndPictures)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(richtext::readRtf(fixture("lo_lists_pictures.rtf"), doc));
+    const Located l{richtext::flatten(doc)};
+    EXPECT_EQ(l.flat.text, QString::fromUtf8("Verdana 14 meio ponto marcado\r\nprimeiro\r\nsegundo\r\n"
+                                             "Figura:  e  fim"));
+    EXPECT_EQ(l.at("Verdana").family, "Verdana");
+    EXPECT_EQ(l.at("Verdana").size, 14);
+    EXPECT_EQ(l.at("meio").size, 10); // 10.5 points read as whole points
+    EXPECT_EQ(listStyleOf(blockWith(doc, "primeiro")), int(QTextListFormat::ListDecimal));
+
+    int pictures = 0;
+    QString highlight;
+    for (auto it = blockWith(doc, "Verdana").begin(); !it.atEnd(); ++it) {
+        if (it.fragment().text() == "marcado") {
+            highlight = it.fragment().charFormat().background().color().name();
+        }
+    }
+    EXPECT_EQ(highlight, "#ffff00");
+    std::vector<QSize> sizes;
+    for (auto it = blockWith(doc, "Figura").begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat f = it.fragment().charFormat();
+        if (f.isImageFormat()) {
+            ++pictures;
+            const QImage image = doc.resource(QTextDocument::ImageResource,
+                                              QUrl(f.toImageFormat().name()))
+                                     .value<QImage>();
+            sizes.push_back(image.size());
+        }
+    }
+    EXPECT_EQ(pictures, 2) << "the PNG and the JPEG, and no metafile copy of them";
+    EXPECT_EQ(sizes, (std::vector<QSize>{QSize(40, 20), QSize(30, 30)}));
+}
+
+// --- Control words, destinations and characters.
+
+struct TextCase
+{
+    const char *name;
+    std::string_view rtf;
+    const char *text; // UTF-8
+};
+
+const TextCase textCases[] = {
+    {"nominal_hex_escapes_in_1252", "{\\rtf1\\ansi P\\'e3o \\'80 \\'93x\\'94}",
+     "Pão € “x”"},
+    {"nominal_unicode_with_fallback", "{\\rtf1\\uc1 a\\u322?b\\u-10180?\\u-8336?c}", "ałb🍰c"},
+    {"nominal_uc2_skips_two", "{\\rtf1\\uc2 \\u322\\'6c\\'6cx}", "łx"},
+    {"nominal_uc0_skips_nothing", "{\\rtf1\\uc0\\u322 x}", "łx"},
+    {"nominal_uc_is_group_scoped", "{\\rtf1{\\uc2 \\u322 ab}\\u322?c}", "łłc"},
+    {"nominal_skip_counts_hex_escape", "{\\rtf1\\u233\\'e9x}", "éx"},
+    {"nominal_special_symbols", "{\\rtf1 a\\~b\\-c\\_d\\{\\}\\\\}",
+     "a\u00a0b\u00adc\u2011d{}\\"},
+    {"nominal_named_characters",
+     "{\\rtf1 \\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote\\tab.}",
+     "—–•‘’“”\t."},
+    {"nominal_line_break", "{\\rtf1 a\\line b}", "a\r\nb"},
+    {"nominal_ansicpg_1251", "{\\rtf1\\ansi\\ansicpg1251 \\'c0\\'e1}", "Аб"},
+    {"nominal_fcharset_of_font", "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset238 Arial CE;}}"
+                                 "\\f0\\'e3 \\f1\\'e3}", "ã ă"},
+    {"nominal_unknown_word_skipped", "{\\rtf1 a\\foo b\\bar12 c}", "abc"},
+    {"nominal_starred_destination_skipped", "{\\rtf1 a{\\*\\foo hidden{\\x more}}b}", "ab"},
+    {"nominal_tables_and_info_skipped",
+     "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red1\\green2\\blue3;}{\\stylesheet{\\s0 Normal;}}"
+     "{\\info{\\title T}{\\author A}}{\\header H}{\\footer F}x}",
+     "x"},
+    {"nominal_field_result_kept",
+     "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt site}} ok}", "site ok"},
+    {"nominal_word_list_text_skipped",
+     "{\\rtf1 {\\listtext\\f1 \\'b7\\tab}\\ls1 item\\par}", "item"},
+    {"nominal_backslash_newline_is_paragraph", "{\\rtf1 a\\\r\nb}", "a\r\nb"},
+    {"nominal_cr_lf_in_source_ignored", "{\\rtf1 a\r\nb\n c}", "ab c"},
+    {"nominal_text_after_document_ignored", "{\\rtf1 a}trailing", "a"},
+    {"robust_not_closed", "{\\rtf1 abc\\par def", "abc\r\ndef"},
+    {"robust_truncated_in_hex_escape", "{\\rtf1 abc\\'e", "abc"},
+    {"robust_truncated_after_backslash", "{\\rtf1 abc\\", "abc"},
+    {"robust_truncated_in_picture", "{\\rtf1 a{\\pict\\pngblip 89504e47", "a"},
+    {"robust_bad_hex_escape", "{\\rtf1 a\\'zzb}", "azzb"},
+    {"robust_too_many_closing_braces", "{\\rtf1 a}}}b", "a"},
+    {"robust_huge_numbers",
+     "{\\rtf1\\fs999999999999999999999 a\\u99999999999 b\\f-99999999999 c\\cf2147483648 d\\uc99999 e}",
+     "acde"}, // b is the fallback of the (invalid) \u
+    {"robust_huge_bin_length", "{\\rtf1 a\\bin999999999999 xyz}", "a"},
+    {"robust_bin_in_skipped_group", "{\\rtf1 a{\\*\\foo\\bin1 {}b}", "ab"},
+    {"robust_control_word_too_long",
+     "{\\rtf1 a\\abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz b}", "ab"},
+    {"robust_control_characters_dropped", "{\\rtf1 a\\'0d\\'0ab\\u13?\\u0?c}", "abc"},
+    {"robust_empty_document", "{\\rtf1}", ""},
+    {"robust_corrupt_picture_skipped", "{\\rtf1 a{\\pict\\jpegblip ffd8ffe000}b}", "ab"},
+};
+
+class RtfText : public ::testing::TestWithParam<TextCase> {};
+INSTANTIATE_TEST_SUITE_P(Richtext, RtfText, ::testing::ValuesIn(textCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_P(RtfText, ReadsTheExpectedText)
+{
+    EXPECT_EQ(plain(GetParam().rtf), QString::fromUtf8(GetParam().text));
+    // The fast plain-text reader agrees with the document reader.
+    EXPECT_EQ(richtext::rtfToPlainText(GetParam().rtf), QString::fromUtf8(GetParam().text));
+}
+
+TEST(RtfReader, ParagraphsFollowTheirPar)
 {
     EXPECT_EQ(plain("{\\rtf1 A\\par B\\par}"), QString("A\r\nB"));
     EXPECT_EQ(plain("{\\rtf1 A\\par\\par}"), QString("A\r\n"));
+    EXPECT_EQ(plain("{\\rtf1 A\\par B}"), QString("A\r\nB"));
+}
+
+TEST(RtfReader, NoRtfAtAllIsRefused)
+{
+    QTextDocument doc;
+    doc.setPlainText("old");
+    EXPECT_FALSE(richtext::readRtf("just text", doc));
+    EXPECT_TRUE(doc.isEmpty());
+    EXPECT_FALSE(richtext::readRtf("", doc));
+    EXPECT_TRUE(richtext::rtfToPlainText("{\\rt").isEmpty());
+    EXPECT_TRUE(richtext::readRtf("  \r\n{\\rtf1 ok}", doc));
+}
+
+TEST(RtfReader, DeepNestingNeitherCrashesNorLosesText)
+{
+    const std::size_t depth = 200000;
+    std::string rtf = "{\\rtf1 a";
+    rtf += std::string(depth, '{') + "\\b deep" + std::string(depth, '}') + " z}";
+    EXPECT_EQ(plain(rtf), QString("adeep z"));
+    std::string unclosed = "{\\rtf1 a" + std::string(depth, '{') + "x";
+    EXPECT_EQ(plain(unclosed), QString("ax"));
+}
+
+TEST(RtfReader, GroupsRestoreCharacterFormatting)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(richtext::readRtf("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\fs20 a{\\b\\i\\fs40 b}c\\plain d}", doc));
+    const richtext::FlatText f = richtext::flatten(doc);
+    ASSERT_EQ(f.text, QString("abcd"));
+    EXPECT_FALSE(f.attributes[0].bold);
+    EXPECT_TRUE(f.attributes[1].bold);
+    EXPECT_TRUE(f.attributes[1].italic);
+    EXPECT_EQ(f.attributes[1].size, 20);
+    EXPECT_FALSE(f.attributes[2].bold);
+    EXPECT_EQ(f.attributes[2].size, 10);
+    EXPECT_EQ(f.attributes[3].size, 12); // \plain: the default 12 points
+}
+
+TEST(RtfReader, AutomaticColourEntryAndUnderlineVariants)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(richtext::readRtf("{\\rtf1{\\colortbl;\\red0\\green0\\blue0;}\\cf0 a\\cf1 b\\cf9 c"
+                                  "\\cf0\\uld d\\ulnone e\\ulwave f\\ul0 g}",
+                                  doc));
+    const richtext::FlatText f = richtext::flatten(doc);
+    ASSERT_EQ(f.text, QString("abcdefg"));
+    EXPECT_EQ(f.attributes[0].color, kWindowTextColor);
+    EXPECT_EQ(f.attributes[1].color, 0u); // black, chosen explicitly
+    EXPECT_EQ(f.attributes[2].color, kWindowTextColor); // no such entry
+    EXPECT_TRUE(f.attributes[3].underline);
+    EXPECT_FALSE(f.attributes[4].underline);
+    EXPECT_TRUE(f.attributes[5].underline);
+    EXPECT_FALSE(f.attributes[6].underline);
+}
+
+TEST(RtfReader, SurvivesEveryTruncationAndByteFlipOfARealDocument)
+{
+    // Cheap fuzzing: every prefix, and a damaged byte at many places, must read without
+    // crashing (the sanitizer build turns memory faults into failures).
+    const std::string source = fixture("lo_lists_pictures.rtf");
+    QTextDocument doc;
+    for (std::size_t n = 0; n < source.size(); n += 97) {
+        richtext::readRtf(std::string_view(source).substr(0, n), doc);
+    }
+    const char flips[] = {'{', '}', '\\', '\'', '0', 'z', '\0'};
+    for (std::size_t i = 0; i < source.size(); i += 211) {
+        std::string damaged = source;
+        damaged[i] = flips[i % sizeof flips];
+        richtext::readRtf(damaged, doc);
+        richtext::rtfToPlainText(damaged);
+    }
+    SUCCEED();
 }

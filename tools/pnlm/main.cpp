@@ -2,6 +2,7 @@
 
 #include "CheckCommands.h"
 #include "Command.h"
+#include "RichTextCommands.h"
 #include "StoreCommands.h"
 
 #include "platform/InstallPaths.h"
@@ -30,6 +31,11 @@ const Command commands[] = {
     {"count", "", "o número de receitas", countRecipes},
     {"check", "", "arquivos que faltam na instalação (saída 1 se faltar algum)",
      checkInstallation},
+    {"rtf2txt", "ARQUIVO", "o texto simples de um documento RTF", rtfToText},
+    {"rtf2html", "ARQUIVO", "a conversão em HTML de um documento RTF", rtfToHtml},
+    {"rtf2rtf", "ENTRADA SAIDA", "lê um documento RTF e grava-o de novo", rtfToRtf},
+    {"render", "ARQUIVO LARGURA SAIDA.jpg [--image FIGURA]",
+     "a imagem JPEG de uma receita: figura sobre o texto", renderRecipe},
 };
 
 void usage(std::FILE *to)

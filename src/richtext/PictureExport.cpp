@@ -1,0 +1,193 @@
+#include "richtext/PictureExport.h"
+
+#include "richtext/FlatText.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <optional>
+
+namespace richtext {
+
+namespace {
+
+// Pictures are drawn as on a screen of 96 dots an inch, where a point is 4/3 pixels.
+constexpr int kDotsPerMeter = 3780;
+
+QImage whiteImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.setDotsPerMeterX(kDotsPerMeter);
+    image.setDotsPerMeterY(kDotsPerMeter);
+    image.fill(Qt::white);
+    return image;
+}
+
+QFont fontOf(const CharAttributes &a)
+{
+    QFont font(a.family);
+    font.setPointSize(std::max(a.size, 1));
+    font.setBold(a.bold);
+    font.setItalic(a.italic);
+    font.setUnderline(a.underline);
+    font.setStrikeOut(a.strikeout);
+    // One character at a time, as a canvas draws it: no kerning between neighbours.
+    font.setKerning(false);
+    return font;
+}
+
+bool isLineEnd(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+} // namespace
+
+Picture Picture::fromImage(const QImage &image)
+{
+    Picture picture;
+    if (!image.isNull()) {
+        picture.width = image.width();
+        picture.height = image.height();
+        picture.image = image;
+    }
+    return picture;
+}
+
+Picture Picture::blank(int width, int height)
+{
+    Picture picture;
+    picture.width = std::max(width, 0);
+    picture.height = std::max(height, 0);
+    if (picture.width > 0 && picture.height > 0) {
+        picture.image = whiteImage(picture.width, picture.height);
+    }
+    return picture;
+}
+
+Picture stackPictures(const Picture &upper, const Picture &lower)
+{
+    Picture result = Picture::blank(std::max(upper.width, lower.width), upper.height + lower.height);
+    if (result.image.isNull()) {
+        return result;
+    }
+    QPainter painter(&result.image);
+    if (!upper.image.isNull()) {
+        painter.drawImage(0, 0, upper.image);
+    }
+    if (!lower.image.isNull()) {
+        painter.drawImage(0, upper.height, lower.image);
+    }
+    return result;
+}
+
+Picture renderRichTextToPicture(const FlatText &text, int width, std::vector<QPoint> *drawnAt)
+{
+    Picture picture = Picture::blank(std::max(width, 0), 0);
+    const QString &s = text.text;
+    const qsizetype length = s.size();
+    // n counts the text without its blank ends, but drawing starts at the first character.
+    qsizetype first = 0;
+    while (first < length && s[first].unicode() <= 32) {
+        ++first;
+    }
+    qsizetype last = length;
+    while (last > first && s[last - 1].unicode() <= 32) {
+        --last;
+    }
+    const qsizetype n = last - first;
+
+    const auto attributes = [&](qsizetype i) -> const CharAttributes & {
+        return text.attributes[static_cast<std::size_t>(i)];
+    };
+    std::optional<QPainter> painter;
+    std::optional<CharAttributes> painterFont;
+    QFont font;
+    std::optional<QFontMetricsF> metrics;
+    auto beginPainting = [&] {
+        painter.emplace(&picture.image);
+        painter->setBackgroundMode(Qt::OpaqueMode);
+        painter->setBackground(Qt::white);
+        painterFont.reset();
+    };
+
+    int x = 5;
+    int y = 5;
+    qsizetype i = 0;
+    while (i < n) {
+        // The canvas font is the one of the character the step began at.
+        const int canvasSize = attributes(i).size;
+        if (isLineEnd(s[i])) {
+            while (i < length && isLineEnd(s[i])) {
+                if (s[i] == u'\r') {
+                    y += canvasSize + 10;
+                    x = 5;
+                }
+                ++i;
+            }
+            if (i >= length) {
+                break;
+            }
+        }
+        if (x >= width - 100 && s[i] == u' ') {
+            y += canvasSize + 10;
+            x = 5;
+        }
+        if (y + canvasSize + 10 >= picture.height) {
+            painter.reset();
+            picture = stackPictures(picture, Picture::blank(picture.width, 200));
+        }
+        if (!picture.image.isNull()) {
+            if (!painter) {
+                beginPainting();
+            }
+            const CharAttributes &a = attributes(i);
+            if (!painterFont || !(*painterFont == a)) {
+                font = fontOf(a);
+                metrics.emplace(font, &picture.image);
+                painter->setFont(font);
+                painter->setPen(colorFromValue(a.color));
+                painterFont = a;
+            }
+            painter->drawText(QPointF(x, y + metrics->ascent()), QString(s[i]));
+            if (drawnAt) {
+                drawnAt->emplace_back(x, y);
+            }
+            x += static_cast<int>(std::lround(metrics->horizontalAdvance(s[i])));
+        }
+        ++i;
+    }
+    return picture;
+}
+
+int estimateTextHeight(const FlatText &text)
+{
+    int budget = 70;
+    int sum = 0;
+    const qsizetype n = text.text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.text[i];
+        const int step = text.attributes[static_cast<std::size_t>(i)].size + 10;
+        if (c == u'\r') {
+            --budget;
+            sum += step;
+            budget = 70;
+        } else if (c == u'\n') {
+            --budget;
+            if (budget <= 0) {
+                sum += step;
+                budget = 70;
+            }
+        } else if (budget > 0) {
+            --budget;
+        } else {
+            sum += step;
+            budget = 70;
+        }
+    }
+    return sum;
+}
+
+} // namespace richtext

@@ -1,0 +1,40 @@
+#pragma once
+
+// The picture export of a recipe: its formatted text drawn character by character onto a
+// picture that grows in strips of 200 pixels, its illustration stacked above, and the
+// estimated height of a text on a page.
+
+#include <QImage>
+#include <QPoint>
+
+#include <vector>
+
+namespace richtext {
+
+struct FlatText;
+
+// A picture that may be 0 pixels high and still have a width (a blank text renders so).
+struct Picture
+{
+    int width = 0;
+    int height = 0;
+    QImage image; // null when width or height is 0
+
+    static Picture fromImage(const QImage &image);
+    static Picture blank(int width, int height); // white
+};
+
+// As wide as the wider of the two, as high as both; upper at (0, 0), lower below it, the
+// rest white.
+Picture stackPictures(const Picture &upper, const Picture &lower);
+
+// The text drawn at `width` pixels: pen from (5, 5), each character on its own in its own
+// font, lines broken at CR and at a space beyond width - 100, growing 200 pixels at a time.
+// `drawnAt`, when given, receives the pen position of every character drawn.
+Picture renderRichTextToPicture(const FlatText &text, int width,
+                                std::vector<QPoint> *drawnAt = nullptr);
+
+// The height in pixels the text is estimated to take on a page (70 characters a line).
+int estimateTextHeight(const FlatText &text);
+
+} // namespace richtext

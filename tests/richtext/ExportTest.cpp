@@ -1,0 +1,225 @@
+// The HTML conversion, the picture export and the text height, on texts built character by
+// character.
+
+#include "richtext/FlatText.h"
+#include "richtext/HtmlExport.h"
+#include "richtext/PictureExport.h"
+
+#include <gtest/gtest.h>
+
+using richtext::CharAttributes;
+using richtext::FlatText;
+
+namespace {
+
+CharAttributes arial(int size = 10)
+{
+    CharAttributes a;
+    a.family = QStringLiteral("Arial");
+    a.size = size;
+    a.color = 0;
+    return a;
+}
+
+// A text whose characters all carry the same attributes.
+FlatText flat(const QString &text, const CharAttributes &a = arial())
+{
+    FlatText f;
+    f.text = text;
+    f.attributes.assign(static_cast<std::size_t>(text.size()), a);
+    return f;
+}
+
+FlatText operator+(FlatText a, const FlatText &b)
+{
+    a.text += b.text;
+    a.attributes.insert(a.attributes.end(), b.attributes.begin(), b.attributes.end());
+    return a;
+}
+
+const QString kHead = QStringLiteral("<HTML><HEAD><TITLE></TITLE></HEAD><BODY>");
+const QString kNeutral =
+    QStringLiteral("<FONT style=\"font-size:10px;font-family:MS Sans Serif;color:#080000\">");
+const QString kClose = QStringLiteral("</FONT></B></I></U></STRIKEOUT>");
+const QString kTail = kClose + QStringLiteral("</BODY></HTML>");
+
+} // namespace
+
+TEST(HtmlExport, ColorToHtmlTakesLowByteFirstAndIgnoresTheTopByte)
+{
+    EXPECT_EQ(richtext::colorToHtml(richtext::kWindowTextColor), "#080000");
+    EXPECT_EQ(richtext::colorToHtml(0x0080FF), "#FF8000");
+    EXPECT_EQ(richtext::colorToHtml(0), "#000000");
+    EXPECT_EQ(richtext::colorToHtml(0xFFFFFFFF), "#FFFFFF");
+}
+
+TEST(HtmlExport, FontToHtmlWritesStyleThenFlagsInOrder)
+{
+    CharAttributes a = arial(12);
+    a.bold = a.italic = a.underline = a.strikeout = true;
+    a.color = 0x00FF00;
+    EXPECT_EQ(richtext::fontToHtml(a),
+              "<FONT style=\"font-size:14px;font-family:Arial;color:#00FF00\"><B><I><U><STRIKEOUT>");
+}
+
+TEST(HtmlExport, WorkedExampleBoldArial)
+{
+    CharAttributes bold = arial(10);
+    bold.bold = true;
+    EXPECT_EQ(richtext::richTextToHtml(flat("Oi", bold)),
+              kHead + kNeutral + kClose + " "
+                  + "<FONT style=\"font-size:12px;font-family:Arial;color:#000000\"><B>Oi" + kTail);
+}
+
+struct HtmlCase
+{
+    const char *name;
+    FlatText text;
+    QString body; // between the neutral font's tag and the final closing sequence
+};
+
+CharAttributes neutral = richtext::neutralFont();
+CharAttributes redArial = [] {
+    CharAttributes a = arial();
+    a.color = 0x0000FF;
+    return a;
+}();
+CharAttributes lowerArial = [] {
+    CharAttributes a = arial();
+    a.family = "arial";
+    return a;
+}();
+const QString kArialTag =
+    QStringLiteral("<FONT style=\"font-size:12px;font-family:Arial;color:#000000\">");
+
+const HtmlCase htmlCases[] = {
+    {"nominal_empty_text", flat(""), ""},
+    {"nominal_neutral_first_character_needs_no_change", flat("ab", neutral), "ab"},
+    {"nominal_same_attributes_stay_in_one_element", flat("ab"), kClose + " " + kArialTag + "ab"},
+    {"nominal_colour_alone_opens_an_element", flat("a") + flat("b", redArial),
+     kClose + " " + kArialTag + "a" + kClose + " "
+         + "<FONT style=\"font-size:12px;font-family:Arial;color:#FF0000\">b"},
+    {"nominal_family_case_counts_as_change", flat("a") + flat("b", lowerArial),
+     kClose + " " + kArialTag + "a" + kClose + " "
+         + "<FONT style=\"font-size:12px;font-family:arial;color:#000000\">b"},
+    {"nominal_paragraph_break_at_end", flat("a\r\n", neutral), "a\r<BR>\n"},
+    {"robust_markup_characters_escaped", flat("1 < 2 & 3 > 0", neutral),
+     "1 &lt; 2 &amp; 3 &gt; 0"},
+};
+
+class HtmlConversion : public ::testing::TestWithParam<HtmlCase> {};
+INSTANTIATE_TEST_SUITE_P(Richtext, HtmlConversion, ::testing::ValuesIn(htmlCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_P(HtmlConversion, WritesTheExpectedDocument)
+{
+    EXPECT_EQ(richtext::richTextToHtml(GetParam().text), kHead + kNeutral + GetParam().body + kTail);
+}
+
+TEST(HtmlExport, Cp1252BytesWithReferencesForOtherCharacters)
+{
+    EXPECT_EQ(richtext::htmlToCp1252(QString::fromUtf8("Feijão € ł")),
+              std::string("Feij\xe3o \x80 &#322;"));
+}
+
+// --- Picture export.
+
+TEST(PictureExport, BlankTextGivesNoHeightButKeepsItsWidth)
+{
+    const richtext::Picture text = richtext::renderRichTextToPicture(flat(" \r\n\t "), 800);
+    EXPECT_EQ(text.width, 800);
+    EXPECT_EQ(text.height, 0);
+    QImage illustration(300, 120, QImage::Format_RGB32);
+    illustration.fill(Qt::red);
+    const richtext::Picture stacked =
+        richtext::stackPictures(richtext::Picture::fromImage(illustration), text);
+    EXPECT_EQ(stacked.width, 800);
+    EXPECT_EQ(stacked.height, 120);
+}
+
+TEST(PictureExport, StackingKeepsTheWiderWidthAndLeavesTheRestWhite)
+{
+    QImage upper(300, 50, QImage::Format_RGB32);
+    upper.fill(Qt::red);
+    QImage lower(800, 30, QImage::Format_RGB32);
+    lower.fill(Qt::blue);
+    const richtext::Picture s = richtext::stackPictures(richtext::Picture::fromImage(upper),
+                                                        richtext::Picture::fromImage(lower));
+    ASSERT_EQ(s.image.size(), QSize(800, 80));
+    EXPECT_EQ(s.image.pixelColor(10, 10), QColor(Qt::red));
+    EXPECT_EQ(s.image.pixelColor(500, 10), QColor(Qt::white));
+    EXPECT_EQ(s.image.pixelColor(500, 60), QColor(Qt::blue));
+}
+
+TEST(PictureExport, GrowsInStripsOf200Pixels)
+{
+    // 10-point lines step 20 pixels from y = 5; the second strip comes when y + 20 reaches 200.
+    QString nine, ten;
+    for (int i = 0; i < 9; ++i) {
+        nine += (i ? "\r\n" : "") + QStringLiteral("x");
+    }
+    ten = nine + "\r\nx";
+    EXPECT_EQ(richtext::renderRichTextToPicture(flat("x"), 400).height, 200);
+    EXPECT_EQ(richtext::renderRichTextToPicture(flat(nine), 400).height, 200);
+    EXPECT_EQ(richtext::renderRichTextToPicture(flat(ten), 400).height, 400);
+    const richtext::Picture one = richtext::renderRichTextToPicture(flat("x"), 400);
+    bool inked = false;
+    for (int y = 5; y < 25; ++y) {
+        for (int x = 5; x < 15; ++x) {
+            inked = inked || one.image.pixelColor(x, y) != QColor(Qt::white);
+        }
+    }
+    EXPECT_TRUE(inked) << "the character is drawn near (5, 5)";
+}
+
+TEST(PictureExport, LineBreakRules)
+{
+    std::vector<QPoint> at;
+    // A space at x >= W - 100 starts a new line and is itself drawn at x = 5.
+    const QString word = QString(40, QChar('m'));
+    richtext::renderRichTextToPicture(flat(word + " b"), 200, &at);
+    ASSERT_EQ(at.size(), 42u);
+    EXPECT_GE(at[39].x(), 100 - 30) << "the word runs long";
+    EXPECT_EQ(at[40], QPoint(5, 25));
+    EXPECT_GT(at[41].x(), 5);
+    EXPECT_EQ(at[41].y(), 25);
+
+    // A long word is never broken, even past the right edge.
+    at.clear();
+    richtext::renderRichTextToPicture(flat(QString(100, QChar('m'))), 200, &at);
+    EXPECT_EQ(at.front().y(), at.back().y());
+    EXPECT_GT(at.back().x(), 200);
+
+    // A text that begins with a paragraph break loses its last two characters.
+    at.clear();
+    richtext::renderRichTextToPicture(flat("\r\nabc"), 400, &at);
+    ASSERT_EQ(at.size(), 1u);
+    EXPECT_EQ(at[0], QPoint(5, 25));
+}
+
+// --- Text height.
+
+struct HeightCase
+{
+    const char *name;
+    FlatText text;
+    int height;
+};
+
+const HeightCase heightCases[] = {
+    {"nominal_empty", flat(""), 0},
+    {"nominal_seventy_characters_are_one_open_line", flat(QString(70, 'a')), 0},
+    {"nominal_line_end_at_the_71st_character", flat(QString(71, 'a')), 20},
+    {"nominal_cr_counts_with_its_own_size", flat("a") + flat("\r", arial(20)) + flat("\nb"), 30},
+    {"nominal_last_line_without_cr_adds_nothing", flat("a\r\nb\r\nc"), 40},
+    {"robust_lf_counts_only_when_budget_is_spent", flat(QString(70, 'a') + "\n"), 20},
+};
+
+class TextHeight : public ::testing::TestWithParam<HeightCase> {};
+INSTANTIATE_TEST_SUITE_P(Richtext, TextHeight, ::testing::ValuesIn(heightCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_P(TextHeight, SumsLineSteps)
+{
+    EXPECT_EQ(richtext::estimateTextHeight(GetParam().text), GetParam().height);
+}

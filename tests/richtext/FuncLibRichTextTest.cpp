@@ -1,0 +1,123 @@
+// TFuncLib's rich-text operations over the programs' control, and the files they write as
+// independent programs read them.
+
+#include "funclib/TFuncLib.h"
+#include "platform/RichEdit.h"
+#include "support/TempDir.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+using funclib::TFuncLib;
+using platform::RichEdit;
+using testsupport::TempDir;
+
+namespace {
+
+QString q(const std::filesystem::path &p)
+{
+    return QString::fromStdString(p.string());
+}
+
+// Runs a program; its standard output, or nothing when it is not installed or failed.
+std::optional<QByteArray> run(const QString &program, const QStringList &args)
+{
+    if (QStandardPaths::findExecutable(program).isEmpty()) {
+        return std::nullopt;
+    }
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        return std::nullopt;
+    }
+    return p.readAllStandardOutput();
+}
+
+} // namespace
+
+TEST(FuncLibRichText, HtmlOfTheWorkedExampleInWindows1252)
+{
+    RichEdit edit;
+    edit.setRtf("{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue0;}"
+                "\\f0\\fs20\\cf1\\b Oi}");
+    const TFuncLib f;
+    EXPECT_EQ(f.richTextToHtml(edit),
+              "<HTML><HEAD><TITLE></TITLE></HEAD><BODY>"
+              "<FONT style=\"font-size:10px;font-family:MS Sans Serif;color:#080000\">"
+              "</FONT></B></I></U></STRIKEOUT> "
+              "<FONT style=\"font-size:12px;font-family:Arial;color:#000000\"><B>Oi"
+              "</FONT></B></I></U></STRIKEOUT></BODY></HTML>");
+    edit.setRtf("{\\rtf1 Arroz & Feij\\'e3o < 2\\par}");
+    const std::string html = f.richTextToHtml(edit);
+    EXPECT_NE(html.find("Arroz &amp; Feij\xe3o &lt; 2"), std::string::npos) << html;
+    EXPECT_EQ(f.colorToHtml(0x0080FF), "#FF8000");
+    EXPECT_TRUE(f.sameFont(edit.attributesAt(0), edit.attributesAt(1)));
+}
+
+TEST(FuncLibRichText, TextHeightAndPictureFromTheControl)
+{
+    RichEdit edit;
+    edit.setRtf("{\\rtf1\\fs20 a\\par b\\par c}");
+    const TFuncLib f;
+    EXPECT_EQ(f.estimateTextHeight(edit), 40);
+    const richtext::Picture text = f.renderRichTextToPicture(edit, 640);
+    EXPECT_EQ(text.width, 640);
+    EXPECT_EQ(text.height, 200);
+    QImage illustration(300, 100, QImage::Format_RGB32);
+    illustration.fill(Qt::darkGreen);
+    const richtext::Picture page = f.stackPictures(richtext::Picture::fromImage(illustration), text);
+    EXPECT_EQ(page.image.size(), QSize(640, 300));
+}
+
+TEST(FuncLibRichText, JpegIsBaselineQuality90ForIndependentDecoders)
+{
+    TempDir dir;
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(QColor(200, 30, 40));
+    const TFuncLib f;
+    const auto path = dir / "receita.jpg";
+    ASSERT_TRUE(f.saveBitmapAsJpeg(image, q(path)));
+    EXPECT_FALSE(f.saveBitmapAsJpeg(image, q(dir / "missing" / "x.jpg")));
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+
+    const std::optional<QByteArray> ppm = run("djpeg", {q(path)});
+    const std::optional<QByteArray> quality =
+        run("identify", {"-format", "%Q %[interlace] %[colorspace] %w %h", q(path)});
+    if (!ppm && !quality) {
+        GTEST_SKIP() << "neither djpeg nor ImageMagick is installed";
+    }
+    if (ppm) {
+        EXPECT_TRUE(ppm->startsWith("P6\n64 48\n255\n")) << ppm->left(20).toStdString();
+    }
+    if (quality) {
+        EXPECT_EQ(quality->trimmed().toStdString(), "90 None sRGB 64 48");
+    }
+}
+
+TEST(FuncLibRichText, PlainTextIsTheDisplayedLinesInWindows1252)
+{
+    TempDir dir;
+    RichEdit edit;
+    edit.resize(220, 300);
+    edit.show();
+    std::string words;
+    for (int i = 0; i < 20; ++i) {
+        words += "feij\\'e3o ";
+    }
+    edit.setRtf("{\\rtf1 P\\'e3o\\par " + words + "}");
+    const TFuncLib f;
+    const auto path = dir / "receita.txt";
+    ASSERT_TRUE(f.saveRichTextAsPlainText(edit, q(path)));
+    const std::string bytes = testsupport::readBytes(path);
+    EXPECT_EQ(bytes.substr(0, 5), "P\xe3o\r\n");
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+    std::size_t lines = 0;
+    for (std::size_t i = 0; (i = bytes.find("\r\n", i)) != std::string::npos; i += 2) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, static_cast<std::size_t>(edit.displayedLineCount()));
+    EXPECT_GT(lines, 2u) << "the long paragraph wraps";
+    EXPECT_FALSE(f.saveRichTextAsPlainText(edit, q(dir / "missing" / "x.txt")));
+}
