@@ -74,6 +74,19 @@ public:
     // A non-negative pseudo-random number drawn from the clock, the mouse and the date.
     int randomNumber() const;
 
+    // --- The container file (TFuncLibContainer.cpp). Names are Windows-1252 bytes.
+
+    // Appends the source file to the container (created when missing) as an entry of that
+    // name; true when the whole entry was written. A name holding "[FILEID]" or ";" is
+    // refused with a message; a source that cannot be read, or a failed write, leaves the
+    // container as it was.
+    bool addFileToBinaryFile(std::string_view name, const QString &sourcePath,
+                             const QString &containerPath) const;
+    // Writes the content of the first entry of that name to outputPath (atomically); false,
+    // and no output file, when there is no such entry.
+    bool getFileFromBinaryFile(std::string_view name, const QString &containerPath,
+                               const QString &outputPath) const;
+
     // --- Installation and temporary directories, listings.
 
     QString getExeDir() const;
