@@ -1,6 +1,7 @@
 // pnlm: the notebook on the command line, over the same libraries as the programs.
 
 #include "Command.h"
+#include "ContainerCommands.h"
 #include "StoreCommands.h"
 
 #include "platform/InstallPaths.h"
@@ -27,6 +28,10 @@ const Command commands[] = {
     {"list", "", "uma linha por receita: número, nome e categorias", listRecipes},
     {"categories", "", "as categorias do caderno, na ordem do índice", listCategories},
     {"count", "", "o número de receitas", countRecipes},
+    {"backup", "ARQUIVO", "cópia de salvaguarda das receitas em ARQUIVO (.bkr)", backupNotebook},
+    {"restore", "ARQUIVO", "restaura as receitas de um arquivo de backup", restoreNotebook},
+    {"container", "list|add|extract ...",
+     "list ARQ | add ARQ NOME ORIGEM | extract ARQ NOME SAIDA", containerCommand},
 };
 
 void usage(std::FILE *to)
