@@ -2,8 +2,13 @@
 
 #include "text/Files.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace container {
 
@@ -115,21 +120,84 @@ const Entry *findEntry(const std::vector<Entry> &entries, std::string_view name)
     return nullptr;
 }
 
+namespace {
+
+// Reads a whole file into memory that is mapped in one go: a backup of thousands of recipes
+// is hundreds of megabytes, and faulting its pages in one by one while copying costs more
+// than reading it.
+std::shared_ptr<const char> readWhole(const fs::path &path, std::size_t &size, std::string *error)
+{
+    auto fail = [&](const char *what, int err) {
+        if (error != nullptr) {
+            *error = std::string(what) + " " + path.string() + ": " + std::strerror(err);
+        }
+        return std::shared_ptr<const char>();
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return fail("Não foi possível abrir o arquivo", errno);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = errno != 0 ? errno : EISDIR;
+        ::close(fd);
+        return fail("Não foi possível ler o arquivo", err);
+    }
+    // One byte more than the file holds, so that growth while reading is noticed.
+    const std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;
+    void *memory = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (memory == MAP_FAILED) {
+        const int err = errno;
+        ::close(fd);
+        return fail("Não foi possível ler o arquivo", err);
+    }
+    std::shared_ptr<const char> buffer(static_cast<const char *>(memory),
+                                       [capacity](const char *p) {
+                                           ::munmap(const_cast<char *>(p), capacity);
+                                       });
+    char *out = static_cast<char *>(memory);
+    std::size_t got = 0;
+    while (got < capacity) {
+        const ssize_t n = ::read(fd, out + got, capacity - got);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const int err = errno;
+            ::close(fd);
+            return fail("Não foi possível ler o arquivo", err);
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (got == capacity) {
+        return fail("O arquivo mudou durante a leitura:", EAGAIN);
+    }
+    size = got;
+    return buffer;
+}
+
+} // namespace
+
 bool ContainerReader::open(const fs::path &containerPath, std::string *error)
 {
-    std::optional<std::string> bytes = text::readFile(containerPath, error);
-    if (!bytes) {
-        m_bytes.clear();
-        index();
-        return false;
-    }
-    setBytes(std::move(*bytes));
-    return true;
+    std::size_t size = 0;
+    m_owned.clear();
+    m_buffer = readWhole(containerPath, size, error);
+    m_bytes = m_buffer ? std::string_view(m_buffer.get(), size) : std::string_view();
+    index();
+    return m_buffer != nullptr;
 }
 
 void ContainerReader::setBytes(std::string bytes)
 {
-    m_bytes = std::move(bytes);
+    m_buffer.reset();
+    m_owned = std::move(bytes);
+    m_bytes = m_owned;
     index();
 }
 
@@ -155,7 +223,7 @@ const Entry *ContainerReader::find(std::string_view name) const
 
 std::string_view ContainerReader::content(const Entry &entry) const
 {
-    return std::string_view(m_bytes).substr(entry.offset, entry.size);
+    return m_bytes.substr(entry.offset, entry.size);
 }
 
 } // namespace container

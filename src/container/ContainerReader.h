@@ -5,6 +5,7 @@
 
 #include "container/Container.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -39,6 +40,10 @@ const Entry *findEntry(const std::vector<Entry> &entries, std::string_view name)
 class ContainerReader
 {
 public:
+    ContainerReader() = default;
+    ContainerReader(const ContainerReader &) = delete;
+    ContainerReader &operator=(const ContainerReader &) = delete;
+
     // Reads the whole container. False when it cannot be read.
     bool open(const fs::path &containerPath, std::string *error = nullptr);
     // Takes bytes already in memory.
@@ -52,7 +57,10 @@ public:
 private:
     void index();
 
-    std::string m_bytes;
+    // The container's bytes: either a string handed in, or a buffer read from the file.
+    std::string m_owned;
+    std::shared_ptr<const char> m_buffer;
+    std::string_view m_bytes;
     std::vector<Entry> m_entries;
     std::unordered_map<std::string, std::size_t> m_first; // name -> index of its first entry
 };

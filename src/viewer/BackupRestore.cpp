@@ -14,14 +14,17 @@
 #include <QDir>
 #include <QLocale>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <unordered_set>
+#include <vector>
 
 namespace viewer {
 
@@ -158,6 +161,36 @@ bool copyContent(int from, int to)
             return false;
         }
     }
+}
+
+// Removes a folder with everything in it. Unlinking a file that is on disk waits on the
+// file system's journal; a few workers overlap those waits, which makes dropping a replaced
+// store of thousands of recipes several times faster than one file after the other.
+bool removeTree(const fs::path &root)
+{
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_symlink(typeError) || !it->is_directory(typeError)) {
+            files.push_back(it->path());
+        }
+    }
+    const std::size_t workers = std::min<std::size_t>(8, files.size() / 256 + 1);
+    std::atomic<std::size_t> next{0};
+    {
+        std::vector<std::jthread> pool;
+        for (std::size_t w = 0; w < workers; ++w) {
+            pool.emplace_back([&] {
+                for (std::size_t i = next++; i < files.size(); i = next++) {
+                    ::unlink(files[i].c_str());
+                }
+            });
+        }
+    }
+    fs::remove_all(root, ec);
+    std::error_code existsError;
+    return !ec && !fs::exists(fs::symlink_status(root, existsError));
 }
 
 // Removes a file when it goes out of scope.
@@ -437,22 +470,52 @@ bool BackupRestore::publishBackup(const fs::path &temporary, const QString &targ
     };
 
     const fs::path folder = targetPath.has_parent_path() ? targetPath.parent_path() : ".";
-    std::string pattern =
-        (folder / ("." + targetPath.filename().string() + ".tmpXXXXXX")).string();
-    const int to = ::mkstemp(pattern.data());
-    if (to < 0) {
-        return targetExisted ? overwriteFailed() : copyFailed();
-    }
-    const fs::path sibling = pattern;
-    RemoveOnExit removeSibling(sibling);
-    const int from = temporary.empty() ? -1 : ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string name = targetPath.filename().string();
+    name.insert(name.begin(), '.');
+    name += ".tmp";
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    const bool copied = from >= 0 && copyContent(from, to) && ::fchmod(to, 0666 & ~mask) == 0
-                        && ::fsync(to) == 0;
-    if (from >= 0) {
-        ::close(from);
+
+    // The temporary file mostly lies on the target's file system: giving it a second name
+    // beside the target spares copying hundreds of megabytes. Its private name goes at
+    // once, before it gets the mode of an ordinary file.
+    fs::path sibling;
+    int to = -1;
+    for (int attempt = 0; !temporary.empty() && attempt < 100; ++attempt) {
+        const fs::path candidate = folder / (name + std::to_string(draw(1000000000)));
+        if (::link(temporary.c_str(), candidate.c_str()) == 0) {
+            ::unlink(temporary.c_str());
+            sibling = candidate;
+            to = ::open(sibling.c_str(), O_RDONLY | O_CLOEXEC);
+            break;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
     }
+    RemoveOnExit removeSibling(sibling);
+    bool copied = false;
+    if (to >= 0) {
+        copied = true;
+    } else {
+        if (!sibling.empty()) {
+            return copyFailed(); // linked, but cannot be opened again
+        }
+        std::string pattern = (folder / (name + "XXXXXX")).string();
+        to = ::mkstemp(pattern.data());
+        if (to < 0) {
+            return targetExisted ? overwriteFailed() : copyFailed();
+        }
+        sibling = pattern;
+        removeSibling.reset(sibling);
+        const int from =
+            temporary.empty() ? -1 : ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+        copied = from >= 0 && copyContent(from, to);
+        if (from >= 0) {
+            ::close(from);
+        }
+    }
+    copied = copied && ::fchmod(to, 0666 & ~mask) == 0 && ::fsync(to) == 0;
     if (::close(to) != 0 || !copied) {
         return copyFailed();
     }
@@ -653,8 +716,7 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
     }
     syncFolder(dados);
 
-    fs::remove_all(old, ec);
-    if (ec || fs::exists(fs::symlink_status(old, ec))) {
+    if (!removeTree(old)) {
         log(QStringLiteral(" [ERRO] Erro Deletando diretório desnecessário {%1}. Se quiser, "
                            "você poderá Deletá-lo manualmente, sem nenhum prejuízo ao sistema.")
                 .arg(nativePath(old)));

@@ -189,6 +189,35 @@ TEST_F(BackupRestoreTest, BackupThenRestoreIntoFreshInstallationGivesIdenticalSt
     EXPECT_TRUE(dialogs.prompts().empty());
 }
 
+TEST_F(BackupRestoreTest, TemporaryFileOnAnotherFileSystemIsCopied)
+{
+    // The temporary file normally gets a second name beside the target; from another file
+    // system it is copied instead, with the same result.
+    struct stat shm {};
+    struct stat here {};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(dir.path().c_str(), &here) != 0
+        || shm.st_dev == here.st_dev) {
+        GTEST_SKIP() << "no second file system for temporary files";
+    }
+    copyFixtureNotebook(home);
+    BackupRestore backup(home, report);
+    ASSERT_EQ(backup.backupTo(q(dir / "same")), Outcome::Succeeded);
+
+    testsupport::TempDir unused; // a unique name for the folder below
+    const fs::path otherTmp = fs::path("/dev/shm") / unused.path().filename();
+    fs::create_directories(otherTmp);
+    qputenv("TMPDIR", otherTmp.string().c_str());
+    const Outcome outcome = backup.backupTo(q(dir / "other"));
+    const bool left = !fs::is_empty(otherTmp);
+    fs::remove_all(otherTmp);
+    ASSERT_EQ(outcome, Outcome::Succeeded);
+    EXPECT_FALSE(left) << "temporary backup file left behind";
+    EXPECT_EQ(readBytes(dir / "other.bkr"), readBytes(dir / "same.bkr"));
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "other.bkr").c_str(), &st), 0);
+    EXPECT_NE(st.st_mode & 0044, 0u) << "the backup itself is an ordinary file";
+}
+
 TEST_F(BackupRestoreTest, PlaceholderStoredOnceAndMissingPictureCountedBothWays)
 {
     testsupport::makeInstallation(home, recipeLines("A", "a.jpg", "a")
