@@ -128,12 +128,15 @@ int main(int argc, char **argv)
     std::printf("generated %.1f MB (and a half-size notebook) in %.2f s\n",
                 static_cast<double>(bytes) / 1e6, generated);
 
-    double tarC = 1e9, ours = 1e9;
+    double tarC = 1e9, tarCSync = 1e9, ours = 1e9;
+    const std::string tarCreate
+        = "tar cf " + quoted(tarFile) + " -C " + quoted(full / "dados") + " rdg";
     for (int r = 0; r < rounds; ++r) {
-        tarC = std::min(tarC, seconds([&] {
-                            shell("tar cf " + quoted(tarFile) + " -C "
-                                  + quoted(full / "dados") + " rdg");
-                        }));
+        tarC = std::min(tarC, seconds([&] { shell(tarCreate); }));
+        tarCSync = std::min(tarCSync, seconds([&] {
+                                shell(tarCreate);
+                                ::sync();
+                            }));
         ours = std::min(ours, seconds([&] { backupOrDie(full, backup); }));
     }
     backupOrDie(half, halfBackup);
@@ -151,9 +154,8 @@ int main(int argc, char **argv)
         const fs::path b = work / ("untar-b" + std::to_string(r));
         fs::create_directories(a);
         fs::create_directories(b);
-        tarX = std::min(tarX, seconds([&] {
-                            shell("tar xf " + quoted(tarFile) + " -C " + quoted(a));
-                        }));
+        tarX = std::min(tarX,
+                        seconds([&] { shell("tar xf " + quoted(tarFile) + " -C " + quoted(a)); }));
         tarXSync = std::min(tarXSync, seconds([&] {
                                 shell("tar xf " + quoted(tarFile) + " -C " + quoted(b));
                                 ::sync();
@@ -161,8 +163,8 @@ int main(int argc, char **argv)
         emptyStore(full);
         restoreEmpty = std::min(restoreEmpty, seconds([&] { restoreOrDie(full, backup); }));
         emptyStore(half);
-        restoreHalfEmpty =
-            std::min(restoreHalfEmpty, seconds([&] { restoreOrDie(half, halfBackup); }));
+        restoreHalfEmpty
+            = std::min(restoreHalfEmpty, seconds([&] { restoreOrDie(half, halfBackup); }));
     }
 
     // Restore over a whole store already on disk, which is then removed: against tar
@@ -181,12 +183,12 @@ int main(int argc, char **argv)
         std::printf("%-40s %9.3f %9.3f %7.2f   %s\n", what, a, b, a / b, note);
     };
     row("backup vs tar cf", ours, tarC, "(target <= 1.5)");
+    row("backup vs tar cf + sync", ours, tarCSync, "(both flushed)");
     row("restore, empty store vs tar xf", restoreEmpty, tarX, "(target <= 2.0)");
     row("restore, empty store vs tar xf + sync", restoreEmpty, tarXSync, "(both flushed)");
     row("restore replacing store vs tar+sync+rm", restoreReplace, tarReplace,
         "(old store removed)");
-    row("restore n vs n/2 recipes (empty store)", restoreEmpty, restoreHalfEmpty,
-        "(linear: 2.0)");
+    row("restore n vs n/2 recipes (empty store)", restoreEmpty, restoreHalfEmpty, "(linear: 2.0)");
     std::fflush(stdout);
 
     if (!keep) {
