@@ -1,7 +1,7 @@
 // Loading the recipe index against the plainest way to read the same file: line by line
 // with std::getline. Run: build/bin/bench_store; compare Load/N with PlainLines/N.
 
-#include "NotebookGenerator.h"
+#include "IndexGenerator.h"
 
 #include "store/TReceitas.h"
 #include "text/Files.h"

@@ -103,6 +103,18 @@ public:
     bool saveRichTextAsPlainText(const platform::RichEdit &control, const QString &path) const;
     // Estimated height in pixels of the control's text (a line every 70 characters).
     int estimateTextHeight(const platform::RichEdit &control) const;
+    // --- The container file (TFuncLibContainer.cpp). Names are Windows-1252 bytes.
+
+    // Appends the source file to the container (created when missing) as an entry of that
+    // name; true when the whole entry was written. A name holding "[FILEID]" or ";" is
+    // refused with a message; a source that cannot be read, or a failed write, leaves the
+    // container as it was.
+    bool addFileToBinaryFile(std::string_view name, const QString &sourcePath,
+                             const QString &containerPath) const;
+    // Writes the content of the first entry of that name to outputPath (atomically); false,
+    // and no output file, when there is no such entry.
+    bool getFileFromBinaryFile(std::string_view name, const QString &containerPath,
+                               const QString &outputPath) const;
 
     // --- Installation and temporary directories, listings.
 

@@ -3,6 +3,7 @@
 #include "CheckCommands.h"
 #include "Command.h"
 #include "RichTextCommands.h"
+#include "ContainerCommands.h"
 #include "StoreCommands.h"
 
 #include "platform/InstallPaths.h"
@@ -36,6 +37,10 @@ const Command commands[] = {
     {"rtf2rtf", "ENTRADA SAIDA", "lê um documento RTF e grava-o de novo", rtfToRtf},
     {"render", "ARQUIVO LARGURA SAIDA.jpg [--image FIGURA]",
      "a imagem JPEG de uma receita: figura sobre o texto", renderRecipe},
+    {"backup", "ARQUIVO", "cópia de salvaguarda das receitas em ARQUIVO (.bkr)", backupNotebook},
+    {"restore", "ARQUIVO", "restaura as receitas de um arquivo de backup", restoreNotebook},
+    {"container", "list|add|extract ...",
+     "list ARQ | add ARQ NOME ORIGEM | extract ARQ NOME SAIDA", containerCommand},
 };
 
 void usage(std::FILE *to)

@@ -1,0 +1,68 @@
+#pragma once
+
+// Reads a container once and lists all its entries in one scan, so that many entries can be
+// taken out without reading the container again for each.
+
+#include "container/Container.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace container {
+
+// One marker the scan met, with the name it introduces.
+struct Entry
+{
+    std::string name;         // up to the first zero byte, as names are compared
+    std::size_t headerOffset; // offset of the marker
+    std::size_t offset;       // offset of the content; meaningful when complete
+    std::size_t size;         // content bytes; meaningful when complete
+    // False when the size field is missing, too long, no number or runs past the end:
+    // the entry then answers as missing, and a later one of the same name does not
+    // stand in for it.
+    bool complete;
+};
+
+// The entries of a container's bytes in the order a reader scanning for one name would meet
+// them: from offset 0, every marker starts an entry; a name runs up to the next ";" (at
+// most maxNameLength bytes, else the marker introduces nothing and the scan goes on right
+// behind it); the scan goes on right behind that ";", through the size field and the
+// content, so markers inside a content are met as entries of their own.
+std::vector<Entry> scanEntries(std::string_view bytes);
+
+// The first entry of that name in what scanEntries answers, as the one-entry reader finds
+// it; nullptr when there is none, or when that first one is incomplete.
+const Entry *findEntry(const std::vector<Entry> &entries, std::string_view name);
+
+class ContainerReader
+{
+public:
+    ContainerReader() = default;
+    ContainerReader(const ContainerReader &) = delete;
+    ContainerReader &operator=(const ContainerReader &) = delete;
+
+    // Reads the whole container. False when it cannot be read.
+    bool open(const fs::path &containerPath, std::string *error = nullptr);
+    // Takes bytes already in memory.
+    void setBytes(std::string bytes);
+
+    const std::vector<Entry> &entries() const { return m_entries; }
+    // The first entry of that name, or nullptr (see findEntry).
+    const Entry *find(std::string_view name) const;
+    std::string_view content(const Entry &entry) const;
+
+private:
+    void index();
+
+    // The container's bytes: either a string handed in, or a buffer read from the file.
+    std::string m_owned;
+    std::shared_ptr<const char> m_buffer;
+    std::string_view m_bytes;
+    std::vector<Entry> m_entries;
+    std::unordered_map<std::string, std::size_t> m_first; // name -> index of its first entry
+};
+
+} // namespace container

@@ -1,0 +1,732 @@
+#include "viewer/BackupRestore.h"
+
+#include "container/Container.h"
+#include "container/ContainerReader.h"
+#include "platform/InstallPaths.h"
+#include "platform/Services.h"
+#include "platform/StoreMessages.h"
+#include "store/TStringTokenizer.h"
+#include "text/Files.h"
+#include "text/Lines.h"
+#include "text/Strings.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QLocale>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <unordered_set>
+#include <vector>
+
+namespace viewer {
+
+namespace fs = std::filesystem;
+using platform::fromCp1252;
+
+const QString BackupRestore::defaultSupportAddress = QStringLiteral("suporte@panelume.invalid");
+
+namespace {
+
+const QString filterBkr = QStringLiteral("Backup de anotações (*.bkr)|*.bkr");
+const std::string_view placeholderPicture = "semilustracao.jpg";
+
+const QString backupFailedStatus =
+    QStringLiteral("Pronto. (obs: Erro na última tentativa de realização de backup)");
+const QString restoreFailedStatus =
+    QStringLiteral("Pronto. (obs: Erro na última tentativa de restauração)");
+const QString tryAgainRestart =
+    QStringLiteral("\n\nTente novamente\n\nSe o erro persistir\n\nTente Reiniciar o Panelume.");
+
+// A name taken from the recipe index must name a file inside its folder: a name with a
+// folder part, "..", or an absolute path would read or write elsewhere.
+bool isBareFileName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".."
+           && name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+bool isRegularFile(const fs::path &path)
+{
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+// A file of the data folder by its index name, in the letter case the disk has it.
+std::optional<fs::path> existingFile(const fs::path &dir, std::string_view name)
+{
+    if (!isBareFileName(name)) {
+        return std::nullopt;
+    }
+    fs::path path = text::resolveIn(dir, name);
+    if (!isRegularFile(path)) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+bool writeAll(int fd, const char *data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+void syncFolder(const fs::path &folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// A file of the fresh working folder. The folder only takes the store's place after
+// everything in it was flushed (flushFileSystem), so each file needs no flush of its own.
+bool writeRestoredFile(const fs::path &path, std::string_view bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = writeAll(fd, bytes.data(), bytes.size());
+    if (::close(fd) != 0 || !written) {
+        ::unlink(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Everything written below `folder` reaches the disk before the folder is renamed into
+// place, so a crash right after the swap cannot leave empty recipe files behind.
+bool flushFileSystem(const fs::path &folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool flushed = ::syncfs(fd) == 0;
+    ::close(fd);
+    return flushed;
+}
+
+// Copies a file in the kernel where it can.
+bool copyContent(int from, int to)
+{
+    for (;;) {
+        const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
+        if (copied == 0) {
+            return true;
+        }
+        if (copied > 0) {
+            continue;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
+            return false;
+        }
+        break; // not across these file systems: copy through a buffer
+    }
+    std::string buffer(1 << 20, '\0');
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (got == 0) {
+            return true;
+        }
+        if (!writeAll(to, buffer.data(), static_cast<std::size_t>(got))) {
+            return false;
+        }
+    }
+}
+
+// Removes a folder with everything in it. Unlinking a file that is on disk waits on the
+// file system's journal; a few workers overlap those waits, which makes dropping a replaced
+// store of thousands of recipes several times faster than one file after the other.
+bool removeTree(const fs::path &root)
+{
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_symlink(typeError) || !it->is_directory(typeError)) {
+            files.push_back(it->path());
+        }
+    }
+    const std::size_t workers = std::min<std::size_t>(8, files.size() / 256 + 1);
+    std::atomic<std::size_t> next{0};
+    {
+        std::vector<std::jthread> pool;
+        for (std::size_t w = 0; w < workers; ++w) {
+            pool.emplace_back([&] {
+                for (std::size_t i = next++; i < files.size(); i = next++) {
+                    ::unlink(files[i].c_str());
+                }
+            });
+        }
+    }
+    fs::remove_all(root, ec);
+    std::error_code existsError;
+    return !ec && !fs::exists(fs::symlink_status(root, existsError));
+}
+
+// Removes a file when it goes out of scope.
+class RemoveOnExit
+{
+public:
+    explicit RemoveOnExit(fs::path path = {}) : m_path(std::move(path)) {}
+    ~RemoveOnExit()
+    {
+        if (!m_path.empty()) {
+            ::unlink(m_path.c_str());
+        }
+    }
+    RemoveOnExit(const RemoveOnExit &) = delete;
+    RemoveOnExit &operator=(const RemoveOnExit &) = delete;
+    void reset(fs::path path) { m_path = std::move(path); }
+
+private:
+    fs::path m_path;
+};
+
+QString nativePath(const fs::path &path)
+{
+    return QDir::toNativeSeparators(platform::toQString(path));
+}
+
+} // namespace
+
+BackupRestore::BackupRestore(fs::path installDir, BackupReport &report)
+    : m_installDir(std::move(installDir)), m_report(report),
+      m_renameFolder([](const fs::path &from, const fs::path &to) {
+          return std::rename(from.c_str(), to.c_str()) == 0;
+      }),
+      m_random(std::random_device{}())
+{
+}
+
+QString BackupRestore::datedLine(const QString &message)
+{
+    // Formatting a date through the locale is slow next to a backup's per-file work, and a
+    // backup writes two lines per recipe: the stamp is formatted once per second.
+    static std::time_t cachedSecond = -1;
+    static QString cachedStamp;
+    const std::time_t now = std::time(nullptr);
+    if (now != cachedSecond) {
+        const QDateTime when = QDateTime::fromSecsSinceEpoch(now);
+        const QLocale locale = QLocale::system();
+        // Qt's long time format carries the time zone, which the log's times never showed.
+        QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+        timeFormat.remove(QLatin1Char('t'));
+        timeFormat = timeFormat.trimmed();
+        cachedStamp = locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+                      + locale.toString(when.time(), timeFormat);
+        cachedSecond = now;
+    }
+    return cachedStamp + message;
+}
+
+QString BackupRestore::supportAddress() const
+{
+    const std::optional<std::string> content =
+        text::readFile(m_installDir / "dados" / "cfg" / "suporte.var");
+    if (content) {
+        const std::vector<std::string> lines = text::splitLines(*content);
+        if (!lines.empty()) {
+            const std::string address = text::trim(lines.front());
+            if (!address.empty() && address != "0") {
+                return fromCp1252(address);
+            }
+        }
+    }
+    return defaultSupportAddress;
+}
+
+void BackupRestore::status(const QString &text)
+{
+    m_report.statusChanged(text);
+}
+
+void BackupRestore::log(const QString &message)
+{
+    m_report.logLineAdded(datedLine(message), message);
+}
+
+std::uint32_t BackupRestore::draw(std::uint32_t modulus)
+{
+    return static_cast<std::uint32_t>(m_random() % modulus);
+}
+
+BackupRestore::Outcome BackupRestore::failBackup(const QString &statusText,
+                                                 const QString &logMessage,
+                                                 const QString &boxMessage)
+{
+    status(statusText);
+    log(logMessage);
+    platform::dialogs().showMessage(boxMessage, platform::Dialogs::Icon::Error);
+    return Outcome::Failed;
+}
+
+BackupRestore::Outcome BackupRestore::failRestore(const QString &logMessage,
+                                                  const QString &boxMessage)
+{
+    status(restoreFailedStatus);
+    log(logMessage);
+    platform::dialogs().showMessage(boxMessage, platform::Dialogs::Icon::Error);
+    return Outcome::Failed;
+}
+
+BackupRestore::Outcome BackupRestore::realizarBackup()
+{
+    platform::Dialogs::FileRequest request;
+    request.title = QStringLiteral("Escolha o local e o nome do arquivo de backup das receitas");
+    request.filter = filterBkr;
+    request.confirmOverwrite = true;
+    const std::optional<QString> chosen = platform::dialogs().chooseSaveFile(request);
+    if (!chosen || chosen->isEmpty()) {
+        return Outcome::Cancelled;
+    }
+    return backupTo(*chosen);
+}
+
+BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
+{
+    m_errors = 0;
+    status(QStringLiteral("aguarde..."));
+    m_report.logCleared();
+    log(QStringLiteral(" [INFO] Log de realização de backup de receitas do caderno iniciado"));
+    log(QStringLiteral(" [INFO] Criando arquivo de Backup"));
+
+    // The temporary file is a full copy of the user's recipes in a shared folder: it is
+    // created readable by the user only and removed whatever the outcome.
+    const fs::path tempDir = platform::toPath(platform::tempDir());
+    fs::path temporary;
+    RemoveOnExit removeTemporary;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const fs::path candidate =
+            tempDir / ("bkptmp" + std::to_string(draw(123456789)) + ".bkr");
+        const int fd =
+            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            break;
+        }
+        temporary = candidate;
+        removeTemporary.reset(candidate);
+        constexpr std::string_view firstLine = "BKR;1.0\r\n";
+        writeAll(fd, firstLine.data(), firstLine.size());
+        ::close(fd);
+        break;
+    }
+
+    const fs::path rdg = m_installDir / "dados" / "rdg";
+    container::ContainerWriter writer;
+    const bool opened = !temporary.empty() && writer.open(temporary);
+
+    for (const char *name : {"index.rdg", "search.rdg"}) {
+        const QString qname = QString::fromLatin1(name);
+        log(QStringLiteral(" [INFO] Backup do arquivo: {%1}").arg(qname));
+        if (!opened || writer.addFile(name, rdg / name) != container::AddResult::Added) {
+            return failBackup(
+                backupFailedStatus,
+                QStringLiteral(" [ERRO FATAL] Erro montando arquivo de Backup. Falha na "
+                               "inserção de {%1}")
+                    .arg(qname),
+                QStringLiteral("Erro Fatal restaurando Backup [!f.addFileToBinaryFile(\"%1\"...]")
+                        .arg(qname)
+                    + tryAgainRestart);
+        }
+    }
+
+    log(QStringLiteral(" [INFO] Obtendo arquivos a serem inserídos..."));
+    const std::vector<std::string> lines =
+        text::splitLines(text::readFile(rdg / "index.rdg").value_or(std::string()));
+    const QString total = QString::number(lines.size());
+    const fs::path rtfDir = rdg / "rtf";
+    const fs::path imgDir = rdg / "img";
+    bool placeholderMet = false;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::string_view line = lines[k];
+        if (store::fieldView(line, 0) != "[OBJ]") {
+            continue;
+        }
+        const std::string_view kind = store::fieldView(line, 1);
+        const std::string_view file = store::fieldView(line, 2);
+        status(QStringLiteral("aguarde: inserindo %1/%2 [%3=%4]...")
+                   .arg(QString::number(k), total, fromCp1252(kind), fromCp1252(file)));
+        if (kind == "[RICHTEXT]") {
+            const std::string name = std::string(file) + ".rtf";
+            const QString qname = fromCp1252(name);
+            log(QStringLiteral(" [INFO] inserindo {%1}...").arg(qname));
+            const std::optional<fs::path> source = existingFile(rtfDir, name);
+            if (!source) {
+                return failBackup(
+                    QStringLiteral("Pronto. (obs: Erro na última tentativa de backup)"),
+                    QStringLiteral(" [ERRO FATAL] Arquivo {%1} não existe").arg(qname),
+                    QStringLiteral("Erro realizando Backup [!FileExists(%1)]\n\nTente "
+                                   "novamente\n\nSe o erro persistir\n\nElimine esta receita, "
+                                   "utilizando o escritor e, em seguida, tente realizar o "
+                                   "Backup novamente.")
+                        .arg(qname));
+            }
+            if (writer.addFile(name, *source) != container::AddResult::Added) {
+                return failBackup(
+                    backupFailedStatus,
+                    QStringLiteral(" [ERRO FATAL] Erro montando arquivo de Backup. Falha na "
+                                   "inserção de {%1}")
+                        .arg(qname),
+                    QStringLiteral("Erro Fatal realizando Backup "
+                                   "[!f.addFileToBinaryFile(\"%1\"...]")
+                            .arg(qname)
+                        + tryAgainRestart);
+            }
+        } else if (kind == "[IMAGE]") {
+            // The placeholder stands for every recipe without a picture: stored once.
+            if (file == placeholderPicture) {
+                if (placeholderMet) {
+                    continue;
+                }
+                placeholderMet = true;
+            }
+            const QString qname = fromCp1252(file);
+            log(QStringLiteral(" [INFO] Inserindo {%1}").arg(qname));
+            const std::optional<fs::path> source = existingFile(imgDir, file);
+            if (!source) {
+                log(QStringLiteral(" [ERRO] Imagem {%1} não existe").arg(qname));
+                ++m_errors;
+                continue;
+            }
+            if (writer.addFile(file, *source) != container::AddResult::Added) {
+                return failBackup(
+                    backupFailedStatus,
+                    QStringLiteral(" [ERRO FATAL] Erro montando arquivo de Backup. Falha na "
+                                   "inserção de {%1}")
+                        .arg(qname),
+                    QStringLiteral("Erro Fatal realizando Backup "
+                                   "[!f.addFileToBinaryFile(\"%1\"...]")
+                            .arg(qname)
+                        + tryAgainRestart);
+            }
+        }
+    }
+    writer.close();
+
+    const QString target = QString::fromStdString(
+        text::ensureExtension(chosenPath.toStdString(), "bkr"));
+    log(QStringLiteral(" [INFO] Copiando Arquivo de Backup para [%1]...")
+            .arg(QDir::toNativeSeparators(target)));
+    if (!publishBackup(temporary, target)) {
+        return Outcome::Failed;
+    }
+    log(QStringLiteral(" [INFO] Backup Realizado com sucesso!"));
+    log(QStringLiteral(" [INFO] Quantidade de Erros = %1").arg(m_errors));
+    status(QStringLiteral("pronto"));
+    return Outcome::Succeeded;
+}
+
+// Puts the finished backup in place: copied beside the target, flushed, then renamed over
+// it, so an existing backup of that name is only replaced by a complete new one.
+bool BackupRestore::publishBackup(const fs::path &temporary, const QString &target)
+{
+    const fs::path targetPath = platform::toPath(target);
+    std::error_code ec;
+    const bool targetExisted = fs::exists(fs::symlink_status(targetPath, ec));
+    auto copyFailed = [&] {
+        failBackup(backupFailedStatus, QStringLiteral(" [ERRO FATAL] Erro na cópia de finalização"),
+                   QStringLiteral("Erro realizando Backup [!CopyFile(...)]") + tryAgainRestart);
+        return false;
+    };
+    auto overwriteFailed = [&] {
+        failBackup(backupFailedStatus,
+                   QStringLiteral(" [ERRO FATAL] Erro na sobrescrita de arquivo já existente"),
+                   QStringLiteral("Erro realizando Backup [!DeleteFile(...)]\n\nEscolha um outro "
+                                  "nome para o arquivo de backup"));
+        return false;
+    };
+
+    const fs::path folder = targetPath.has_parent_path() ? targetPath.parent_path() : ".";
+    std::string name = targetPath.filename().string();
+    name.insert(name.begin(), '.');
+    name += ".tmp";
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+
+    // The temporary file mostly lies on the target's file system: giving it a second name
+    // beside the target spares copying hundreds of megabytes. Its private name goes at
+    // once, before it gets the mode of an ordinary file.
+    fs::path sibling;
+    int to = -1;
+    for (int attempt = 0; !temporary.empty() && attempt < 100; ++attempt) {
+        const fs::path candidate = folder / (name + std::to_string(draw(1000000000)));
+        if (::link(temporary.c_str(), candidate.c_str()) == 0) {
+            ::unlink(temporary.c_str());
+            sibling = candidate;
+            to = ::open(sibling.c_str(), O_RDONLY | O_CLOEXEC);
+            break;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    RemoveOnExit removeSibling(sibling);
+    bool copied = false;
+    if (to >= 0) {
+        copied = true;
+    } else {
+        if (!sibling.empty()) {
+            return copyFailed(); // linked, but cannot be opened again
+        }
+        std::string pattern = (folder / (name + "XXXXXX")).string();
+        to = ::mkstemp(pattern.data());
+        if (to < 0) {
+            return targetExisted ? overwriteFailed() : copyFailed();
+        }
+        sibling = pattern;
+        removeSibling.reset(sibling);
+        const int from =
+            temporary.empty() ? -1 : ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+        copied = from >= 0 && copyContent(from, to);
+        if (from >= 0) {
+            ::close(from);
+        }
+    }
+    copied = copied && ::fchmod(to, 0666 & ~mask) == 0 && ::fsync(to) == 0;
+    if (::close(to) != 0 || !copied) {
+        return copyFailed();
+    }
+    if (targetExisted) {
+        if (::rename(sibling.c_str(), targetPath.c_str()) != 0) {
+            return overwriteFailed();
+        }
+    } else if (::renameat2(AT_FDCWD, sibling.c_str(), AT_FDCWD, targetPath.c_str(),
+                           RENAME_NOREPLACE)
+               != 0) {
+        // Some file systems know no RENAME_NOREPLACE; a hard link refuses to replace too.
+        if ((errno != EINVAL && errno != ENOSYS)
+            || ::link(sibling.c_str(), targetPath.c_str()) != 0) {
+            return copyFailed();
+        }
+    }
+    syncFolder(folder);
+    return true;
+}
+
+BackupRestore::Outcome BackupRestore::restaurarBackup()
+{
+    platform::Dialogs::FileRequest request;
+    request.title = QStringLiteral("Selecione o arquivo de Backup");
+    request.filter = filterBkr;
+    request.defaultExtension = QStringLiteral("bkr");
+    request.mustExist = true;
+    const std::optional<QString> chosen = platform::dialogs().chooseOpenFile(request);
+    if (!chosen || chosen->isEmpty()) {
+        return Outcome::Cancelled;
+    }
+    return restoreFrom(*chosen);
+}
+
+BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
+{
+    const fs::path backup = platform::toPath(backupPath);
+    if (!isRegularFile(backup)) {
+        platform::dialogs().showMessage(QStringLiteral("Arquivo de Backup Não Existente"),
+                                        platform::Dialogs::Icon::Error);
+        return Outcome::Failed;
+    }
+    if (QString::fromStdString(text::getFileExtension(backupPath.toStdString())).toLower()
+        != QLatin1String("bkr")) {
+        platform::dialogs().showMessage(QStringLiteral("Arquivo de Backup inválido"),
+                                        platform::Dialogs::Icon::Error);
+        return Outcome::Failed;
+    }
+    m_errors = 0;
+    status(QStringLiteral("aguarde: restauranção em andamento..."));
+    m_report.logCleared();
+    log(QStringLiteral(" [INFO] Log de restauração de backup de receitas do caderno iniciado"));
+
+    const fs::path dados = m_installDir / "dados";
+    const fs::path rdg = dados / "rdg";
+    fs::path work;
+    std::error_code ec;
+    do {
+        work = dados / ("rdgrestore" + std::to_string(draw(123456789)));
+    } while (fs::exists(fs::symlink_status(work, ec)));
+    log(QStringLiteral(" [INFO] Criando diretório de trabalho e subdiretórios..."));
+    status(QStringLiteral("aguarde: criando diretórios..."));
+
+    if (!fs::create_directory(work, ec) || ec) {
+        return failRestore(
+            QStringLiteral(" [ERRO FATAL] Erro criando diretório de trabalho..."),
+            QStringLiteral("Erro restaurando Backup [!CreateDir(sRdir)]") + tryAgainRestart);
+    }
+    if (!fs::create_directory(work / "img", ec) || ec) {
+        return failRestore(
+            QStringLiteral(" [ERRO FATAL] Erro criando subdiretório {img}"),
+            QStringLiteral("Erro restaurando Backup [!CreateDir(...img)]") + tryAgainRestart);
+    }
+    if (!fs::create_directory(work / "rtf", ec) || ec) {
+        return failRestore(
+            QStringLiteral(" [ERRO FATAL] Erro criando subdiretório {rtf}"),
+            QStringLiteral("Erro restaurando Backup [!CreateDir(...rtf)]") + tryAgainRestart);
+    }
+
+    // The backup is read and its entries listed once; every file is then taken from memory.
+    container::ContainerReader reader;
+    reader.open(backup);
+    const QString extractFailed =
+        QStringLiteral("Erro restaurando Backup [!f.getFileFromBinaryFile(...)]") + tryAgainRestart;
+    auto extractTo = [&](std::string_view name, const fs::path &output) {
+        const container::Entry *entry = reader.find(name);
+        return entry != nullptr && writeRestoredFile(output, reader.content(*entry));
+    };
+
+    status(QStringLiteral("aguarde: inflando index.rdg..."));
+    log(QStringLiteral(" [INFO] Extraindo {index.rdg}"));
+    if (!extractTo("index.rdg", work / "index.rdg")) {
+        return failRestore(QStringLiteral(" [ERRO FATAL] Erro Extraindo {index.rdg}"),
+                           extractFailed);
+    }
+    status(QStringLiteral("aguarde: inflando search.rdg..."));
+    log(QStringLiteral(" [INFO] Extraindo {search.rdg}"));
+    if (!extractTo("search.rdg", work / "search.rdg")) {
+        return failRestore(QStringLiteral(" [ERRO FATAL] Erro Extraindo {search.rdg}"),
+                           extractFailed);
+    }
+
+    log(QStringLiteral(" [INFO] Obtendo arquivos a serem extraídos..."));
+    std::vector<std::string> lines;
+    if (const container::Entry *index = reader.find("index.rdg")) {
+        lines = text::splitLines(reader.content(*index));
+    }
+    const QString total = QString::number(lines.size());
+    // What this restore wrote; the working folder held nothing else.
+    std::unordered_set<std::string> rtfWritten;
+    std::unordered_set<std::string> imgWritten;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::string_view line = lines[k];
+        if (store::fieldView(line, 0) != "[OBJ]") {
+            continue;
+        }
+        const std::string_view kind = store::fieldView(line, 1);
+        const std::string_view file = store::fieldView(line, 2);
+        status(QStringLiteral("aguarde: restaurando %1/%2 [%3=%4]...")
+                   .arg(QString::number(k), total, fromCp1252(kind), fromCp1252(file)));
+        const bool isRichText = kind == "[RICHTEXT]";
+        if (!isRichText && kind != "[IMAGE]") {
+            continue;
+        }
+        const std::string name = isRichText ? std::string(file) + ".rtf" : std::string(file);
+        const QString qname = fromCp1252(name);
+        log(QStringLiteral(" [INFO] Extraindo {%1}").arg(qname));
+        // The names come from the backup itself: one that would land outside the working
+        // folder is refused, counted and logged.
+        if (!isBareFileName(name)) {
+            log(QStringLiteral(" [ERRO] Nome de arquivo recusado {%1}: aponta para fora do "
+                               "diretório de trabalho")
+                    .arg(qname));
+            ++m_errors;
+            continue;
+        }
+        std::unordered_set<std::string> &written = isRichText ? rtfWritten : imgWritten;
+        if (written.count(name) != 0) {
+            continue;
+        }
+        if (extractTo(name, work / (isRichText ? "rtf" : "img") / text::diskName(name))) {
+            written.insert(name);
+            continue;
+        }
+        if (isRichText) {
+            return failRestore(
+                QStringLiteral(" [ERRo FATAL] Erro Extraindo {%1}").arg(qname),
+                QStringLiteral("Erro restaurando Backup [!f.getFileFromBinaryFile(...rtf)]")
+                    + tryAgainRestart);
+        }
+        log(QStringLiteral(" [ERRO] Erro Extraindo imagem {%1}").arg(qname));
+        ++m_errors;
+    }
+
+    if (!flushFileSystem(work)) {
+        return failRestore(
+            QStringLiteral(" [ERRO FATAL] Erro gravando no disco os arquivos restaurados"),
+            QStringLiteral("Erro restaurando Backup [!FlushFileBuffers(...)]") + tryAgainRestart);
+    }
+
+    fs::path old;
+    do {
+        old = dados / ("rdg_del" + std::to_string(draw(123321) + 1));
+    } while (fs::exists(fs::symlink_status(old, ec)));
+
+    const QString moveFailed =
+        QStringLiteral("Erro restaurando Backup [!MoveFile(...sDelDir)]") + tryAgainRestart;
+    if (!m_renameFolder(rdg, old)) {
+        return failRestore(QStringLiteral(" [ERRO FATAL] Erro Reomeando diretório de dados"),
+                           moveFailed);
+    }
+    if (!m_renameFolder(work, rdg)) {
+        if (!m_renameFolder(old, rdg)) {
+            const QString address = supportAddress();
+            const QString fix =
+                QStringLiteral("Suas receitas estão à salvo. porém o caderno não poderá "
+                               "reconhecê-las agora.\n\nVocê poderá consertar este problema\n"
+                               "Para isso, basta renomear o diretório [%1] para [%2]")
+                    .arg(nativePath(old), nativePath(rdg));
+            status(QStringLiteral("Erro Grave. Renomeie o diretório rdg_delxxx para rdg!"));
+            platform::dialogs().showMessage(
+                QStringLiteral("Erro fatal...\n\nInfelizmente ocorreu algum problema na "
+                               "operação de restauração. ")
+                    + fix + QStringLiteral(".\n\nSe em dificuldades, entre em contato com "
+                                           "Zelvaro Software: ")
+                    + address,
+                platform::Dialogs::Icon::Error);
+            log(QStringLiteral(" [ERRO FATALÍSSIMO] [ATENÇÃO] Erro Reomeando diretório "
+                               "principal de dados")
+                + fix
+                + QStringLiteral(". Se em dificuldades, entre em contato com Zelvaro Software: ")
+                + address);
+        }
+        syncFolder(dados);
+        return failRestore(
+            QStringLiteral(" [ERRO FATAL] Erro Reomeando diretório principal de dados"),
+            moveFailed);
+    }
+    syncFolder(dados);
+
+    if (!removeTree(old)) {
+        log(QStringLiteral(" [ERRO] Erro Deletando diretório desnecessário {%1}. Se quiser, "
+                           "você poderá Deletá-lo manualmente, sem nenhum prejuízo ao sistema.")
+                .arg(nativePath(old)));
+        ++m_errors;
+    }
+    log(QStringLiteral(" [INFO] Backup Realizado com sucesso!"));
+    log(QStringLiteral(" [INFO] Quantidade de Erros = %1").arg(m_errors));
+    status(QStringLiteral("pronto"));
+    m_restauracaoRealizada = true;
+    return Outcome::Succeeded;
+}
+
+} // namespace viewer

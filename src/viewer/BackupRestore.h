@@ -1,0 +1,80 @@
+#pragma once
+
+// The backup and restore procedures of the notebook: a backup packs the recipe index, the
+// search index and every document and picture the index names into one container file;
+// a restore unpacks one into a fresh working folder and swaps it with dados/rdg. Every
+// status text and log line goes to a BackupReport, every message box through
+// platform::dialogs(), so the window, pnlm and tests observe the same run.
+
+#include <QString>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <random>
+
+namespace viewer {
+
+class BackupReport
+{
+public:
+    virtual ~BackupReport() = default;
+    virtual void statusChanged(const QString &text) = 0;
+    virtual void logCleared() = 0;
+    // `line` is the dated line as the log shows it; `message` its part from the first blank
+    // on (" [INFO] ...").
+    virtual void logLineAdded(const QString &line, const QString &message) = 0;
+};
+
+class BackupRestore
+{
+public:
+    enum class Outcome { Cancelled, Succeeded, Failed };
+
+    // installDir holds dados/.
+    BackupRestore(std::filesystem::path installDir, BackupReport &report);
+
+    // Asks for the target in a save dialog, then backupTo.
+    Outcome realizarBackup();
+    Outcome backupTo(const QString &chosenPath);
+    // Asks for the backup in an open dialog, then restoreFrom.
+    Outcome restaurarBackup();
+    Outcome restoreFrom(const QString &backupPath);
+
+    // Set once a restore has swapped the data folder; never cleared.
+    bool restauracaoRealizada() const { return m_restauracaoRealizada; }
+    // Errors counted by the last procedure (missing pictures, refused names, ...).
+    int errorCount() const { return m_errors; }
+
+    // The address the worst restore failure tells the user to write to: the first line of
+    // dados/cfg/suporte.var, or defaultSupportAddress when that file is missing or empty.
+    QString supportAddress() const;
+    static const QString defaultSupportAddress;
+
+    // The log line of a message at a given time: short date, blank, long time, message.
+    static QString datedLine(const QString &message);
+
+    // Test hook: renames a folder; answers false when it failed. std::rename by default.
+    using RenameFolder =
+        std::function<bool(const std::filesystem::path &from, const std::filesystem::path &to)>;
+    void setRenameFolderForTesting(RenameFolder rename) { m_renameFolder = std::move(rename); }
+
+private:
+    void status(const QString &text);
+    void log(const QString &message);
+    std::uint32_t draw(std::uint32_t modulus);
+
+    Outcome failBackup(const QString &statusText, const QString &logMessage,
+                       const QString &boxMessage);
+    Outcome failRestore(const QString &logMessage, const QString &boxMessage);
+    bool publishBackup(const std::filesystem::path &temporary, const QString &target);
+
+    std::filesystem::path m_installDir;
+    BackupReport &m_report;
+    RenameFolder m_renameFolder;
+    std::mt19937 m_random;
+    int m_errors = 0;
+    bool m_restauracaoRealizada = false;
+};
+
+} // namespace viewer

@@ -1,0 +1,525 @@
+#include "viewer/BackupRestore.h"
+
+#include "container/ContainerReader.h"
+#include "platform/InstallPaths.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/Services.h"
+
+#include "support/TempDir.h"
+#include "BackupRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using testsupport::readBytes;
+using testsupport::writeBytes;
+using viewer::BackupRestore;
+using Outcome = viewer::BackupRestore::Outcome;
+
+namespace {
+
+const QString tryAgain =
+    QStringLiteral("\n\nTente novamente\n\nSe o erro persistir\n\nTente Reiniciar o Panelume.");
+
+QString q(const fs::path &path)
+{
+    return platform::toQString(path);
+}
+
+// Every file below a folder, by relative path, with its bytes.
+std::map<std::string, std::string> tree(const fs::path &root)
+{
+    std::map<std::string, std::string> files;
+    for (const auto &item : fs::recursive_directory_iterator(root)) {
+        if (item.is_regular_file()) {
+            files[fs::relative(item.path(), root).string()] = readBytes(item.path());
+        }
+    }
+    return files;
+}
+
+std::vector<std::string> entryNames(const fs::path &container)
+{
+    container::ContainerReader reader;
+    EXPECT_TRUE(reader.open(container));
+    std::vector<std::string> names;
+    for (const auto &entry : reader.entries()) {
+        names.push_back(entry.name);
+    }
+    return names;
+}
+
+std::vector<std::string> folderNames(const fs::path &dir)
+{
+    std::vector<std::string> names;
+    for (const auto &item : fs::directory_iterator(dir)) {
+        names.push_back(item.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A notebook of recipes that each name one document and one picture; files listed in
+// `missing` are left out.
+std::string recipeLines(const std::string &name, const std::string &picture,
+                        const std::string &document)
+{
+    return "[recName];" + name + ";\r\n[catName];Doces;\r\n[OBJ];[IMAGE];" + picture
+           + ";0;0;real;real;\r\n[OBJ];[RICHTEXT];" + document
+           + ";0;0;pagewidth;textheight;\r\n";
+}
+
+class BackupRestoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_previousTmp = qgetenv("TMPDIR");
+        fs::create_directories(tmp);
+        qputenv("TMPDIR", tmp.string().c_str());
+    }
+    void TearDown() override { qputenv("TMPDIR", m_previousTmp); }
+
+    void copyFixtureNotebook(const fs::path &root)
+    {
+        fs::create_directories(root);
+        fs::copy(testsupport::dataPath("backup/notebook"), root, fs::copy_options::recursive);
+        fs::create_directories(root / "dados" / "cfg");
+    }
+
+    fs::path rdg(const fs::path &root) const { return root / "dados" / "rdg"; }
+
+    testsupport::TempDir dir;
+    const fs::path tmp = dir / "tmp";
+    const fs::path home = dir / "home";
+    platform::ScriptedDialogs dialogs;
+    platform::RecordingDesktop desktop;
+    platform::ServicesGuard guard{dialogs, desktop};
+    testsupport::BackupRecorder report;
+
+private:
+    QByteArray m_previousTmp;
+};
+
+TEST_F(BackupRestoreTest, BackupThenRestoreIntoFreshInstallationGivesIdenticalStore)
+{
+    copyFixtureNotebook(home);
+    BackupRestore backup(home, report);
+    // While the backup runs, its temporary copy must be private to the user.
+    std::vector<unsigned> tempModes;
+    report.onStatus = [&] {
+        for (const auto &item : fs::directory_iterator(tmp)) {
+            struct stat st {};
+            ::stat(item.path().c_str(), &st);
+            tempModes.push_back(st.st_mode & 0777);
+        }
+    };
+    ASSERT_EQ(backup.backupTo(q(dir / "copia")), Outcome::Succeeded);
+    report.onStatus = nullptr;
+
+    ASSERT_FALSE(tempModes.empty());
+    for (unsigned mode : tempModes) {
+        EXPECT_EQ(mode, 0600u);
+    }
+    EXPECT_TRUE(fs::is_empty(tmp)) << "temporary backup file left behind";
+    EXPECT_TRUE(dialogs.prompts().empty());
+    const QString target = q(dir / "copia.bkr");
+    EXPECT_EQ(report.messages,
+              (QStringList{" [INFO] Log de realização de backup de receitas do caderno iniciado",
+                           " [INFO] Criando arquivo de Backup",
+                           " [INFO] Backup do arquivo: {index.rdg}",
+                           " [INFO] Backup do arquivo: {search.rdg}",
+                           " [INFO] Obtendo arquivos a serem inserídos...",
+                           " [INFO] Inserindo {bolo.jpg}",
+                           " [INFO] inserindo {bolo.rtf}...",
+                           " [INFO] Inserindo {semilustracao.jpg}",
+                           " [INFO] inserindo {pão_de_ló.rtf}...",
+                           " [INFO] inserindo {sopa.rtf}...",
+                           " [INFO] Copiando Arquivo de Backup para [" + target + "]...",
+                           " [INFO] Backup Realizado com sucesso!",
+                           " [INFO] Quantidade de Erros = 0"}));
+    for (qsizetype i = 0; i < report.lines.size(); ++i) {
+        EXPECT_TRUE(report.lines[i].endsWith(report.messages[i]));
+        EXPECT_GT(report.lines[i].size(), report.messages[i].size() + 8); // date and time
+    }
+    EXPECT_EQ(report.statuses.front(), "aguarde...");
+    EXPECT_TRUE(report.statuses.contains("aguarde: inserindo 2/13 [[IMAGE]=bolo.jpg]..."));
+    EXPECT_EQ(report.statuses.back(), "pronto");
+
+    const std::string bytes = readBytes(dir / "copia.bkr");
+    EXPECT_EQ(bytes.substr(0, 9), "BKR;1.0\r\n");
+    EXPECT_EQ(entryNames(dir / "copia.bkr"),
+              (std::vector<std::string>{"index.rdg", "search.rdg", "bolo.jpg", "bolo.rtf",
+                                        "semilustracao.jpg", "p\xe3o_de_l\xf3.rtf", "sopa.rtf"}));
+
+    // A fresh installation whose store holds other things, all of which the restore drops.
+    const fs::path fresh = dir / "fresh";
+    testsupport::makeInstallation(fresh, recipeLines("Velha", "velha.jpg", "velha"));
+    writeBytes(rdg(fresh) / "img" / "velha.jpg", "old picture");
+    writeBytes(rdg(fresh) / "rtf" / "velha.rtf", "old text");
+    writeBytes(rdg(fresh) / "outro.txt", "stray");
+    testsupport::BackupRecorder restoreReport;
+    BackupRestore restore(fresh, restoreReport);
+    EXPECT_FALSE(restore.restauracaoRealizada());
+    ASSERT_EQ(restore.restoreFrom(target), Outcome::Succeeded);
+
+    EXPECT_EQ(tree(rdg(fresh)), tree(rdg(home)));
+    EXPECT_EQ(folderNames(fresh / "dados"), (std::vector<std::string>{"cfg", "rdg"}));
+    EXPECT_TRUE(restore.restauracaoRealizada());
+    EXPECT_EQ(restore.errorCount(), 0);
+    EXPECT_EQ(restoreReport.statuses.front(), "aguarde: restauranção em andamento...");
+    EXPECT_EQ(restoreReport.statuses.back(), "pronto");
+    EXPECT_EQ(restoreReport.messages,
+              (QStringList{" [INFO] Log de restauração de backup de receitas do caderno iniciado",
+                           " [INFO] Criando diretório de trabalho e subdiretórios...",
+                           " [INFO] Extraindo {index.rdg}",
+                           " [INFO] Extraindo {search.rdg}",
+                           " [INFO] Obtendo arquivos a serem extraídos...",
+                           " [INFO] Extraindo {bolo.jpg}",
+                           " [INFO] Extraindo {bolo.rtf}",
+                           " [INFO] Extraindo {semilustracao.jpg}",
+                           " [INFO] Extraindo {pão_de_ló.rtf}",
+                           " [INFO] Extraindo {semilustracao.jpg}",
+                           " [INFO] Extraindo {sopa.rtf}",
+                           " [INFO] Backup Realizado com sucesso!",
+                           " [INFO] Quantidade de Erros = 0"}));
+    EXPECT_TRUE(dialogs.prompts().empty());
+}
+
+TEST_F(BackupRestoreTest, TemporaryFileOnAnotherFileSystemIsCopied)
+{
+    // The temporary file normally gets a second name beside the target; from another file
+    // system it is copied instead, with the same result.
+    struct stat shm {};
+    struct stat here {};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(dir.path().c_str(), &here) != 0
+        || shm.st_dev == here.st_dev) {
+        GTEST_SKIP() << "no second file system for temporary files";
+    }
+    copyFixtureNotebook(home);
+    BackupRestore backup(home, report);
+    ASSERT_EQ(backup.backupTo(q(dir / "same")), Outcome::Succeeded);
+
+    testsupport::TempDir unused; // a unique name for the folder below
+    const fs::path otherTmp = fs::path("/dev/shm") / unused.path().filename();
+    fs::create_directories(otherTmp);
+    qputenv("TMPDIR", otherTmp.string().c_str());
+    const Outcome outcome = backup.backupTo(q(dir / "other"));
+    const bool left = !fs::is_empty(otherTmp);
+    fs::remove_all(otherTmp);
+    ASSERT_EQ(outcome, Outcome::Succeeded);
+    EXPECT_FALSE(left) << "temporary backup file left behind";
+    EXPECT_EQ(readBytes(dir / "other.bkr"), readBytes(dir / "same.bkr"));
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "other.bkr").c_str(), &st), 0);
+    EXPECT_NE(st.st_mode & 0044, 0u) << "the backup itself is an ordinary file";
+}
+
+TEST_F(BackupRestoreTest, PlaceholderStoredOnceAndMissingPictureCountedBothWays)
+{
+    testsupport::makeInstallation(home, recipeLines("A", "a.jpg", "a")
+                                            + recipeLines("B", "semilustracao.jpg", "b")
+                                            + recipeLines("C", "semilustracao.jpg", "c")
+                                            + recipeLines("D", "sumiu.jpg", "d"));
+    writeBytes(rdg(home) / "search.rdg", "");
+    for (const char *doc : {"a", "b", "c", "d"}) {
+        writeBytes(rdg(home) / "rtf" / (std::string(doc) + ".rtf"), doc);
+    }
+    writeBytes(rdg(home) / "img" / "a.jpg", "A");
+    writeBytes(rdg(home) / "img" / "semilustracao.jpg", "S");
+
+    BackupRestore backup(home, report);
+    ASSERT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Succeeded);
+    EXPECT_EQ(backup.errorCount(), 1);
+    const auto names = entryNames(dir / "b.bkr");
+    EXPECT_EQ(std::count(names.begin(), names.end(), "semilustracao.jpg"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "sumiu.jpg"), 0);
+    EXPECT_TRUE(report.messages.contains(" [ERRO] Imagem {sumiu.jpg} não existe"));
+    EXPECT_EQ(report.messages.back(), " [INFO] Quantidade de Erros = 1");
+
+    BackupRestore restore(home, report);
+    ASSERT_EQ(restore.restoreFrom(q(dir / "b.bkr")), Outcome::Succeeded);
+    EXPECT_EQ(restore.errorCount(), 1);
+    EXPECT_TRUE(report.messages.contains(" [ERRO] Erro Extraindo imagem {sumiu.jpg}"));
+    EXPECT_EQ(report.messages.back(), " [INFO] Quantidade de Erros = 1");
+    EXPECT_EQ(readBytes(rdg(home) / "img" / "semilustracao.jpg"), "S");
+    EXPECT_FALSE(fs::exists(rdg(home) / "img" / "sumiu.jpg"));
+}
+
+TEST_F(BackupRestoreTest, MissingDocumentStopsTheBackup)
+{
+    testsupport::makeInstallation(home, recipeLines("A", "semilustracao.jpg", "nada"));
+    writeBytes(rdg(home) / "search.rdg", "");
+    writeBytes(dir / "b.bkr", "previous backup");
+    BackupRestore backup(home, report);
+    EXPECT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Failed);
+    EXPECT_EQ(dialogs.messages(),
+              QStringList{"Erro realizando Backup [!FileExists(nada.rtf)]\n\nTente novamente\n\n"
+                          "Se o erro persistir\n\nElimine esta receita, utilizando o escritor e, "
+                          "em seguida, tente realizar o Backup novamente."});
+    EXPECT_EQ(report.messages.back(), " [ERRO FATAL] Arquivo {nada.rtf} não existe");
+    EXPECT_EQ(report.statuses.back(), "Pronto. (obs: Erro na última tentativa de backup)");
+    EXPECT_EQ(readBytes(dir / "b.bkr"), "previous backup");
+    EXPECT_TRUE(fs::is_empty(tmp)) << "temporary backup file left behind";
+}
+
+TEST_F(BackupRestoreTest, MissingIndexStopsTheBackupAtItsFirstEntry)
+{
+    fs::create_directories(rdg(home));
+    BackupRestore backup(home, report);
+    EXPECT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Failed);
+    EXPECT_EQ(dialogs.lastMessage(),
+              "Erro Fatal restaurando Backup [!f.addFileToBinaryFile(\"index.rdg\"...]" + tryAgain);
+    EXPECT_EQ(report.messages.back(), " [ERRO FATAL] Erro montando arquivo de Backup. Falha na "
+                                      "inserção de {index.rdg}");
+    EXPECT_EQ(report.statuses.back(),
+              "Pronto. (obs: Erro na última tentativa de realização de backup)");
+    EXPECT_FALSE(fs::exists(dir / "b.bkr"));
+    EXPECT_TRUE(fs::is_empty(tmp));
+}
+
+struct TargetCase
+{
+    const char *name;
+    const char *chosen;
+    const char *written;
+};
+const TargetCase targetCases[] = {
+    {"nominal_no_extension", "copia", "copia.bkr"},
+    {"nominal_has_extension", "copia.bkr", "copia.bkr"},
+    {"nominal_capital_extension_gets_another", "copia.BKR", "copia.BKR.bkr"},
+    {"nominal_other_extension", "copia.zip", "copia.zip.bkr"},
+};
+class BackupTarget : public BackupRestoreTest, public ::testing::WithParamInterface<TargetCase>
+{};
+INSTANTIATE_TEST_SUITE_P(Viewer, BackupTarget, ::testing::ValuesIn(targetCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_P(BackupTarget, WritesToTheNameWithExtensionReplacingAnOldOne)
+{
+    copyFixtureNotebook(home);
+    writeBytes(dir / GetParam().written, "old backup");
+    BackupRestore backup(home, report);
+    ASSERT_EQ(backup.backupTo(q(dir / GetParam().chosen)), Outcome::Succeeded);
+    EXPECT_EQ(readBytes(dir / GetParam().written).substr(0, 9), "BKR;1.0\r\n");
+    EXPECT_EQ(folderNames(dir.path()).size(), 3u) << "only home, tmp and the backup";
+}
+
+TEST_F(BackupRestoreTest, TargetThatCannotBeReplacedIsReported)
+{
+    copyFixtureNotebook(home);
+    fs::create_directories(dir / "b.bkr" / "inside");
+    BackupRestore backup(home, report);
+    EXPECT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Failed);
+    EXPECT_EQ(report.messages.back(), " [ERRO FATAL] Erro na sobrescrita de arquivo já existente");
+    EXPECT_EQ(dialogs.lastMessage(), "Erro realizando Backup [!DeleteFile(...)]\n\nEscolha um "
+                                     "outro nome para o arquivo de backup");
+    EXPECT_TRUE(fs::is_directory(dir / "b.bkr" / "inside"));
+    EXPECT_EQ(folderNames(dir.path()).size(), 3u) << "no copy left beside the target";
+    EXPECT_TRUE(fs::is_empty(tmp));
+}
+
+TEST_F(BackupRestoreTest, DialogsAskWithTheirTitlesAndCancelDoesNothing)
+{
+    BackupRestore procedures(home, report);
+    dialogs.saveFileNext(std::nullopt);
+    dialogs.openFileNext(std::nullopt);
+    EXPECT_EQ(procedures.realizarBackup(), Outcome::Cancelled);
+    EXPECT_EQ(procedures.restaurarBackup(), Outcome::Cancelled);
+    ASSERT_EQ(dialogs.prompts().size(), 2u);
+    const auto &save = dialogs.prompts()[0].file;
+    EXPECT_EQ(save.title, "Escolha o local e o nome do arquivo de backup das receitas");
+    EXPECT_EQ(save.filter, "Backup de anotações (*.bkr)|*.bkr");
+    EXPECT_TRUE(save.defaultExtension.isEmpty());
+    EXPECT_TRUE(save.confirmOverwrite);
+    const auto &open = dialogs.prompts()[1].file;
+    EXPECT_EQ(open.title, "Selecione o arquivo de Backup");
+    EXPECT_EQ(open.filter, "Backup de anotações (*.bkr)|*.bkr");
+    EXPECT_EQ(open.defaultExtension, "bkr");
+    EXPECT_TRUE(open.mustExist);
+    EXPECT_TRUE(report.statuses.isEmpty());
+    EXPECT_EQ(report.clears, 0);
+    EXPECT_TRUE(dialogs.allAnswersUsed());
+}
+
+TEST_F(BackupRestoreTest, RestoreRefusesMissingFileAndOtherExtensions)
+{
+    copyFixtureNotebook(home);
+    writeBytes(dir / "b.zip", "[FILEID]=index.rdg;0;");
+    BackupRestore restore(home, report);
+    EXPECT_EQ(restore.restoreFrom(q(dir / "none.bkr")), Outcome::Failed);
+    EXPECT_EQ(restore.restoreFrom(q(dir / "b.zip")), Outcome::Failed);
+    EXPECT_EQ(dialogs.messages(),
+              (QStringList{"Arquivo de Backup Não Existente", "Arquivo de Backup inválido"}));
+    EXPECT_TRUE(report.statuses.isEmpty());
+    EXPECT_EQ(tree(rdg(home)), tree(testsupport::dataPath("backup/notebook/dados/rdg")));
+}
+
+// A backup made elsewhere: entries written directly, without the first line.
+void writeCrafted(const fs::path &path, const std::vector<std::pair<std::string, std::string>> &entries)
+{
+    container::ContainerWriter writer;
+    ASSERT_TRUE(writer.open(path));
+    for (const auto &[name, content] : entries) {
+        ASSERT_EQ(writer.addBytes(name, content), container::AddResult::Added);
+    }
+}
+
+TEST_F(BackupRestoreTest, RestoreRefusesNamesThatLeaveTheWorkingFolder)
+{
+    copyFixtureNotebook(home);
+    const std::string absolute = (dir / "absoluto.jpg").string();
+    const std::string index = recipeLines("Boa", "ok.jpg", "ok") + recipeLines("M1", "../../fora.jpg", "../fora")
+                              + recipeLines("M2", absolute, "sub/dentro") + recipeLines("M3", "..", "x");
+    writeCrafted(dir / "mau.BKR", {{"index.rdg", index},
+                                   {"search.rdg", "s"},
+                                   {"ok.jpg", "OK"},
+                                   {"ok.rtf", "ok"},
+                                   {"../../fora.jpg", "escaped"},
+                                   {"../fora.rtf", "escaped"},
+                                   {absolute, "escaped"},
+                                   {"sub/dentro.rtf", "escaped"},
+                                   {"..", "escaped"},
+                                   {"x.rtf", "x"}});
+    BackupRestore restore(home, report);
+    ASSERT_EQ(restore.restoreFrom(q(dir / "mau.BKR")), Outcome::Succeeded);
+    EXPECT_EQ(restore.errorCount(), 5);
+    EXPECT_EQ(report.messages.filter(" [ERRO] Nome de arquivo recusado {").size(), 5);
+    EXPECT_TRUE(report.messages.contains(" [ERRO] Nome de arquivo recusado {../../fora.jpg}: "
+                                         "aponta para fora do diretório de trabalho"));
+    EXPECT_FALSE(fs::exists(dir / "absoluto.jpg"));
+    EXPECT_FALSE(fs::exists(home / "fora.jpg"));
+    EXPECT_FALSE(fs::exists(home / "dados" / "fora.jpg"));
+    EXPECT_FALSE(fs::exists(rdg(home) / "fora.rtf"));
+    EXPECT_EQ(tree(rdg(home)), (std::map<std::string, std::string>{{"index.rdg", index},
+                                                                   {"search.rdg", "s"},
+                                                                   {"img/ok.jpg", "OK"},
+                                                                   {"rtf/ok.rtf", "ok"},
+                                                                   {"rtf/x.rtf", "x"}}));
+}
+
+TEST_F(BackupRestoreTest, MissingEntriesStopTheRestoreAndKeepTheStore)
+{
+    copyFixtureNotebook(home);
+    const auto original = tree(rdg(home));
+    struct Case
+    {
+        std::vector<std::pair<std::string, std::string>> entries;
+        QString log;
+        QString message;
+    };
+    const QString extractMessage =
+        "Erro restaurando Backup [!f.getFileFromBinaryFile(...)]" + tryAgain;
+    const Case cases[] = {
+        {{}, " [ERRO FATAL] Erro Extraindo {index.rdg}", extractMessage},
+        {{{"index.rdg", recipeLines("A", "a.jpg", "a")}},
+         " [ERRO FATAL] Erro Extraindo {search.rdg}", extractMessage},
+        {{{"index.rdg", recipeLines("A", "a.jpg", "a")}, {"search.rdg", ""}, {"a.jpg", "A"}},
+         " [ERRo FATAL] Erro Extraindo {a.rtf}",
+         "Erro restaurando Backup [!f.getFileFromBinaryFile(...rtf)]" + tryAgain},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.log.toStdString());
+        writeCrafted(dir / "x.bkr", c.entries);
+        dialogs.clear();
+        BackupRestore restore(home, report);
+        EXPECT_EQ(restore.restoreFrom(q(dir / "x.bkr")), Outcome::Failed);
+        EXPECT_EQ(report.messages.back(), c.log);
+        EXPECT_EQ(dialogs.messages(), QStringList{c.message});
+        EXPECT_EQ(report.statuses.back(), "Pronto. (obs: Erro na última tentativa de restauração)");
+        EXPECT_FALSE(restore.restauracaoRealizada());
+        EXPECT_EQ(tree(rdg(home)), original);
+        fs::remove(dir / "x.bkr");
+    }
+}
+
+TEST_F(BackupRestoreTest, FailedSwapPutsTheOldStoreBack)
+{
+    copyFixtureNotebook(home);
+    const auto original = tree(rdg(home));
+    BackupRestore backup(home, report);
+    ASSERT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Succeeded);
+    writeBytes(rdg(home) / "index.rdg", "changed since the backup");
+    const auto changed = tree(rdg(home));
+
+    for (int failing : {1, 2}) {
+        SCOPED_TRACE(failing);
+        dialogs.clear();
+        BackupRestore restore(home, report);
+        int call = 0;
+        restore.setRenameFolderForTesting([&](const fs::path &from, const fs::path &to) {
+            return ++call != failing && ::rename(from.c_str(), to.c_str()) == 0;
+        });
+        EXPECT_EQ(restore.restoreFrom(q(dir / "b.bkr")), Outcome::Failed);
+        EXPECT_EQ(report.messages.back(),
+                  failing == 1 ? " [ERRO FATAL] Erro Reomeando diretório de dados"
+                               : " [ERRO FATAL] Erro Reomeando diretório principal de dados");
+        EXPECT_EQ(dialogs.messages(),
+                  QStringList{"Erro restaurando Backup [!MoveFile(...sDelDir)]" + tryAgain});
+        EXPECT_EQ(tree(rdg(home)), changed);
+        EXPECT_FALSE(restore.restauracaoRealizada());
+        for (const auto &name : folderNames(home / "dados")) {
+            EXPECT_FALSE(name.starts_with("rdg_del")) << name;
+        }
+    }
+    EXPECT_NE(changed, original);
+}
+
+TEST_F(BackupRestoreTest, WorstFailureTellsWhereTheStoreIsAndWhomToAsk)
+{
+    copyFixtureNotebook(home);
+    BackupRestore backup(home, report);
+    ASSERT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Succeeded);
+
+    for (const bool configured : {false, true}) {
+        SCOPED_TRACE(configured);
+        const QString address = configured ? QStringLiteral("ajuda@exemplo.invalid")
+                                           : BackupRestore::defaultSupportAddress;
+        if (configured) {
+            writeBytes(home / "dados" / "cfg" / "suporte.var", "ajuda@exemplo.invalid\r\n");
+        }
+        dialogs.clear();
+        BackupRestore restore(home, report);
+        EXPECT_EQ(restore.supportAddress(), address);
+        fs::path movedTo;
+        int call = 0;
+        restore.setRenameFolderForTesting([&](const fs::path &from, const fs::path &to) {
+            if (++call > 1) {
+                return false;
+            }
+            movedTo = to;
+            return ::rename(from.c_str(), to.c_str()) == 0;
+        });
+        EXPECT_EQ(restore.restoreFrom(q(dir / "b.bkr")), Outcome::Failed);
+        ASSERT_TRUE(fs::is_directory(movedTo));
+        const QString old = q(movedTo);
+        const QString store = q(rdg(home));
+        const QString fix = "Suas receitas estão à salvo. porém o caderno não poderá reconhecê-las "
+                            "agora.\n\nVocê poderá consertar este problema\nPara isso, basta "
+                            "renomear o diretório ["
+                            + old + "] para [" + store + "]";
+        EXPECT_EQ(dialogs.messages(),
+                  (QStringList{"Erro fatal...\n\nInfelizmente ocorreu algum problema na operação "
+                               "de restauração. "
+                                   + fix + ".\n\nSe em dificuldades, entre em contato com Zelvaro "
+                                           "Software: " + address,
+                               "Erro restaurando Backup [!MoveFile(...sDelDir)]" + tryAgain}));
+        const qsizetype n = report.messages.size();
+        ASSERT_GE(n, 2);
+        EXPECT_EQ(report.messages[n - 2],
+                  " [ERRO FATALÍSSIMO] [ATENÇÃO] Erro Reomeando diretório principal de dados" + fix
+                      + ". Se em dificuldades, entre em contato com Zelvaro Software: " + address);
+        EXPECT_EQ(report.messages[n - 1],
+                  " [ERRO FATAL] Erro Reomeando diretório principal de dados");
+        EXPECT_TRUE(report.statuses.contains("Erro Grave. Renomeie o diretório rdg_delxxx para rdg!"));
+        EXPECT_EQ(report.statuses.back(), "Pronto. (obs: Erro na última tentativa de restauração)");
+        // Put the store back for the next round.
+        fs::remove_all(rdg(home));
+        fs::rename(movedTo, rdg(home));
+    }
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+#include "ContainerCommands.h"
+
+#include "container/ContainerReader.h"
+#include "funclib/TFuncLib.h"
+#include "platform/Services.h"
+#include "text/Cp1252.h"
+#include "viewer/BackupRestore.h"
+
+#include <cstdio>
+#include <string>
+
+namespace pnlm {
+
+namespace {
+
+// Message boxes become lines on standard error; every question answers "cancel", so a
+// command never waits for a window.
+class ConsoleDialogs : public platform::Dialogs
+{
+public:
+    void showMessage(const QString &text, Icon) override
+    {
+        std::fprintf(stderr, "pnlm: %s\n", text.toUtf8().constData());
+    }
+    Answer ask(const QString &question, Buttons, Icon) override
+    {
+        showMessage(question, Icon::Question);
+        return Answer::Cancel;
+    }
+    std::optional<QString> chooseSaveFile(const FileRequest &) override { return std::nullopt; }
+    std::optional<QString> chooseOpenFile(const FileRequest &) override { return std::nullopt; }
+    std::optional<QColor> chooseColor(const QColor &) override { return std::nullopt; }
+    std::optional<QString> askText(const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+};
+
+class DialogsGuard
+{
+public:
+    DialogsGuard() : m_previous(platform::setDialogs(&m_dialogs)) {}
+    ~DialogsGuard() { platform::setDialogs(m_previous); }
+    DialogsGuard(const DialogsGuard &) = delete;
+    DialogsGuard &operator=(const DialogsGuard &) = delete;
+
+private:
+    ConsoleDialogs m_dialogs;
+    platform::Dialogs *m_previous;
+};
+
+// The log goes to standard output, line by line, as the window shows it.
+class ConsoleReport : public viewer::BackupReport
+{
+public:
+    void statusChanged(const QString &) override {}
+    void logCleared() override {}
+    void logLineAdded(const QString &line, const QString &) override
+    {
+        const QByteArray bytes = line.toUtf8();
+        std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+        std::fputc('\n', stdout);
+    }
+};
+
+int runProcedure(const Context &context, const char *usage, bool backup)
+{
+    if (context.args.size() != 1) {
+        return fail(std::string("uso: pnlm ") + usage, 2);
+    }
+    DialogsGuard dialogs;
+    ConsoleReport report;
+    viewer::BackupRestore procedures(context.installDir, report);
+    const QString file = QString::fromLocal8Bit(context.args[0].c_str());
+    const viewer::BackupRestore::Outcome outcome =
+        backup ? procedures.backupTo(file) : procedures.restoreFrom(file);
+    std::fflush(stdout);
+    return outcome == viewer::BackupRestore::Outcome::Succeeded ? 0 : 1;
+}
+
+QString argPath(const std::string &arg)
+{
+    return QString::fromLocal8Bit(arg.c_str());
+}
+
+int listEntries(const std::string &file)
+{
+    container::ContainerReader reader;
+    std::string error;
+    if (!reader.open(argPath(file).toStdString(), &error)) {
+        return fail(error);
+    }
+    std::string out;
+    for (const container::Entry &entry : reader.entries()) {
+        if (!entry.complete) {
+            continue; // a marker whose size field does not hold: nothing can be taken out
+        }
+        out += text::cp1252ToUtf8(entry.name);
+        out += '\t';
+        out += std::to_string(entry.size);
+        out += '\t';
+        out += std::to_string(entry.offset);
+        out += '\n';
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+}
+
+} // namespace
+
+int backupNotebook(const Context &context)
+{
+    return runProcedure(context, "backup ARQUIVO", true);
+}
+
+int restoreNotebook(const Context &context)
+{
+    return runProcedure(context, "restore ARQUIVO", false);
+}
+
+int containerCommand(const Context &context)
+{
+    const auto &args = context.args;
+    const std::string action = args.empty() ? std::string() : args[0];
+    if (action == "list" && args.size() == 2) {
+        return listEntries(args[1]);
+    }
+    DialogsGuard dialogs;
+    const funclib::TFuncLib f;
+    if (action == "add" && args.size() == 4) {
+        if (!f.addFileToBinaryFile(text::utf8ToCp1252(args[2]), argPath(args[3]),
+                                   argPath(args[1]))) {
+            return fail("não foi possível inserir " + args[3] + " em " + args[1]);
+        }
+        return 0;
+    }
+    if (action == "extract" && args.size() == 4) {
+        if (!f.getFileFromBinaryFile(text::utf8ToCp1252(args[2]), argPath(args[1]),
+                                     argPath(args[3]))) {
+            return fail("entrada " + args[2] + " não encontrada em " + args[1]);
+        }
+        return 0;
+    }
+    return fail("uso: pnlm container list ARQUIVO | add ARQUIVO NOME ORIGEM | "
+                "extract ARQUIVO NOME SAIDA",
+                2);
+}
+
+} // namespace pnlm
