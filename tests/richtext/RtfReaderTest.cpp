@@ -1,5 +1,6 @@
-// The RTF reader against hand-written documents, documents produced by an independent
-// program (LibreOffice, from the .source.html beside each fixture) and malformed input.
+// The RTF reader against documents in the forms WordPad, Word and TextEdit write (written
+// by hand after those forms), documents produced by an independent program (LibreOffice,
+// from the .source.html beside each lo_ fixture) and malformed input.
 
 #include "richtext/RtfReader.h"
 #include "richtext/CharAttributes.h"
@@ -153,6 +154,50 @@ TEST(RtfReader, LibreOfficeNumberedListHighlightHalfPointsAndPictures)
     }
     EXPECT_EQ(pictures, 2) << "the PNG and the JPEG, and no metafile copy of them";
     EXPECT_EQ(sizes, (std::vector<QSize>{QSize(40, 20), QSize(30, 30)}));
+}
+
+TEST(RtfReader, WordStyleDocumentSkipsHeadersTablesAndFieldCodes)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(richtext::readRtf(fixture("word_style.rtf"), doc));
+    const Located l{richtext::flatten(doc)};
+    EXPECT_EQ(l.flat.text, QString::fromUtf8("Mousse de Maracujá\r\n1 lata de leite condensado\r\n"
+                                             "suco de maracujá\r\nBata tudo no liquidificador.\r\n"
+                                             "Custa 10€ – veja o site"));
+    const CharAttributes title = l.at("Mousse");
+    EXPECT_EQ(title.family, "Verdana");
+    EXPECT_EQ(title.size, 16);
+    EXPECT_TRUE(title.bold);
+    EXPECT_EQ(title.color, 0xFF0000u);
+    EXPECT_EQ(alignmentOf(blockWith(doc, "Mousse")), Qt::AlignHCenter);
+    // \ls1 is a bullet list (\levelnfc23), \ls2 a numbered one.
+    EXPECT_EQ(listStyleOf(blockWith(doc, "1 lata")), int(QTextListFormat::ListDisc));
+    EXPECT_EQ(blockWith(doc, "1 lata").textList(), blockWith(doc, "suco").textList());
+    EXPECT_TRUE(l.at("suco").italic);
+    EXPECT_EQ(listStyleOf(blockWith(doc, "Bata")), int(QTextListFormat::ListDecimal));
+    EXPECT_TRUE(l.at(" no liquid").underline);
+    EXPECT_FALSE(l.at("Bata").underline);
+    EXPECT_TRUE(l.at("Custa").strikeout);
+    EXPECT_EQ(l.at("Custa").color, 0x0000C0u);
+    EXPECT_EQ(alignmentOf(blockWith(doc, "Custa")), Qt::AlignJustify);
+    EXPECT_TRUE(l.at("o site").underline);
+}
+
+TEST(RtfReader, TextEditDocumentWithBackslashParagraphsAndFlatFontTable)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(richtext::readRtf(fixture("textedit.rtf"), doc));
+    const Located l{richtext::flatten(doc)};
+    EXPECT_EQ(l.flat.text, QString::fromUtf8("Cuscuz Paulista\r\nIngredientes: pão\r\n"
+                                             "farinha de milho\r\nsardinha\r\nPronto em 30 min."));
+    EXPECT_EQ(l.at("Cuscuz").family, "Helvetica-Bold");
+    EXPECT_EQ(l.at("Cuscuz").size, 14);
+    EXPECT_EQ(l.at("Ingredientes").family, "Helvetica");
+    EXPECT_EQ(alignmentOf(blockWith(doc, "Cuscuz")), Qt::AlignHCenter);
+    EXPECT_EQ(listStyleOf(blockWith(doc, "farinha")), int(QTextListFormat::ListDisc));
+    EXPECT_EQ(listStyleOf(blockWith(doc, "sardinha")), int(QTextListFormat::ListDisc));
+    EXPECT_EQ(l.at("sardinha").color, 0x0700FBu);
+    EXPECT_EQ(listStyleOf(blockWith(doc, "Pronto")), 0);
 }
 
 // --- Control words, destinations and characters.
