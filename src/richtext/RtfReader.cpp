@@ -179,6 +179,9 @@ int codePageOfCharset(int charset, int ansiCodePage)
     }
 }
 
+// One pass over the RTF bytes. Groups live on an explicit stack (no recursion, so no depth
+// of nesting can exhaust the call stack); control words act on the current destination;
+// text goes to a Sink in runs of equal formatting.
 class Parser
 {
 public:
@@ -199,7 +202,6 @@ private:
     // --- Groups.
     void openGroup();
     void closeGroup();
-    void startSkipping() { skipGroup(); }
 
     // --- Text.
     void emitChar(char16_t c);
@@ -721,7 +723,7 @@ void Parser::handleWord(std::string_view word, bool hasParam, int param)
             return; // their text or picture is the one to show
         }
         if (isSkippedDestination(word) || star) {
-            startSkipping();
+            skipGroup();
             return;
         }
     }
