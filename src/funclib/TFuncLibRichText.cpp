@@ -51,8 +51,7 @@ bool TFuncLib::saveBitmapAsJpeg(const QImage &bitmap, const QString &path) const
     return richtext::writeJpeg(bitmap, path, 90);
 }
 
-bool TFuncLib::saveRichTextAsPlainText(const platform::RichEdit &control,
-                                       const QString &path) const
+bool TFuncLib::saveRichTextAsPlainText(const platform::RichEdit &control, const QString &path) const
 {
     std::string content;
     for (const QString &line : control.displayedLines()) {

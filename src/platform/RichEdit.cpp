@@ -27,10 +27,7 @@ RichEdit::RichEdit(QWidget *parent) : QTextEdit(parent)
 
 RichEdit::~RichEdit() = default;
 
-void RichEdit::invalidateFlatText()
-{
-    m_flat.reset();
-}
+void RichEdit::invalidateFlatText() { m_flat.reset(); }
 
 bool RichEdit::loadFromFile(const QString &path)
 {
@@ -58,10 +55,7 @@ void RichEdit::setRtf(std::string_view rtf)
     moveCursor(QTextCursor::Start);
 }
 
-std::string RichEdit::rtf() const
-{
-    return richtext::writeRtf(*document());
-}
+std::string RichEdit::rtf() const { return richtext::writeRtf(*document()); }
 
 const richtext::FlatText &RichEdit::flatText() const
 {
@@ -71,15 +65,9 @@ const richtext::FlatText &RichEdit::flatText() const
     return *m_flat;
 }
 
-QString RichEdit::plainTextCrLf() const
-{
-    return flatText().text;
-}
+QString RichEdit::plainTextCrLf() const { return flatText().text; }
 
-int RichEdit::textLength() const
-{
-    return static_cast<int>(flatText().text.size());
-}
+int RichEdit::textLength() const { return static_cast<int>(flatText().text.size()); }
 
 richtext::CharAttributes RichEdit::attributesAt(int position) const
 {
@@ -208,10 +196,18 @@ void RichEdit::setParagraphAlignment(Alignment alignment)
 {
     Qt::Alignment a = Qt::AlignLeft;
     switch (alignment) {
-    case Alignment::Left: a = Qt::AlignLeft; break;
-    case Alignment::Right: a = Qt::AlignRight; break;
-    case Alignment::Center: a = Qt::AlignHCenter; break;
-    case Alignment::Justify: a = Qt::AlignJustify; break;
+    case Alignment::Left:
+        a = Qt::AlignLeft;
+        break;
+    case Alignment::Right:
+        a = Qt::AlignRight;
+        break;
+    case Alignment::Center:
+        a = Qt::AlignHCenter;
+        break;
+    case Alignment::Justify:
+        a = Qt::AlignJustify;
+        break;
     }
     QTextBlockFormat f;
     f.setAlignment(a);
@@ -296,14 +292,8 @@ QStringList RichEdit::displayedLines() const
     return lines;
 }
 
-int RichEdit::displayedLineCount() const
-{
-    return static_cast<int>(displayedLines().size());
-}
+int RichEdit::displayedLineCount() const { return static_cast<int>(displayedLines().size()); }
 
-bool RichEdit::print(const QString &jobTitle) const
-{
-    return printDocument(*document(), jobTitle);
-}
+bool RichEdit::print(const QString &jobTitle) const { return printDocument(*document(), jobTitle); }
 
 } // namespace platform

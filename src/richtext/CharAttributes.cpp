@@ -10,7 +10,7 @@ CharAttributes attributesOf(const QTextCharFormat &format, const QFont &defaultF
     CharAttributes a;
     const QStringList families = format.fontFamilies().toStringList();
     a.family = !families.isEmpty() && !families.first().isEmpty() ? families.first()
-                                                                    : defaultFont.family();
+                                                                  : defaultFont.family();
     double points = format.fontPointSize();
     if (points <= 0) {
         points = defaultFont.pointSizeF();
@@ -20,9 +20,9 @@ CharAttributes attributesOf(const QTextCharFormat &format, const QFont &defaultF
         a.color = colorValue(format.foreground().color());
     }
     a.bold = format.hasProperty(QTextFormat::FontWeight) ? format.fontWeight() > QFont::Medium
-                                                          : defaultFont.weight() > QFont::Medium;
-    a.italic = format.hasProperty(QTextFormat::FontItalic) ? format.fontItalic()
-                                                            : defaultFont.italic();
+                                                         : defaultFont.weight() > QFont::Medium;
+    a.italic
+        = format.hasProperty(QTextFormat::FontItalic) ? format.fontItalic() : defaultFont.italic();
     a.underline = format.hasProperty(QTextFormat::FontUnderline)
                           || format.hasProperty(QTextFormat::TextUnderlineStyle)
                       ? format.fontUnderline()

@@ -18,7 +18,7 @@ inline constexpr quint32 kWindowTextColor = 0x80000008u;
 struct CharAttributes
 {
     QString family;
-    int size = 0; // whole points
+    int size = 0;                     // whole points
     quint32 color = kWindowTextColor; // the automatic colour reads as the window-text colour
     bool bold = false;
     bool italic = false;

@@ -12,10 +12,18 @@ const QLatin1String kClosing("</FONT></B></I></U></STRIKEOUT>");
 void appendEscaped(QString &out, QChar c)
 {
     switch (c.unicode()) {
-    case u'<': out += QLatin1String("&lt;"); break;
-    case u'>': out += QLatin1String("&gt;"); break;
-    case u'&': out += QLatin1String("&amp;"); break;
-    default: out += c; break;
+    case u'<':
+        out += QLatin1String("&lt;");
+        break;
+    case u'>':
+        out += QLatin1String("&gt;");
+        break;
+    case u'&':
+        out += QLatin1String("&amp;");
+        break;
+    default:
+        out += c;
+        break;
     }
 }
 
@@ -70,10 +78,7 @@ QString fontToHtml(const CharAttributes &font)
     return out;
 }
 
-bool sameFont(const CharAttributes &a, const CharAttributes &b)
-{
-    return a == b;
-}
+bool sameFont(const CharAttributes &a, const CharAttributes &b) { return a == b; }
 
 QString richTextToHtml(const FlatText &text)
 {

@@ -38,10 +38,7 @@ QFont fontOf(const CharAttributes &a)
     return font;
 }
 
-bool isLineEnd(QChar c)
-{
-    return c == u'\r' || c == u'\n';
-}
+bool isLineEnd(QChar c) { return c == u'\r' || c == u'\n'; }
 
 } // namespace
 
@@ -69,7 +66,8 @@ Picture Picture::blank(int width, int height)
 
 Picture stackPictures(const Picture &upper, const Picture &lower)
 {
-    Picture result = Picture::blank(std::max(upper.width, lower.width), upper.height + lower.height);
+    Picture result
+        = Picture::blank(std::max(upper.width, lower.width), upper.height + lower.height);
     if (result.image.isNull()) {
         return result;
     }

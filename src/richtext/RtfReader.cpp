@@ -56,8 +56,8 @@ struct ParaState
     int firstIndent = 0;
     int rightIndent = 0;
     ListKind oldList = ListKind::None; // from \pn
-    int listOverride = 0; // \ls
-    int listLevel = 0; // \ilvl or \pnlvlN - 1
+    int listOverride = 0;              // \ls
+    int listLevel = 0;                 // \ilvl or \pnlvlN - 1
 };
 
 struct State
@@ -65,7 +65,7 @@ struct State
     CharState ch;
     ParaState para;
     Destination destination = Destination::Text;
-    int unicodeSkip = 1; // \uc
+    int unicodeSkip = 1;      // \uc
     bool ownsPicture = false; // the group where \pict stands
     bool ownsOldList = false; // the group where \pn stands
 };
@@ -103,7 +103,7 @@ struct PictureData
     enum Kind { Unknown, Png, Jpeg } kind = Unknown;
     std::string bytes;
     int nibble = -1;
-    int width = 0, height = 0; // pixels of the picture itself
+    int width = 0, height = 0;         // pixels of the picture itself
     int goalWidth = 0, goalHeight = 0; // twips
     int scaleX = 100, scaleY = 100;
 };
@@ -139,44 +139,55 @@ int hexValue(char c)
     return -1;
 }
 
-bool isLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 int codePageOfCharset(int charset, int ansiCodePage)
 {
     switch (charset) {
-    case 77: return 10000;
-    case 128: return 932;
-    case 129: return 949;
-    case 134: return 936;
-    case 136: return 950;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 163: return 1258;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 204: return 1251;
-    case 222: return 874;
-    case 238: return 1250;
-    default: return ansiCodePage; // ANSI, default, symbol and the rest
+    case 77:
+        return 10000;
+    case 128:
+        return 932;
+    case 129:
+        return 949;
+    case 134:
+        return 936;
+    case 136:
+        return 950;
+    case 161:
+        return 1253;
+    case 162:
+        return 1254;
+    case 163:
+        return 1258;
+    case 177:
+        return 1255;
+    case 178:
+        return 1256;
+    case 186:
+        return 1257;
+    case 204:
+        return 1251;
+    case 222:
+        return 874;
+    case 238:
+        return 1250;
+    default:
+        return ansiCodePage; // ANSI, default, symbol and the rest
     }
 }
 
+// One pass over the RTF bytes. Groups live on an explicit stack (no recursion, so no depth
+// of nesting can exhaust the call stack); control words act on the current destination;
+// text goes to a Sink in runs of equal formatting.
 class Parser
 {
 public:
     Parser(std::string_view input, Tables &tables, Sink &sink)
         : m_in(input), m_sink(sink), m_tables(tables)
-    {
-    }
+    {}
 
     void run();
 
@@ -191,7 +202,6 @@ private:
     // --- Groups.
     void openGroup();
     void closeGroup();
-    void startSkipping() { skipGroup(); }
 
     // --- Text.
     void emitChar(char16_t c);
@@ -224,7 +234,7 @@ private:
     std::vector<State> m_stack;
     std::size_t m_overflowDepth = 0;
     bool m_groupStart = false; // the last token was "{"
-    bool m_star = false; // \* right after "{"
+    bool m_star = false;       // \* right after "{"
 
     int m_ansiCodePage = 1252;
     int m_skipPending = 0; // characters still to skip after \uN
@@ -588,16 +598,79 @@ void Parser::handleSymbol(char symbol)
 bool isSkippedDestination(std::string_view word)
 {
     static constexpr std::string_view words[] = {
-        "author", "buptim", "comment", "company", "creatim", "doccomm", "footer", "footerf",
-        "footerl", "footerr", "footnote", "header", "headerf", "headerl", "headerr", "info",
-        "keywords", "listtext", "nonshppict", "operator", "printim", "pntext", "private",
-        "revtim", "stylesheet", "subject", "title", "xe", "tc", "txe", "rxe", "annotation",
-        "atnauthor", "atnid", "fldinst", "template", "objdata", "objclass", "objname",
-        "themedata", "colorschememapping", "latentstyles", "datastore", "rsidtbl",
-        "generator", "xmlnstbl", "revtbl", "filetbl", "pgdsctbl", "mmathPr", "userprops",
-        "docvar", "fchars", "lchars", "pnseclvl", "bkmkstart", "bkmkend", "falt", "panose",
-        "shpinst", "sp", "sn", "sv", "background", "ftnsep", "ftnsepc", "ftncn", "aftnsep",
-        "aftnsepc", "aftncn", "wgrffmtfilter", "passwordhash", "listpicture",
+        "author",
+        "buptim",
+        "comment",
+        "company",
+        "creatim",
+        "doccomm",
+        "footer",
+        "footerf",
+        "footerl",
+        "footerr",
+        "footnote",
+        "header",
+        "headerf",
+        "headerl",
+        "headerr",
+        "info",
+        "keywords",
+        "listtext",
+        "nonshppict",
+        "operator",
+        "printim",
+        "pntext",
+        "private",
+        "revtim",
+        "stylesheet",
+        "subject",
+        "title",
+        "xe",
+        "tc",
+        "txe",
+        "rxe",
+        "annotation",
+        "atnauthor",
+        "atnid",
+        "fldinst",
+        "template",
+        "objdata",
+        "objclass",
+        "objname",
+        "themedata",
+        "colorschememapping",
+        "latentstyles",
+        "datastore",
+        "rsidtbl",
+        "generator",
+        "xmlnstbl",
+        "revtbl",
+        "filetbl",
+        "pgdsctbl",
+        "mmathPr",
+        "userprops",
+        "docvar",
+        "fchars",
+        "lchars",
+        "pnseclvl",
+        "bkmkstart",
+        "bkmkend",
+        "falt",
+        "panose",
+        "shpinst",
+        "sp",
+        "sn",
+        "sv",
+        "background",
+        "ftnsep",
+        "ftnsepc",
+        "ftncn",
+        "aftnsep",
+        "aftnsepc",
+        "aftncn",
+        "wgrffmtfilter",
+        "passwordhash",
+        "listpicture",
     };
     return std::find(std::begin(words), std::end(words), word) != std::end(words);
 }
@@ -650,7 +723,7 @@ void Parser::handleWord(std::string_view word, bool hasParam, int param)
             return; // their text or picture is the one to show
         }
         if (isSkippedDestination(word) || star) {
-            startSkipping();
+            skipGroup();
             return;
         }
     }
@@ -744,9 +817,8 @@ void Parser::handleWord(std::string_view word, bool hasParam, int param)
                           || word == "emdash" || word == "endash" || word == "bullet"
                           || word == "lquote" || word == "rquote" || word == "ldblquote"
                           || word == "rdblquote" || word == "emspace" || word == "enspace"
-                          || word == "qmspace" || word == "cell" || word == "row"
-                          || word == "page" || word == "zwj" || word == "zwnj"
-                          || word == "zwbo" || word == "zwnbo";
+                          || word == "qmspace" || word == "cell" || word == "row" || word == "page"
+                          || word == "zwj" || word == "zwnj" || word == "zwbo" || word == "zwnbo";
     if (textWord && word != "u" && consumeUnicodeSkip()) {
         return;
     }
@@ -916,12 +988,14 @@ void Parser::flushBytes()
     }
     QString decoded;
     if (it->second.isValid()) {
-        decoded = it->second.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        decoded
+            = it->second.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
         it->second.resetState();
     } else {
         // No converter for that code page here: Windows-1252 keeps the text readable.
         for (const char b : bytes) {
-            decoded += QChar(static_cast<char16_t>(text::cp1252ToUnicode(static_cast<unsigned char>(b))));
+            decoded += QChar(
+                static_cast<char16_t>(text::cp1252ToUnicode(static_cast<unsigned char>(b))));
         }
     }
     for (const QChar q : decoded) {
@@ -1066,9 +1140,9 @@ void Parser::finishPicture()
     if (picture->kind == PictureData::Jpeg) {
         image = decodeJpeg(picture->bytes);
     } else if (picture->kind == PictureData::Png) {
-        image.loadFromData(reinterpret_cast<const uchar *>(picture->bytes.data()),
-                           static_cast<int>(std::min<std::size_t>(picture->bytes.size(), INT32_MAX)),
-                           "PNG");
+        image.loadFromData(
+            reinterpret_cast<const uchar *>(picture->bytes.data()),
+            static_cast<int>(std::min<std::size_t>(picture->bytes.size(), INT32_MAX)), "PNG");
     }
     if (image.isNull()) {
         return; // metafiles and broken data: nothing to show
@@ -1123,17 +1197,16 @@ class DocumentSink : public Sink
 {
 public:
     DocumentSink(QTextDocument &document, const Tables &tables)
-        : m_document(document), m_cursor(&document), m_fonts(tables.fonts),
-          m_colors(tables.colors), m_defaultFont(tables.defaultFont)
-    {
-    }
+        : m_document(document), m_cursor(&document), m_fonts(tables.fonts), m_colors(tables.colors),
+          m_defaultFont(tables.defaultFont)
+    {}
 
     void text(const char16_t *chars, std::size_t count, const CharState &state) override
     {
         openPendingBlock();
-        m_cursor.insertText(QString(reinterpret_cast<const QChar *>(chars),
-                                    static_cast<qsizetype>(count)),
-                            format(state));
+        m_cursor.insertText(
+            QString(reinterpret_cast<const QChar *>(chars), static_cast<qsizetype>(count)),
+            format(state));
     }
 
     void lineBreak(const CharState &state) override

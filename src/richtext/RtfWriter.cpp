@@ -131,7 +131,8 @@ void Writer::collectTables()
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             stateOf(it.fragment().charFormat());
         }
-        if (block.textList() && block.textList()->format().style() != QTextListFormat::ListDecimal) {
+        if (block.textList()
+            && block.textList()->format().style() != QTextListFormat::ListDecimal) {
             bullets = true;
         }
     }
@@ -276,7 +277,8 @@ void Writer::writeText(const QString &text)
         } else {
             // RTF numbers are signed 16-bit; surrogate halves go out one by one.
             char buffer[16];
-            std::snprintf(buffer, sizeof buffer, "\\u%d?", static_cast<int>(static_cast<qint16>(c)));
+            std::snprintf(buffer, sizeof buffer, "\\u%d?",
+                          static_cast<int>(static_cast<qint16>(c)));
             m_out += buffer;
         }
     }
@@ -284,7 +286,8 @@ void Writer::writeText(const QString &text)
 
 void Writer::writeImage(const QTextImageFormat &format)
 {
-    const QVariant resource = m_document.resource(QTextDocument::ImageResource, QUrl(format.name()));
+    const QVariant resource
+        = m_document.resource(QTextDocument::ImageResource, QUrl(format.name()));
     QImage image = resource.value<QImage>();
     if (image.isNull()) {
         image.loadFromData(resource.toByteArray());
@@ -378,9 +381,6 @@ std::string Writer::write()
 
 } // namespace
 
-std::string writeRtf(const QTextDocument &document)
-{
-    return Writer(document).write();
-}
+std::string writeRtf(const QTextDocument &document) { return Writer(document).write(); }
 
 } // namespace richtext

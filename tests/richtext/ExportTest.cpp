@@ -38,8 +38,8 @@ FlatText operator+(FlatText a, const FlatText &b)
 }
 
 const QString kHead = QStringLiteral("<HTML><HEAD><TITLE></TITLE></HEAD><BODY>");
-const QString kNeutral =
-    QStringLiteral("<FONT style=\"font-size:10px;font-family:MS Sans Serif;color:#080000\">");
+const QString kNeutral
+    = QStringLiteral("<FONT style=\"font-size:10px;font-family:MS Sans Serif;color:#080000\">");
 const QString kClose = QStringLiteral("</FONT></B></I></U></STRIKEOUT>");
 const QString kTail = kClose + QStringLiteral("</BODY></HTML>");
 
@@ -58,8 +58,9 @@ TEST(HtmlExport, FontToHtmlWritesStyleThenFlagsInOrder)
     CharAttributes a = arial(12);
     a.bold = a.italic = a.underline = a.strikeout = true;
     a.color = 0x00FF00;
-    EXPECT_EQ(richtext::fontToHtml(a),
-              "<FONT style=\"font-size:14px;font-family:Arial;color:#00FF00\"><B><I><U><STRIKEOUT>");
+    EXPECT_EQ(
+        richtext::fontToHtml(a),
+        "<FONT style=\"font-size:14px;font-family:Arial;color:#00FF00\"><B><I><U><STRIKEOUT>");
 }
 
 TEST(HtmlExport, WorkedExampleBoldArial)
@@ -89,8 +90,8 @@ CharAttributes lowerArial = [] {
     a.family = "arial";
     return a;
 }();
-const QString kArialTag =
-    QStringLiteral("<FONT style=\"font-size:12px;font-family:Arial;color:#000000\">");
+const QString kArialTag
+    = QStringLiteral("<FONT style=\"font-size:12px;font-family:Arial;color:#000000\">");
 
 const HtmlCase htmlCases[] = {
     {"nominal_empty_text", flat(""), ""},
@@ -103,17 +104,19 @@ const HtmlCase htmlCases[] = {
      kClose + " " + kArialTag + "a" + kClose + " "
          + "<FONT style=\"font-size:12px;font-family:arial;color:#000000\">b"},
     {"nominal_paragraph_break_at_end", flat("a\r\n", neutral), "a\r<BR>\n"},
-    {"robust_markup_characters_escaped", flat("1 < 2 & 3 > 0", neutral),
-     "1 &lt; 2 &amp; 3 &gt; 0"},
+    {"robust_markup_characters_escaped", flat("1 < 2 & 3 > 0", neutral), "1 &lt; 2 &amp; 3 &gt; 0"},
 };
 
-class HtmlConversion : public ::testing::TestWithParam<HtmlCase> {};
+class HtmlConversion : public ::testing::TestWithParam<HtmlCase>
+{
+};
 INSTANTIATE_TEST_SUITE_P(Richtext, HtmlConversion, ::testing::ValuesIn(htmlCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_P(HtmlConversion, WritesTheExpectedDocument)
 {
-    EXPECT_EQ(richtext::richTextToHtml(GetParam().text), kHead + kNeutral + GetParam().body + kTail);
+    EXPECT_EQ(richtext::richTextToHtml(GetParam().text),
+              kHead + kNeutral + GetParam().body + kTail);
 }
 
 TEST(HtmlExport, Cp1252BytesWithReferencesForOtherCharacters)
@@ -131,8 +134,8 @@ TEST(PictureExport, BlankTextGivesNoHeightButKeepsItsWidth)
     EXPECT_EQ(text.height, 0);
     QImage illustration(300, 120, QImage::Format_RGB32);
     illustration.fill(Qt::red);
-    const richtext::Picture stacked =
-        richtext::stackPictures(richtext::Picture::fromImage(illustration), text);
+    const richtext::Picture stacked
+        = richtext::stackPictures(richtext::Picture::fromImage(illustration), text);
     EXPECT_EQ(stacked.width, 800);
     EXPECT_EQ(stacked.height, 120);
 }
@@ -215,7 +218,9 @@ const HeightCase heightCases[] = {
     {"robust_lf_counts_only_when_budget_is_spent", flat(QString(70, 'a') + "\n"), 20},
 };
 
-class TextHeight : public ::testing::TestWithParam<HeightCase> {};
+class TextHeight : public ::testing::TestWithParam<HeightCase>
+{
+};
 INSTANTIATE_TEST_SUITE_P(Richtext, TextHeight, ::testing::ValuesIn(heightCases),
                          [](const auto &info) { return std::string(info.param.name); });
 

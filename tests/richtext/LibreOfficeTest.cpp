@@ -19,10 +19,7 @@ using testsupport::TempDir;
 
 namespace {
 
-QString q(const std::filesystem::path &p)
-{
-    return QString::fromStdString(p.string());
-}
+QString q(const std::filesystem::path &p) { return QString::fromStdString(p.string()); }
 
 // Converts `input` with LibreOffice into `outDir`; false when it did not run.
 bool convert(const TempDir &dir, const std::filesystem::path &input, const QString &filter,
@@ -86,7 +83,8 @@ TEST(LibreOffice, OpensOurRtfWithTheSameTextAndFormatting)
 
     // As text: LibreOffice sees the same characters.
     ASSERT_TRUE(convert(dir, dir / "ours.rtf", "txt:Text (encoded):UTF8", dir / "txt"));
-    QString text = QString::fromUtf8(QByteArray::fromStdString(testsupport::readBytes(dir / "txt" / "ours.txt")));
+    QString text = QString::fromUtf8(
+        QByteArray::fromStdString(testsupport::readBytes(dir / "txt" / "ours.txt")));
     text.remove(QChar(0xFEFF));
     QString expected = original.toPlainText() + "\n";
     EXPECT_EQ(text.replace("\r\n", "\n"), expected);
@@ -107,7 +105,8 @@ TEST(LibreOffice, OpensOurRtfWithTheSameTextAndFormatting)
             << "character " << i << " " << QString(a.text[i]).toStdString();
     }
     EXPECT_EQ(back.begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-    EXPECT_EQ(back.lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(back.lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignRight);
 }
 
 TEST(LibreOffice, KeepsOurBulletsAsAList)

@@ -29,12 +29,10 @@ Result pnlm(const QStringList &args)
     return {p.exitCode(), p.readAllStandardOutput()};
 }
 
-QString q(const std::filesystem::path &p)
-{
-    return QString::fromStdString(p.string());
-}
+QString q(const std::filesystem::path &p) { return QString::fromStdString(p.string()); }
 
-const std::string kDoc = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Arroz & Feij\\'e3o\\par\\b 1 < 2\\par}";
+const std::string kDoc
+    = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Arroz & Feij\\'e3o\\par\\b 1 < 2\\par}";
 
 } // namespace
 
@@ -63,7 +61,10 @@ TEST(PnlmRichText, RenderStacksThePictureOnTheText)
     QImage illustration(300, 50, QImage::Format_RGB32);
     illustration.fill(Qt::red);
     ASSERT_TRUE(illustration.save(q(dir / "pic.png")));
-    ASSERT_EQ(pnlm({"render", q(dir / "r.rtf"), "500", q(dir / "out.jpg"), "--image", q(dir / "pic.png")}).code, 0);
+    ASSERT_EQ(
+        pnlm({"render", q(dir / "r.rtf"), "500", q(dir / "out.jpg"), "--image", q(dir / "pic.png")})
+            .code,
+        0);
     const QImage out = richtext::readJpeg(q(dir / "out.jpg"));
     EXPECT_EQ(out.size(), QSize(500, 250));
 }
@@ -80,11 +81,15 @@ const ErrorCase errorCases[] = {
     {"robust_not_rtf", {"rtf2html", "@/plain.txt"}, 1},
     {"robust_no_argument", {"rtf2txt"}, 2},
     {"robust_bad_width", {"render", "@/r.rtf", "-5", "@/o.jpg"}, 2},
-    {"robust_unreadable_picture", {"render", "@/r.rtf", "100", "@/o.jpg", "--image", "@/plain.txt"}, 1},
+    {"robust_unreadable_picture",
+     {"render", "@/r.rtf", "100", "@/o.jpg", "--image", "@/plain.txt"},
+     1},
     {"robust_output_folder_missing", {"rtf2rtf", "@/r.rtf", "@/no/such/out.rtf"}, 1},
 };
 
-class PnlmRichTextErrors : public ::testing::TestWithParam<ErrorCase> {};
+class PnlmRichTextErrors : public ::testing::TestWithParam<ErrorCase>
+{
+};
 INSTANTIATE_TEST_SUITE_P(Richtext, PnlmRichTextErrors, ::testing::ValuesIn(errorCases),
                          [](const auto &info) { return std::string(info.param.name); });
 

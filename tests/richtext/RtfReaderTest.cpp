@@ -1,9 +1,10 @@
-// The RTF reader against hand-written documents, documents produced by an independent
-// program (LibreOffice, from the .source.html beside each fixture) and malformed input.
+// The RTF reader against documents in the forms WordPad, Word and TextEdit write (written
+// by hand after those forms), documents produced by an independent program (LibreOffice,
+// from the .source.html beside each lo_ fixture) and malformed input.
 
+#include "richtext/RtfReader.h"
 #include "richtext/CharAttributes.h"
 #include "richtext/FlatText.h"
-#include "richtext/RtfReader.h"
 #include "richtext/RtfWriter.h"
 #include "support/TempDir.h"
 
@@ -71,8 +72,9 @@ TEST(RtfReader, WordPadDocumentWithPntextBulletsAndAccents)
     QTextDocument doc;
     ASSERT_TRUE(richtext::readRtf(fixture("wordpad_bullets.rtf"), doc));
     const Located l{richtext::flatten(doc)};
-    EXPECT_EQ(l.flat.text, QString::fromUtf8("Feijão Tropeiro\r\nIngredientes:\r\n500 g de feijão\r\n"
-                                             "farinha de mandioca\r\nSirva quente!"));
+    EXPECT_EQ(l.flat.text,
+              QString::fromUtf8("Feijão Tropeiro\r\nIngredientes:\r\n500 g de feijão\r\n"
+                                "farinha de mandioca\r\nSirva quente!"));
     const CharAttributes title = l.at("Feij");
     EXPECT_EQ(title.family, "Arial");
     EXPECT_EQ(title.size, 14);
@@ -123,8 +125,9 @@ TEST(RtfReader, LibreOfficeNumberedListHighlightHalfPointsAndPictures)
     QTextDocument doc;
     ASSERT_TRUE(richtext::readRtf(fixture("lo_lists_pictures.rtf"), doc));
     const Located l{richtext::flatten(doc)};
-    EXPECT_EQ(l.flat.text, QString::fromUtf8("Verdana 14 meio ponto marcado\r\nprimeiro\r\nsegundo\r\n"
-                                             "Figura:  e  fim"));
+    EXPECT_EQ(l.flat.text,
+              QString::fromUtf8("Verdana 14 meio ponto marcado\r\nprimeiro\r\nsegundo\r\n"
+                                "Figura:  e  fim"));
     EXPECT_EQ(l.at("Verdana").family, "Verdana");
     EXPECT_EQ(l.at("Verdana").size, 14);
     EXPECT_EQ(l.at("meio").size, 10); // 10.5 points read as whole points
@@ -143,14 +146,58 @@ TEST(RtfReader, LibreOfficeNumberedListHighlightHalfPointsAndPictures)
         const QTextCharFormat f = it.fragment().charFormat();
         if (f.isImageFormat()) {
             ++pictures;
-            const QImage image = doc.resource(QTextDocument::ImageResource,
-                                              QUrl(f.toImageFormat().name()))
-                                     .value<QImage>();
+            const QImage image
+                = doc.resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()))
+                      .value<QImage>();
             sizes.push_back(image.size());
         }
     }
     EXPECT_EQ(pictures, 2) << "the PNG and the JPEG, and no metafile copy of them";
     EXPECT_EQ(sizes, (std::vector<QSize>{QSize(40, 20), QSize(30, 30)}));
+}
+
+TEST(RtfReader, WordStyleDocumentSkipsHeadersTablesAndFieldCodes)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(richtext::readRtf(fixture("word_style.rtf"), doc));
+    const Located l{richtext::flatten(doc)};
+    EXPECT_EQ(l.flat.text, QString::fromUtf8("Mousse de Maracujá\r\n1 lata de leite condensado\r\n"
+                                             "suco de maracujá\r\nBata tudo no liquidificador.\r\n"
+                                             "Custa 10€ – veja o site"));
+    const CharAttributes title = l.at("Mousse");
+    EXPECT_EQ(title.family, "Verdana");
+    EXPECT_EQ(title.size, 16);
+    EXPECT_TRUE(title.bold);
+    EXPECT_EQ(title.color, 0xFF0000u);
+    EXPECT_EQ(alignmentOf(blockWith(doc, "Mousse")), Qt::AlignHCenter);
+    // \ls1 is a bullet list (\levelnfc23), \ls2 a numbered one.
+    EXPECT_EQ(listStyleOf(blockWith(doc, "1 lata")), int(QTextListFormat::ListDisc));
+    EXPECT_EQ(blockWith(doc, "1 lata").textList(), blockWith(doc, "suco").textList());
+    EXPECT_TRUE(l.at("suco").italic);
+    EXPECT_EQ(listStyleOf(blockWith(doc, "Bata")), int(QTextListFormat::ListDecimal));
+    EXPECT_TRUE(l.at(" no liquid").underline);
+    EXPECT_FALSE(l.at("Bata").underline);
+    EXPECT_TRUE(l.at("Custa").strikeout);
+    EXPECT_EQ(l.at("Custa").color, 0x0000C0u);
+    EXPECT_EQ(alignmentOf(blockWith(doc, "Custa")), Qt::AlignJustify);
+    EXPECT_TRUE(l.at("o site").underline);
+}
+
+TEST(RtfReader, TextEditDocumentWithBackslashParagraphsAndFlatFontTable)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(richtext::readRtf(fixture("textedit.rtf"), doc));
+    const Located l{richtext::flatten(doc)};
+    EXPECT_EQ(l.flat.text, QString::fromUtf8("Cuscuz Paulista\r\nIngredientes: pão\r\n"
+                                             "farinha de milho\r\nsardinha\r\nPronto em 30 min."));
+    EXPECT_EQ(l.at("Cuscuz").family, "Helvetica-Bold");
+    EXPECT_EQ(l.at("Cuscuz").size, 14);
+    EXPECT_EQ(l.at("Ingredientes").family, "Helvetica");
+    EXPECT_EQ(alignmentOf(blockWith(doc, "Cuscuz")), Qt::AlignHCenter);
+    EXPECT_EQ(listStyleOf(blockWith(doc, "farinha")), int(QTextListFormat::ListDisc));
+    EXPECT_EQ(listStyleOf(blockWith(doc, "sardinha")), int(QTextListFormat::ListDisc));
+    EXPECT_EQ(l.at("sardinha").color, 0x0700FBu);
+    EXPECT_EQ(listStyleOf(blockWith(doc, "Pronto")), 0);
 }
 
 // --- Control words, destinations and characters.
@@ -163,32 +210,32 @@ struct TextCase
 };
 
 const TextCase textCases[] = {
-    {"nominal_hex_escapes_in_1252", "{\\rtf1\\ansi P\\'e3o \\'80 \\'93x\\'94}",
-     "Pão € “x”"},
+    {"nominal_hex_escapes_in_1252", "{\\rtf1\\ansi P\\'e3o \\'80 \\'93x\\'94}", "Pão € “x”"},
     {"nominal_unicode_with_fallback", "{\\rtf1\\uc1 a\\u322?b\\u-10180?\\u-8336?c}", "ałb🍰c"},
     {"nominal_uc2_skips_two", "{\\rtf1\\uc2 \\u322\\'6c\\'6cx}", "łx"},
     {"nominal_uc0_skips_nothing", "{\\rtf1\\uc0\\u322 x}", "łx"},
     {"nominal_uc_is_group_scoped", "{\\rtf1{\\uc2 \\u322 ab}\\u322?c}", "łłc"},
     {"nominal_skip_counts_hex_escape", "{\\rtf1\\u233\\'e9x}", "éx"},
-    {"nominal_special_symbols", "{\\rtf1 a\\~b\\-c\\_d\\{\\}\\\\}",
-     "a\u00a0b\u00adc\u2011d{}\\"},
+    {"nominal_special_symbols", "{\\rtf1 a\\~b\\-c\\_d\\{\\}\\\\}", "a\u00a0b\u00adc\u2011d{}\\"},
     {"nominal_named_characters",
-     "{\\rtf1 \\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote\\tab.}",
-     "—–•‘’“”\t."},
+     "{\\rtf1 \\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote\\tab.}", "—–•‘’“”\t."},
     {"nominal_line_break", "{\\rtf1 a\\line b}", "a\r\nb"},
     {"nominal_ansicpg_1251", "{\\rtf1\\ansi\\ansicpg1251 \\'c0\\'e1}", "Аб"},
-    {"nominal_fcharset_of_font", "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset238 Arial CE;}}"
-                                 "\\f0\\'e3 \\f1\\'e3}", "ã ă"},
+    {"nominal_fcharset_of_font",
+     "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset238 Arial CE;}}"
+     "\\f0\\'e3 \\f1\\'e3}",
+     "ã ă"},
     {"nominal_unknown_word_skipped", "{\\rtf1 a\\foo b\\bar12 c}", "abc"},
     {"nominal_starred_destination_skipped", "{\\rtf1 a{\\*\\foo hidden{\\x more}}b}", "ab"},
     {"nominal_tables_and_info_skipped",
-     "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red1\\green2\\blue3;}{\\stylesheet{\\s0 Normal;}}"
+     "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red1\\green2\\blue3;}{\\stylesheet{\\s0 "
+     "Normal;}}"
      "{\\info{\\title T}{\\author A}}{\\header H}{\\footer F}x}",
      "x"},
     {"nominal_field_result_kept",
      "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt site}} ok}", "site ok"},
-    {"nominal_word_list_text_skipped",
-     "{\\rtf1 {\\listtext\\f1 \\'b7\\tab}\\ls1 item\\par}", "item"},
+    {"nominal_word_list_text_skipped", "{\\rtf1 {\\listtext\\f1 \\'b7\\tab}\\ls1 item\\par}",
+     "item"},
     {"nominal_backslash_newline_is_paragraph", "{\\rtf1 a\\\r\nb}", "a\r\nb"},
     {"nominal_cr_lf_in_source_ignored", "{\\rtf1 a\r\nb\n c}", "ab c"},
     {"nominal_text_after_document_ignored", "{\\rtf1 a}trailing", "a"},
@@ -199,7 +246,8 @@ const TextCase textCases[] = {
     {"robust_bad_hex_escape", "{\\rtf1 a\\'zzb}", "azzb"},
     {"robust_too_many_closing_braces", "{\\rtf1 a}}}b", "a"},
     {"robust_huge_numbers",
-     "{\\rtf1\\fs999999999999999999999 a\\u99999999999 b\\f-99999999999 c\\cf2147483648 d\\uc99999 e}",
+     "{\\rtf1\\fs999999999999999999999 a\\u99999999999 b\\f-99999999999 c\\cf2147483648 d\\uc99999 "
+     "e}",
      "acde"}, // b is the fallback of the (invalid) \u
     {"robust_huge_bin_length", "{\\rtf1 a\\bin999999999999 xyz}", "a"},
     {"robust_bin_in_skipped_group", "{\\rtf1 a{\\*\\foo\\bin1 {}b}", "ab"},
@@ -210,7 +258,9 @@ const TextCase textCases[] = {
     {"robust_corrupt_picture_skipped", "{\\rtf1 a{\\pict\\jpegblip ffd8ffe000}b}", "ab"},
 };
 
-class RtfText : public ::testing::TestWithParam<TextCase> {};
+class RtfText : public ::testing::TestWithParam<TextCase>
+{
+};
 INSTANTIATE_TEST_SUITE_P(Richtext, RtfText, ::testing::ValuesIn(textCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
@@ -252,7 +302,8 @@ TEST(RtfReader, DeepNestingNeitherCrashesNorLosesText)
 TEST(RtfReader, GroupsRestoreCharacterFormatting)
 {
     QTextDocument doc;
-    ASSERT_TRUE(richtext::readRtf("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\fs20 a{\\b\\i\\fs40 b}c\\plain d}", doc));
+    ASSERT_TRUE(richtext::readRtf(
+        "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\fs20 a{\\b\\i\\fs40 b}c\\plain d}", doc));
     const richtext::FlatText f = richtext::flatten(doc);
     ASSERT_EQ(f.text, QString("abcd"));
     EXPECT_FALSE(f.attributes[0].bold);
@@ -273,7 +324,7 @@ TEST(RtfReader, AutomaticColourEntryAndUnderlineVariants)
     const richtext::FlatText f = richtext::flatten(doc);
     ASSERT_EQ(f.text, QString("abcdefg"));
     EXPECT_EQ(f.attributes[0].color, kWindowTextColor);
-    EXPECT_EQ(f.attributes[1].color, 0u); // black, chosen explicitly
+    EXPECT_EQ(f.attributes[1].color, 0u);               // black, chosen explicitly
     EXPECT_EQ(f.attributes[2].color, kWindowTextColor); // no such entry
     EXPECT_TRUE(f.attributes[3].underline);
     EXPECT_FALSE(f.attributes[4].underline);

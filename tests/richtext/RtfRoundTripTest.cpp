@@ -52,7 +52,9 @@ QString describeBlocks(const QTextDocument &doc)
                    .arg(f.leftMargin())
                    .arg(f.textIndent());
         if (const QTextList *list = b.textList()) {
-            out += QStringLiteral(" list=%1/%2").arg(int(list->format().style())).arg(list->format().indent());
+            out += QStringLiteral(" list=%1/%2")
+                       .arg(int(list->format().style()))
+                       .arg(list->format().indent());
         }
         out += QStringLiteral("]");
     }
@@ -75,7 +77,8 @@ QString describeHighlights(const QTextDocument &doc)
 
 const RoundTripCase roundTripCases[] = {
     {"nominal_empty_document", [](QTextCursor &) {}},
-    {"nominal_plain_paragraph", [](QTextCursor &c) { c.insertText(QString::fromUtf8("Bolo de fubá"), base()); }},
+    {"nominal_plain_paragraph",
+     [](QTextCursor &c) { c.insertText(QString::fromUtf8("Bolo de fubá"), base()); }},
     {"nominal_bold_run",
      [](QTextCursor &c) {
          c.insertText("a ", base());
@@ -102,7 +105,8 @@ const RoundTripCase roundTripCases[] = {
                       }));
          c.insertText("half", with([](auto &f) { f.setFontPointSize(10.5); }));
          c.insertText("big", with([](auto &f) { f.setFontPointSize(72); }));
-         c.insertText("Comic", with([](auto &f) { f.setFontFamilies(QStringList{"Comic Sans MS"}); }));
+         c.insertText("Comic",
+                      with([](auto &f) { f.setFontFamilies(QStringList{"Comic Sans MS"}); }));
      }},
     {"nominal_colours_and_highlight",
      [](QTextCursor &c) {
@@ -114,8 +118,8 @@ const RoundTripCase roundTripCases[] = {
      }},
     {"nominal_alignments",
      [](QTextCursor &c) {
-         const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter,
-                                         Qt::AlignJustify};
+         const Qt::Alignment aligns[]
+             = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter, Qt::AlignJustify};
          bool first = true;
          for (const Qt::Alignment a : aligns) {
              QTextBlockFormat b;
@@ -179,19 +183,15 @@ const RoundTripCase roundTripCases[] = {
          c.insertText("texto", base());
      }},
     {"nominal_line_break_and_tab",
-     [](QTextCursor &c) {
-         c.insertText(QString("a\tb") + QChar::LineSeparator + "c", base());
-     }},
+     [](QTextCursor &c) { c.insertText(QString("a\tb") + QChar::LineSeparator + "c", base()); }},
     {"robust_specials",
      [](QTextCursor &c) {
-         c.insertText(QString::fromUtf8("{chave} \\barra\\ 1 < 2 & 3 > 0; \u00a0nbsp\u00adsoft \u2011 hy"),
-                      base());
+         c.insertText(
+             QString::fromUtf8("{chave} \\barra\\ 1 < 2 & 3 > 0; \u00a0nbsp\u00adsoft \u2011 hy"),
+             base());
      }},
     {"robust_outside_windows_1252",
-     [](QTextCursor &c) {
-         c.insertText(QString::fromUtf8("€ łódź αβ 中 🍰 —“"),
-                      base());
-     }},
+     [](QTextCursor &c) { c.insertText(QString::fromUtf8("€ łódź αβ 中 🍰 —“"), base()); }},
     {"robust_accents_every_latin1_letter",
      [](QTextCursor &c) {
          QString all;
@@ -203,7 +203,9 @@ const RoundTripCase roundTripCases[] = {
     {"robust_default_format_only", [](QTextCursor &c) { c.insertText("sem formato"); }},
 };
 
-class RtfRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+class RtfRoundTrip : public ::testing::TestWithParam<RoundTripCase>
+{
+};
 
 INSTANTIATE_TEST_SUITE_P(Richtext, RtfRoundTrip, ::testing::ValuesIn(roundTripCases),
                          [](const auto &info) { return std::string(info.param.name); });
@@ -241,9 +243,9 @@ TEST_P(RtfRoundTrip, KeepsTextAndAttributesOfEveryCharacter)
         EXPECT_EQ(x, y) << "character " << i << " '" << QString(a.text[qsizetype(i)]).toStdString()
                         << "': " << x.family.toStdString() << "/" << y.family.toStdString()
                         << " size " << x.size << "/" << y.size << " colour " << std::hex << x.color
-                        << "/" << y.color << std::dec << " b" << x.bold << y.bold << " i" << x.italic
-                        << y.italic << " u" << x.underline << y.underline << " s" << x.strikeout
-                        << y.strikeout << "\n"
+                        << "/" << y.color << std::dec << " b" << x.bold << y.bold << " i"
+                        << x.italic << y.italic << " u" << x.underline << y.underline << " s"
+                        << x.strikeout << y.strikeout << "\n"
                         << rtf;
         if (!(x == y)) {
             break;
@@ -282,7 +284,8 @@ TEST(RtfRoundTripPicture, KeepsAnEmbeddedPictureAndItsSize)
             const QTextImageFormat img = cf.toImageFormat();
             EXPECT_DOUBLE_EQ(img.width(), 80);
             EXPECT_DOUBLE_EQ(img.height(), 40);
-            const QImage back = copy.resource(QTextDocument::ImageResource, QUrl(img.name())).value<QImage>();
+            const QImage back
+                = copy.resource(QTextDocument::ImageResource, QUrl(img.name())).value<QImage>();
             ASSERT_EQ(back.size(), QSize(40, 20));
             EXPECT_EQ(back.pixelColor(5, 5), QColor(10, 200, 30));
         }
