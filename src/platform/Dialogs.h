@@ -36,6 +36,13 @@ public:
     virtual void showMessage(const QString &text, Icon icon = Icon::None) = 0;
     virtual Answer ask(const QString &question, Buttons buttons = Buttons::YesNo,
                        Icon icon = Icon::Question) = 0;
+    // The same question in a box with its own caption instead of the program's name.
+    virtual Answer askTitled(const QString &title, const QString &question,
+                             Buttons buttons = Buttons::YesNo, Icon icon = Icon::Question)
+    {
+        Q_UNUSED(title);
+        return ask(question, buttons, icon);
+    }
     // The chosen path, or nothing when cancelled.
     virtual std::optional<QString> chooseSaveFile(const FileRequest &request) = 0;
     virtual std::optional<QString> chooseOpenFile(const FileRequest &request) = 0;

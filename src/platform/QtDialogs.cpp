@@ -60,6 +60,12 @@ void QtDialogs::showMessage(const QString &text, Icon icon)
 
 Dialogs::Answer QtDialogs::ask(const QString &question, Buttons buttons, Icon icon)
 {
+    return askTitled(QApplication::applicationDisplayName(), question, buttons, icon);
+}
+
+Dialogs::Answer QtDialogs::askTitled(const QString &title, const QString &question,
+                                     Buttons buttons, Icon icon)
+{
     QMessageBox::StandardButtons qtButtons;
     switch (buttons) {
     case Buttons::Ok: qtButtons = QMessageBox::Ok; break;
@@ -69,8 +75,7 @@ Dialogs::Answer QtDialogs::ask(const QString &question, Buttons buttons, Icon ic
         qtButtons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
         break;
     }
-    QMessageBox box(toQt(icon), QApplication::applicationDisplayName(), question, qtButtons,
-                    m_parent);
+    QMessageBox box(toQt(icon), title, question, qtButtons, m_parent);
     switch (box.exec()) {
     case QMessageBox::Ok: return Answer::Ok;
     case QMessageBox::Yes: return Answer::Yes;

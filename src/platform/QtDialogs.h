@@ -16,6 +16,8 @@ public:
     void showMessage(const QString &text, Icon icon = Icon::None) override;
     Answer ask(const QString &question, Buttons buttons = Buttons::YesNo,
                Icon icon = Icon::Question) override;
+    Answer askTitled(const QString &title, const QString &question,
+                     Buttons buttons = Buttons::YesNo, Icon icon = Icon::Question) override;
     std::optional<QString> chooseSaveFile(const FileRequest &request) override;
     std::optional<QString> chooseOpenFile(const FileRequest &request) override;
     std::optional<QColor> chooseColor(const QColor &initial) override;

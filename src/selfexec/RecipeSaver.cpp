@@ -1,0 +1,136 @@
+#include "selfexec/RecipeSaver.h"
+
+#include "funclib/Maker.h"
+#include "funclib/TFuncLib.h"
+#include "platform/InstallPaths.h"
+#include "platform/RichEdit.h"
+#include "platform/StoreMessages.h"
+#include "text/Cp1252.h"
+#include "text/Files.h"
+#include "text/Random.h"
+#include "text/Strings.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace selfexec {
+
+namespace {
+
+std::string cp(const QString &s)
+{
+    return platform::toCp1252(s);
+}
+
+} // namespace
+
+SaveFormat formatOf(const QString &path)
+{
+    // The extension of the file's own name: a dot in a folder name says nothing of the format.
+    const std::string extension = text::toLowerCp1252(
+        text::trim(text::getFileExtension(cp(QFileInfo(path).fileName()))));
+    if (extension == "rtf") {
+        return SaveFormat::RichText;
+    }
+    if (extension == "html" || extension == "htm") {
+        return SaveFormat::Html;
+    }
+    if (extension == "txt") {
+        return SaveFormat::PlainText;
+    }
+    if (extension == "exe" || extension == text::noExtension) {
+        return SaveFormat::Program;
+    }
+    return SaveFormat::Unsupported;
+}
+
+std::string decorateHtml(const std::string &html, const std::string &pictureName)
+{
+    const QString url = funclib::makerWebAddress();
+    // "\\n" stays a backslash and an n: the line breaks are the script's, not the page's.
+    const QString alert = QStringLiteral("Panelume\\n\\nZelvaro Software. ") + funclib::creditLine()
+                          + QStringLiteral("\\n\\n") + url
+                          + QStringLiteral("\\n\\nAcesse e adquira a sua!\\n\\nQue Deus o abençoe e o "
+                                           "guarde!\\n\\n(Para Visualizar o código Fonte Clique em "
+                                           "Menu/Exibir Código Fonte.)");
+    const QString script = QStringLiteral("<script language=\"JavaScript\">function receitaclick()"
+                                          "{ if (event.button==2) { window.alert('")
+                           + alert + QStringLiteral("') } }</script>");
+    std::string document = text::replaceAll(html, "<HEAD>", "<HEAD>" + cp(script));
+    document = text::replaceAll(document, "<TITLE>", "<TITLE>Receita em HTML - Panelume");
+    document = text::replaceAll(document, "<BODY>",
+                                "<BODY OnMouseDown=receitaclick()><img src='" + pictureName
+                                    + "'><br></img>");
+    document = text::replaceAll(
+        document, "</BODY>",
+        "<br><hr color=black><b>receita gerada pelo </b><i><font color=brown><b>Panelume</b></i>"
+        "<br></font><font face=arial>Software By:<a href='"
+            + cp(url)
+            + "' target=_blank><font color=gray><b>Zelvaro Software</b></font></a></BODY>");
+    return document;
+}
+
+RecipeSaver::RecipeSaver(const platform::RichEdit &text, QString illustrationPath,
+                         QString programPath)
+    : m_text(text)
+    , m_illustrationPath(std::move(illustrationPath))
+    , m_programPath(std::move(programPath))
+{
+}
+
+QString RecipeSaver::save(QString path) const
+{
+    funclib::TFuncLib f;
+    const QString where = QStringLiteral(" gravado em [") + path + QLatin1Char(']');
+    const QString notSaved = QStringLiteral("A Receita não foi Salva!\n\nNão foi possível gravar o arquivo [")
+                             + path + QLatin1Char(']');
+    switch (formatOf(path)) {
+    case SaveFormat::RichText:
+        return const_cast<platform::RichEdit &>(m_text).saveToFile(path)
+                   ? QStringLiteral("Arquivo RTF (sem imagem)") + where
+                   : notSaved;
+    case SaveFormat::Html:
+        return saveHtml(path) ? QStringLiteral("Arquivo HTML/HTM") + where : notSaved;
+    case SaveFormat::PlainText:
+        return f.writeValue(cp(m_text.plainTextCrLf()), path) ? QStringLiteral("Arquivo TXT") + where
+                                                             : notSaved;
+    case SaveFormat::Program:
+        if (f.getFileExtension(QFileInfo(path).fileName()) == QLatin1String(text::noExtension.data())) {
+            path += QStringLiteral(".exe");
+        }
+        return saveProgram(path)
+                   ? QStringLiteral("Arquivo EXE gravado em [") + path + QLatin1Char(']')
+                   : QStringLiteral("A Receita não foi Salva!\n\nNão foi possível gravar o arquivo [")
+                         + path + QLatin1Char(']');
+    case SaveFormat::Unsupported:
+        break;
+    }
+    return QStringLiteral("A Receita não foi Salva!\n\nFormato e arquivo não suportado/desconhecido.");
+}
+
+bool RecipeSaver::saveHtml(const QString &path) const
+{
+    funclib::TFuncLib f;
+    text::randomize();
+    const std::string pictureName = "img" + std::to_string(text::nextRandom() % 100000) + ".jpg";
+    const QString picture = QFileInfo(path).dir().filePath(QString::fromStdString(pictureName));
+    const std::optional<std::string> bytes = text::readFile(platform::toPath(m_illustrationPath));
+    if (!bytes || !text::writeFileAtomic(platform::toPath(picture), *bytes)) {
+        return false;
+    }
+    return f.writeValue(decorateHtml(f.richTextToHtml(m_text), pictureName), path);
+}
+
+bool RecipeSaver::saveProgram(const QString &path) const
+{
+    const std::optional<std::string> program = text::readFile(platform::toPath(m_programPath));
+    if (!program || !text::writeFileAtomic(platform::toPath(path), *program)) {
+        return false;
+    }
+    // The copy is a program: it must run like the original.
+    return ::chmod(platform::toPath(path).c_str(), 0755) == 0;
+}
+
+} // namespace selfexec

@@ -1,0 +1,30 @@
+// Folheto: one recipe, carried inside this program's own file, shown, printed and saved.
+
+#include "selfexec/Tfr_prin.h"
+
+#include "platform/Desktop.h"
+#include "platform/QtDialogs.h"
+#include "platform/Services.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <exception>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Receita Autoexecutável"));
+    platform::QtDialogs dialogs;
+    platform::QtDesktop desktop;
+    platform::ServicesGuard services(dialogs, desktop);
+    try {
+        selfexec::Tfr_prin window(QCoreApplication::applicationFilePath());
+        window.show();
+        return QApplication::exec();
+    } catch (const std::exception &error) {
+        QMessageBox::critical(nullptr, QStringLiteral("Receita Autoexecutável"),
+                              QString::fromLocal8Bit(error.what()));
+        return 1;
+    }
+}

@@ -1,0 +1,267 @@
+#include "selfexec/RecipeSaver.h"
+#include "selfexec/Tfr_prin.h"
+
+#include "funclib/TFuncLib.h"
+#include "platform/InstallPaths.h"
+#include "platform/RichEdit.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/Services.h"
+#include "platform/SpeedButton.h"
+#include "richtext/Jpeg.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using testsupport::readBytes;
+using testsupport::TempDir;
+using testsupport::writeBytes;
+
+QString q(const std::filesystem::path &p)
+{
+    return platform::toQString(p);
+}
+
+const char *recipeRtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}"
+                        "\\f0\\fs24{\\b Bolo de Fub\\'e1}\\par Misture tudo & asse.\\par}";
+
+// A "program" carrying a recipe: some bytes of code, then the two entries.
+struct RecipeProgram
+{
+    explicit RecipeProgram(bool withPayload = true)
+    {
+        program = dir / "receita";
+        static const char code[] = "\x7f" "ELF pretend code [FILEID]=\0 more code;";
+        writeBytes(program, std::string(code, sizeof code - 1));
+        if (withPayload) {
+            QImage picture(40, 30, QImage::Format_RGB32);
+            picture.fill(QColor(200, 120, 40));
+            richtext::writeJpeg(picture, q(dir / "p.jpg"));
+            writeBytes(dir / "r.rtf", recipeRtf);
+            funclib::TFuncLib f;
+            EXPECT_TRUE(f.addFileToBinaryFile("pnlm_img1", q(dir / "p.jpg"), q(program)));
+            EXPECT_TRUE(f.addFileToBinaryFile("pnlm_rtf1", q(dir / "r.rtf"), q(program)));
+        }
+    }
+    TempDir dir;
+    std::filesystem::path program;
+};
+
+struct Scripted
+{
+    platform::ScriptedDialogs dialogs;
+    platform::RecordingDesktop desktop;
+    platform::ServicesGuard guard{dialogs, desktop};
+};
+
+TEST(Folheto, ShowsTheRecipeItCarriesOnce)
+{
+    Scripted s;
+    RecipeProgram carrier;
+    selfexec::Tfr_prin window(q(carrier.program));
+    window.show();
+    ASSERT_TRUE(window.recipeLoaded()) << s.dialogs.lastMessage().toStdString();
+    auto *re1 = window.findChild<platform::RichEdit *>(QStringLiteral("re1"));
+    EXPECT_TRUE(re1->plainTextCrLf().startsWith(QStringLiteral("Bolo de Fubá\r\nMisture tudo & asse.")));
+    auto *img1 = window.findChild<QLabel *>(QStringLiteral("img1"));
+    EXPECT_EQ(img1->geometry(), QRect(5, 5, 40, 30));
+    EXPECT_EQ(window.findChild<QWidget *>(QStringLiteral("panel_img1"))->height(), 31);
+    EXPECT_TRUE(s.dialogs.prompts().empty());
+
+    // A second showing extracts nothing again.
+    window.hide();
+    window.show();
+    EXPECT_TRUE(s.dialogs.prompts().empty());
+}
+
+TEST(Folheto, AProgramWithoutARecipeSaysSoAndEnds)
+{
+    Scripted s;
+    RecipeProgram carrier(false);
+    selfexec::Tfr_prin window(q(carrier.program));
+    window.show();
+    EXPECT_FALSE(window.recipeLoaded());
+    EXPECT_EQ(s.dialogs.lastMessage(),
+              QStringLiteral("Não foi possível carregar a ilustração desta receita autoexecutável : "
+                             "EXITING NOW..."));
+}
+
+struct SaveCase
+{
+    const char *name;
+    const char *file;     // typed in the save dialog
+    const char *written;  // the file that must exist afterwards ("" for none)
+    const char *message;  // start of the message shown
+};
+
+const SaveCase saveCases[] = {
+    {"nominal_rtf", "r.rtf", "r.rtf", "Arquivo RTF (sem imagem) gravado em ["},
+    {"nominal_html", "r.html", "r.html", "Arquivo HTML/HTM gravado em ["},
+    {"nominal_html_capitals", "r.HTML", "r.HTML", "Arquivo HTML/HTM gravado em ["},
+    {"nominal_htm", "r.htm", "r.htm", "Arquivo HTML/HTM gravado em ["},
+    {"nominal_txt", "r.txt", "r.txt", "Arquivo TXT gravado em ["},
+    {"nominal_exe", "r.exe", "r.exe", "Arquivo EXE gravado em ["},
+    {"nominal_no_extension_gets_exe", "copia", "copia.exe", "Arquivo EXE gravado em ["},
+    {"robust_doc_refused", "r.doc", "", "A Receita não foi Salva!\n\nFormato e arquivo não suportado"},
+    {"robust_trailing_dot_refused", "r.", "", "A Receita não foi Salva!\n\nFormato e arquivo não suportado"},
+    {"robust_missing_folder", "falta/r.txt", "", "A Receita não foi Salva!\n\nNão foi possível gravar"},
+};
+
+class FolhetoSave : public ::testing::TestWithParam<SaveCase> {};
+INSTANTIATE_TEST_SUITE_P(Folheto, FolhetoSave, ::testing::ValuesIn(saveCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_P(FolhetoSave, TheExtensionDecidesTheFormat)
+{
+    Scripted s;
+    RecipeProgram carrier;
+    TempDir out;
+    selfexec::Tfr_prin window(q(carrier.program));
+    window.show();
+    ASSERT_TRUE(window.recipeLoaded());
+    s.dialogs.saveFileNext(q(out / GetParam().file));
+    window.findChild<platform::SpeedButton *>(QStringLiteral("bt_salvar"))->click();
+
+    EXPECT_TRUE(s.dialogs.lastMessage().startsWith(QString::fromUtf8(GetParam().message)))
+        << s.dialogs.lastMessage().toStdString();
+    const std::string written = GetParam().written;
+    std::size_t files = 0;
+    for (auto it = std::filesystem::recursive_directory_iterator(out.path()); it != decltype(it)(); ++it) {
+        files += it->is_regular_file() ? 1 : 0;
+    }
+    if (written.empty()) {
+        EXPECT_EQ(files, 0u);
+        return;
+    }
+    ASSERT_TRUE(std::filesystem::exists(out / written));
+    EXPECT_TRUE(s.dialogs.lastMessage().endsWith(q(out / written) + QLatin1Char(']')));
+    const std::string bytes = readBytes(out / written);
+    const std::string extension = std::filesystem::path(written).extension().string();
+    if (extension == ".rtf") {
+        EXPECT_TRUE(bytes.starts_with("{\\rtf1"));
+    } else if (extension == ".txt") {
+        EXPECT_EQ(bytes, "Bolo de Fub\xE1\r\nMisture tudo & asse.\r\n");
+    } else if (extension == ".exe") {
+        EXPECT_EQ(bytes, readBytes(carrier.program)); // the recipe travels with the copy
+        struct stat st {};
+        ASSERT_EQ(::stat((out / written).c_str(), &st), 0);
+        EXPECT_TRUE(st.st_mode & S_IXUSR);
+    } else {
+        EXPECT_EQ(files, 2u); // the page and its picture, side by side
+        EXPECT_NE(bytes.find("<TITLE>Receita em HTML - Panelume</TITLE>"), std::string::npos);
+        EXPECT_NE(bytes.find("Misture tudo &amp; asse."), std::string::npos);
+        EXPECT_NE(bytes.find("Zelvaro Software</b></font></a></BODY></HTML>\r\n"), std::string::npos);
+        const std::string body = "<BODY OnMouseDown=receitaclick()><img src='";
+        const std::size_t src = bytes.find(body + "img");
+        ASSERT_NE(src, std::string::npos);
+        const std::size_t start = src + body.size();
+        const std::string picture = bytes.substr(start, bytes.find('\'', start) - start);
+        EXPECT_TRUE(std::filesystem::exists(out / picture)) << picture;
+    }
+}
+
+TEST(Folheto, CancellingTheSaveShowsNothing)
+{
+    Scripted s;
+    RecipeProgram carrier;
+    selfexec::Tfr_prin window(q(carrier.program));
+    window.show();
+    s.dialogs.saveFileNext(std::nullopt);
+    window.bt_salvarClick();
+    EXPECT_TRUE(s.dialogs.messages().isEmpty());
+    EXPECT_TRUE(s.dialogs.allAnswersUsed());
+}
+
+TEST(Folheto, DecoratedPageCarriesScriptTitlePictureAndCredits)
+{
+    const std::string page = selfexec::decorateHtml(
+        "<HTML><HEAD><TITLE></TITLE></HEAD><BODY>x</BODY></HTML>", "img42.jpg");
+    EXPECT_TRUE(page.starts_with("<HTML><HEAD><script language=\"JavaScript\">function receitaclick()"
+                                 "{ if (event.button==2) { window.alert('Panelume\\n\\nZelvaro Software. "));
+    EXPECT_NE(page.find("Que Deus o aben\xE7oe e o guarde!"), std::string::npos); // Windows-1252
+    EXPECT_NE(page.find("') } }</script><TITLE>Receita em HTML - Panelume</TITLE></HEAD>"
+                        "<BODY OnMouseDown=receitaclick()><img src='img42.jpg'><br></img>x<br><hr"),
+              std::string::npos);
+}
+
+TEST(Folheto, PrintingAsksAndLeavesTheTextAsItWas)
+{
+    Scripted s;
+    RecipeProgram carrier;
+    TempDir pdfs;
+    qputenv("PANELUME_PRINT_TO_PDF", pdfs.path().c_str());
+    selfexec::Tfr_prin window(q(carrier.program));
+    window.show();
+    auto *re1 = window.findChild<platform::RichEdit *>(QStringLiteral("re1"));
+    const QString before = re1->plainTextCrLf();
+
+    s.dialogs.answerNext(platform::Dialogs::Answer::No);
+    window.bt_printClick();
+    EXPECT_TRUE(std::filesystem::is_empty(pdfs.path()));
+
+    s.dialogs.answerNext(platform::Dialogs::Answer::Yes);
+    window.Imprimir1Click();
+    qunsetenv("PANELUME_PRINT_TO_PDF");
+    EXPECT_TRUE(std::filesystem::exists(pdfs / "Panelume :: Receita Autoexecutável.pdf"));
+    EXPECT_EQ(re1->plainTextCrLf(), before);
+    EXPECT_EQ(s.dialogs.prompts()[0].text, QStringLiteral("Deseja Imprimir esta receita?"));
+    EXPECT_TRUE(s.dialogs.messages().isEmpty());
+}
+
+TEST(Folheto, TheLogoOpensTheMakersAddress)
+{
+    Scripted s;
+    RecipeProgram carrier;
+    selfexec::Tfr_prin window(q(carrier.program));
+    window.show();
+    QTest::mouseClick(window.findChild<QLabel *>(QStringLiteral("img_powered")), Qt::LeftButton);
+    ASSERT_EQ(s.desktop.opened.size(), 1);
+    EXPECT_TRUE(s.desktop.opened[0].startsWith(QStringLiteral("http")));
+}
+
+TEST(FolhetoProgram, TheRealProgramReadsItsOwnPayload)
+{
+    // The shipped program holds the container's marker text in its own code; the recipe
+    // appended behind it must still be found.
+    RecipeProgram carrier;
+    const auto program = carrier.dir / "copia";
+    std::filesystem::copy_file(std::filesystem::path(PANELUME_BIN_DIR) / "Folheto", program);
+    funclib::TFuncLib f;
+    ASSERT_TRUE(f.addFileToBinaryFile("pnlm_img1", q(carrier.dir / "p.jpg"), q(program)));
+    ASSERT_TRUE(f.addFileToBinaryFile("pnlm_rtf1", q(carrier.dir / "r.rtf"), q(program)));
+    EXPECT_TRUE(f.getFileFromBinaryFile("pnlm_rtf1", q(program), q(carrier.dir / "out.rtf")));
+    EXPECT_EQ(readBytes(carrier.dir / "out.rtf"), recipeRtf);
+
+    // Started for real, it stays up showing the recipe until it is closed.
+    TempDir temporary; // what the program extracts goes here, and goes with the test
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("TMPDIR", temporary.path().c_str(), 1);
+        ::execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 30 && ended == 0; ++i) {
+        ::usleep(100 * 1000);
+        ended = ::waitpid(child, &status, WNOHANG);
+    }
+    EXPECT_EQ(ended, 0) << "the program ended early, status " << status;
+    EXPECT_FALSE(std::filesystem::is_empty(temporary.path())); // the recipe was extracted
+    ::kill(child, SIGTERM);
+    ::waitpid(child, &status, 0);
+}
+
+} // namespace
