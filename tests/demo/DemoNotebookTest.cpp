@@ -308,3 +308,53 @@ TEST(DemoCheck, ReportsWhatIsMissingAndAcceptsOtherLetterCase)
 }
 
 } // namespace
+
+#include <QStandardPaths>
+
+namespace {
+
+// The words of a text, one blank between them, so that line wrapping, kinds of blanks and
+// list markers do not decide the comparison.
+std::string wordsOf(const QString &text)
+{
+    QString spaced = text;
+    for (QChar &c : spaced) {
+        if (c.isSpace() || c == QChar(0x2022)) {
+            c = QLatin1Char(' ');
+        }
+    }
+    return spaced.simplified().toStdString();
+}
+
+TEST_F(DemoNotebook, LibreOfficeOpensTheDocumentsWithTheSameText)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) {
+        GTEST_SKIP() << "LibreOffice is not installed";
+    }
+    TempDir work;
+    const auto documents = filesIn(data() / "rdg/rtf");
+    QStringList arguments{QStringLiteral("-env:UserInstallation=file://")
+                              + QString::fromStdString((work / "profile").string()),
+                          QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                          QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"),
+                          QString::fromStdString((work / "out").string())};
+    for (const fs::path &document : documents) {
+        arguments.push_back(QString::fromStdString(document.string()));
+    }
+    QProcess soffice;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), QString::fromStdString((work / "home").string()));
+    soffice.setProcessEnvironment(environment);
+    soffice.start(QStringLiteral("soffice"), arguments);
+    ASSERT_TRUE(soffice.waitForFinished(300000));
+    for (const fs::path &document : documents) {
+        const fs::path text = work / "out" / document.filename().replace_extension(".txt");
+        ASSERT_TRUE(fs::exists(text)) << text;
+        QString converted = QString::fromUtf8(testsupport::readBytes(text));
+        converted.remove(QChar(0xFEFF));
+        const QString ours = richtext::rtfToPlainText(testsupport::readBytes(document));
+        EXPECT_EQ(wordsOf(converted), wordsOf(ours)) << document.filename();
+    }
+}
+
+} // namespace
