@@ -242,25 +242,39 @@ TEST(FolhetoProgram, TheRealProgramReadsItsOwnPayload)
     EXPECT_TRUE(f.getFileFromBinaryFile("pnlm_rtf1", q(program), q(carrier.dir / "out.rtf")));
     EXPECT_EQ(readBytes(carrier.dir / "out.rtf"), recipeRtf);
 
-    // Started for real, it stays up showing the recipe until it is closed.
+    // Started for real, on a virtual screen where there is one, it stays up showing the
+    // recipe until it is closed.
     TempDir temporary; // what the program extracts goes here, and goes with the test
+    const bool xvfb = ::access("/usr/bin/xvfb-run", X_OK) == 0;
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setpgid(0, 0); // one group, ended together with the virtual screen
         ::setenv("TMPDIR", temporary.path().c_str(), 1);
-        ::execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+        if (xvfb) {
+            ::unsetenv("QT_QPA_PLATFORM");
+            ::execl("/usr/bin/xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1024x768x24",
+                    program.c_str(), static_cast<char *>(nullptr));
+        } else {
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            ::execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+        }
         ::_exit(127);
     }
     int status = 0;
     pid_t ended = 0;
-    for (int i = 0; i < 30 && ended == 0; ++i) {
+    for (int i = 0; i < 40 && ended == 0; ++i) {
         ::usleep(100 * 1000);
         ended = ::waitpid(child, &status, WNOHANG);
     }
     EXPECT_EQ(ended, 0) << "the program ended early, status " << status;
-    EXPECT_FALSE(std::filesystem::is_empty(temporary.path())); // the recipe was extracted
-    ::kill(child, SIGTERM);
+    bool extracted = false; // the recipe's text, taken out of the program into its own folder
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(temporary.path())) {
+        extracted = extracted || (entry.path().extension() == ".rtf"
+                                  && entry.path().parent_path().filename().string().starts_with("folheto-"));
+    }
+    EXPECT_TRUE(extracted);
+    ::kill(-child, SIGTERM);
     ::waitpid(child, &status, 0);
 }
 
