@@ -188,7 +188,14 @@ bool extractFile(std::string_view name, const fs::path &containerPath, const fs:
         }
         return false;
     }
-    return text::writeFileAtomic(output, reader.content(*entry), error);
+    const std::optional<std::string_view> content = reader.content(*entry);
+    if (!content) {
+        if (error != nullptr) {
+            *error = "O contêiner mudou durante a leitura";
+        }
+        return false;
+    }
+    return text::writeFileAtomic(output, *content, error);
 }
 
 } // namespace container

@@ -602,7 +602,11 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
         QStringLiteral("Erro restaurando Backup [!f.getFileFromBinaryFile(...)]") + tryAgainRestart;
     auto extractTo = [&](std::string_view name, const fs::path &output) {
         const container::Entry *entry = reader.find(name);
-        return entry != nullptr && writeRestoredFile(output, reader.content(*entry));
+        if (entry == nullptr) {
+            return false;
+        }
+        const std::optional<std::string_view> content = reader.content(*entry);
+        return content && writeRestoredFile(output, *content);
     };
 
     status(QStringLiteral("aguarde: inflando index.rdg..."));
@@ -621,7 +625,7 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
     log(QStringLiteral(" [INFO] Obtendo arquivos a serem extraídos..."));
     std::vector<std::string> lines;
     if (const container::Entry *index = reader.find("index.rdg")) {
-        lines = text::splitLines(reader.content(*index));
+        lines = text::splitLines(reader.content(*index).value_or(std::string_view()));
     }
     const QString total = QString::number(lines.size());
     // What this restore wrote; the working folder held nothing else.
