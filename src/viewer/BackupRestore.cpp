@@ -370,7 +370,14 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
     const fs::path rtfDir = rdg / "rtf";
     const fs::path imgDir = rdg / "img";
     bool placeholderMet = false;
+    std::uint64_t writebackStarted = 0;
     for (std::size_t k = 0; k < lines.size(); ++k) {
+        // The finished backup is flushed to disk before it takes the target's name; letting
+        // the disk write along meanwhile leaves little to wait for then.
+        if (writer.bytesWritten() - writebackStarted >= (16u << 20)) {
+            writebackStarted = writer.bytesWritten();
+            writer.startWriteback();
+        }
         const std::string_view line = lines[k];
         if (store::fieldView(line, 0) != "[OBJ]") {
             continue;
