@@ -192,6 +192,9 @@ int main(int argc, char **argv)
     std::fflush(stdout);
 
     if (!keep) {
+        // Removing files one after the other waits on the journal for each; in parallel
+        // the many thousands of files of this run go several times faster.
+        shell("find " + quoted(work) + " -type f -print0 | xargs -0 -r -P 8 -n 500 rm -f");
         fs::remove_all(work);
     }
     return 0;

@@ -90,7 +90,15 @@ bool ContainerWriter::open(const fs::path &containerPath, std::string *error)
         return false;
     }
     m_path = containerPath;
+    m_written = 0;
     return true;
+}
+
+void ContainerWriter::startWriteback()
+{
+    if (m_fd >= 0) {
+        ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
 }
 
 void ContainerWriter::close()
@@ -149,6 +157,7 @@ AddResult ContainerWriter::addBytes(std::string_view name, std::string_view cont
         setError(error, "Não foi possível gravar no contêiner", m_path, err);
         return AddResult::WriteFailed;
     }
+    m_written += m_buffer.size() + content.size();
     return AddResult::Added;
 }
 
@@ -188,7 +197,14 @@ bool extractFile(std::string_view name, const fs::path &containerPath, const fs:
         }
         return false;
     }
-    return text::writeFileAtomic(output, reader.content(*entry), error);
+    const std::optional<std::string_view> content = reader.content(*entry);
+    if (!content) {
+        if (error != nullptr) {
+            *error = "O contêiner mudou durante a leitura";
+        }
+        return false;
+    }
+    return text::writeFileAtomic(output, *content, error);
 }
 
 } // namespace container

@@ -56,9 +56,16 @@ public:
     AddResult addBytes(std::string_view name, std::string_view content,
                        std::string *error = nullptr);
 
+    // Bytes appended since the writer was opened.
+    std::uint64_t bytesWritten() const { return m_written; }
+    // Starts writing what was appended so far to the disk without waiting for it, so that a
+    // large container about to be flushed has little left to write by then.
+    void startWriteback();
+
 private:
     int m_fd = -1;
     fs::path m_path;
+    std::uint64_t m_written = 0;
     std::string m_buffer; // reused between entries
 };
 

@@ -1,12 +1,10 @@
 #include "container/ContainerReader.h"
 
-#include "text/Files.h"
-
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,40 +12,67 @@ namespace container {
 
 namespace {
 
-// Offset of the next marker at or after `from`, or npos. memchr finds the candidates
-// quickly; every '[' is tried, so a marker right behind another '[' is found too.
-std::size_t findMarker(std::string_view bytes, std::size_t from)
-{
-    const char *const begin = bytes.data();
-    const std::size_t n = bytes.size();
-    while (from + marker.size() <= n) {
-        const void *hit = std::memchr(begin + from, '[', n - from - marker.size() + 1);
-        if (hit == nullptr) {
-            return std::string_view::npos;
-        }
-        const auto at = static_cast<std::size_t>(static_cast<const char *>(hit) - begin);
-        if (std::memcmp(begin + at, marker.data(), marker.size()) == 0) {
-            return at;
-        }
-        from = at + 1;
-    }
-    return std::string_view::npos;
-}
+// Bytes a marker's fields may reach: marker, name, ";", size, ";".
+constexpr std::size_t lookahead = marker.size() + maxNameLength + 1 + maxSizeDigits + 1;
 
-// Offset of the first ';' among the `limit` + 1 bytes from `from` (a field of at most
-// `limit` bytes and its separator), or npos.
-std::size_t findSeparator(std::string_view bytes, std::size_t from, std::size_t limit)
+// A container held in memory.
+class MemorySource
 {
-    if (from >= bytes.size()) {
-        return std::string_view::npos;
+public:
+    explicit MemorySource(std::string_view bytes) : m_bytes(bytes) {}
+    std::size_t size() const { return m_bytes.size(); }
+    // The bytes from `pos` on, as many as are at hand.
+    std::string_view from(std::size_t pos) { return m_bytes.substr(std::min(pos, m_bytes.size())); }
+
+private:
+    std::string_view m_bytes;
+};
+
+// A container file read through a window that moves forward with the scan, so that a
+// backup of hundreds of megabytes is never held in memory as a whole.
+class FileSource
+{
+public:
+    FileSource(int fd, std::size_t size) : m_fd(fd), m_size(size), m_window(4u << 20, '\0') {}
+    std::size_t size() const { return m_size; }
+    // The bytes from `pos` on that the window holds: at least `lookahead` of them unless
+    // the end of the file is nearer.
+    std::string_view from(std::size_t pos)
+    {
+        const std::size_t wanted = std::min(lookahead, m_size - std::min(pos, m_size));
+        if (pos < m_start || pos + wanted > m_start + m_length) {
+            load(pos);
+        }
+        return std::string_view(m_window.data() + (pos - m_start), m_length - (pos - m_start));
     }
-    const std::size_t span = std::min(limit + 1, bytes.size() - from);
-    const void *hit = std::memchr(bytes.data() + from, ';', span);
-    if (hit == nullptr) {
-        return std::string_view::npos;
+
+private:
+    void load(std::size_t pos)
+    {
+        m_start = pos;
+        m_length = 0;
+        while (m_length < m_window.size() && pos + m_length < m_size) {
+            const ssize_t got = ::pread(m_fd, m_window.data() + m_length,
+                                        m_window.size() - m_length,
+                                        static_cast<off_t>(pos + m_length));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                // The file shrank or cannot be read further: its end is here.
+                m_size = pos + m_length;
+                break;
+            }
+            m_length += static_cast<std::size_t>(got);
+        }
     }
-    return static_cast<std::size_t>(static_cast<const char *>(hit) - bytes.data());
-}
+
+    int m_fd;
+    std::size_t m_size;
+    std::string m_window;
+    std::size_t m_start = 0;
+    std::size_t m_length = 0;
+};
 
 // A size field: 1 to maxSizeDigits decimal digits within a 32-bit signed count.
 std::optional<std::size_t> parseSize(std::string_view field)
@@ -68,36 +93,47 @@ std::optional<std::size_t> parseSize(std::string_view field)
     return static_cast<std::size_t>(value);
 }
 
-} // namespace
-
-std::vector<Entry> scanEntries(std::string_view bytes)
+template <typename Source>
+std::vector<Entry> scan(Source &source)
 {
     std::vector<Entry> entries;
     std::size_t pos = 0;
     for (;;) {
-        const std::size_t at = findMarker(bytes, pos);
-        if (at == std::string_view::npos) {
+        // Every '[' is tried, so a marker right behind another '[' is found too.
+        std::string_view view = source.from(pos);
+        if (view.size() < marker.size()) {
             break;
         }
-        const std::size_t nameStart = at + marker.size();
-        const std::size_t nameEnd = findSeparator(bytes, nameStart, maxNameLength);
+        const void *hit = std::memchr(view.data(), '[', view.size() - marker.size() + 1);
+        if (hit == nullptr) {
+            pos += view.size() - marker.size() + 1;
+            continue;
+        }
+        const std::size_t at = pos + static_cast<std::size_t>(static_cast<const char *>(hit)
+                                                              - view.data());
+        view = source.from(at);
+        if (view.substr(0, marker.size()) != marker) {
+            pos = at + 1;
+            continue;
+        }
+        const std::size_t nameEnd = view.substr(marker.size(), maxNameLength + 1).find(';');
         if (nameEnd == std::string_view::npos) {
             // No ";" within a name's reach: no entry here.
             pos = at + 1;
             continue;
         }
-        std::string_view name = bytes.substr(nameStart, nameEnd - nameStart);
+        std::string_view name = view.substr(marker.size(), nameEnd);
         if (const std::size_t zero = name.find('\0'); zero != std::string_view::npos) {
             name = name.substr(0, zero);
         }
         Entry entry{std::string(name), at, 0, 0, false};
-        const std::size_t sizeStart = nameEnd + 1;
-        const std::size_t sizeEnd = findSeparator(bytes, sizeStart, maxSizeDigits);
+        const std::size_t sizeStart = marker.size() + nameEnd + 1; // relative to the marker
+        const std::size_t sizeEnd = view.substr(sizeStart, maxSizeDigits + 1).find(';');
         if (sizeEnd != std::string_view::npos) {
             const std::optional<std::size_t> size =
-                parseSize(bytes.substr(sizeStart, sizeEnd - sizeStart));
-            const std::size_t contentStart = sizeEnd + 1;
-            if (size && *size <= bytes.size() - contentStart) {
+                parseSize(view.substr(sizeStart, sizeEnd));
+            const std::size_t contentStart = at + sizeStart + sizeEnd + 1;
+            if (size && *size <= source.size() - contentStart) {
                 entry.offset = contentStart;
                 entry.size = *size;
                 entry.complete = true;
@@ -105,9 +141,17 @@ std::vector<Entry> scanEntries(std::string_view bytes)
         }
         entries.push_back(std::move(entry));
         // The scan goes on right behind the name's ";", through size and content.
-        pos = sizeStart;
+        pos = at + sizeStart;
     }
     return entries;
+}
+
+} // namespace
+
+std::vector<Entry> scanEntries(std::string_view bytes)
+{
+    MemorySource source(bytes);
+    return scan(source);
 }
 
 const Entry *findEntry(const std::vector<Entry> &entries, std::string_view name)
@@ -120,90 +164,52 @@ const Entry *findEntry(const std::vector<Entry> &entries, std::string_view name)
     return nullptr;
 }
 
-namespace {
-
-// Reads a whole file into memory that is mapped in one go: a backup of thousands of recipes
-// is hundreds of megabytes, and faulting its pages in one by one while copying costs more
-// than reading it.
-std::shared_ptr<const char> readWhole(const fs::path &path, std::size_t &size, std::string *error)
+ContainerReader::~ContainerReader()
 {
-    auto fail = [&](const char *what, int err) {
-        if (error != nullptr) {
-            *error = std::string(what) + " " + path.string() + ": " + std::strerror(err);
-        }
-        return std::shared_ptr<const char>();
-    };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return fail("Não foi possível abrir o arquivo", errno);
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int err = errno != 0 ? errno : EISDIR;
-        ::close(fd);
-        return fail("Não foi possível ler o arquivo", err);
-    }
-    // One byte more than the file holds, so that growth while reading is noticed.
-    const std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;
-    void *memory = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (memory == MAP_FAILED) {
-        const int err = errno;
-        ::close(fd);
-        return fail("Não foi possível ler o arquivo", err);
-    }
-    std::shared_ptr<const char> buffer(static_cast<const char *>(memory),
-                                       [capacity](const char *p) {
-                                           ::munmap(const_cast<char *>(p), capacity);
-                                       });
-    char *out = static_cast<char *>(memory);
-    std::size_t got = 0;
-    while (got < capacity) {
-        const ssize_t n = ::read(fd, out + got, capacity - got);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const int err = errno;
-            ::close(fd);
-            return fail("Não foi possível ler o arquivo", err);
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    if (got == capacity) {
-        return fail("O arquivo mudou durante a leitura:", EAGAIN);
-    }
-    size = got;
-    return buffer;
+    closeFile();
 }
 
-} // namespace
+void ContainerReader::closeFile()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
 
 bool ContainerReader::open(const fs::path &containerPath, std::string *error)
 {
-    std::size_t size = 0;
-    m_owned.clear();
-    m_buffer = readWhole(containerPath, size, error);
-    m_bytes = m_buffer ? std::string_view(m_buffer.get(), size) : std::string_view();
-    index();
-    return m_buffer != nullptr;
+    closeFile();
+    m_bytes.clear();
+    m_entries.clear();
+    m_first.clear();
+    m_fd = ::open(containerPath.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = m_fd < 0 ? errno : EISDIR;
+        if (error != nullptr) {
+            *error = "Não foi possível ler o arquivo " + containerPath.string() + ": "
+                     + std::strerror(err);
+        }
+        closeFile();
+        return false;
+    }
+    FileSource source(m_fd, static_cast<std::size_t>(st.st_size));
+    m_entries = scan(source);
+    indexNames();
+    return true;
 }
 
 void ContainerReader::setBytes(std::string bytes)
 {
-    m_buffer.reset();
-    m_owned = std::move(bytes);
-    m_bytes = m_owned;
-    index();
+    closeFile();
+    m_bytes = std::move(bytes);
+    m_entries = scanEntries(m_bytes);
+    indexNames();
 }
 
-void ContainerReader::index()
+void ContainerReader::indexNames()
 {
-    m_entries = scanEntries(m_bytes);
     m_first.clear();
     m_first.reserve(m_entries.size());
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
@@ -221,9 +227,33 @@ const Entry *ContainerReader::find(std::string_view name) const
     return entry.complete ? &entry : nullptr;
 }
 
-std::string_view ContainerReader::content(const Entry &entry) const
+std::optional<std::string_view> ContainerReader::content(const Entry &entry)
 {
-    return m_bytes.substr(entry.offset, entry.size);
+    if (!entry.complete) {
+        return std::nullopt;
+    }
+    if (m_fd < 0) {
+        if (entry.offset + entry.size > m_bytes.size()) {
+            return std::nullopt;
+        }
+        return std::string_view(m_bytes).substr(entry.offset, entry.size);
+    }
+    if (m_buffer.size() < entry.size) {
+        m_buffer.resize(entry.size);
+    }
+    std::size_t got = 0;
+    while (got < entry.size) {
+        const ssize_t n = ::pread(m_fd, m_buffer.data() + got, entry.size - got,
+                                  static_cast<off_t>(entry.offset + got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return std::nullopt;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return std::string_view(m_buffer.data(), entry.size);
 }
 
 } // namespace container

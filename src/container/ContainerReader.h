@@ -5,7 +5,7 @@
 
 #include "container/Container.h"
 
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,10 +41,12 @@ class ContainerReader
 {
 public:
     ContainerReader() = default;
+    ~ContainerReader();
     ContainerReader(const ContainerReader &) = delete;
     ContainerReader &operator=(const ContainerReader &) = delete;
 
-    // Reads the whole container. False when it cannot be read.
+    // Lists the entries of a container file in one pass, reading it through a small window,
+    // and keeps the file open to read contents from. False when it cannot be read.
     bool open(const fs::path &containerPath, std::string *error = nullptr);
     // Takes bytes already in memory.
     void setBytes(std::string bytes);
@@ -52,15 +54,17 @@ public:
     const std::vector<Entry> &entries() const { return m_entries; }
     // The first entry of that name, or nullptr (see findEntry).
     const Entry *find(std::string_view name) const;
-    std::string_view content(const Entry &entry) const;
+    // The content of an entry, valid until the next call; nothing when it can no longer be
+    // read (the file shrank since it was listed).
+    std::optional<std::string_view> content(const Entry &entry);
 
 private:
-    void index();
+    void indexNames();
+    void closeFile();
 
-    // The container's bytes: either a string handed in, or a buffer read from the file.
-    std::string m_owned;
-    std::shared_ptr<const char> m_buffer;
-    std::string_view m_bytes;
+    int m_fd = -1;
+    std::string m_bytes;  // the container, when given in memory
+    std::string m_buffer; // the last content read from the file
     std::vector<Entry> m_entries;
     std::unordered_map<std::string, std::size_t> m_first; // name -> index of its first entry
 };

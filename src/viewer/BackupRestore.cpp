@@ -370,7 +370,14 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
     const fs::path rtfDir = rdg / "rtf";
     const fs::path imgDir = rdg / "img";
     bool placeholderMet = false;
+    std::uint64_t writebackStarted = 0;
     for (std::size_t k = 0; k < lines.size(); ++k) {
+        // The finished backup is flushed to disk before it takes the target's name; letting
+        // the disk write along meanwhile leaves little to wait for then.
+        if (writer.bytesWritten() - writebackStarted >= (16u << 20)) {
+            writebackStarted = writer.bytesWritten();
+            writer.startWriteback();
+        }
         const std::string_view line = lines[k];
         if (store::fieldView(line, 0) != "[OBJ]") {
             continue;
@@ -602,7 +609,11 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
         QStringLiteral("Erro restaurando Backup [!f.getFileFromBinaryFile(...)]") + tryAgainRestart;
     auto extractTo = [&](std::string_view name, const fs::path &output) {
         const container::Entry *entry = reader.find(name);
-        return entry != nullptr && writeRestoredFile(output, reader.content(*entry));
+        if (entry == nullptr) {
+            return false;
+        }
+        const std::optional<std::string_view> content = reader.content(*entry);
+        return content && writeRestoredFile(output, *content);
     };
 
     status(QStringLiteral("aguarde: inflando index.rdg..."));
@@ -621,7 +632,7 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
     log(QStringLiteral(" [INFO] Obtendo arquivos a serem extraídos..."));
     std::vector<std::string> lines;
     if (const container::Entry *index = reader.find("index.rdg")) {
-        lines = text::splitLines(reader.content(*index));
+        lines = text::splitLines(reader.content(*index).value_or(std::string_view()));
     }
     const QString total = QString::number(lines.size());
     // What this restore wrote; the working folder held nothing else.

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <optional>
+#include <random>
 #include <string>
 #include <sys/resource.h>
 
@@ -152,7 +153,7 @@ TEST_P(ContainerFind, ReaderAndExtractionAgree)
     const container::Entry *found = reader.find(c.wanted);
     ASSERT_EQ(found != nullptr, c.content.has_value());
     if (found != nullptr) {
-        EXPECT_EQ(reader.content(*found), *c.content);
+        EXPECT_EQ(reader.content(*found), c.content);
     }
 
     TempDir dir;
@@ -209,9 +210,56 @@ TEST(ContainerList, ManyEntriesRoundTrip)
     for (int i = 0; i < 300; ++i) {
         const container::Entry *e = reader.find("f" + std::to_string(i));
         ASSERT_NE(e, nullptr);
-        EXPECT_EQ(reader.content(*e),
+        EXPECT_EQ(reader.content(*e).value_or("?"),
                   std::string(static_cast<std::size_t>(i * 7), static_cast<char>(i)));
     }
+}
+
+TEST(ContainerList, FileReaderAgreesWithInMemoryScanAcrossItsWindow)
+{
+    // The file is read through a window of a few megabytes: put markers, names and sizes
+    // across its edges and compare with the scan of the same bytes held in memory.
+    constexpr std::size_t window = 4u << 20;
+    std::string bytes(window - 4, 'a');
+    bytes += entry("straddle", std::string(100, 'b'));
+    std::mt19937 random(7);
+    while (bytes.size() < 2 * window - 600) {
+        std::string noise(1 + random() % 5000, '\0');
+        for (char &c : noise) {
+            c = "[;F0x\0"[random() % 6];
+        }
+        bytes += noise;
+        bytes += random() % 3 == 0 ? "[FILEID]=p;3;" : "";
+        bytes += entry("e" + std::to_string(bytes.size()), noise.substr(0, random() % 300));
+    }
+    bytes.resize(2 * window - 600, 'c');
+    bytes += entry(std::string(1023, 'n'), "long");
+    bytes += std::string(3 * window, 'd');
+    bytes += entry("last", "end");
+
+    TempDir dir;
+    writeBytes(dir / "c.bin", bytes);
+    container::ContainerReader reader;
+    ASSERT_TRUE(reader.open(dir / "c.bin"));
+    const std::vector<container::Entry> expected = container::scanEntries(bytes);
+    ASSERT_EQ(reader.entries().size(), expected.size());
+    ASSERT_GT(expected.size(), 100u);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const container::Entry &a = reader.entries()[i];
+        const container::Entry &b = expected[i];
+        ASSERT_EQ(a.name, b.name) << i;
+        ASSERT_EQ(a.headerOffset, b.headerOffset) << i;
+        ASSERT_EQ(a.complete, b.complete) << i;
+        if (b.complete) {
+            ASSERT_EQ(a.offset, b.offset) << i;
+            ASSERT_EQ(reader.content(a), bytes.substr(b.offset, b.size)) << i;
+        }
+    }
+    for (const char *name : {"straddle", "last"}) {
+        ASSERT_NE(reader.find(name), nullptr) << name;
+    }
+    EXPECT_EQ(reader.content(*reader.find(std::string(1023, 'n'))), "long");
+    EXPECT_EQ(reader.content(*reader.find("last")), "end");
 }
 
 } // namespace

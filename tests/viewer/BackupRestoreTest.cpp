@@ -77,11 +77,19 @@ class BackupRestoreTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        m_hadTmp = qEnvironmentVariableIsSet("TMPDIR");
         m_previousTmp = qgetenv("TMPDIR");
         fs::create_directories(tmp);
         qputenv("TMPDIR", tmp.string().c_str());
     }
-    void TearDown() override { qputenv("TMPDIR", m_previousTmp); }
+    void TearDown() override
+    {
+        if (m_hadTmp) {
+            qputenv("TMPDIR", m_previousTmp);
+        } else {
+            qunsetenv("TMPDIR");
+        }
+    }
 
     void copyFixtureNotebook(const fs::path &root)
     {
@@ -101,6 +109,7 @@ protected:
     testsupport::BackupRecorder report;
 
 private:
+    bool m_hadTmp = false;
     QByteArray m_previousTmp;
 };
 
