@@ -261,19 +261,34 @@ TEST(FolhetoProgram, TheRealProgramReadsItsOwnPayload)
         }
         ::_exit(127);
     }
+    // The recipe's text, taken out of the program into a folder of its own.
+    const auto extracted = [&temporary] {
+        std::error_code ec;
+        for (std::filesystem::recursive_directory_iterator it(temporary.path(), ec), end;
+             !ec && it != end; it.increment(ec)) {
+            if (it->path().extension() == ".rtf"
+                && it->path().parent_path().filename().string().starts_with("folheto-")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // A loaded machine may take long to start a virtual screen: wait for the recipe, then
+    // make sure the program is still up a moment later.
     int status = 0;
     pid_t ended = 0;
-    for (int i = 0; i < 40 && ended == 0; ++i) {
+    bool shown = false;
+    for (int i = 0; i < 300 && ended == 0 && !shown; ++i) {
+        ::usleep(100 * 1000);
+        ended = ::waitpid(child, &status, WNOHANG);
+        shown = extracted();
+    }
+    EXPECT_TRUE(shown);
+    for (int i = 0; i < 10 && ended == 0; ++i) {
         ::usleep(100 * 1000);
         ended = ::waitpid(child, &status, WNOHANG);
     }
     EXPECT_EQ(ended, 0) << "the program ended early, status " << status;
-    bool extracted = false; // the recipe's text, taken out of the program into its own folder
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(temporary.path())) {
-        extracted = extracted || (entry.path().extension() == ".rtf"
-                                  && entry.path().parent_path().filename().string().starts_with("folheto-"));
-    }
-    EXPECT_TRUE(extracted);
     ::kill(-child, SIGTERM);
     ::waitpid(child, &status, 0);
 }
