@@ -9,6 +9,7 @@
 #include "text/Strings.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace store {
 
@@ -48,14 +49,19 @@ namespace {
 std::size_t countMarkedLines(std::string_view content)
 {
     std::size_t count = 0;
-    std::size_t pos = content.find(recipeMarker);
-    while (pos != std::string_view::npos) {
-        ++count;
-        const std::size_t end = content.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) {
+    const char *p = content.data();
+    const char *const end = p + content.size();
+    while (p < end) {
+        const auto *hit = static_cast<const char *>(
+            ::memmem(p, static_cast<std::size_t>(end - p), recipeMarker.data(), recipeMarker.size()));
+        if (hit == nullptr) {
             break;
         }
-        pos = content.find(recipeMarker, end);
+        ++count;
+        p = hit + recipeMarker.size();
+        while (p < end && *p != '\r' && *p != '\n') {
+            ++p;
+        }
     }
     return count;
 }
@@ -64,14 +70,11 @@ std::size_t countMarkedLines(std::string_view content)
 
 Status TReceitas::load()
 {
-    std::string content;
-    content.swap(m_content); // reuse the previous load's buffer
     std::string error;
-    const bool read = text::readFileInto(indexPath(), content, &error);
-    content.swap(m_content);
-    if (!read) {
+    if (!m_content.read(indexPath(), &error)) {
         return Status::failure(Status::Kind::ReadFailed, error);
     }
+    const std::string_view content = m_content.view();
     m_categories.clear();
     m_entries.clear();
     m_items.clear();
@@ -79,8 +82,9 @@ Status TReceitas::load()
 
     // Any line holding the marker counts, wherever it stands; records past the last real
     // "[recName]" line stay empty.
-    const std::size_t count = countMarkedLines(m_content);
+    const std::size_t count = countMarkedLines(content);
     m_entries.reserve(count);
+    m_items.reserve(count * 4); // a writer's recipe has three or four lines besides its name
 
     const std::filesystem::path pictureDir = m_installDir / "dados" / "rdg" / "img";
     std::vector<std::string> pictures;
@@ -92,7 +96,7 @@ Status TReceitas::load()
     }
 
     Entry *current = nullptr;
-    text::forEachLine(m_content, [&](std::string_view line) {
+    text::forEachLine(content, [&](std::string_view line) {
         if (line.empty() || line.front() != '[') {
             return; // no kind of line the grammar knows
         }

@@ -5,6 +5,7 @@
 
 #include "store/Status.h"
 #include "store/TReceita.h"
+#include "text/Files.h"
 
 #include <filesystem>
 #include <cstdint>
@@ -84,7 +85,7 @@ private:
     const TReceita &record(std::size_t n) const;
 
     std::filesystem::path m_installDir;
-    std::string m_content; // the index file as last loaded; kept for the views
+    text::FileBuffer m_content; // the index file as last loaded; kept for the views
     std::vector<Entry> m_entries;
     std::vector<Item> m_items;
     mutable std::vector<std::unique_ptr<TReceita>> m_records;

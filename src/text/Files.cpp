@@ -46,14 +46,7 @@ bool writeAll(int fd, std::string_view bytes)
 
 } // namespace
 
-std::optional<std::string> readFile(const fs::path &path, std::string *error)
-{
-    std::string content;
-    if (!readFileInto(path, content, error)) {
-        return std::nullopt;
-    }
-    return content;
-}
+namespace {
 
 bool readFileInto(const fs::path &path, std::string &content, std::string *error)
 {
@@ -98,6 +91,71 @@ bool readFileInto(const fs::path &path, std::string &content, std::string *error
     ::close(fd);
     data.resize(size);
     content.swap(data);
+    return true;
+}
+
+} // namespace
+
+std::optional<std::string> readFile(const fs::path &path, std::string *error)
+{
+    std::string content;
+    if (!readFileInto(path, content, error)) {
+        return std::nullopt;
+    }
+    return content;
+}
+
+bool FileBuffer::read(const fs::path &path, std::string *error)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        setError(error, "Não foi possível abrir o arquivo", path, errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        setError(error, "Não foi possível ler o arquivo", path, err);
+        return false;
+    }
+    // Read into the spare buffer, so a failure leaves the content, and views into it, intact;
+    // the two buffers swap on success and are reused by later reads.
+    std::size_t capacity = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1 : 1 << 16;
+    if (capacity > m_spareCapacity) {
+        m_spare.reset(new char[capacity]);
+        m_spareCapacity = capacity;
+    }
+    capacity = m_spareCapacity;
+    std::unique_ptr<char[]> &data = m_spare;
+    std::size_t size = 0;
+    for (;;) {
+        if (size == capacity) { // the file grew while we read it
+            std::unique_ptr<char[]> bigger(new char[capacity * 2]);
+            std::memcpy(bigger.get(), data.get(), size);
+            data = std::move(bigger);
+            capacity *= 2;
+            m_spareCapacity = capacity;
+        }
+        const ssize_t got = ::read(fd, data.get() + size, capacity - size);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const int err = errno;
+            ::close(fd);
+            setError(error, "Não foi possível ler o arquivo", path, err);
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        size += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    std::swap(m_data, m_spare);
+    std::swap(m_capacity, m_spareCapacity);
+    m_size = size;
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,9 +16,25 @@ namespace fs = std::filesystem;
 
 // Reads a whole file; on failure answers nothing and puts the reason into *error.
 std::optional<std::string> readFile(const fs::path &path, std::string *error = nullptr);
-// The same into a buffer the caller keeps, so repeated reads reuse its memory; on failure
-// the buffer is left as it was.
-bool readFileInto(const fs::path &path, std::string &content, std::string *error = nullptr);
+
+// A whole file held in memory, for content looked at through views (the recipe index). A
+// failed read keeps the old content; buffers are not zero-filled and are reused by the next
+// reads, so reading the same file again touches no new memory.
+class FileBuffer
+{
+public:
+    // Replaces the content with the file's; on failure keeps the old content and puts the
+    // reason into *error.
+    bool read(const fs::path &path, std::string *error = nullptr);
+    std::string_view view() const { return {m_data.get(), m_size}; }
+
+private:
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+    std::unique_ptr<char[]> m_spare;
+    std::size_t m_spareCapacity = 0;
+};
 
 // Writes `bytes` to a temporary file in the target's folder, flushes it to disk and renames
 // it over the target, so the target holds either its old bytes or all of the new ones.

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -253,6 +254,14 @@ TEST(FolhetoProgram, TheRealProgramReadsItsOwnPayload)
         ::setenv("TMPDIR", temporary.path().c_str(), 1);
         if (xvfb) {
             ::unsetenv("QT_QPA_PLATFORM");
+            // NOTE: libxkbcommon-x11 (Debian 12) hands strndup a buffer shorter than the
+            // length it names; AddressSanitizer's strndup check flags that inside the X11
+            // platform plugin, which is not ours to mend.
+            const char *asan = std::getenv("ASAN_OPTIONS");
+            const std::string options = std::string(asan != nullptr ? asan : "")
+                                        + (asan != nullptr && *asan != '\0' ? ":" : "")
+                                        + "intercept_strndup=0";
+            ::setenv("ASAN_OPTIONS", options.c_str(), 1);
             ::execl("/usr/bin/xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 1024x768x24",
                     program.c_str(), static_cast<char *>(nullptr));
         } else {
