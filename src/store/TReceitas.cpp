@@ -75,6 +75,10 @@ Status TReceitas::load()
         return Status::failure(Status::Kind::ReadFailed, error);
     }
     const std::string_view content = m_content.view();
+    if (content.size() >= Item::categoryBit) {
+        return Status::failure(Status::Kind::ReadFailed,
+                               "O índice de receitas é grande demais: " + indexPath().string());
+    }
     m_categories.clear();
     m_entries.clear();
     m_items.clear();
@@ -103,7 +107,7 @@ Status TReceitas::load()
         const std::string_view kind = fieldView(line, 0);
         if (kind == recipeMarker) {
             current = &m_entries.emplace_back();
-            current->name = fieldView(line, 1);
+            current->name = spanOf(fieldView(line, 1));
             current->firstItem = static_cast<std::uint32_t>(m_items.size());
             if (m_progressBar != nullptr) {
                 m_progressBar->setPosition(m_progressBar->position() + 1);
@@ -120,7 +124,8 @@ Status TReceitas::load()
             return; // before the first recipe: belongs to none
         } else if (kind == "[catName]") {
             const std::string_view category = fieldView(line, 1);
-            m_items.push_back({true, category});
+            const Span where = spanOf(category);
+            m_items.push_back({where.offset, where.length | Item::categoryBit});
             ++current->itemCount;
             const bool known = std::any_of(m_categories.begin(), m_categories.end(),
                                            [category](const std::string &c) {
@@ -131,7 +136,8 @@ Status TReceitas::load()
                 m_categories.emplace_back(category);
             }
         } else if (kind == "[OBJ]") {
-            m_items.push_back({false, line});
+            const Span where = spanOf(line);
+            m_items.push_back({where.offset, where.length});
             ++current->itemCount;
         }
     });
@@ -140,19 +146,34 @@ Status TReceitas::load()
     return {};
 }
 
+TReceitas::Span TReceitas::spanOf(std::string_view part) const
+{
+    if (part.empty()) {
+        return {}; // a missing field is no place in the file
+    }
+    return {static_cast<std::uint32_t>(part.data() - m_content.view().data()),
+            static_cast<std::uint32_t>(part.size())};
+}
+
+std::string_view TReceitas::textOf(Span span) const
+{
+    return m_content.view().substr(span.offset, span.length);
+}
+
 const TReceita &TReceitas::record(std::size_t n) const
 {
     std::unique_ptr<TReceita> &built = m_records[n];
     if (!built) {
         const Entry &entry = m_entries[n];
         built = std::make_unique<TReceita>();
-        built->setName(entry.name);
+        built->setName(textOf(entry.name));
         for (std::uint32_t i = 0; i < entry.itemCount; ++i) {
             const Item &item = m_items[entry.firstItem + i];
-            if (item.isCategory) {
-                built->addCategory(item.text);
+            const Span span{item.offset, item.lengthAndKind & ~Item::categoryBit};
+            if ((item.lengthAndKind & Item::categoryBit) != 0) {
+                built->addCategory(textOf(span));
             } else {
-                built->addObject(item.text);
+                built->addObject(textOf(span));
             }
         }
     }
@@ -173,7 +194,7 @@ const TReceita &TReceitas::getRecipe(int nR) const
 int TReceitas::indexOfName(std::string_view name) const
 {
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        if (m_entries[i].name == name) {
+        if (textOf(m_entries[i].name) == name) {
             return static_cast<int>(i);
         }
     }
@@ -206,13 +227,13 @@ std::vector<std::string> TReceitas::getRecipesOfCategory(std::string_view catego
 bool TReceitas::existsName(std::string_view name) const
 {
     return std::any_of(m_entries.begin(), m_entries.end(),
-                       [name](const Entry &e) { return e.name == name; });
+                       [this, name](const Entry &e) { return textOf(e.name) == name; });
 }
 
 void TReceitas::copyRecipe(std::string_view name, TReceita &target) const
 {
     const auto found = std::find_if(m_entries.begin(), m_entries.end(),
-                                    [name](const Entry &e) { return e.name == name; });
+                                    [this, name](const Entry &e) { return textOf(e.name) == name; });
     if (found == m_entries.end()) {
         applicationWillExit(notFoundMessage(name, "\n\nApplication Will Exit"));
         return;

@@ -67,21 +67,30 @@ public:
     std::filesystem::path indexPath() const;
 
 private:
-    // What the index says of one recipe, as views into m_content: its name and, in file
-    // order, its "[catName]" fields and "[OBJ]" lines. The record itself is built from
-    // them on first use, so a load does no more than split the file.
+    // What the index says of one recipe, as places in m_content: its name and, in file
+    // order, its "[catName]" fields and "[OBJ]" lines. The record itself is built from them
+    // on first use, so a load does little more than split the file. Kept small (offsets,
+    // not pointers) because a large notebook has hundreds of thousands of them.
+    struct Span
+    {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+    };
     struct Entry
     {
-        std::string_view name;
+        Span name;
         std::uint32_t firstItem = 0;
         std::uint32_t itemCount = 0;
     };
     struct Item
     {
-        bool isCategory;
-        std::string_view text; // the category field, or the whole object line
+        static constexpr std::uint32_t categoryBit = 0x80000000u;
+        std::uint32_t offset = 0;
+        std::uint32_t lengthAndKind = 0; // length, with categoryBit set for a category field
     };
 
+    Span spanOf(std::string_view part) const;
+    std::string_view textOf(Span span) const;
     const TReceita &record(std::size_t n) const;
 
     std::filesystem::path m_installDir;
