@@ -48,40 +48,43 @@ bool writeAll(int fd, std::string_view bytes)
 
 namespace {
 
-bool readFileInto(const fs::path &path, std::string &content, std::string *error)
+// Reads a whole file into a buffer its caller manages: reserve(n, kept) makes room for n
+// bytes, keeping the first `kept`, and answers where they start. The file's size is a hint
+// only, since the file may grow while it is read. Answers the bytes read, or nothing.
+template <typename Reserve>
+std::optional<std::size_t> readWhole(const fs::path &path, std::string *error, Reserve reserve)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         setError(error, "Não foi possível abrir o arquivo", path, errno);
-        return false;
+        return std::nullopt;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
         ::close(fd);
         setError(error, "Não foi possível ler o arquivo", path, err);
-        return false;
+        return std::nullopt;
     }
-    // Read straight into the buffer; the size is a hint only, since the file may change.
-    std::string data;
-    data.swap(content);
+    std::size_t capacity = S_ISREG(st.st_mode) && st.st_size > 0
+                               ? static_cast<std::size_t>(st.st_size) + 1
+                               : std::size_t{1} << 16;
+    char *data = reserve(capacity, 0);
     std::size_t size = 0;
-    data.resize(S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1
-                                                        : std::size_t{1} << 16);
     for (;;) {
-        if (size == data.size()) {
-            data.resize(data.size() * 2);
+        if (size == capacity) {
+            capacity *= 2;
+            data = reserve(capacity, size);
         }
-        const ssize_t got = ::read(fd, data.data() + size, data.size() - size);
+        const ssize_t got = ::read(fd, data + size, capacity - size);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
             }
             const int err = errno;
             ::close(fd);
-            data.swap(content);
             setError(error, "Não foi possível ler o arquivo", path, err);
-            return false;
+            return std::nullopt;
         }
         if (got == 0) {
             break;
@@ -89,9 +92,7 @@ bool readFileInto(const fs::path &path, std::string &content, std::string *error
         size += static_cast<std::size_t>(got);
     }
     ::close(fd);
-    data.resize(size);
-    content.swap(data);
-    return true;
+    return size;
 }
 
 } // namespace
@@ -99,63 +100,39 @@ bool readFileInto(const fs::path &path, std::string &content, std::string *error
 std::optional<std::string> readFile(const fs::path &path, std::string *error)
 {
     std::string content;
-    if (!readFileInto(path, content, error)) {
+    const std::optional<std::size_t> size = readWhole(path, error, [&content](std::size_t n, std::size_t) {
+        content.resize(n);
+        return content.data();
+    });
+    if (!size) {
         return std::nullopt;
     }
+    content.resize(*size);
     return content;
 }
 
 bool FileBuffer::read(const fs::path &path, std::string *error)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        setError(error, "Não foi possível abrir o arquivo", path, errno);
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        setError(error, "Não foi possível ler o arquivo", path, err);
-        return false;
-    }
     // Read into the spare buffer, so a failure leaves the content, and views into it, intact;
     // the two buffers swap on success and are reused by later reads.
-    std::size_t capacity = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1 : 1 << 16;
-    if (capacity > m_spareCapacity) {
-        m_spare.reset(new char[capacity]);
-        m_spareCapacity = capacity;
-    }
-    capacity = m_spareCapacity;
-    std::unique_ptr<char[]> &data = m_spare;
-    std::size_t size = 0;
-    for (;;) {
-        if (size == capacity) { // the file grew while we read it
-            std::unique_ptr<char[]> bigger(new char[capacity * 2]);
-            std::memcpy(bigger.get(), data.get(), size);
-            data = std::move(bigger);
-            capacity *= 2;
-            m_spareCapacity = capacity;
-        }
-        const ssize_t got = ::read(fd, data.get() + size, capacity - size);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
+    const std::optional<std::size_t> size =
+        readWhole(path, error, [this](std::size_t n, std::size_t kept) {
+            if (n > m_spareCapacity) {
+                std::unique_ptr<char[]> bigger(new char[n]);
+                if (kept > 0) {
+                    std::memcpy(bigger.get(), m_spare.get(), kept);
+                }
+                m_spare = std::move(bigger);
+                m_spareCapacity = n;
             }
-            const int err = errno;
-            ::close(fd);
-            setError(error, "Não foi possível ler o arquivo", path, err);
-            return false;
-        }
-        if (got == 0) {
-            break;
-        }
-        size += static_cast<std::size_t>(got);
+            return m_spare.get();
+        });
+    if (!size) {
+        return false;
     }
-    ::close(fd);
     std::swap(m_data, m_spare);
     std::swap(m_capacity, m_spareCapacity);
-    m_size = size;
+    m_size = *size;
     return true;
 }
 
