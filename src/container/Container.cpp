@@ -1,5 +1,7 @@
 #include "container/Container.h"
 
+#include <optional>
+
 #include "text/Files.h"
 
 #include "container/ContainerReader.h"
@@ -109,14 +111,27 @@ void ContainerWriter::close()
     }
 }
 
-AddResult ContainerWriter::addFile(std::string_view name, const fs::path &source,
-                                   std::string *error)
+namespace {
+
+// Why a name cannot stand in a container, or nothing when it can.
+std::optional<AddResult> refuseName(std::string_view name)
 {
     if (isReservedName(name)) {
         return AddResult::ReservedName;
     }
     if (name.size() > maxNameLength) {
         return AddResult::NameTooLong;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+AddResult ContainerWriter::addFile(std::string_view name, const fs::path &source,
+                                   std::string *error)
+{
+    if (const std::optional<AddResult> refused = refuseName(name)) {
+        return *refused;
     }
     std::optional<std::string> content = text::readFile(source, error);
     if (!content) {
@@ -128,11 +143,8 @@ AddResult ContainerWriter::addFile(std::string_view name, const fs::path &source
 AddResult ContainerWriter::addBytes(std::string_view name, std::string_view content,
                                     std::string *error)
 {
-    if (isReservedName(name)) {
-        return AddResult::ReservedName;
-    }
-    if (name.size() > maxNameLength) {
-        return AddResult::NameTooLong;
+    if (const std::optional<AddResult> refused = refuseName(name)) {
+        return *refused;
     }
     if (content.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         return AddResult::TooLarge;
@@ -164,11 +176,8 @@ AddResult ContainerWriter::addBytes(std::string_view name, std::string_view cont
 AddResult addFile(std::string_view name, const fs::path &source, const fs::path &containerPath,
                   std::string *error)
 {
-    if (isReservedName(name)) {
-        return AddResult::ReservedName;
-    }
-    if (name.size() > maxNameLength) {
-        return AddResult::NameTooLong;
+    if (const std::optional<AddResult> refused = refuseName(name)) {
+        return *refused;
     }
     // Read the source before the container is opened, so that an unreadable source leaves
     // no trace (not even a newly created, empty container).

@@ -21,25 +21,25 @@ struct ErrorManager
 {
     jpeg_error_mgr base;
     std::jmp_buf jump;
+
+    // Fatal errors jump back; warnings and messages are not printed.
+    jpeg_error_mgr *install()
+    {
+        jpeg_std_error(&base);
+        base.error_exit = [](j_common_ptr info) {
+            std::longjmp(reinterpret_cast<ErrorManager *>(info->err)->jump, 1);
+        };
+        base.emit_message = [](j_common_ptr, int) {};
+        base.output_message = [](j_common_ptr) {};
+        return &base;
+    }
 };
-
-void onError(j_common_ptr info)
-{
-    auto *manager = reinterpret_cast<ErrorManager *>(info->err);
-    std::longjmp(manager->jump, 1);
-}
-
-void silence(j_common_ptr, int) {}
-void silenceOutput(j_common_ptr) {}
 
 bool decodeInto(std::string_view bytes, QImage &image)
 {
     jpeg_decompress_struct info{};
     ErrorManager errors{};
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = onError;
-    errors.base.emit_message = silence;
-    errors.base.output_message = silenceOutput;
+    info.err = errors.install();
     if (setjmp(errors.jump) != 0) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -91,10 +91,7 @@ bool encodeInto(const QImage &rgb, int quality, unsigned char **buffer, unsigned
 {
     jpeg_compress_struct info{};
     ErrorManager errors{};
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = onError;
-    errors.base.emit_message = silence;
-    errors.base.output_message = silenceOutput;
+    info.err = errors.install();
     if (setjmp(errors.jump) != 0) {
         jpeg_destroy_compress(&info);
         return false;

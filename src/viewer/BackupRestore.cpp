@@ -290,6 +290,18 @@ BackupRestore::Outcome BackupRestore::failBackup(const QString &statusText,
     return Outcome::Failed;
 }
 
+BackupRestore::Outcome BackupRestore::insertFailed(const QString &fileName)
+{
+    return failBackup(backupFailedStatus,
+                      QStringLiteral(" [ERRO FATAL] Erro montando arquivo de Backup. Falha na "
+                                     "inserção de {%1}")
+                          .arg(fileName),
+                      QStringLiteral("Erro Fatal realizando Backup "
+                                     "[!f.addFileToBinaryFile(\"%1\"...]")
+                              .arg(fileName)
+                          + tryAgainRestart);
+}
+
 BackupRestore::Outcome BackupRestore::failRestore(const QString &logMessage,
                                                   const QString &boxMessage)
 {
@@ -402,15 +414,7 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
                         .arg(qname));
             }
             if (writer.addFile(name, *source) != container::AddResult::Added) {
-                return failBackup(
-                    backupFailedStatus,
-                    QStringLiteral(" [ERRO FATAL] Erro montando arquivo de Backup. Falha na "
-                                   "inserção de {%1}")
-                        .arg(qname),
-                    QStringLiteral("Erro Fatal realizando Backup "
-                                   "[!f.addFileToBinaryFile(\"%1\"...]")
-                            .arg(qname)
-                        + tryAgainRestart);
+                return insertFailed(qname);
             }
         } else if (kind == "[IMAGE]") {
             // The placeholder stands for every recipe without a picture: stored once.
@@ -429,15 +433,7 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
                 continue;
             }
             if (writer.addFile(file, *source) != container::AddResult::Added) {
-                return failBackup(
-                    backupFailedStatus,
-                    QStringLiteral(" [ERRO FATAL] Erro montando arquivo de Backup. Falha na "
-                                   "inserção de {%1}")
-                        .arg(qname),
-                    QStringLiteral("Erro Fatal realizando Backup "
-                                   "[!f.addFileToBinaryFile(\"%1\"...]")
-                            .arg(qname)
-                        + tryAgainRestart);
+                return insertFailed(qname);
             }
         }
     }

@@ -66,6 +66,8 @@ private:
 
     Outcome failBackup(const QString &statusText, const QString &logMessage,
                        const QString &boxMessage);
+    // A document or picture that could not be added to the backup.
+    Outcome insertFailed(const QString &fileName);
     Outcome failRestore(const QString &logMessage, const QString &boxMessage);
     bool publishBackup(const std::filesystem::path &temporary, const QString &target);
 
