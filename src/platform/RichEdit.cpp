@@ -39,7 +39,7 @@ bool RichEdit::loadFromFile(const QString &path)
     return true;
 }
 
-bool RichEdit::saveToFile(const QString &path)
+bool RichEdit::saveToFile(const QString &path) const
 {
     return text::writeFileAtomic(toPath(path), rtf());
 }

@@ -35,7 +35,7 @@ public:
     // plain text). False, content unchanged, when the file cannot be read.
     bool loadFromFile(const QString &path);
     // Writes the content as RTF, atomically; false when writing failed.
-    bool saveToFile(const QString &path);
+    bool saveToFile(const QString &path) const;
 
     void setRtf(std::string_view rtf);
     std::string rtf() const;

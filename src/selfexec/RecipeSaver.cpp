@@ -83,31 +83,36 @@ RecipeSaver::RecipeSaver(const platform::RichEdit &text, QString illustrationPat
 QString RecipeSaver::save(QString path) const
 {
     funclib::TFuncLib f;
-    const QString where = QStringLiteral(" gravado em [") + path + QLatin1Char(']');
-    const QString notSaved = QStringLiteral("A Receita não foi Salva!\n\nNão foi possível gravar o arquivo [")
-                             + path + QLatin1Char(']');
+    bool saved = false;
+    QString kind;
     switch (formatOf(path)) {
     case SaveFormat::RichText:
-        return const_cast<platform::RichEdit &>(m_text).saveToFile(path)
-                   ? QStringLiteral("Arquivo RTF (sem imagem)") + where
-                   : notSaved;
+        kind = QStringLiteral("Arquivo RTF (sem imagem)");
+        saved = m_text.saveToFile(path);
+        break;
     case SaveFormat::Html:
-        return saveHtml(path) ? QStringLiteral("Arquivo HTML/HTM") + where : notSaved;
+        kind = QStringLiteral("Arquivo HTML/HTM");
+        saved = saveHtml(path);
+        break;
     case SaveFormat::PlainText:
-        return f.writeValue(cp(m_text.plainTextCrLf()), path) ? QStringLiteral("Arquivo TXT") + where
-                                                             : notSaved;
+        kind = QStringLiteral("Arquivo TXT");
+        saved = f.writeValue(cp(m_text.plainTextCrLf()), path);
+        break;
     case SaveFormat::Program:
+        kind = QStringLiteral("Arquivo EXE");
         if (f.getFileExtension(QFileInfo(path).fileName()) == QLatin1String(text::noExtension.data())) {
             path += QStringLiteral(".exe");
         }
-        return saveProgram(path)
-                   ? QStringLiteral("Arquivo EXE gravado em [") + path + QLatin1Char(']')
-                   : QStringLiteral("A Receita não foi Salva!\n\nNão foi possível gravar o arquivo [")
-                         + path + QLatin1Char(']');
-    case SaveFormat::Unsupported:
+        saved = saveProgram(path);
         break;
+    case SaveFormat::Unsupported:
+        return QStringLiteral("A Receita não foi Salva!\n\nFormato e arquivo não suportado/desconhecido.");
     }
-    return QStringLiteral("A Receita não foi Salva!\n\nFormato e arquivo não suportado/desconhecido.");
+    if (!saved) {
+        return QStringLiteral("A Receita não foi Salva!\n\nNão foi possível gravar o arquivo [") + path
+               + QLatin1Char(']');
+    }
+    return kind + QStringLiteral(" gravado em [") + path + QLatin1Char(']');
 }
 
 bool RecipeSaver::saveHtml(const QString &path) const
