@@ -4,7 +4,7 @@
 #include "NotebookGenerator.h"
 
 #include "platform/InstallPaths.h"
-#include "viewer/BackupRestore.h"
+#include "notebook/BackupRestore.h"
 
 #include <QCoreApplication>
 
@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class SilentReport : public viewer::BackupReport
+class SilentReport : public notebook::BackupReport
 {
 public:
     void statusChanged(const QString &) override {}
@@ -56,10 +56,10 @@ std::string quoted(const fs::path &path)
 void backupOrDie(const fs::path &home, const fs::path &target)
 {
     SilentReport report;
-    viewer::BackupRestore procedures(home, report);
+    notebook::BackupRestore procedures(home, report);
     fs::remove(target);
     if (procedures.backupTo(platform::toQString(target))
-        != viewer::BackupRestore::Outcome::Succeeded) {
+        != notebook::BackupRestore::Outcome::Succeeded) {
         std::fprintf(stderr, "backup_bench: backup failed\n");
         std::exit(1);
     }
@@ -68,9 +68,9 @@ void backupOrDie(const fs::path &home, const fs::path &target)
 void restoreOrDie(const fs::path &home, const fs::path &backup)
 {
     SilentReport report;
-    viewer::BackupRestore procedures(home, report);
+    notebook::BackupRestore procedures(home, report);
     if (procedures.restoreFrom(platform::toQString(backup))
-        != viewer::BackupRestore::Outcome::Succeeded) {
+        != notebook::BackupRestore::Outcome::Succeeded) {
         std::fprintf(stderr, "backup_bench: restore failed\n");
         std::exit(1);
     }

@@ -2,7 +2,7 @@
 # Installs what Panelume needs to build, run and test on Debian 12. Run as root.
 set -euo pipefail
 packages=(
-    build-essential cmake ninja-build pkg-config
+    build-essential cmake ninja-build pkg-config ccache
     qt6-base-dev qt6-multimedia-dev
     libjpeg-dev libjpeg-turbo-progs
     libgtest-dev libgmock-dev libbenchmark-dev

@@ -8,38 +8,29 @@
 
 namespace platform {
 
-namespace {
-
-std::optional<std::filesystem::path> &overridden()
+InstallPaths::InstallPaths(std::filesystem::path installDir, QString tempDir)
+    : m_installDir(std::move(installDir)),
+      m_tempDir(tempDir.isEmpty() ? systemTempDir() : std::move(tempDir))
 {
-    static std::optional<std::filesystem::path> dir;
-    return dir;
+    if (!m_tempDir.endsWith(QLatin1Char('/'))) {
+        m_tempDir += QLatin1Char('/');
+    }
 }
 
-} // namespace
-
-std::filesystem::path installDir()
+InstallPaths InstallPaths::ofRunningProgram()
 {
-    if (overridden()) {
-        return *overridden();
-    }
     if (const QByteArray home = qgetenv("PANELUME_HOME"); !home.isEmpty()) {
-        return std::filesystem::path(home.toStdString());
+        return InstallPaths(std::filesystem::path(home.toStdString()));
     }
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) {
-        return std::filesystem::current_path(ec);
+        return InstallPaths(std::filesystem::current_path(ec));
     }
-    return exe.parent_path();
+    return InstallPaths(exe.parent_path());
 }
 
-void setInstallDir(const std::filesystem::path &dir)
-{
-    overridden() = dir;
-}
-
-QString tempDir()
+QString systemTempDir()
 {
     QString dir = QDir::tempPath();
     if (!dir.endsWith(QLatin1Char('/'))) {
@@ -56,6 +47,40 @@ QStringList listFiles(const QString &dir, const QString &mask)
         names.push_back(QString::fromStdString(text::cp1252ToUtf8(name)));
     }
     return names;
+}
+
+std::optional<QString> randomFileOf(const QString &dir, const QString &mask, text::Random &random)
+{
+    const QStringList names = listFiles(dir, mask);
+    if (names.isEmpty()) {
+        return std::nullopt;
+    }
+    random.randomize();
+    return names[static_cast<qsizetype>(static_cast<std::uint32_t>(random.next())
+                                        % static_cast<std::uint32_t>(names.size()))];
+}
+
+namespace {
+std::optional<std::filesystem::path> &overridden()
+{
+    static std::optional<std::filesystem::path> dir;
+    return dir;
+}
+} // namespace
+
+std::filesystem::path installDir()
+{
+    return overridden() ? *overridden() : InstallPaths::ofRunningProgram().installDir();
+}
+
+void setInstallDir(const std::filesystem::path &dir)
+{
+    overridden() = dir;
+}
+
+QString tempDir()
+{
+    return systemTempDir();
 }
 
 std::optional<QString> randomFileOf(const QString &dir, const QString &mask)

@@ -1,23 +1,34 @@
 #pragma once
 
-// The dialogs and desktop services of the running program. The programs install the Qt
-// implementations at start; tests install scripted ones. Until something is installed,
-// both are scripted stand-ins that answer "cancel" and do nothing, so code run from the
-// command-line tool never blocks on a window.
+// What a class needs from the world outside it: questions to the user, the desktop (shell,
+// programs, sounds), where the installation lies, how the store speaks to the user, and the
+// random generator. Only each program's main() builds the real ones; tests build scripted
+// ones. Classes take this by reference in their constructor and keep the reference, so
+// the services must outlive them.
 
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
+#include "platform/InstallPaths.h"
+#include "store/Messages.h"
+#include "text/Random.h"
 
 namespace platform {
 
+struct Services
+{
+    Dialogs &dialogs;
+    Desktop &desktop;
+    const InstallPaths &paths;
+    store::Messages &messages;
+    text::Random &random;
+};
+
+// Process-wide stand-ins of the older code, retired as each caller takes Services.
 Dialogs &dialogs();
 Desktop &desktop();
-
-// Not owned; nullptr restores the stand-in. Returns the previous one.
 Dialogs *setDialogs(Dialogs *dialogs);
 Desktop *setDesktop(Desktop *desktop);
 
-// Installs a and b for the lifetime of the guard, then puts back what was there.
 class ServicesGuard
 {
 public:

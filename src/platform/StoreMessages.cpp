@@ -1,6 +1,6 @@
 #include "platform/StoreMessages.h"
 
-#include "platform/Services.h"
+#include "platform/Dialogs.h"
 #include "text/Cp1252.h"
 
 #include <QCoreApplication>
@@ -20,7 +20,7 @@ std::string toCp1252(const QString &s)
 
 void StoreMessages::showMessage(std::string_view cp1252Text)
 {
-    dialogs().showMessage(fromCp1252(cp1252Text));
+    m_dialogs.showMessage(fromCp1252(cp1252Text));
 }
 
 void StoreMessages::requestExit()

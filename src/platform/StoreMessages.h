@@ -11,11 +11,17 @@
 
 namespace platform {
 
+class Dialogs;
+
 class StoreMessages : public store::Messages
 {
 public:
+    explicit StoreMessages(Dialogs &dialogs) : m_dialogs(dialogs) {}
     void showMessage(std::string_view cp1252Text) override;
     void requestExit() override;
+
+private:
+    Dialogs &m_dialogs;
 };
 
 // Windows-1252 bytes of the store to a QString, and back ('?' for what it cannot hold).

@@ -4,38 +4,44 @@
 
 namespace text {
 
-namespace {
+Random::Random() : Random([] { return static_cast<std::int64_t>(std::time(nullptr)); }) {}
+
+Random::Random(Clock clock) : m_clock(std::move(clock)) {}
+
+void Random::randomize()
+{
+    m_state = static_cast<std::uint32_t>(m_clock());
+}
 
 // A linear congruential generator: cheap, and fully determined by its seed.
-std::uint32_t state = 0;
-
-std::uint32_t step()
+std::uint32_t Random::step()
 {
-    state = state * 134775813u + 1u;
-    return state;
+    m_state = m_state * 134775813u + 1u;
+    return m_state;
 }
 
-} // namespace
-
-void randomize()
-{
-    state = static_cast<std::uint32_t>(std::time(nullptr));
-}
-
-void setRandomSeed(std::uint32_t seed)
-{
-    state = seed;
-}
-
-std::uint32_t randomBelow(std::uint32_t n)
+std::uint32_t Random::below(std::uint32_t n)
 {
     const std::uint64_t wide = step();
     return static_cast<std::uint32_t>((wide * n) >> 32);
 }
 
-std::int32_t nextRandom()
+std::int32_t Random::next()
 {
     return static_cast<std::int32_t>(step() >> 1);
 }
+
+namespace {
+Random &shared()
+{
+    static Random random;
+    return random;
+}
+} // namespace
+
+void randomize() { shared().randomize(); }
+void setRandomSeed(std::uint32_t seed) { shared().setSeed(seed); }
+std::uint32_t randomBelow(std::uint32_t n) { return shared().below(n); }
+std::int32_t nextRandom() { return shared().next(); }
 
 } // namespace text

@@ -167,7 +167,7 @@ TEST(StoreMessagesInApplication, AFatalLookupShowsItsBoxThenEndsTheEventLoop)
     platform::ScriptedDialogs dialogs;
     platform::RecordingDesktop desktop;
     platform::ServicesGuard guard(dialogs, desktop);
-    platform::StoreMessages messages;
+    platform::StoreMessages messages(platform::dialogs());
     store::Messages *previous = store::setMessages(&messages);
 
     TempDir dir;

@@ -1,4 +1,4 @@
-#include "viewer/Tfr_backup.h"
+#include "viewer/backup/Tfr_backup.h"
 
 #include "platform/InstallPaths.h"
 #include "platform/Printing.h"

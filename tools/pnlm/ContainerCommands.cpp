@@ -4,7 +4,7 @@
 #include "funclib/TFuncLib.h"
 #include "platform/Services.h"
 #include "text/Cp1252.h"
-#include "viewer/BackupRestore.h"
+#include "notebook/BackupRestore.h"
 
 #include <cstdio>
 #include <string>
@@ -50,7 +50,7 @@ private:
 };
 
 // The log goes to standard output, line by line, as the window shows it.
-class ConsoleReport : public viewer::BackupReport
+class ConsoleReport : public notebook::BackupReport
 {
 public:
     void statusChanged(const QString &) override {}
@@ -70,12 +70,12 @@ int runProcedure(const Context &context, const char *usage, bool backup)
     }
     DialogsGuard dialogs;
     ConsoleReport report;
-    viewer::BackupRestore procedures(context.installDir, report);
+    notebook::BackupRestore procedures(context.installDir, report);
     const QString file = QString::fromLocal8Bit(context.args[0].c_str());
-    const viewer::BackupRestore::Outcome outcome =
+    const notebook::BackupRestore::Outcome outcome =
         backup ? procedures.backupTo(file) : procedures.restoreFrom(file);
     std::fflush(stdout);
-    return outcome == viewer::BackupRestore::Outcome::Succeeded ? 0 : 1;
+    return outcome == notebook::BackupRestore::Outcome::Succeeded ? 0 : 1;
 }
 
 QString argPath(const std::string &arg)

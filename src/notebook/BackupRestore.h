@@ -13,7 +13,7 @@
 #include <functional>
 #include <random>
 
-namespace viewer {
+namespace notebook {
 
 class BackupReport
 {
@@ -79,4 +79,4 @@ private:
     bool m_restauracaoRealizada = false;
 };
 
-} // namespace viewer
+} // namespace notebook

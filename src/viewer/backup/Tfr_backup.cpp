@@ -1,4 +1,4 @@
-#include "viewer/Tfr_backup.h"
+#include "viewer/backup/Tfr_backup.h"
 
 #include "platform/Printing.h"
 #include "platform/Services.h"
@@ -86,15 +86,15 @@ Tfr_backup::Tfr_backup(std::filesystem::path installDir, QWidget *parent)
 
 void Tfr_backup::bt_realizar_backupClick()
 {
-    guarded(&BackupRestore::realizarBackup);
+    guarded(&notebook::BackupRestore::realizarBackup);
 }
 
 void Tfr_backup::bt_restaurar_backupClick()
 {
-    guarded(&BackupRestore::restaurarBackup);
+    guarded(&notebook::BackupRestore::restaurarBackup);
 }
 
-void Tfr_backup::guarded(BackupRestore::Outcome (BackupRestore::*procedure)())
+void Tfr_backup::guarded(notebook::BackupRestore::Outcome (notebook::BackupRestore::*procedure)())
 {
     try {
         (m_logic.*procedure)();

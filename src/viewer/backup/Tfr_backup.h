@@ -3,7 +3,7 @@
 // The backup window: two large buttons over the dated log of the last backup or restore,
 // and a status bar. The procedures themselves live in BackupRestore.
 
-#include "viewer/BackupRestore.h"
+#include "notebook/BackupRestore.h"
 
 #include <QDialog>
 
@@ -20,7 +20,7 @@ class SpeedButton;
 
 namespace viewer {
 
-class Tfr_backup : public QDialog, private BackupReport
+class Tfr_backup : public QDialog, private notebook::BackupReport
 {
     Q_OBJECT
 
@@ -33,7 +33,7 @@ public:
     void bt_realizar_backupClick();
     void bt_restaurar_backupClick();
 
-    BackupRestore &logic() { return m_logic; }
+    notebook::BackupRestore &logic() { return m_logic; }
 
 private:
     void statusChanged(const QString &text) override;
@@ -43,9 +43,9 @@ private:
     void popupLog(const QPoint &position);
     void Imprimir1Click();
     // Runs a procedure; nothing thrown below may leave the slot.
-    void guarded(BackupRestore::Outcome (BackupRestore::*procedure)());
+    void guarded(notebook::BackupRestore::Outcome (notebook::BackupRestore::*procedure)());
 
-    BackupRestore m_logic;
+    notebook::BackupRestore m_logic;
     platform::SpeedButton *bt_backup_realizar = nullptr;
     platform::SpeedButton *bt_backup_restaurar = nullptr;
     QTextEdit *memo_log = nullptr;

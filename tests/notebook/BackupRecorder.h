@@ -2,7 +2,7 @@
 
 // Records what a backup or restore reports, for tests.
 
-#include "viewer/BackupRestore.h"
+#include "notebook/BackupRestore.h"
 
 #include <QStringList>
 
@@ -10,7 +10,7 @@
 
 namespace testsupport {
 
-class BackupRecorder : public viewer::BackupReport
+class BackupRecorder : public notebook::BackupReport
 {
 public:
     void statusChanged(const QString &text) override

@@ -1,4 +1,4 @@
-#include "viewer/BackupRestore.h"
+#include "notebook/BackupRestore.h"
 
 #include "container/ContainerReader.h"
 #include "platform/InstallPaths.h"
@@ -16,8 +16,8 @@
 namespace fs = std::filesystem;
 using testsupport::readBytes;
 using testsupport::writeBytes;
-using viewer::BackupRestore;
-using Outcome = viewer::BackupRestore::Outcome;
+using notebook::BackupRestore;
+using Outcome = notebook::BackupRestore::Outcome;
 
 namespace {
 

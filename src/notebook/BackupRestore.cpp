@@ -1,4 +1,4 @@
-#include "viewer/BackupRestore.h"
+#include "notebook/BackupRestore.h"
 
 #include "container/Container.h"
 #include "container/ContainerReader.h"
@@ -26,7 +26,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace viewer {
+namespace notebook {
 
 namespace fs = std::filesystem;
 using platform::fromCp1252;
@@ -736,4 +736,4 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
     return Outcome::Succeeded;
 }
 
-} // namespace viewer
+} // namespace notebook

@@ -1,0 +1,53 @@
+#pragma once
+
+// The services of one test: scripted dialogs, a recording desktop, the paths of an
+// installation folder, recording store messages and a generator with a fixed clock. Each
+// test owns its own, so nothing leaks from one test to the next.
+
+#include "platform/Desktop.h"
+#include "platform/InstallPaths.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/Services.h"
+#include "store/Messages.h"
+#include "text/Cp1252.h"
+#include "text/Random.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// Records what the store said and every exit request.
+class RecordingMessages : public store::Messages
+{
+public:
+    void showMessage(std::string_view cp1252Text) override
+    {
+        shown.push_back(text::cp1252ToUtf8(cp1252Text));
+    }
+    void requestExit() override { ++exitRequests; }
+
+    std::vector<std::string> shown; // UTF-8
+    int exitRequests = 0;
+};
+
+struct TestServices
+{
+    // installDir holds (or will hold) dados/; the temporary directory lies beside it unless given.
+    explicit TestServices(const std::filesystem::path &installDir, QString tempDir = {})
+        : paths(installDir, tempDir), random([this] { return clockSeconds; })
+    {
+    }
+
+    platform::Services services() { return {dialogs, desktop, paths, messages, random}; }
+
+    platform::ScriptedDialogs dialogs;
+    platform::RecordingDesktop desktop;
+    platform::InstallPaths paths;
+    RecordingMessages messages;
+    std::int64_t clockSeconds = 1'000'000'000;
+    text::Random random;
+};
+
+} // namespace testsupport
