@@ -48,7 +48,8 @@ void PlainLines(benchmark::State &state)
 
 void Load(benchmark::State &state)
 {
-    store::TReceitas recipes(installation(static_cast<int>(state.range(0))));
+    store::StderrMessages messages;
+    store::TReceitas recipes(installation(static_cast<int>(state.range(0))), messages);
     for (auto _ : state) {
         if (!recipes.load()) {
             state.SkipWithError("load failed");

@@ -5,6 +5,7 @@
 
 #include "platform/InstallPaths.h"
 #include "notebook/BackupRestore.h"
+#include "platform/Services.h"
 
 #include <QCoreApplication>
 
@@ -53,10 +54,40 @@ std::string quoted(const fs::path &path)
     return text;
 }
 
+class NoDialogs : public platform::Dialogs
+{
+public:
+    void showMessage(const QString &text, Icon) override
+    {
+        std::fprintf(stderr, "backup_bench: %s\n", text.toUtf8().constData());
+    }
+    Answer ask(const QString &, Buttons, Icon) override { return Answer::Cancel; }
+    std::optional<QString> chooseSaveFile(const FileRequest &) override { return std::nullopt; }
+    std::optional<QString> chooseOpenFile(const FileRequest &) override { return std::nullopt; }
+    std::optional<QColor> chooseColor(const QColor &) override { return std::nullopt; }
+    std::optional<QString> askText(const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+};
+
+class NoDesktop : public platform::Desktop
+{
+public:
+    void openDocument(const QString &) override {}
+    bool startProgram(const QString &, const QStringList &) override { return false; }
+    void playSound(const QString &) override {}
+};
+
 void backupOrDie(const fs::path &home, const fs::path &target)
 {
     SilentReport report;
-    notebook::BackupRestore procedures(home, report);
+    NoDialogs dialogs;
+    NoDesktop desktop;
+    const platform::InstallPaths paths(home);
+    store::StderrMessages messages;
+    text::Random random;
+    notebook::BackupRestore procedures({dialogs, desktop, paths, messages, random}, report);
     fs::remove(target);
     if (procedures.backupTo(platform::toQString(target))
         != notebook::BackupRestore::Outcome::Succeeded) {
@@ -68,7 +99,12 @@ void backupOrDie(const fs::path &home, const fs::path &target)
 void restoreOrDie(const fs::path &home, const fs::path &backup)
 {
     SilentReport report;
-    notebook::BackupRestore procedures(home, report);
+    NoDialogs dialogs;
+    NoDesktop desktop;
+    const platform::InstallPaths paths(home);
+    store::StderrMessages messages;
+    text::Random random;
+    notebook::BackupRestore procedures({dialogs, desktop, paths, messages, random}, report);
     if (procedures.restoreFrom(platform::toQString(backup))
         != notebook::BackupRestore::Outcome::Succeeded) {
         std::fprintf(stderr, "backup_bench: restore failed\n");

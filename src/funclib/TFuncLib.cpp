@@ -134,7 +134,7 @@ QString TFuncLib::askSavePath(const QString &filter) const
     platform::Dialogs::FileRequest request;
     request.filter = filter;
     request.confirmOverwrite = false;
-    return platform::dialogs().chooseSaveFile(request).value_or(QString());
+    return m_services.dialogs.chooseSaveFile(request).value_or(QString());
 }
 
 QString TFuncLib::choosePicture(QImage &picture, const QString &filter,
@@ -144,13 +144,13 @@ QString TFuncLib::choosePicture(QImage &picture, const QString &filter,
     request.title = QStringLiteral("Escolher Imagem");
     request.filter = filter;
     request.initialDir = initialDir;
-    const std::optional<QString> path = platform::dialogs().chooseOpenFile(request);
+    const std::optional<QString> path = m_services.dialogs.chooseOpenFile(request);
     if (!path) {
         return {};
     }
     QImage loaded;
     if (!loadPictureIntoBitmap(*path, loaded)) {
-        platform::dialogs().showMessage(
+        m_services.dialogs.showMessage(
             QStringLiteral("Não foi possível abrir a imagem %1").arg(*path),
             platform::Dialogs::Icon::Error);
         return {};
@@ -161,17 +161,17 @@ QString TFuncLib::choosePicture(QImage &picture, const QString &filter,
 
 QColor TFuncLib::pickColor(const QColor &color) const
 {
-    return platform::dialogs().chooseColor(color).value_or(color);
+    return m_services.dialogs.chooseColor(color).value_or(color);
 }
 
 void TFuncLib::playSound(const QString &wavePath) const
 {
-    platform::desktop().playSound(wavePath);
+    m_services.desktop.playSound(wavePath);
 }
 
 void TFuncLib::runProgram(const QString &documentOrProgram) const
 {
-    platform::desktop().openDocument(documentOrProgram);
+    m_services.desktop.openDocument(documentOrProgram);
 }
 
 bool TFuncLib::loadPictureIntoBitmap(const QString &path, QImage &bitmap) const
@@ -199,7 +199,7 @@ QImage TFuncLib::pictureToBitmap(const QImage &picture) const
 
 int TFuncLib::randomNumber() const
 {
-    text::randomize();
+    m_services.random.randomize();
     QPoint first;
     QPoint second;
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr) {
@@ -214,23 +214,23 @@ int TFuncLib::randomNumber() const
              * static_cast<std::uint32_t>(days);
     const std::int32_t bound = days + 23689;
     if (bound != 0) {
-        s += static_cast<std::uint32_t>(text::nextRandom() % bound);
+        s += static_cast<std::uint32_t>(m_services.random.next() % bound);
     }
     const auto signedS = static_cast<std::int32_t>(s);
     if (signedS == 0) {
         return 0;
     }
-    return text::nextRandom() % signedS;
+    return m_services.random.next() % signedS;
 }
 
 QString TFuncLib::getExeDir() const
 {
-    return platform::toQString(platform::installDir());
+    return platform::toQString(m_services.paths.installDir());
 }
 
 QString TFuncLib::getTempDir() const
 {
-    return platform::tempDir();
+    return m_services.paths.tempDir();
 }
 
 QStringList TFuncLib::listFiles(const QString &dir, const QString &mask) const
@@ -240,7 +240,7 @@ QStringList TFuncLib::listFiles(const QString &dir, const QString &mask) const
 
 std::optional<QString> TFuncLib::randomFileOf(const QString &dir, const QString &mask) const
 {
-    return platform::randomFileOf(dir, mask);
+    return platform::randomFileOf(dir, mask, m_services.random);
 }
 
 } // namespace funclib

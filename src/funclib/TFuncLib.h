@@ -2,9 +2,11 @@
 
 // The utility class of the three programs: settings files, texts, file names, dialogs,
 // sounds, pictures, the container file, rich-text conversions and the installation and
-// temporary directories. It holds no state; any instance serves any call. It keeps the
-// names the programs call and delegates to the libraries underneath.
+// temporary directories. It holds nothing but the services it was given; any instance over
+// the same services serves any call. It keeps the names the programs call and delegates to
+// the libraries underneath.
 
+#include "platform/Services.h"
 #include "richtext/CharAttributes.h"
 #include "richtext/PictureExport.h"
 
@@ -27,6 +29,8 @@ namespace funclib {
 class TFuncLib
 {
 public:
+    explicit TFuncLib(const platform::Services &services) : m_services(services) {}
+
     // --- Settings and text files. Texts are Windows-1252 bytes, as the files hold them.
 
     // Writes the value and CR LF as the whole file (atomically); false when it failed.
@@ -59,7 +63,7 @@ public:
     std::string removeSpaces(std::string_view text) const;
     std::string capitalizeWords(std::string_view text) const;
 
-    // --- Dialogs, sounds, shell (through the installed platform services).
+    // --- Dialogs, sounds, shell (through the services given).
 
     // A save dialog that does not ask before replacing; "" when cancelled.
     QString askSavePath(const QString &filter) const;
@@ -123,6 +127,11 @@ public:
     QStringList listFiles(const QString &dir, const QString &mask) const;
     // One matching entry at random; nothing when none matches.
     std::optional<QString> randomFileOf(const QString &dir, const QString &mask) const;
+
+    const platform::Services &services() const { return m_services; }
+
+private:
+    platform::Services m_services;
 };
 
 } // namespace funclib

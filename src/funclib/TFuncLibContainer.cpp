@@ -10,7 +10,7 @@ bool TFuncLib::addFileToBinaryFile(std::string_view name, const QString &sourceP
                                    const QString &containerPath) const
 {
     if (container::isReservedName(name)) {
-        platform::dialogs().showMessage(
+        m_services.dialogs.showMessage(
             QStringLiteral("Não é possível inserir Arquivo. Palavra(s) reservada(s) "
                            "encontrada(s).\nNão é permitido inserir \"[FILEID]\" nem \";\" "),
             platform::Dialogs::Icon::Warning);

@@ -4,6 +4,7 @@
 #include "container/ContainerReader.h"
 #include "platform/InstallPaths.h"
 #include "platform/Services.h"
+#include "text/Cp1252.h"
 #include "platform/StoreMessages.h"
 #include "store/TStringTokenizer.h"
 #include "text/Files.h"
@@ -72,145 +73,22 @@ std::optional<fs::path> existingFile(const fs::path &dir, std::string_view name)
     return path;
 }
 
-bool writeAll(int fd, const char *data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-void syncFolder(const fs::path &folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // A file of the fresh working folder. The folder only takes the store's place after
-// everything in it was flushed (flushFileSystem), so each file needs no flush of its own.
+// everything in it was flushed (text::flushFileSystem), so each file needs no flush of
+// its own.
 bool writeRestoredFile(const fs::path &path, std::string_view bytes)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         return false;
     }
-    const bool written = writeAll(fd, bytes.data(), bytes.size());
+    const bool written = text::writeAll(fd, bytes);
     if (::close(fd) != 0 || !written) {
         ::unlink(path.c_str());
         return false;
     }
     return true;
 }
-
-// Everything written below `folder` reaches the disk before the folder is renamed into
-// place, so a crash right after the swap cannot leave empty recipe files behind.
-bool flushFileSystem(const fs::path &folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    const bool flushed = ::syncfs(fd) == 0;
-    ::close(fd);
-    return flushed;
-}
-
-// Copies a file in the kernel where it can.
-bool copyContent(int from, int to)
-{
-    for (;;) {
-        const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
-        if (copied == 0) {
-            return true;
-        }
-        if (copied > 0) {
-            continue;
-        }
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
-            return false;
-        }
-        break; // not across these file systems: copy through a buffer
-    }
-    std::string buffer(1 << 20, '\0');
-    for (;;) {
-        const ssize_t got = ::read(from, buffer.data(), buffer.size());
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        if (got == 0) {
-            return true;
-        }
-        if (!writeAll(to, buffer.data(), static_cast<std::size_t>(got))) {
-            return false;
-        }
-    }
-}
-
-// Removes a folder with everything in it. Unlinking a file that is on disk waits on the
-// file system's journal; a few workers overlap those waits, which makes dropping a replaced
-// store of thousands of recipes several times faster than one file after the other.
-bool removeTree(const fs::path &root)
-{
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code typeError;
-        if (it->is_symlink(typeError) || !it->is_directory(typeError)) {
-            files.push_back(it->path());
-        }
-    }
-    const std::size_t workers = std::min<std::size_t>(8, files.size() / 256 + 1);
-    std::atomic<std::size_t> next{0};
-    {
-        std::vector<std::jthread> pool;
-        for (std::size_t w = 0; w < workers; ++w) {
-            pool.emplace_back([&] {
-                for (std::size_t i = next++; i < files.size(); i = next++) {
-                    ::unlink(files[i].c_str());
-                }
-            });
-        }
-    }
-    fs::remove_all(root, ec);
-    std::error_code existsError;
-    return !ec && !fs::exists(fs::symlink_status(root, existsError));
-}
-
-// Removes a file when it goes out of scope.
-class RemoveOnExit
-{
-public:
-    explicit RemoveOnExit(fs::path path = {}) : m_path(std::move(path)) {}
-    ~RemoveOnExit()
-    {
-        if (!m_path.empty()) {
-            ::unlink(m_path.c_str());
-        }
-    }
-    RemoveOnExit(const RemoveOnExit &) = delete;
-    RemoveOnExit &operator=(const RemoveOnExit &) = delete;
-    void reset(fs::path path) { m_path = std::move(path); }
-
-private:
-    fs::path m_path;
-};
 
 QString nativePath(const fs::path &path)
 {
@@ -219,8 +97,8 @@ QString nativePath(const fs::path &path)
 
 } // namespace
 
-BackupRestore::BackupRestore(fs::path installDir, BackupReport &report)
-    : m_installDir(std::move(installDir)), m_report(report),
+BackupRestore::BackupRestore(const platform::Services &services, BackupReport &report)
+    : m_services(services), m_installDir(services.paths.installDir()), m_report(report),
       m_renameFolder([](const fs::path &from, const fs::path &to) {
           return std::rename(from.c_str(), to.c_str()) == 0;
       }),
@@ -286,7 +164,7 @@ BackupRestore::Outcome BackupRestore::failBackup(const QString &statusText,
 {
     status(statusText);
     log(logMessage);
-    platform::dialogs().showMessage(boxMessage, platform::Dialogs::Icon::Error);
+    m_services.dialogs.showMessage(boxMessage, platform::Dialogs::Icon::Error);
     return Outcome::Failed;
 }
 
@@ -307,7 +185,7 @@ BackupRestore::Outcome BackupRestore::failRestore(const QString &logMessage,
 {
     status(restoreFailedStatus);
     log(logMessage);
-    platform::dialogs().showMessage(boxMessage, platform::Dialogs::Icon::Error);
+    m_services.dialogs.showMessage(boxMessage, platform::Dialogs::Icon::Error);
     return Outcome::Failed;
 }
 
@@ -317,7 +195,7 @@ BackupRestore::Outcome BackupRestore::realizarBackup()
     request.title = QStringLiteral("Escolha o local e o nome do arquivo de backup das receitas");
     request.filter = filterBkr;
     request.confirmOverwrite = true;
-    const std::optional<QString> chosen = platform::dialogs().chooseSaveFile(request);
+    const std::optional<QString> chosen = m_services.dialogs.chooseSaveFile(request);
     if (!chosen || chosen->isEmpty()) {
         return Outcome::Cancelled;
     }
@@ -334,9 +212,9 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
 
     // The temporary file is a full copy of the user's recipes in a shared folder: it is
     // created readable by the user only and removed whatever the outcome.
-    const fs::path tempDir = platform::toPath(platform::tempDir());
+    const fs::path tempDir = platform::toPath(m_services.paths.tempDir());
     fs::path temporary;
-    RemoveOnExit removeTemporary;
+    text::RemoveOnExit removeTemporary;
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const fs::path candidate =
             tempDir / ("bkptmp" + std::to_string(draw(123456789)) + ".bkr");
@@ -351,8 +229,10 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
         temporary = candidate;
         removeTemporary.reset(candidate);
         constexpr std::string_view firstLine = "BKR;1.0\r\n";
-        writeAll(fd, firstLine.data(), firstLine.size());
-        ::close(fd);
+        const bool written = text::writeAll(fd, firstLine);
+        if (::close(fd) != 0 || !written) {
+            temporary.clear();
+        }
         break;
     }
 
@@ -452,91 +332,29 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
     return Outcome::Succeeded;
 }
 
-// Puts the finished backup in place: copied beside the target, flushed, then renamed over
-// it, so an existing backup of that name is only replaced by a complete new one.
+// Puts the finished backup in place, so an existing backup of that name is only replaced
+// by a complete new one.
 bool BackupRestore::publishBackup(const fs::path &temporary, const QString &target)
 {
-    const fs::path targetPath = platform::toPath(target);
-    std::error_code ec;
-    const bool targetExisted = fs::exists(fs::symlink_status(targetPath, ec));
-    auto copyFailed = [&] {
-        failBackup(backupFailedStatus, QStringLiteral(" [ERRO FATAL] Erro na cópia de finalização"),
-                   QStringLiteral("Erro realizando Backup [!CopyFile(...)]") + tryAgainRestart);
-        return false;
-    };
-    auto overwriteFailed = [&] {
+    std::string error;
+    switch (text::publishBeside(temporary, platform::toPath(target), &error)) {
+    case text::PublishResult::Published:
+        return true;
+    case text::PublishResult::ReplaceFailed:
         failBackup(backupFailedStatus,
                    QStringLiteral(" [ERRO FATAL] Erro na sobrescrita de arquivo já existente"),
-                   QStringLiteral("Erro realizando Backup [!DeleteFile(...)]\n\nEscolha um outro "
-                                  "nome para o arquivo de backup"));
+                   QStringLiteral("Erro realizando Backup [!DeleteFile(...)]\n\n%1\n\nEscolha um "
+                                  "outro nome para o arquivo de backup")
+                       .arg(fromCp1252(text::utf8ToCp1252(error))));
         return false;
-    };
-
-    const fs::path folder = targetPath.has_parent_path() ? targetPath.parent_path() : ".";
-    std::string name = targetPath.filename().string();
-    name.insert(name.begin(), '.');
-    name += ".tmp";
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-
-    // The temporary file mostly lies on the target's file system: giving it a second name
-    // beside the target spares copying hundreds of megabytes. Its private name goes at
-    // once, before it gets the mode of an ordinary file.
-    fs::path sibling;
-    int to = -1;
-    for (int attempt = 0; !temporary.empty() && attempt < 100; ++attempt) {
-        const fs::path candidate = folder / (name + std::to_string(draw(1000000000)));
-        if (::link(temporary.c_str(), candidate.c_str()) == 0) {
-            ::unlink(temporary.c_str());
-            sibling = candidate;
-            to = ::open(sibling.c_str(), O_RDONLY | O_CLOEXEC);
-            break;
-        }
-        if (errno != EEXIST) {
-            break;
-        }
+    case text::PublishResult::CopyFailed:
+        break;
     }
-    RemoveOnExit removeSibling(sibling);
-    bool copied = false;
-    if (to >= 0) {
-        copied = true;
-    } else {
-        if (!sibling.empty()) {
-            return copyFailed(); // linked, but cannot be opened again
-        }
-        std::string pattern = (folder / (name + "XXXXXX")).string();
-        to = ::mkstemp(pattern.data());
-        if (to < 0) {
-            return targetExisted ? overwriteFailed() : copyFailed();
-        }
-        sibling = pattern;
-        removeSibling.reset(sibling);
-        const int from =
-            temporary.empty() ? -1 : ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
-        copied = from >= 0 && copyContent(from, to);
-        if (from >= 0) {
-            ::close(from);
-        }
-    }
-    copied = copied && ::fchmod(to, 0666 & ~mask) == 0 && ::fsync(to) == 0;
-    if (::close(to) != 0 || !copied) {
-        return copyFailed();
-    }
-    if (targetExisted) {
-        if (::rename(sibling.c_str(), targetPath.c_str()) != 0) {
-            return overwriteFailed();
-        }
-    } else if (::renameat2(AT_FDCWD, sibling.c_str(), AT_FDCWD, targetPath.c_str(),
-                           RENAME_NOREPLACE)
-               != 0) {
-        // Some file systems know no RENAME_NOREPLACE; a hard link refuses to replace too.
-        if ((errno != EINVAL && errno != ENOSYS)
-            || ::link(sibling.c_str(), targetPath.c_str()) != 0) {
-            return copyFailed();
-        }
-    }
-    syncFolder(folder);
-    return true;
+    failBackup(backupFailedStatus, QStringLiteral(" [ERRO FATAL] Erro na cópia de finalização"),
+               QStringLiteral("Erro realizando Backup [!CopyFile(...)]\n\n%1")
+                       .arg(fromCp1252(text::utf8ToCp1252(error)))
+                   + tryAgainRestart);
+    return false;
 }
 
 BackupRestore::Outcome BackupRestore::restaurarBackup()
@@ -546,7 +364,7 @@ BackupRestore::Outcome BackupRestore::restaurarBackup()
     request.filter = filterBkr;
     request.defaultExtension = QStringLiteral("bkr");
     request.mustExist = true;
-    const std::optional<QString> chosen = platform::dialogs().chooseOpenFile(request);
+    const std::optional<QString> chosen = m_services.dialogs.chooseOpenFile(request);
     if (!chosen || chosen->isEmpty()) {
         return Outcome::Cancelled;
     }
@@ -557,13 +375,13 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
 {
     const fs::path backup = platform::toPath(backupPath);
     if (!isRegularFile(backup)) {
-        platform::dialogs().showMessage(QStringLiteral("Arquivo de Backup Não Existente"),
+        m_services.dialogs.showMessage(QStringLiteral("Arquivo de Backup Não Existente"),
                                         platform::Dialogs::Icon::Error);
         return Outcome::Failed;
     }
     if (QString::fromStdString(text::getFileExtension(backupPath.toStdString())).toLower()
         != QLatin1String("bkr")) {
-        platform::dialogs().showMessage(QStringLiteral("Arquivo de Backup inválido"),
+        m_services.dialogs.showMessage(QStringLiteral("Arquivo de Backup inválido"),
                                         platform::Dialogs::Icon::Error);
         return Outcome::Failed;
     }
@@ -677,7 +495,7 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
         ++m_errors;
     }
 
-    if (!flushFileSystem(work)) {
+    if (!text::flushFileSystem(work)) {
         return failRestore(
             QStringLiteral(" [ERRO FATAL] Erro gravando no disco os arquivos restaurados"),
             QStringLiteral("Erro restaurando Backup [!FlushFileBuffers(...)]") + tryAgainRestart);
@@ -703,7 +521,7 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
                                "Para isso, basta renomear o diretório [%1] para [%2]")
                     .arg(nativePath(old), nativePath(rdg));
             status(QStringLiteral("Erro Grave. Renomeie o diretório rdg_delxxx para rdg!"));
-            platform::dialogs().showMessage(
+            m_services.dialogs.showMessage(
                 QStringLiteral("Erro fatal...\n\nInfelizmente ocorreu algum problema na "
                                "operação de restauração. ")
                     + fix + QStringLiteral(".\n\nSe em dificuldades, entre em contato com "
@@ -716,14 +534,14 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
                 + QStringLiteral(". Se em dificuldades, entre em contato com Zelvaro Software: ")
                 + address);
         }
-        syncFolder(dados);
+        text::syncFolder(dados);
         return failRestore(
             QStringLiteral(" [ERRO FATAL] Erro Reomeando diretório principal de dados"),
             moveFailed);
     }
-    syncFolder(dados);
+    text::syncFolder(dados);
 
-    if (!removeTree(old)) {
+    if (!text::removeTree(old)) {
         log(QStringLiteral(" [ERRO] Erro Deletando diretório desnecessário {%1}. Se quiser, "
                            "você poderá Deletá-lo manualmente, sem nenhum prejuízo ao sistema.")
                 .arg(nativePath(old)));

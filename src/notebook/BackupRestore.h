@@ -3,8 +3,10 @@
 // The backup and restore procedures of the notebook: a backup packs the recipe index, the
 // search index and every document and picture the index names into one container file;
 // a restore unpacks one into a fresh working folder and swaps it with dados/rdg. Every
-// status text and log line goes to a BackupReport, every message box through
-// platform::dialogs(), so the window, pnlm and tests observe the same run.
+// status text and log line goes to a BackupReport, every message box through the dialogs
+// it was given, so the window, pnlm and tests observe the same run.
+
+#include "platform/Services.h"
 
 #include <QString>
 
@@ -31,8 +33,8 @@ class BackupRestore
 public:
     enum class Outcome { Cancelled, Succeeded, Failed };
 
-    // installDir holds dados/.
-    BackupRestore(std::filesystem::path installDir, BackupReport &report);
+    // Works on the notebook of services.paths; both must outlive this.
+    BackupRestore(const platform::Services &services, BackupReport &report);
 
     // Asks for the target in a save dialog, then backupTo.
     Outcome realizarBackup();
@@ -71,6 +73,7 @@ private:
     Outcome failRestore(const QString &logMessage, const QString &boxMessage);
     bool publishBackup(const std::filesystem::path &temporary, const QString &target);
 
+    platform::Services m_services;
     std::filesystem::path m_installDir;
     BackupReport &m_report;
     RenameFolder m_renameFolder;

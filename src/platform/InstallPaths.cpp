@@ -60,40 +60,6 @@ std::optional<QString> randomFileOf(const QString &dir, const QString &mask, tex
                                         % static_cast<std::uint32_t>(names.size()))];
 }
 
-namespace {
-std::optional<std::filesystem::path> &overridden()
-{
-    static std::optional<std::filesystem::path> dir;
-    return dir;
-}
-} // namespace
-
-std::filesystem::path installDir()
-{
-    return overridden() ? *overridden() : InstallPaths::ofRunningProgram().installDir();
-}
-
-void setInstallDir(const std::filesystem::path &dir)
-{
-    overridden() = dir;
-}
-
-QString tempDir()
-{
-    return systemTempDir();
-}
-
-std::optional<QString> randomFileOf(const QString &dir, const QString &mask)
-{
-    const QStringList names = listFiles(dir, mask);
-    if (names.isEmpty()) {
-        return std::nullopt;
-    }
-    text::randomize();
-    return names[static_cast<qsizetype>(
-        static_cast<std::uint32_t>(text::nextRandom()) % static_cast<std::uint32_t>(names.size()))];
-}
-
 QString toQString(const std::filesystem::path &path)
 {
     return QString::fromStdString(path.string());

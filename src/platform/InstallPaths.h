@@ -50,12 +50,6 @@ QStringList listFiles(const QString &dir, const QString &mask);
 // nothing when no entry matches.
 std::optional<QString> randomFileOf(const QString &dir, const QString &mask, text::Random &random);
 
-// Process-wide forms of the older code, retired as each caller takes InstallPaths.
-std::filesystem::path installDir();
-void setInstallDir(const std::filesystem::path &dir);
-QString tempDir();
-std::optional<QString> randomFileOf(const QString &dir, const QString &mask);
-
 QString toQString(const std::filesystem::path &path);
 std::filesystem::path toPath(const QString &path);
 

@@ -39,9 +39,9 @@ bool RichEdit::loadFromFile(const QString &path)
     return true;
 }
 
-bool RichEdit::saveToFile(const QString &path) const
+bool RichEdit::saveToFile(const QString &path, std::string *error) const
 {
-    return text::writeFileAtomic(toPath(path), rtf());
+    return text::writeFileAtomic(toPath(path), rtf(), error);
 }
 
 void RichEdit::setRtf(std::string_view rtf)

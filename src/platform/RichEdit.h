@@ -33,9 +33,10 @@ public:
 
     // Replaces the content with the RTF file's (a file that is no RTF loads as Windows-1252
     // plain text). False, content unchanged, when the file cannot be read.
-    bool loadFromFile(const QString &path);
-    // Writes the content as RTF, atomically; false when writing failed.
-    bool saveToFile(const QString &path) const;
+    [[nodiscard]] bool loadFromFile(const QString &path);
+    // Writes the content as RTF, atomically; false, with the reason in *error, when writing
+    // failed.
+    [[nodiscard]] bool saveToFile(const QString &path, std::string *error = nullptr) const;
 
     void setRtf(std::string_view rtf);
     std::string rtf() const;

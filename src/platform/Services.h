@@ -23,27 +23,4 @@ struct Services
     text::Random &random;
 };
 
-// Process-wide stand-ins of the older code, retired as each caller takes Services.
-Dialogs &dialogs();
-Desktop &desktop();
-Dialogs *setDialogs(Dialogs *dialogs);
-Desktop *setDesktop(Desktop *desktop);
-
-class ServicesGuard
-{
-public:
-    ServicesGuard(Dialogs &d, Desktop &s) : m_dialogs(setDialogs(&d)), m_desktop(setDesktop(&s)) {}
-    ~ServicesGuard()
-    {
-        setDialogs(m_dialogs);
-        setDesktop(m_desktop);
-    }
-    ServicesGuard(const ServicesGuard &) = delete;
-    ServicesGuard &operator=(const ServicesGuard &) = delete;
-
-private:
-    Dialogs *m_dialogs;
-    Desktop *m_desktop;
-};
-
 } // namespace platform

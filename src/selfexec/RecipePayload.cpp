@@ -7,9 +7,10 @@
 
 namespace selfexec {
 
-RecipePayload::RecipePayload(QString programPath)
-    : m_programPath(std::move(programPath))
-    , m_folder(QDir(funclib::TFuncLib().getTempDir()).filePath(QStringLiteral("folheto-XXXXXX")))
+RecipePayload::RecipePayload(const platform::Services &services, QString programPath)
+    : m_services(services)
+    , m_programPath(std::move(programPath))
+    , m_folder(QDir(services.paths.tempDir()).filePath(QStringLiteral("folheto-XXXXXX")))
 {
 }
 
@@ -18,10 +19,10 @@ bool RecipePayload::extract()
     if (!m_folder.isValid()) {
         return false;
     }
-    funclib::TFuncLib f;
+    const funclib::TFuncLib f(m_services);
     // Both files share one number drawn from the clock, as the exported recipes always did.
-    text::randomize();
-    const QString number = QString::number(text::nextRandom() % 123456789);
+    m_services.random.randomize();
+    const QString number = QString::number(m_services.random.next() % 123456789);
     const QString illustration = m_folder.filePath(QStringLiteral("tmp") + number + QStringLiteral(".jpg"));
     const QString richText = m_folder.filePath(QStringLiteral("tmp") + number + QStringLiteral(".rtf"));
     if (!f.getFileFromBinaryFile(illustrationEntry, m_programPath, illustration)

@@ -72,9 +72,10 @@ std::string decorateHtml(const std::string &html, const std::string &pictureName
     return document;
 }
 
-RecipeSaver::RecipeSaver(const platform::RichEdit &text, QString illustrationPath,
-                         QString programPath)
-    : m_text(text)
+RecipeSaver::RecipeSaver(const platform::Services &services, const platform::RichEdit &text,
+                         QString illustrationPath, QString programPath)
+    : m_services(services)
+    , m_text(text)
     , m_illustrationPath(std::move(illustrationPath))
     , m_programPath(std::move(programPath))
 {
@@ -82,56 +83,63 @@ RecipeSaver::RecipeSaver(const platform::RichEdit &text, QString illustrationPat
 
 QString RecipeSaver::save(QString path) const
 {
-    funclib::TFuncLib f;
+    const funclib::TFuncLib f(m_services);
+    std::string error;
     bool saved = false;
     QString kind;
     switch (formatOf(path)) {
     case SaveFormat::RichText:
         kind = QStringLiteral("Arquivo RTF (sem imagem)");
-        saved = m_text.saveToFile(path);
+        saved = m_text.saveToFile(path, &error);
         break;
     case SaveFormat::Html:
         kind = QStringLiteral("Arquivo HTML/HTM");
-        saved = saveHtml(path);
+        saved = saveHtml(path, &error);
         break;
     case SaveFormat::PlainText:
         kind = QStringLiteral("Arquivo TXT");
-        saved = f.writeValue(cp(m_text.plainTextCrLf()), path);
+        saved = text::writeFileAtomic(platform::toPath(path), cp(m_text.plainTextCrLf()) + "\r\n",
+                                      &error);
         break;
     case SaveFormat::Program:
         kind = QStringLiteral("Arquivo EXE");
         if (f.getFileExtension(QFileInfo(path).fileName()) == QLatin1String(text::noExtension.data())) {
             path += QStringLiteral(".exe");
         }
-        saved = saveProgram(path);
+        saved = saveProgram(path, &error);
         break;
     case SaveFormat::Unsupported:
         return QStringLiteral("A Receita não foi Salva!\n\nFormato e arquivo não suportado/desconhecido.");
     }
     if (!saved) {
-        return QStringLiteral("A Receita não foi Salva!\n\nNão foi possível gravar o arquivo [") + path
-               + QLatin1Char(']');
+        QString message = QStringLiteral("A Receita não foi Salva!\n\nNão foi possível gravar o arquivo [")
+                          + path + QLatin1Char(']');
+        if (!error.empty()) {
+            message += QStringLiteral("\n\n") + QString::fromStdString(error);
+        }
+        return message;
     }
     return kind + QStringLiteral(" gravado em [") + path + QLatin1Char(']');
 }
 
-bool RecipeSaver::saveHtml(const QString &path) const
+bool RecipeSaver::saveHtml(const QString &path, std::string *error) const
 {
-    funclib::TFuncLib f;
-    text::randomize();
-    const std::string pictureName = "img" + std::to_string(text::nextRandom() % 100000) + ".jpg";
+    const funclib::TFuncLib f(m_services);
+    m_services.random.randomize();
+    const std::string pictureName = "img" + std::to_string(m_services.random.next() % 100000) + ".jpg";
     const QString picture = QFileInfo(path).dir().filePath(QString::fromStdString(pictureName));
-    const std::optional<std::string> bytes = text::readFile(platform::toPath(m_illustrationPath));
-    if (!bytes || !text::writeFileAtomic(platform::toPath(picture), *bytes)) {
+    const std::optional<std::string> bytes = text::readFile(platform::toPath(m_illustrationPath), error);
+    if (!bytes || !text::writeFileAtomic(platform::toPath(picture), *bytes, error)) {
         return false;
     }
-    return f.writeValue(decorateHtml(f.richTextToHtml(m_text), pictureName), path);
+    return text::writeFileAtomic(platform::toPath(path),
+                                 decorateHtml(f.richTextToHtml(m_text), pictureName) + "\r\n", error);
 }
 
-bool RecipeSaver::saveProgram(const QString &path) const
+bool RecipeSaver::saveProgram(const QString &path, std::string *error) const
 {
-    const std::optional<std::string> program = text::readFile(platform::toPath(m_programPath));
-    if (!program || !text::writeFileAtomic(platform::toPath(path), *program)) {
+    const std::optional<std::string> program = text::readFile(platform::toPath(m_programPath), error);
+    if (!program || !text::writeFileAtomic(platform::toPath(path), *program, error)) {
         return false;
     }
     // The copy is a program: it must run like the original.

@@ -4,6 +4,8 @@
 // (RTF, HTML with the illustration beside it, plain text, or another copy of the program
 // with its recipe). Answers the message the user is shown.
 
+#include "platform/Services.h"
+
 #include <QString>
 
 #include <string>
@@ -27,15 +29,18 @@ std::string decorateHtml(const std::string &html, const std::string &pictureName
 class RecipeSaver
 {
 public:
-    RecipeSaver(const platform::RichEdit &text, QString illustrationPath, QString programPath);
+    RecipeSaver(const platform::Services &services, const platform::RichEdit &text,
+                QString illustrationPath, QString programPath);
 
     // Saves to `path` and answers the message for the user.
     QString save(QString path) const;
 
 private:
-    bool saveHtml(const QString &path) const;
-    bool saveProgram(const QString &path) const;
+    // Each answers false with the reason in *error.
+    bool saveHtml(const QString &path, std::string *error) const;
+    bool saveProgram(const QString &path, std::string *error) const;
 
+    platform::Services m_services;
     const platform::RichEdit &m_text;
     QString m_illustrationPath;
     QString m_programPath;

@@ -1,6 +1,7 @@
 #include "selfexec/Tfr_prin.h"
 
 #include "funclib/Maker.h"
+#include "platform/Printing.h"
 #include "platform/RichEdit.h"
 #include "platform/Services.h"
 #include "platform/SpeedButton.h"
@@ -52,9 +53,11 @@ QPixmap poweredLogo()
 
 } // namespace
 
-Tfr_prin::Tfr_prin(const QString &programPath, QWidget *parent)
+Tfr_prin::Tfr_prin(const platform::Services &services, const QString &programPath, QWidget *parent)
     : QWidget(parent)
-    , m_payload(programPath)
+    , m_services(services)
+    , m_f(services)
+    , m_payload(services, programPath)
 {
     setObjectName(QStringLiteral("fr_prin"));
     setWindowTitle(QStringLiteral("Receita Autoexecutável"));
@@ -185,7 +188,7 @@ void Tfr_prin::FormShow()
     const QImage picture = m_payload.extract() ? richtext::loadPicture(m_payload.illustrationPath())
                                                : QImage();
     if (picture.isNull() || !re1->loadFromFile(m_payload.richTextPath())) {
-        platform::dialogs().showMessage(QStringLiteral(
+        m_services.dialogs.showMessage(QStringLiteral(
             "Não foi possível carregar a ilustração desta receita autoexecutável : EXITING NOW..."));
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         return;
@@ -202,19 +205,19 @@ void Tfr_prin::FormShow()
 
 void Tfr_prin::bt_printClick()
 {
-    if (platform::dialogs().askTitled(QStringLiteral("Panelume :: Imprimir Receita Autoexecutável"),
+    if (m_services.dialogs.askTitled(QStringLiteral("Panelume :: Imprimir Receita Autoexecutável"),
                                       QStringLiteral("Deseja Imprimir esta receita?"))
         != platform::Dialogs::Answer::Yes) {
         return;
     }
-    QTextCursor end(re1->document());
+    // The credit line goes on the printed copy only; the text on screen stays as it is.
+    const std::unique_ptr<QTextDocument> copy(re1->document()->clone());
+    QTextCursor end(copy.get());
     end.movePosition(QTextCursor::End);
     end.insertBlock();
     end.insertText(QStringLiteral("Panelume :: Zelvaro Software :: ") + funclib::makerWebAddress());
-    const bool printed = re1->print(QStringLiteral("Panelume :: Receita Autoexecutável"));
-    re1->loadFromFile(m_payload.richTextPath());
-    if (!printed) {
-        platform::dialogs().showMessage(
+    if (!platform::printDocument(*copy, QStringLiteral("Panelume :: Receita Autoexecutável"))) {
+        m_services.dialogs.showMessage(
             QStringLiteral("Não foi possível imprimir a receita: nenhuma impressora disponível."),
             platform::Dialogs::Icon::Warning);
     }
@@ -229,8 +232,8 @@ void Tfr_prin::bt_salvarClick()
     if (path.isEmpty()) {
         return;
     }
-    const RecipeSaver saver(*re1, m_payload.illustrationPath(), m_payload.programPath());
-    platform::dialogs().showMessage(saver.save(path));
+    const RecipeSaver saver(m_services, *re1, m_payload.illustrationPath(), m_payload.programPath());
+    m_services.dialogs.showMessage(saver.save(path));
 }
 
 void Tfr_prin::img_poweredClick()

@@ -26,7 +26,8 @@ class Tfr_prin : public QWidget
 
 public:
     // programPath: the file that carries the recipe, normally the running program itself.
-    explicit Tfr_prin(const QString &programPath, QWidget *parent = nullptr);
+    Tfr_prin(const platform::Services &services, const QString &programPath,
+             QWidget *parent = nullptr);
     ~Tfr_prin() override;
 
     // Whether the recipe was loaded at the first showing; false ends the program.
@@ -47,6 +48,7 @@ protected:
 private:
     void buildWindow();
 
+    platform::Services m_services;
     funclib::TFuncLib m_f;
     RecipePayload m_payload;
     bool m_firstShow = true;

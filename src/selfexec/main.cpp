@@ -5,6 +5,7 @@
 #include "platform/Desktop.h"
 #include "platform/QtDialogs.h"
 #include "platform/Services.h"
+#include "platform/StoreMessages.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -17,9 +18,12 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Receita Autoexecutável"));
     platform::QtDialogs dialogs;
     platform::QtDesktop desktop;
-    platform::ServicesGuard services(dialogs, desktop);
+    const platform::InstallPaths paths = platform::InstallPaths::ofRunningProgram();
+    platform::StoreMessages messages(dialogs);
+    text::Random random;
+    const platform::Services services{dialogs, desktop, paths, messages, random};
     try {
-        selfexec::Tfr_prin window(QCoreApplication::applicationFilePath());
+        selfexec::Tfr_prin window(services, QCoreApplication::applicationFilePath());
         window.show();
         return QApplication::exec();
     } catch (const std::exception &error) {

@@ -2,7 +2,8 @@
 
 // How the store speaks to the user: the modal messages of its lookups and the request to
 // end the application that follows an "Application Will Exit" message. The programs route
-// it to their message boxes; a store used without an application prints the text.
+// it to their message boxes; a store used without an application prints the text. Each
+// store object is handed the sink it reports to.
 
 #include <string>
 #include <string_view>
@@ -31,12 +32,7 @@ private:
     bool m_exitRequested = false;
 };
 
-// The sink every store object reports to. Defaults to a StderrMessages.
-Messages &messages();
-// Installs a sink (not owned); nullptr restores the default. Returns the previous one.
-Messages *setMessages(Messages *sink);
-
 // Shows the text and asks the application to end: the store's fatal lookups.
-void applicationWillExit(std::string_view cp1252Text);
+void applicationWillExit(Messages &messages, std::string_view cp1252Text);
 
 } // namespace store

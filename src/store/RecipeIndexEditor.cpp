@@ -98,7 +98,7 @@ Status RecipeIndexEditor::readLines(std::vector<std::string> &lines) const
 Status RecipeIndexEditor::writeLines(const std::vector<std::string> &lines) const
 {
     std::string error;
-    if (!text::writeFileAtomic(m_indexPath, text::joinLinesCrLf(lines), &error)) {
+    if (!text::writeFileAtomic(m_indexPath, text::joinLinesCrLf(lines), &error, m_commitCheck)) {
         return Status::failure(Status::Kind::WriteFailed, error);
     }
     return {};

@@ -5,6 +5,7 @@
 // Every edit rewrites the whole file atomically.
 
 #include "store/Status.h"
+#include "text/Files.h"
 
 #include <filesystem>
 #include <string>
@@ -41,6 +42,9 @@ public:
     Status removeBlock(int n) const;
     Status replaceBlock(int n, const std::vector<std::string> &lines) const;
 
+    // Breaks the next writes as a full disk would, when the check answers false.
+    void setCommitCheckForTesting(text::CommitCheck check) { m_commitCheck = std::move(check); }
+
     // Drops block n from the lines; false when there is no block n.
     static bool removeBlockFrom(std::vector<std::string> &lines, int n);
 
@@ -49,6 +53,7 @@ private:
     Status writeLines(const std::vector<std::string> &lines) const;
 
     std::filesystem::path m_indexPath;
+    text::CommitCheck m_commitCheck;
 };
 
 } // namespace store

@@ -46,12 +46,12 @@ bool TReceita::hasCategory(std::string_view category) const
     });
 }
 
-std::string TReceita::getCategory(int i) const
+std::string TReceita::getCategory(int i, Messages &messages) const
 {
     if (i >= 0 && i < countCategories()) {
         return std::string(m_categories[static_cast<std::size_t>(i)]);
     }
-    messages().showMessage("OUT OF RANGE ERROR :: categoria Out of Range");
+    messages.showMessage("OUT OF RANGE ERROR :: categoria Out of Range");
     return "Geral[?]";
 }
 

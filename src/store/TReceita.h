@@ -9,6 +9,8 @@
 
 namespace store {
 
+class Messages;
+
 class TReceita
 {
 public:
@@ -32,7 +34,7 @@ public:
 
     bool hasCategory(std::string_view category) const;
     // Category i, or "Geral[?]" after an out-of-range message.
-    std::string getCategory(int i) const;
+    std::string getCategory(int i, Messages &messages) const;
 
     // Empties categories and object lines; the name stays.
     void clear();

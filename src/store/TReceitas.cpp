@@ -26,15 +26,16 @@ std::string notFoundMessage(std::string_view name, std::string_view tail)
 
 } // namespace
 
-TReceitas::TReceitas(std::filesystem::path installDir)
-    : m_installDir(std::move(installDir))
+TReceitas::TReceitas(std::filesystem::path installDir, Messages &messages)
+    : m_installDir(std::move(installDir)), m_messages(messages)
 {
 }
 
-void TReceitas::setProgressDisplay(SplashImage *image, ProgressBar *bar)
+void TReceitas::setProgressDisplay(SplashImage *image, ProgressBar *bar, text::Random *random)
 {
     m_splashImage = image;
     m_progressBar = bar;
+    m_random = random;
 }
 
 std::filesystem::path TReceitas::indexPath() const
@@ -112,9 +113,9 @@ Status TReceitas::load()
             if (m_progressBar != nullptr) {
                 m_progressBar->setPosition(m_progressBar->position() + 1);
                 if (m_progressBar->position() >= nextPictureAt) {
-                    if (!pictures.empty() && m_splashImage != nullptr) {
-                        text::randomize();
-                        const auto pick = text::randomBelow(static_cast<std::uint32_t>(pictures.size()));
+                    if (!pictures.empty() && m_splashImage != nullptr && m_random != nullptr) {
+                        m_random->randomize();
+                        const auto pick = m_random->below(static_cast<std::uint32_t>(pictures.size()));
                         m_splashImage->showPicture(pictureDir / text::diskName(pictures[pick]));
                     }
                     nextPictureAt += splashEvery;
@@ -185,7 +186,7 @@ const TReceita &TReceitas::getRecipe(int nR) const
     if (static_cast<unsigned>(nR) < getCount()) {
         return record(static_cast<std::size_t>(nR));
     }
-    applicationWillExit(text::utf8ToCp1252(
+    applicationWillExit(m_messages, text::utf8ToCp1252(
         " ERROR :: Impossível obter receita :: nR > nReceitas\n\nApplication Will Exit"));
     static const TReceita none;
     return m_entries.empty() ? none : record(0);
@@ -198,7 +199,7 @@ int TReceitas::indexOfName(std::string_view name) const
             return static_cast<int>(i);
         }
     }
-    messages().showMessage(notFoundMessage(
+    m_messages.showMessage(notFoundMessage(
         name, "\n\nRetornando [receita 0]\n\nESTA RECEITA FOI EXCLUÍDA."));
     return 0;
 }
@@ -235,7 +236,7 @@ void TReceitas::copyRecipe(std::string_view name, TReceita &target) const
     const auto found = std::find_if(m_entries.begin(), m_entries.end(),
                                     [this, name](const Entry &e) { return textOf(e.name) == name; });
     if (found == m_entries.end()) {
-        applicationWillExit(notFoundMessage(name, "\n\nApplication Will Exit"));
+        applicationWillExit(m_messages, notFoundMessage(name, "\n\nApplication Will Exit"));
         return;
     }
     // A copy: the target may be a record of this collection.

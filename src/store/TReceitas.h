@@ -3,6 +3,7 @@
 // The whole notebook in memory: the recipe index read into records in file order, the
 // notebook's categories, and the lookups by number, name and category.
 
+#include "store/Messages.h"
 #include "store/Status.h"
 #include "store/TReceita.h"
 #include "text/Files.h"
@@ -13,6 +14,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace text {
+class Random;
+}
 
 namespace store {
 
@@ -38,11 +43,11 @@ public:
 class TReceitas
 {
 public:
-    // installDir holds dados/.
-    explicit TReceitas(std::filesystem::path installDir);
+    // installDir holds dados/; messages receives the lookups' messages and must outlive this.
+    TReceitas(std::filesystem::path installDir, Messages &messages);
 
-    // Either may be null; not owned.
-    void setProgressDisplay(SplashImage *image, ProgressBar *bar);
+    // Either may be null; not owned. The loading pictures are drawn with `random`.
+    void setProgressDisplay(SplashImage *image, ProgressBar *bar, text::Random *random);
 
     // Reads dados/rdg/index.rdg again. A file that cannot be read changes nothing.
     Status load();
@@ -99,6 +104,8 @@ private:
     std::vector<Item> m_items;
     mutable std::vector<std::unique_ptr<TReceita>> m_records;
     std::vector<std::string> m_categories;
+    Messages &m_messages;
+    text::Random *m_random = nullptr;
     SplashImage *m_splashImage = nullptr;
     ProgressBar *m_progressBar = nullptr;
 };

@@ -3,7 +3,11 @@
 #include "text/Cp1252.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <random>
+#include <thread>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,20 +15,53 @@
 
 namespace text {
 
-namespace {
-
-std::function<bool(const fs::path &)> &writeFault()
+std::string systemReason(int err)
 {
-    static std::function<bool(const fs::path &)> hook;
-    return hook;
-}
-
-void setError(std::string *error, const std::string &what, const fs::path &path, int err)
-{
-    if (error != nullptr) {
-        *error = what + " " + path.string() + ": " + std::strerror(err);
+    // The common causes in the user's language; the system's own text for the rest.
+    switch (err) {
+    case ENOENT:
+        return "arquivo ou pasta inexistente";
+    case EACCES:
+    case EPERM:
+        return "permissão negada";
+    case ENOSPC:
+    case EDQUOT:
+        return "disco cheio";
+    case EROFS:
+        return "sistema de arquivos somente para leitura";
+    case EISDIR:
+        return "é uma pasta";
+    case ENOTDIR:
+        return "um componente do caminho não é uma pasta";
+    case EEXIST:
+        return "o arquivo já existe";
+    case EIO:
+        return "erro de entrada e saída";
+    default:
+        return std::strerror(err);
     }
 }
+
+std::string describeError(std::string_view what, const fs::path &path, int err)
+{
+    std::string text(what);
+    text += ' ';
+    text += path.string();
+    text += ": ";
+    text += systemReason(err);
+    return text;
+}
+
+namespace {
+
+void setError(std::string *error, std::string_view what, const fs::path &path, int err)
+{
+    if (error != nullptr) {
+        *error = describeError(what, path, err);
+    }
+}
+
+} // namespace
 
 bool writeAll(int fd, std::string_view bytes)
 {
@@ -44,7 +81,223 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
-} // namespace
+void syncFolder(const fs::path &folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool flushFileSystem(const fs::path &folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool flushed = ::syncfs(fd) == 0;
+    ::close(fd);
+    return flushed;
+}
+
+bool copyContent(int from, int to)
+{
+    for (;;) {
+        const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
+        if (copied == 0) {
+            return true;
+        }
+        if (copied > 0 || errno == EINTR) {
+            continue;
+        }
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
+            return false;
+        }
+        break; // not across these file systems: copy through a buffer
+    }
+    std::string buffer(1 << 20, '\0');
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (got == 0) {
+            return true;
+        }
+        if (!writeAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
+            return false;
+        }
+    }
+}
+
+bool removeTree(const fs::path &root)
+{
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_symlink(typeError) || !it->is_directory(typeError)) {
+            files.push_back(it->path());
+        }
+    }
+    // Unlinking a file that is on disk waits on the file system's journal; a few workers
+    // overlap those waits, which makes dropping a folder of thousands of files several
+    // times faster than one file after the other.
+    const std::size_t workers = std::min<std::size_t>(8, files.size() / 256 + 1);
+    std::atomic<std::size_t> next{0};
+    {
+        std::vector<std::jthread> pool;
+        for (std::size_t w = 0; w < workers; ++w) {
+            pool.emplace_back([&] {
+                for (std::size_t i = next++; i < files.size(); i = next++) {
+                    ::unlink(files[i].c_str());
+                }
+            });
+        }
+    }
+    fs::remove_all(root, ec);
+    std::error_code existsError;
+    return !ec && !fs::exists(fs::symlink_status(root, existsError));
+}
+
+RemoveOnExit::~RemoveOnExit()
+{
+    if (!m_path.empty()) {
+        ::unlink(m_path.c_str());
+    }
+}
+
+std::string randomSuffix()
+{
+    static thread_local std::mt19937_64 generator(std::random_device{}());
+    static constexpr char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string suffix(10, 'x');
+    for (char &c : suffix) {
+        c = digits[generator() % (sizeof digits - 1)];
+    }
+    return suffix;
+}
+
+int createNewFile(const fs::path &folder, std::string_view prefix, unsigned mode, fs::path &created)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name(prefix);
+        name += randomSuffix();
+        const fs::path candidate = folder / name;
+        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+                              static_cast<mode_t>(mode));
+        if (fd >= 0) {
+            created = candidate;
+            return fd;
+        }
+        if (errno != EEXIST) {
+            return -1;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+unsigned processUmask()
+{
+    // Read, not set: umask() would change it for every thread of the process for a moment.
+    if (const std::optional<std::string> status = readFile("/proc/self/status")) {
+        const std::size_t at = status->find("\nUmask:");
+        if (at != std::string::npos) {
+            return static_cast<unsigned>(std::strtoul(status->c_str() + at + 7, nullptr, 8)) & 0777u;
+        }
+    }
+    return 022;
+}
+
+PublishResult publishBeside(const fs::path &source, const fs::path &target, std::string *error)
+{
+    std::error_code ec;
+    const bool targetExisted = fs::exists(fs::symlink_status(target, ec));
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string prefix = ".";
+    prefix += target.filename().string();
+    prefix += ".tmp";
+
+    // A source on the target's file system gets a second name beside the target, which
+    // spares copying hundreds of megabytes; otherwise its bytes are copied there.
+    fs::path sibling;
+    int to = -1;
+    for (int attempt = 0; !source.empty() && attempt < 100; ++attempt) {
+        const fs::path candidate = folder / (prefix + randomSuffix());
+        if (::link(source.c_str(), candidate.c_str()) == 0) {
+            // The source's own name goes at once: it may lie in a shared folder, and the
+            // file is about to get an ordinary file's mode.
+            ::unlink(source.c_str());
+            sibling = candidate;
+            to = ::open(sibling.c_str(), O_RDWR | O_CLOEXEC);
+            break;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    RemoveOnExit removeSibling(sibling);
+    bool copied = false;
+    int err = 0;
+    if (to >= 0) {
+        copied = true;
+    } else {
+        if (!sibling.empty()) {
+            setError(error, "Não foi possível abrir o arquivo", sibling, errno);
+            return PublishResult::CopyFailed;
+        }
+        // Created with the mode of an ordinary new file: the umask applies.
+        to = createNewFile(folder, prefix, 0666, sibling);
+        if (to < 0) {
+            setError(error, "Não foi possível criar o arquivo", target, errno);
+            return targetExisted ? PublishResult::ReplaceFailed : PublishResult::CopyFailed;
+        }
+        removeSibling.reset(sibling);
+        const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+        copied = from >= 0 && copyContent(from, to);
+        err = errno;
+        if (from >= 0) {
+            ::close(from);
+        }
+    }
+    // The source may be private (0600); the published file gets an ordinary file's mode.
+    if (copied && ::fchmod(to, 0666 & ~processUmask()) != 0) {
+        copied = false;
+        err = errno;
+    }
+    if (copied && ::fsync(to) != 0) {
+        copied = false;
+        err = errno;
+    }
+    if (::close(to) != 0 && copied) {
+        copied = false;
+        err = errno;
+    }
+    if (!copied) {
+        setError(error, "Não foi possível gravar o arquivo", target, err);
+        return PublishResult::CopyFailed;
+    }
+    if (targetExisted) {
+        if (::rename(sibling.c_str(), target.c_str()) != 0) {
+            setError(error, "Não foi possível substituir o arquivo", target, errno);
+            return PublishResult::ReplaceFailed;
+        }
+    } else if (::renameat2(AT_FDCWD, sibling.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE)
+               != 0) {
+        // Some file systems know no RENAME_NOREPLACE; a hard link refuses to replace too.
+        if ((errno != EINVAL && errno != ENOSYS) || ::link(sibling.c_str(), target.c_str()) != 0) {
+            setError(error, "Não foi possível criar o arquivo", target, errno);
+            return PublishResult::CopyFailed;
+        }
+    }
+    syncFolder(folder);
+    return PublishResult::Published;
+}
 
 namespace {
 
@@ -136,20 +389,20 @@ bool FileBuffer::read(const fs::path &path, std::string *error)
     return true;
 }
 
-bool writeFileAtomic(const fs::path &path, std::string_view bytes, std::string *error)
+bool writeFileAtomic(const fs::path &path, std::string_view bytes, std::string *error,
+                     const CommitCheck &check)
 {
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    // Built step by step: GCC 12 warns falsely (-Wrestrict) on a chained concatenation here.
-    std::string name = ".";
-    name += path.filename().string();
-    name += ".tmpXXXXXX";
-    std::string pattern = (folder / name).string();
-    const int fd = ::mkstemp(pattern.data());
+    std::string prefix = ".";
+    prefix += path.filename().string();
+    prefix += ".tmp";
+    // Created like any new file (the umask applies); a file that exists keeps its mode.
+    fs::path temporary;
+    const int fd = createNewFile(folder, prefix, 0666, temporary);
     if (fd < 0) {
         setError(error, "Não foi possível criar arquivo temporário para", path, errno);
         return false;
     }
-    const fs::path temporary = pattern;
     auto fail = [&](const char *what, int err) {
         ::close(fd);
         ::unlink(temporary.c_str());
@@ -157,18 +410,8 @@ bool writeFileAtomic(const fs::path &path, std::string_view bytes, std::string *
         return false;
     };
 
-    // mkstemp creates the file readable by its owner only; a data file keeps the mode it
-    // had, or gets the mode a plain new file would get.
     struct stat st {};
-    mode_t mode = 0;
-    if (::stat(path.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd, mode) != 0) {
+    if (::stat(path.c_str(), &st) == 0 && ::fchmod(fd, st.st_mode & 07777) != 0) {
         return fail("Não foi possível ajustar permissões de", errno);
     }
     if (!writeAll(fd, bytes)) {
@@ -177,7 +420,7 @@ bool writeFileAtomic(const fs::path &path, std::string_view bytes, std::string *
     if (::fsync(fd) != 0) {
         return fail("Não foi possível gravar o arquivo", errno);
     }
-    if (writeFault() && !writeFault()(path)) {
+    if (check && !check(path)) {
         return fail("Não foi possível gravar o arquivo", ENOSPC);
     }
     if (::close(fd) != 0) {
@@ -193,17 +436,8 @@ bool writeFileAtomic(const fs::path &path, std::string_view bytes, std::string *
         return false;
     }
     // The rename itself must reach the disk before callers build on it.
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    syncFolder(folder);
     return true;
-}
-
-void setWriteFaultForTesting(std::function<bool(const fs::path &)> allowCommit)
-{
-    writeFault() = std::move(allowCommit);
 }
 
 fs::path diskName(std::string_view cp1252Name)
@@ -307,7 +541,7 @@ std::vector<std::string> listFiles(const fs::path &dir, std::string_view mask)
 namespace text {
 
 bool appendLinesToFile(const std::vector<std::string> &lines, const fs::path &path,
-                       std::string *error)
+                       std::string *error, const CommitCheck &check)
 {
     const std::optional<std::string> content = readFile(path, error);
     if (!content) {
@@ -315,7 +549,7 @@ bool appendLinesToFile(const std::vector<std::string> &lines, const fs::path &pa
     }
     std::vector<std::string> all = splitLines(*content);
     all.insert(all.end(), lines.begin(), lines.end());
-    return writeFileAtomic(path, joinLinesCrLf(all), error);
+    return writeFileAtomic(path, joinLinesCrLf(all), error, check);
 }
 
 } // namespace text

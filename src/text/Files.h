@@ -14,8 +14,15 @@ namespace text {
 
 namespace fs = std::filesystem;
 
+// The system's reason for an error number, in Portuguese for the common causes (missing
+// file, no permission, full disk, ...) and in the system's words for the rest.
+std::string systemReason(int err);
+// "<what> <path>: <reason>", the text the user sees of a failed file operation.
+std::string describeError(std::string_view what, const fs::path &path, int err);
+
 // Reads a whole file; on failure answers nothing and puts the reason into *error.
-std::optional<std::string> readFile(const fs::path &path, std::string *error = nullptr);
+[[nodiscard]] std::optional<std::string> readFile(const fs::path &path,
+                                                  std::string *error = nullptr);
 
 // A whole file held in memory, for content looked at through views (the recipe index). A
 // failed read keeps the old content; buffers are not zero-filled and are reused by the next
@@ -25,7 +32,7 @@ class FileBuffer
 public:
     // Replaces the content with the file's; on failure keeps the old content and puts the
     // reason into *error.
-    bool read(const fs::path &path, std::string *error = nullptr);
+    [[nodiscard]] bool read(const fs::path &path, std::string *error = nullptr);
     std::string_view view() const { return {m_data.get(), m_size}; }
 
 private:
@@ -36,15 +43,64 @@ private:
     std::size_t m_spareCapacity = 0;
 };
 
+// Called right before an atomic write commits; answering false makes the write fail as a
+// full disk would, after the temporary file was written. Tests hand one to the object
+// whose writes they break.
+using CommitCheck = std::function<bool(const fs::path &target)>;
+
 // Writes `bytes` to a temporary file in the target's folder, flushes it to disk and renames
 // it over the target, so the target holds either its old bytes or all of the new ones.
-// An existing target keeps its permissions. On failure the target is untouched, the
-// temporary file removed, and the reason put into *error.
-bool writeFileAtomic(const fs::path &path, std::string_view bytes, std::string *error = nullptr);
+// An existing target keeps its permissions; a new one gets those of any new file. On
+// failure the target is untouched, the temporary file removed, and the reason put into
+// *error.
+[[nodiscard]] bool writeFileAtomic(const fs::path &path, std::string_view bytes,
+                                   std::string *error = nullptr, const CommitCheck &check = {});
 
-// Test hook: when set, called before each atomic write commits; answering false makes the
-// write fail as a full disk would (after the temporary file was written).
-void setWriteFaultForTesting(std::function<bool(const fs::path &target)> allowCommit);
+// --- The plumbing under the atomic write, for writers of larger files (backups, exports).
+
+// Writes all bytes, going on after interruptions; false with errno set on failure.
+[[nodiscard]] bool writeAll(int fd, std::string_view bytes);
+// Flushes a folder's entries (a rename, a new name) to disk; best effort.
+void syncFolder(const fs::path &folder);
+// Flushes everything of the file system that holds `folder`; false when it failed.
+[[nodiscard]] bool flushFileSystem(const fs::path &folder);
+// Copies the rest of `from` to `to`, in the kernel where it can; false with errno set.
+[[nodiscard]] bool copyContent(int from, int to);
+// Removes a folder with everything in it; true when it is gone.
+bool removeTree(const fs::path &root);
+// Ten random letters and digits, for private file names.
+std::string randomSuffix();
+// Creates a new file `prefix` + random suffix in `folder` (O_EXCL; `mode` less the umask),
+// open for reading and writing; -1 with errno set when it failed.
+[[nodiscard]] int createNewFile(const fs::path &folder, std::string_view prefix, unsigned mode,
+                                fs::path &created);
+
+// The process's file mode creation mask, read without changing it.
+unsigned processUmask();
+
+enum class PublishResult { Published, CopyFailed, ReplaceFailed };
+// Puts a finished file in place under `target`: a second name (or a copy) beside the
+// target, flushed, then renamed over it, so an existing target is only replaced by a
+// complete new file. A source on the target's file system is moved (its name is gone
+// afterwards, whatever the outcome); one elsewhere is copied and left for the caller to
+// remove. The reason goes into *error.
+[[nodiscard]] PublishResult publishBeside(const fs::path &source, const fs::path &target,
+                                          std::string *error = nullptr);
+
+// Removes a file when it goes out of scope, unless released.
+class RemoveOnExit
+{
+public:
+    explicit RemoveOnExit(fs::path path = {}) : m_path(std::move(path)) {}
+    ~RemoveOnExit();
+    RemoveOnExit(const RemoveOnExit &) = delete;
+    RemoveOnExit &operator=(const RemoveOnExit &) = delete;
+    void reset(fs::path path) { m_path = std::move(path); }
+    void release() { m_path.clear(); }
+
+private:
+    fs::path m_path;
+};
 
 // The name of a file as the disk knows it: store names are Windows-1252, disk names UTF-8.
 fs::path diskName(std::string_view cp1252Name);
@@ -72,7 +128,7 @@ namespace text {
 
 // Reads the text file at `path`, appends the lines and writes it back atomically with
 // CR LF line ends. Fails (false, reason in *error) when the file does not exist.
-bool appendLinesToFile(const std::vector<std::string> &lines, const fs::path &path,
-                       std::string *error = nullptr);
+[[nodiscard]] bool appendLinesToFile(const std::vector<std::string> &lines, const fs::path &path,
+                                     std::string *error = nullptr, const CommitCheck &check = {});
 
 } // namespace text

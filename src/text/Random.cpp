@@ -31,17 +31,4 @@ std::int32_t Random::next()
     return static_cast<std::int32_t>(step() >> 1);
 }
 
-namespace {
-Random &shared()
-{
-    static Random random;
-    return random;
-}
-} // namespace
-
-void randomize() { shared().randomize(); }
-void setRandomSeed(std::uint32_t seed) { shared().setSeed(seed); }
-std::uint32_t randomBelow(std::uint32_t n) { return shared().below(n); }
-std::int32_t nextRandom() { return shared().next(); }
-
 } // namespace text

@@ -37,10 +37,4 @@ private:
     std::uint32_t m_state = 0;
 };
 
-// Process-wide generator of the older code, retired as each caller takes a Random.
-void randomize();
-void setRandomSeed(std::uint32_t seed);
-std::uint32_t randomBelow(std::uint32_t n);
-std::int32_t nextRandom();
-
 } // namespace text

@@ -1,4 +1,5 @@
 #include "funclib/TFuncLib.h"
+#include "support/TestServices.h"
 
 #include "platform/InstallPaths.h"
 #include "platform/ScriptedDialogs.h"
@@ -23,10 +24,9 @@ class FuncLibContainer : public ::testing::Test
 {
 protected:
     TempDir dir;
-    platform::ScriptedDialogs dialogs;
-    platform::RecordingDesktop desktop;
-    platform::ServicesGuard guard{dialogs, desktop};
-    funclib::TFuncLib f;
+    testsupport::TestServices ts{dir.path()};
+    platform::ScriptedDialogs &dialogs = ts.dialogs;
+    funclib::TFuncLib f{ts.services()};
 };
 
 TEST_F(FuncLibContainer, AddedFilesComeBackOutByName)

@@ -99,7 +99,8 @@ TEST_F(DemoNotebook, CheckListsOnlyTheDeliberatelyMissingPicture)
 
 TEST_F(DemoNotebook, NotebookHasManyRecipesInManyCategoriesAsTheWriterWritesThem)
 {
-    store::TReceitas recipes(root());
+    store::StderrMessages messages;
+    store::TReceitas recipes(root(), messages);
     ASSERT_TRUE(recipes.load());
     ASSERT_GE(recipes.getCount(), 40u);
     EXPECT_GE(recipes.getCategories().size(), 8u);

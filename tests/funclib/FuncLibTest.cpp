@@ -5,6 +5,7 @@
 #include "platform/Services.h"
 #include "richtext/Jpeg.h"
 #include "support/TempDir.h"
+#include "support/TestServices.h"
 
 #include <QDir>
 
@@ -24,7 +25,8 @@ QString q(const std::filesystem::path &p)
 TEST(FuncLibSettings, WriteAndReadOneValue)
 {
     TempDir dir;
-    funclib::TFuncLib f;
+    testsupport::TestServices ts{std::filesystem::temp_directory_path()};
+    funclib::TFuncLib f{ts.services()};
     const QString path = q(dir / "som.var");
     EXPECT_EQ(f.readValue(0, path), "0"); // missing file
     ASSERT_TRUE(f.writeValue("1", path));
@@ -45,7 +47,8 @@ TEST(FuncLibSettings, WriteAndReadOneValue)
 TEST(FuncLibFiles, DeleteFilesRemovesFilesAndWholeFolders)
 {
     TempDir dir;
-    funclib::TFuncLib f;
+    testsupport::TestServices ts{std::filesystem::temp_directory_path()};
+    funclib::TFuncLib f{ts.services()};
     writeBytes(dir / "a" / "b" / "c.txt", "x");
     writeBytes(dir / "f.txt", "x");
     EXPECT_TRUE(f.deleteFiles(q(dir / "f.txt")));
@@ -56,10 +59,10 @@ TEST(FuncLibFiles, DeleteFilesRemovesFilesAndWholeFolders)
 
 TEST(FuncLibDialogs, GoThroughTheInstalledDialogs)
 {
-    platform::ScriptedDialogs dialogs;
-    platform::RecordingDesktop desktop;
-    platform::ServicesGuard guard(dialogs, desktop);
-    funclib::TFuncLib f;
+    testsupport::TestServices ts{std::filesystem::temp_directory_path()};
+    platform::ScriptedDialogs &dialogs = ts.dialogs;
+    platform::RecordingDesktop &desktop = ts.desktop;
+    funclib::TFuncLib f{ts.services()};
 
     dialogs.saveFileNext(QStringLiteral("/tmp/receita.html"));
     dialogs.saveFileNext(std::nullopt);
@@ -82,10 +85,9 @@ TEST(FuncLibDialogs, GoThroughTheInstalledDialogs)
 TEST(FuncLibPictures, ChoosePictureLoadsTheChosenFile)
 {
     TempDir dir;
-    platform::ScriptedDialogs dialogs;
-    platform::RecordingDesktop desktop;
-    platform::ServicesGuard guard(dialogs, desktop);
-    funclib::TFuncLib f;
+    testsupport::TestServices ts{std::filesystem::temp_directory_path()};
+    platform::ScriptedDialogs &dialogs = ts.dialogs;
+    funclib::TFuncLib f{ts.services()};
 
     QImage red(30, 20, QImage::Format_RGB32);
     red.fill(Qt::red);
@@ -110,7 +112,8 @@ TEST(FuncLibPictures, ChoosePictureLoadsTheChosenFile)
 
 TEST(FuncLibPictures, PictureToBitmapDrawsAtTheOrigin)
 {
-    funclib::TFuncLib f;
+    testsupport::TestServices ts{std::filesystem::temp_directory_path()};
+    funclib::TFuncLib f{ts.services()};
     QImage transparent(4, 3, QImage::Format_ARGB32);
     transparent.fill(Qt::transparent);
     transparent.setPixel(0, 0, qRgba(0, 0, 255, 255));
@@ -123,7 +126,8 @@ TEST(FuncLibPictures, PictureToBitmapDrawsAtTheOrigin)
 TEST(FuncLibRandom, RandomChoicesAgreeWithinOneSecondAndStayNonNegative)
 {
     TempDir dir;
-    funclib::TFuncLib f;
+    testsupport::TestServices ts{std::filesystem::temp_directory_path()};
+    funclib::TFuncLib f{ts.services()};
     for (const char *name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.bmp"}) {
         writeBytes(dir / name, "x");
     }
@@ -142,14 +146,16 @@ TEST(FuncLibRandom, RandomChoicesAgreeWithinOneSecondAndStayNonNegative)
     }
 }
 
-TEST(FuncLibPaths, TempDirEndsWithASeparatorAndInstallDirCanBeSet)
+TEST(FuncLibPaths, TempDirEndsWithASeparatorAndInstallDirIsTheGivenOne)
 {
-    funclib::TFuncLib f;
+    TempDir dir;
+    testsupport::TestServices ts{dir.path()};
+    const funclib::TFuncLib f{ts.services()};
     EXPECT_TRUE(f.getTempDir().endsWith(QLatin1Char('/')));
     EXPECT_TRUE(QDir(f.getTempDir()).exists());
-    TempDir dir;
-    platform::setInstallDir(dir.path());
     EXPECT_EQ(f.getExeDir(), q(dir.path()));
+    const platform::InstallPaths own(dir.path(), q(dir.path()));
+    EXPECT_EQ(own.tempDir(), q(dir.path()) + QLatin1Char('/'));
 }
 
 } // namespace
@@ -165,17 +171,13 @@ namespace {
 TEST(StoreMessagesInApplication, AFatalLookupShowsItsBoxThenEndsTheEventLoop)
 {
     platform::ScriptedDialogs dialogs;
-    platform::RecordingDesktop desktop;
-    platform::ServicesGuard guard(dialogs, desktop);
-    platform::StoreMessages messages(platform::dialogs());
-    store::Messages *previous = store::setMessages(&messages);
+    platform::StoreMessages messages(dialogs);
 
     TempDir dir;
     testsupport::makeInstallation(dir.path(), "[recName];Bolo;\r\n");
-    store::TReceitas recipes(dir.path());
+    store::TReceitas recipes(dir.path(), messages);
     ASSERT_TRUE(recipes.load());
     EXPECT_EQ(recipes.getRecipe(5).getName(), "Bolo"); // the fallback, used until the loop ends
-    store::setMessages(previous);
 
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_EQ(dialogs.lastMessage(),

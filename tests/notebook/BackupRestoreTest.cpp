@@ -1,5 +1,9 @@
 #include "notebook/BackupRestore.h"
 
+#include "support/TestServices.h"
+
+#include <deque>
+
 #include "container/ContainerReader.h"
 #include "platform/InstallPaths.h"
 #include "platform/ScriptedDialogs.h"
@@ -75,20 +79,13 @@ std::string recipeLines(const std::string &name, const std::string &picture,
 class BackupRestoreTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { fs::create_directories(tmp); }
+
+    // The services over an installation folder, with this test's own temporary folder.
+    platform::Services servicesFor(const fs::path &install, const fs::path &temporary = {})
     {
-        m_hadTmp = qEnvironmentVariableIsSet("TMPDIR");
-        m_previousTmp = qgetenv("TMPDIR");
-        fs::create_directories(tmp);
-        qputenv("TMPDIR", tmp.string().c_str());
-    }
-    void TearDown() override
-    {
-        if (m_hadTmp) {
-            qputenv("TMPDIR", m_previousTmp);
-        } else {
-            qunsetenv("TMPDIR");
-        }
+        m_paths.emplace_back(install, q(temporary.empty() ? tmp : temporary));
+        return {dialogs, desktop, m_paths.back(), messages, random};
     }
 
     void copyFixtureNotebook(const fs::path &root)
@@ -105,18 +102,18 @@ protected:
     const fs::path home = dir / "home";
     platform::ScriptedDialogs dialogs;
     platform::RecordingDesktop desktop;
-    platform::ServicesGuard guard{dialogs, desktop};
+    testsupport::RecordingMessages messages;
+    text::Random random;
     testsupport::BackupRecorder report;
 
 private:
-    bool m_hadTmp = false;
-    QByteArray m_previousTmp;
+    std::deque<platform::InstallPaths> m_paths;
 };
 
 TEST_F(BackupRestoreTest, BackupThenRestoreIntoFreshInstallationGivesIdenticalStore)
 {
     copyFixtureNotebook(home);
-    BackupRestore backup(home, report);
+    BackupRestore backup(servicesFor(home), report);
     // While the backup runs, its temporary copy must be private to the user.
     std::vector<unsigned> tempModes;
     report.onStatus = [&] {
@@ -171,7 +168,7 @@ TEST_F(BackupRestoreTest, BackupThenRestoreIntoFreshInstallationGivesIdenticalSt
     writeBytes(rdg(fresh) / "rtf" / "velha.rtf", "old text");
     writeBytes(rdg(fresh) / "outro.txt", "stray");
     testsupport::BackupRecorder restoreReport;
-    BackupRestore restore(fresh, restoreReport);
+    BackupRestore restore(servicesFor(fresh), restoreReport);
     EXPECT_FALSE(restore.restauracaoRealizada());
     ASSERT_EQ(restore.restoreFrom(target), Outcome::Succeeded);
 
@@ -209,14 +206,14 @@ TEST_F(BackupRestoreTest, TemporaryFileOnAnotherFileSystemIsCopied)
         GTEST_SKIP() << "no second file system for temporary files";
     }
     copyFixtureNotebook(home);
-    BackupRestore backup(home, report);
+    BackupRestore backup(servicesFor(home), report);
     ASSERT_EQ(backup.backupTo(q(dir / "same")), Outcome::Succeeded);
 
     testsupport::TempDir unused; // a unique name for the folder below
     const fs::path otherTmp = fs::path("/dev/shm") / unused.path().filename();
     fs::create_directories(otherTmp);
-    qputenv("TMPDIR", otherTmp.string().c_str());
-    const Outcome outcome = backup.backupTo(q(dir / "other"));
+    BackupRestore fromOtherTmp(servicesFor(home, otherTmp), report);
+    const Outcome outcome = fromOtherTmp.backupTo(q(dir / "other"));
     const bool left = !fs::is_empty(otherTmp);
     fs::remove_all(otherTmp);
     ASSERT_EQ(outcome, Outcome::Succeeded);
@@ -240,7 +237,7 @@ TEST_F(BackupRestoreTest, PlaceholderStoredOnceAndMissingPictureCountedBothWays)
     writeBytes(rdg(home) / "img" / "a.jpg", "A");
     writeBytes(rdg(home) / "img" / "semilustracao.jpg", "S");
 
-    BackupRestore backup(home, report);
+    BackupRestore backup(servicesFor(home), report);
     ASSERT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Succeeded);
     EXPECT_EQ(backup.errorCount(), 1);
     const auto names = entryNames(dir / "b.bkr");
@@ -249,7 +246,7 @@ TEST_F(BackupRestoreTest, PlaceholderStoredOnceAndMissingPictureCountedBothWays)
     EXPECT_TRUE(report.messages.contains(" [ERRO] Imagem {sumiu.jpg} não existe"));
     EXPECT_EQ(report.messages.back(), " [INFO] Quantidade de Erros = 1");
 
-    BackupRestore restore(home, report);
+    BackupRestore restore(servicesFor(home), report);
     ASSERT_EQ(restore.restoreFrom(q(dir / "b.bkr")), Outcome::Succeeded);
     EXPECT_EQ(restore.errorCount(), 1);
     EXPECT_TRUE(report.messages.contains(" [ERRO] Erro Extraindo imagem {sumiu.jpg}"));
@@ -263,7 +260,7 @@ TEST_F(BackupRestoreTest, MissingDocumentStopsTheBackup)
     testsupport::makeInstallation(home, recipeLines("A", "semilustracao.jpg", "nada"));
     writeBytes(rdg(home) / "search.rdg", "");
     writeBytes(dir / "b.bkr", "previous backup");
-    BackupRestore backup(home, report);
+    BackupRestore backup(servicesFor(home), report);
     EXPECT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Failed);
     EXPECT_EQ(dialogs.messages(),
               QStringList{"Erro realizando Backup [!FileExists(nada.rtf)]\n\nTente novamente\n\n"
@@ -278,7 +275,7 @@ TEST_F(BackupRestoreTest, MissingDocumentStopsTheBackup)
 TEST_F(BackupRestoreTest, MissingIndexStopsTheBackupAtItsFirstEntry)
 {
     fs::create_directories(rdg(home));
-    BackupRestore backup(home, report);
+    BackupRestore backup(servicesFor(home), report);
     EXPECT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Failed);
     EXPECT_EQ(dialogs.lastMessage(),
               "Erro Fatal restaurando Backup [!f.addFileToBinaryFile(\"index.rdg\"...]" + tryAgain);
@@ -311,7 +308,7 @@ TEST_P(BackupTarget, WritesToTheNameWithExtensionReplacingAnOldOne)
 {
     copyFixtureNotebook(home);
     writeBytes(dir / GetParam().written, "old backup");
-    BackupRestore backup(home, report);
+    BackupRestore backup(servicesFor(home), report);
     ASSERT_EQ(backup.backupTo(q(dir / GetParam().chosen)), Outcome::Succeeded);
     EXPECT_EQ(readBytes(dir / GetParam().written).substr(0, 9), "BKR;1.0\r\n");
     EXPECT_EQ(folderNames(dir.path()).size(), 3u) << "only home, tmp and the backup";
@@ -321,11 +318,13 @@ TEST_F(BackupRestoreTest, TargetThatCannotBeReplacedIsReported)
 {
     copyFixtureNotebook(home);
     fs::create_directories(dir / "b.bkr" / "inside");
-    BackupRestore backup(home, report);
+    BackupRestore backup(servicesFor(home), report);
     EXPECT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Failed);
     EXPECT_EQ(report.messages.back(), " [ERRO FATAL] Erro na sobrescrita de arquivo já existente");
-    EXPECT_EQ(dialogs.lastMessage(), "Erro realizando Backup [!DeleteFile(...)]\n\nEscolha um "
-                                     "outro nome para o arquivo de backup");
+    // The message carries the system's reason.
+    EXPECT_TRUE(dialogs.lastMessage().startsWith("Erro realizando Backup [!DeleteFile(...)]\n\n"));
+    EXPECT_TRUE(dialogs.lastMessage().contains("b.bkr: é uma pasta")) << dialogs.lastMessage().toStdString();
+    EXPECT_TRUE(dialogs.lastMessage().endsWith("\n\nEscolha um outro nome para o arquivo de backup"));
     EXPECT_TRUE(fs::is_directory(dir / "b.bkr" / "inside"));
     EXPECT_EQ(folderNames(dir.path()).size(), 3u) << "no copy left beside the target";
     EXPECT_TRUE(fs::is_empty(tmp));
@@ -333,7 +332,7 @@ TEST_F(BackupRestoreTest, TargetThatCannotBeReplacedIsReported)
 
 TEST_F(BackupRestoreTest, DialogsAskWithTheirTitlesAndCancelDoesNothing)
 {
-    BackupRestore procedures(home, report);
+    BackupRestore procedures(servicesFor(home), report);
     dialogs.saveFileNext(std::nullopt);
     dialogs.openFileNext(std::nullopt);
     EXPECT_EQ(procedures.realizarBackup(), Outcome::Cancelled);
@@ -358,7 +357,7 @@ TEST_F(BackupRestoreTest, RestoreRefusesMissingFileAndOtherExtensions)
 {
     copyFixtureNotebook(home);
     writeBytes(dir / "b.zip", "[FILEID]=index.rdg;0;");
-    BackupRestore restore(home, report);
+    BackupRestore restore(servicesFor(home), report);
     EXPECT_EQ(restore.restoreFrom(q(dir / "none.bkr")), Outcome::Failed);
     EXPECT_EQ(restore.restoreFrom(q(dir / "b.zip")), Outcome::Failed);
     EXPECT_EQ(dialogs.messages(),
@@ -393,7 +392,7 @@ TEST_F(BackupRestoreTest, RestoreRefusesNamesThatLeaveTheWorkingFolder)
                                    {"sub/dentro.rtf", "escaped"},
                                    {"..", "escaped"},
                                    {"x.rtf", "x"}});
-    BackupRestore restore(home, report);
+    BackupRestore restore(servicesFor(home), report);
     ASSERT_EQ(restore.restoreFrom(q(dir / "mau.BKR")), Outcome::Succeeded);
     EXPECT_EQ(restore.errorCount(), 5);
     EXPECT_EQ(report.messages.filter(" [ERRO] Nome de arquivo recusado {").size(), 5);
@@ -434,7 +433,7 @@ TEST_F(BackupRestoreTest, MissingEntriesStopTheRestoreAndKeepTheStore)
         SCOPED_TRACE(c.log.toStdString());
         writeCrafted(dir / "x.bkr", c.entries);
         dialogs.clear();
-        BackupRestore restore(home, report);
+        BackupRestore restore(servicesFor(home), report);
         EXPECT_EQ(restore.restoreFrom(q(dir / "x.bkr")), Outcome::Failed);
         EXPECT_EQ(report.messages.back(), c.log);
         EXPECT_EQ(dialogs.messages(), QStringList{c.message});
@@ -449,7 +448,7 @@ TEST_F(BackupRestoreTest, FailedSwapPutsTheOldStoreBack)
 {
     copyFixtureNotebook(home);
     const auto original = tree(rdg(home));
-    BackupRestore backup(home, report);
+    BackupRestore backup(servicesFor(home), report);
     ASSERT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Succeeded);
     writeBytes(rdg(home) / "index.rdg", "changed since the backup");
     const auto changed = tree(rdg(home));
@@ -457,7 +456,7 @@ TEST_F(BackupRestoreTest, FailedSwapPutsTheOldStoreBack)
     for (int failing : {1, 2}) {
         SCOPED_TRACE(failing);
         dialogs.clear();
-        BackupRestore restore(home, report);
+        BackupRestore restore(servicesFor(home), report);
         int call = 0;
         restore.setRenameFolderForTesting([&](const fs::path &from, const fs::path &to) {
             return ++call != failing && ::rename(from.c_str(), to.c_str()) == 0;
@@ -480,7 +479,7 @@ TEST_F(BackupRestoreTest, FailedSwapPutsTheOldStoreBack)
 TEST_F(BackupRestoreTest, WorstFailureTellsWhereTheStoreIsAndWhomToAsk)
 {
     copyFixtureNotebook(home);
-    BackupRestore backup(home, report);
+    BackupRestore backup(servicesFor(home), report);
     ASSERT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Succeeded);
 
     for (const bool configured : {false, true}) {
@@ -491,7 +490,7 @@ TEST_F(BackupRestoreTest, WorstFailureTellsWhereTheStoreIsAndWhomToAsk)
             writeBytes(home / "dados" / "cfg" / "suporte.var", "ajuda@exemplo.invalid\r\n");
         }
         dialogs.clear();
-        BackupRestore restore(home, report);
+        BackupRestore restore(servicesFor(home), report);
         EXPECT_EQ(restore.supportAddress(), address);
         fs::path movedTo;
         int call = 0;

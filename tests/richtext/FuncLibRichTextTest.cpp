@@ -2,6 +2,7 @@
 // independent programs read them.
 
 #include "funclib/TFuncLib.h"
+#include "support/TestServices.h"
 #include "platform/RichEdit.h"
 #include "support/TempDir.h"
 
@@ -39,7 +40,8 @@ TEST(FuncLibRichText, HtmlOfTheWorkedExampleInWindows1252)
     RichEdit edit;
     edit.setRtf("{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue0;}"
                 "\\f0\\fs20\\cf1\\b Oi}");
-    const TFuncLib f;
+    testsupport::TestServices ts{std::filesystem::temp_directory_path()};
+    const TFuncLib f{ts.services()};
     EXPECT_EQ(f.richTextToHtml(edit),
               "<HTML><HEAD><TITLE></TITLE></HEAD><BODY>"
               "<FONT style=\"font-size:10px;font-family:MS Sans Serif;color:#080000\">"
@@ -57,7 +59,8 @@ TEST(FuncLibRichText, TextHeightAndPictureFromTheControl)
 {
     RichEdit edit;
     edit.setRtf("{\\rtf1\\fs20 a\\par b\\par c}");
-    const TFuncLib f;
+    testsupport::TestServices ts{std::filesystem::temp_directory_path()};
+    const TFuncLib f{ts.services()};
     EXPECT_EQ(f.estimateTextHeight(edit), 40);
     const richtext::Picture text = f.renderRichTextToPicture(edit, 640);
     EXPECT_EQ(text.width, 640);
@@ -74,7 +77,8 @@ TEST(FuncLibRichText, JpegIsBaselineQuality90ForIndependentDecoders)
     TempDir dir;
     QImage image(64, 48, QImage::Format_RGB32);
     image.fill(QColor(200, 30, 40));
-    const TFuncLib f;
+    testsupport::TestServices ts{std::filesystem::temp_directory_path()};
+    const TFuncLib f{ts.services()};
     const auto path = dir / "receita.jpg";
     ASSERT_TRUE(f.saveBitmapAsJpeg(image, q(path)));
     EXPECT_FALSE(f.saveBitmapAsJpeg(image, q(dir / "missing" / "x.jpg")));
@@ -105,7 +109,8 @@ TEST(FuncLibRichText, PlainTextIsTheDisplayedLinesInWindows1252)
         words += "feij\\'e3o ";
     }
     edit.setRtf("{\\rtf1 P\\'e3o\\par " + words + "}");
-    const TFuncLib f;
+    testsupport::TestServices ts{std::filesystem::temp_directory_path()};
+    const TFuncLib f{ts.services()};
     const auto path = dir / "receita.txt";
     ASSERT_TRUE(f.saveRichTextAsPlainText(edit, q(path)));
     const std::string bytes = testsupport::readBytes(path);

@@ -2,6 +2,7 @@
 #include "selfexec/Tfr_prin.h"
 
 #include "funclib/TFuncLib.h"
+#include "support/TestServices.h"
 #include "platform/InstallPaths.h"
 #include "platform/RichEdit.h"
 #include "platform/ScriptedDialogs.h"
@@ -49,7 +50,8 @@ struct RecipeProgram
             picture.fill(QColor(200, 120, 40));
             richtext::writeJpeg(picture, q(dir / "p.jpg"));
             writeBytes(dir / "r.rtf", recipeRtf);
-            funclib::TFuncLib f;
+            testsupport::TestServices ts{dir.path()};
+            const funclib::TFuncLib f{ts.services()};
             EXPECT_TRUE(f.addFileToBinaryFile("pnlm_img1", q(dir / "p.jpg"), q(program)));
             EXPECT_TRUE(f.addFileToBinaryFile("pnlm_rtf1", q(dir / "r.rtf"), q(program)));
         }
@@ -60,16 +62,17 @@ struct RecipeProgram
 
 struct Scripted
 {
-    platform::ScriptedDialogs dialogs;
-    platform::RecordingDesktop desktop;
-    platform::ServicesGuard guard{dialogs, desktop};
+    testsupport::TestServices ts{std::filesystem::temp_directory_path()};
+    platform::ScriptedDialogs &dialogs = ts.dialogs;
+    platform::RecordingDesktop &desktop = ts.desktop;
+    platform::Services services() { return ts.services(); }
 };
 
 TEST(Folheto, ShowsTheRecipeItCarriesOnce)
 {
     Scripted s;
     RecipeProgram carrier;
-    selfexec::Tfr_prin window(q(carrier.program));
+    selfexec::Tfr_prin window(s.services(), q(carrier.program));
     window.show();
     ASSERT_TRUE(window.recipeLoaded()) << s.dialogs.lastMessage().toStdString();
     auto *re1 = window.findChild<platform::RichEdit *>(QStringLiteral("re1"));
@@ -89,7 +92,7 @@ TEST(Folheto, AProgramWithoutARecipeSaysSoAndEnds)
 {
     Scripted s;
     RecipeProgram carrier(false);
-    selfexec::Tfr_prin window(q(carrier.program));
+    selfexec::Tfr_prin window(s.services(), q(carrier.program));
     window.show();
     EXPECT_FALSE(window.recipeLoaded());
     EXPECT_EQ(s.dialogs.lastMessage(),
@@ -127,7 +130,7 @@ TEST_P(FolhetoSave, TheExtensionDecidesTheFormat)
     Scripted s;
     RecipeProgram carrier;
     TempDir out;
-    selfexec::Tfr_prin window(q(carrier.program));
+    selfexec::Tfr_prin window(s.services(), q(carrier.program));
     window.show();
     ASSERT_TRUE(window.recipeLoaded());
     s.dialogs.saveFileNext(q(out / GetParam().file));
@@ -175,7 +178,7 @@ TEST(Folheto, CancellingTheSaveShowsNothing)
 {
     Scripted s;
     RecipeProgram carrier;
-    selfexec::Tfr_prin window(q(carrier.program));
+    selfexec::Tfr_prin window(s.services(), q(carrier.program));
     window.show();
     s.dialogs.saveFileNext(std::nullopt);
     window.bt_salvarClick();
@@ -201,7 +204,7 @@ TEST(Folheto, PrintingAsksAndLeavesTheTextAsItWas)
     RecipeProgram carrier;
     TempDir pdfs;
     qputenv("PANELUME_PRINT_TO_PDF", pdfs.path().c_str());
-    selfexec::Tfr_prin window(q(carrier.program));
+    selfexec::Tfr_prin window(s.services(), q(carrier.program));
     window.show();
     auto *re1 = window.findChild<platform::RichEdit *>(QStringLiteral("re1"));
     const QString before = re1->plainTextCrLf();
@@ -223,7 +226,7 @@ TEST(Folheto, TheLogoOpensTheMakersAddress)
 {
     Scripted s;
     RecipeProgram carrier;
-    selfexec::Tfr_prin window(q(carrier.program));
+    selfexec::Tfr_prin window(s.services(), q(carrier.program));
     window.show();
     QTest::mouseClick(window.findChild<QLabel *>(QStringLiteral("img_powered")), Qt::LeftButton);
     ASSERT_EQ(s.desktop.opened.size(), 1);
@@ -237,7 +240,8 @@ TEST(FolhetoProgram, TheRealProgramReadsItsOwnPayload)
     RecipeProgram carrier;
     const auto program = carrier.dir / "copia";
     std::filesystem::copy_file(std::filesystem::path(PANELUME_BIN_DIR) / "Folheto", program);
-    funclib::TFuncLib f;
+    testsupport::TestServices ts{carrier.dir.path()};
+    const funclib::TFuncLib f{ts.services()};
     ASSERT_TRUE(f.addFileToBinaryFile("pnlm_img1", q(carrier.dir / "p.jpg"), q(program)));
     ASSERT_TRUE(f.addFileToBinaryFile("pnlm_rtf1", q(carrier.dir / "r.rtf"), q(program)));
     EXPECT_TRUE(f.getFileFromBinaryFile("pnlm_rtf1", q(program), q(carrier.dir / "out.rtf")));

@@ -1,6 +1,7 @@
 #include "store/TReceitas.h"
 
 #include "RecordingMessages.h"
+#include "text/Random.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +22,12 @@ std::string fixture(std::string_view name)
 
 struct Notebook
 {
-    explicit Notebook(std::string_view index) : recipes(dir.path())
+    explicit Notebook(std::string_view index) : recipes(dir.path(), messages)
     {
         testsupport::makeInstallation(dir.path(), index);
     }
     TempDir dir;
+    RecordingMessages messages;
     store::TReceitas recipes;
 };
 
@@ -113,10 +115,10 @@ TEST(Collection, AnUnreadableIndexFailsAndKeepsTheLoadedNotebook)
 
 TEST(Collection, LookupsByNameFindTheFirstAndFallBackToZero)
 {
-    RecordingMessages messages;
     Notebook notebook("[recName];Bolo;\r\n[recName];Pudim;\r\n[catName];Doces;\r\n"
                       "[OBJ];[IMAGE];p.jpg;0;0;1;1;\r\n[OBJ];[RICHTEXT];p;0;1;1;1;\r\n"
                       "[recName];Pudim;\r\n");
+    RecordingMessages &messages = notebook.messages;
     ASSERT_TRUE(notebook.recipes.load());
     EXPECT_EQ(notebook.recipes.indexOfName("Pudim"), 1);
     EXPECT_TRUE(notebook.recipes.existsName("Bolo"));
@@ -132,9 +134,9 @@ TEST(Collection, LookupsByNameFindTheFirstAndFallBackToZero)
 
 TEST(Collection, CopyRecipeFillsTheTargetInOrder)
 {
-    RecordingMessages messages;
     Notebook notebook("[recName];Pudim;\r\n[catName];Doces;\r\n[catName];Festas;\r\n"
                       "[OBJ];[IMAGE];p.jpg;0;0;1;1;\r\n[OBJ];[RICHTEXT];p;0;1;1;1;\r\n");
+    RecordingMessages &messages = notebook.messages;
     ASSERT_TRUE(notebook.recipes.load());
     store::TReceita target;
     target.addCategory("Antiga");
@@ -154,8 +156,8 @@ TEST(Collection, CopyRecipeFillsTheTargetInOrder)
 
 TEST(Collection, GetRecipeOutOfRangeAsksToExitAndAnswersRecordZero)
 {
-    RecordingMessages messages;
     Notebook notebook("[recName];Primeira;\r\n[recName];Segunda;\r\n");
+    RecordingMessages &messages = notebook.messages;
     ASSERT_TRUE(notebook.recipes.load());
     EXPECT_EQ(notebook.recipes.getRecipe(-1).getName(), "Primeira");
     EXPECT_EQ(notebook.recipes.getRecipe(2).getName(), "Primeira");
@@ -207,7 +209,8 @@ TEST(Collection, SplashPictureChangesAtTheFirstRecipeAndEvery200)
     testsupport::writeBytes(notebook.dir / "dados/rdg/img/c.png", "x");
     FakeBar bar;
     FakeSplash splash(bar);
-    notebook.recipes.setProgressDisplay(&splash, &bar);
+    text::Random random([] { return 7; });
+    notebook.recipes.setProgressDisplay(&splash, &bar, &random);
     ASSERT_TRUE(notebook.recipes.load());
 
     EXPECT_EQ(bar.maximum, 450);
@@ -224,7 +227,7 @@ TEST(Collection, SplashPictureChangesAtTheFirstRecipeAndEvery200)
     ASSERT_TRUE(notebook.recipes.load());
     EXPECT_TRUE(splash.changedAt.empty());
     EXPECT_EQ(bar.position(), 450);
-    notebook.recipes.setProgressDisplay(&splash, nullptr);
+    notebook.recipes.setProgressDisplay(&splash, nullptr, &random);
     ASSERT_TRUE(notebook.recipes.load());
     EXPECT_TRUE(splash.changedAt.empty());
 }

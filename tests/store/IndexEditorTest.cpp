@@ -1,6 +1,8 @@
 #include "store/RecipeIndexEditor.h"
 #include "store/TReceitas.h"
 
+#include "RecordingMessages.h"
+
 #include "support/TempDir.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
@@ -97,7 +99,8 @@ TEST(IndexEditor, ReplacingMovesTheEditedRecipeToTheEnd)
     // The collection numbers follow the file: the edited recipe is now number 2.
     std::filesystem::create_directories(index.dir / "dados/rdg");
     std::filesystem::copy_file(index.path, index.dir / "dados/rdg/index.rdg");
-    store::TReceitas recipes(index.dir.path());
+    RecordingMessages messages;
+    store::TReceitas recipes(index.dir.path(), messages);
     ASSERT_TRUE(recipes.load());
     EXPECT_EQ(recipes.indexOfName("A2"), 2);
 }
@@ -129,10 +132,10 @@ TEST(IndexEditor, FailuresLeaveTheFileByteForByte)
     EXPECT_EQ(index.editor.replaceBlock(-1, {"x"}).kind(), store::Status::Kind::NoSuchBlock);
     EXPECT_EQ(readBytes(index.path), threeRecipes);
 
-    text::setWriteFaultForTesting([](const std::filesystem::path &) { return false; });
+    index.editor.setCommitCheckForTesting([](const std::filesystem::path &) { return false; });
     const store::Status status = index.editor.replaceBlock(0, {"[recName];A2;"});
     const store::Status appended = index.editor.appendBlock({"[recName];D;"});
-    text::setWriteFaultForTesting(nullptr);
+    index.editor.setCommitCheckForTesting(nullptr);
     EXPECT_EQ(status.kind(), store::Status::Kind::WriteFailed);
     EXPECT_EQ(appended.kind(), store::Status::Kind::WriteFailed);
     EXPECT_EQ(readBytes(index.path), threeRecipes);

@@ -42,10 +42,10 @@ TEST(Recipe, GetCategoryOutOfRangeAnswersGeralAfterAMessage)
 {
     RecordingMessages messages;
     store::TReceita recipe;
-    EXPECT_EQ(recipe.getCategory(0), "Geral[?]");
+    EXPECT_EQ(recipe.getCategory(0, messages), "Geral[?]");
     recipe.addCategory("Sopas");
-    EXPECT_EQ(recipe.getCategory(0), "Sopas");
-    EXPECT_EQ(recipe.getCategory(-1), "Geral[?]");
+    EXPECT_EQ(recipe.getCategory(0, messages), "Sopas");
+    EXPECT_EQ(recipe.getCategory(-1, messages), "Geral[?]");
     EXPECT_EQ(messages.shown, (std::vector<std::string>(
                                   2, "OUT OF RANGE ERROR :: categoria Out of Range")));
     EXPECT_EQ(messages.exitRequests, 0);

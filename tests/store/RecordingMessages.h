@@ -1,7 +1,6 @@
 #pragma once
 
-// Installs itself as the store's message sink for the lifetime of a test and records what
-// the store said.
+// Records what the store said and every exit request.
 
 #include "store/Messages.h"
 #include "text/Cp1252.h"
@@ -12,9 +11,6 @@
 class RecordingMessages : public store::Messages
 {
 public:
-    RecordingMessages() : m_previous(store::setMessages(this)) {}
-    ~RecordingMessages() override { store::setMessages(m_previous); }
-
     void showMessage(std::string_view cp1252Text) override
     {
         shown.push_back(text::cp1252ToUtf8(cp1252Text));
@@ -23,7 +19,4 @@ public:
 
     std::vector<std::string> shown; // UTF-8
     int exitRequests = 0;
-
-private:
-    store::Messages *m_previous;
 };

@@ -3,6 +3,7 @@
 
 #include "support/TempDir.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -35,13 +36,12 @@ TEST(AtomicWrite, AFailedCommitLeavesTheOldFileUnchanged)
     TempDir dir;
     const auto target = dir / "index.rdg";
     writeBytes(target, "old bytes\r\n");
-    text::setWriteFaultForTesting([](const std::filesystem::path &) { return false; });
     std::string error;
-    const bool written = text::writeFileAtomic(target, "new", &error);
-    text::setWriteFaultForTesting(nullptr);
+    const bool written = text::writeFileAtomic(target, "new", &error,
+                                               [](const std::filesystem::path &) { return false; });
 
     EXPECT_FALSE(written);
-    EXPECT_FALSE(error.empty());
+    EXPECT_NE(error.find("disco cheio"), std::string::npos) << error;
     EXPECT_EQ(readBytes(target), "old bytes\r\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
@@ -106,15 +106,57 @@ TEST(Resolve, AcceptsANameInAnotherLetterCase)
 
 TEST(Random, TheSameSeedDrawsTheSameValuesAndStaysInRange)
 {
-    text::setRandomSeed(42);
-    const auto first = text::randomBelow(1000);
-    text::setRandomSeed(42);
-    EXPECT_EQ(text::randomBelow(1000), first);
+    text::Random random;
+    random.setSeed(42);
+    const auto first = random.below(1000);
+    random.setSeed(42);
+    EXPECT_EQ(random.below(1000), first);
     for (int i = 0; i < 1000; ++i) {
-        EXPECT_LT(text::randomBelow(7), 7u);
-        EXPECT_GE(text::nextRandom(), 0);
+        EXPECT_LT(random.below(7), 7u);
+        EXPECT_GE(random.next(), 0);
     }
-    EXPECT_EQ(text::randomBelow(0), 0u);
+    EXPECT_EQ(random.below(0), 0u);
+}
+
+TEST(Random, ReseedingWithinOneSecondRepeatsTheDraw)
+{
+    std::int64_t now = 1'700'000'000;
+    text::Random random([&now] { return now; });
+    random.randomize();
+    const auto first = random.next();
+    random.randomize();
+    EXPECT_EQ(random.next(), first);
+    ++now;
+    random.randomize();
+    EXPECT_NE(random.next(), first);
+}
+
+TEST(FileErrors, CommonCausesAreSaidInPortuguese)
+{
+    TempDir dir;
+    std::string error;
+    EXPECT_FALSE(text::readFile(dir / "ausente.rdg", &error));
+    EXPECT_NE(error.find("ausente.rdg: arquivo ou pasta inexistente"), std::string::npos) << error;
+    EXPECT_EQ(text::systemReason(EACCES), "permissão negada");
+    EXPECT_EQ(text::systemReason(ENOSPC), "disco cheio");
+    EXPECT_EQ(text::systemReason(EBADF), std::strerror(EBADF)); // the rest in the system's words
+}
+
+TEST(Publish, ReplacesTheTargetOnlyWithACompleteCopyAndLeavesTheSource)
+{
+    TempDir dir;
+    writeBytes(dir / "fonte.bkr", "novo");
+    writeBytes(dir / "alvo.bkr", "antigo");
+    std::string error;
+    EXPECT_EQ(text::publishBeside(dir / "fonte.bkr", dir / "alvo.bkr", &error),
+              text::PublishResult::Published) << error;
+    EXPECT_EQ(readBytes(dir / "alvo.bkr"), "novo");
+    EXPECT_FALSE(std::filesystem::exists(dir / "fonte.bkr")) << "moved on the same file system";
+    EXPECT_EQ(text::publishBeside(dir / "ausente.bkr", dir / "alvo.bkr", &error),
+              text::PublishResult::CopyFailed);
+    EXPECT_EQ(readBytes(dir / "alvo.bkr"), "novo");
+    // Only the target: no temporary file left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 } // namespace

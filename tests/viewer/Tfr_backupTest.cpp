@@ -1,5 +1,7 @@
 #include "viewer/backup/Tfr_backup.h"
 
+#include "support/TestServices.h"
+
 #include "platform/InstallPaths.h"
 #include "platform/Printing.h"
 #include "platform/ScriptedDialogs.h"
@@ -27,11 +29,10 @@ TEST(Tfr_backup, ButtonsRunTheProceduresAndTheLogPrints)
     fs::create_directories(dir / "pdf");
     qputenv("PANELUME_PRINT_TO_PDF", (dir / "pdf").string().c_str());
 
-    platform::ScriptedDialogs dialogs;
-    platform::RecordingDesktop desktop;
-    platform::ServicesGuard guard(dialogs, desktop);
+    testsupport::TestServices ts{home, platform::toQString(dir.path())};
+    platform::ScriptedDialogs &dialogs = ts.dialogs;
 
-    viewer::Tfr_backup window(home);
+    viewer::Tfr_backup window(ts.services());
     EXPECT_EQ(window.windowTitle(), "Backup das Vedudozo");
     auto *realizar = window.findChild<platform::SpeedButton *>("bt_backup_realizar");
     auto *restaurar = window.findChild<platform::SpeedButton *>("bt_backup_restaurar");

@@ -3,6 +3,8 @@
 // The subcommands of pnlm. Each takes the installation directory and its own arguments,
 // writes UTF-8 to standard output and answers the exit code.
 
+#include "platform/Services.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@ struct Context
 {
     std::filesystem::path installDir;
     std::vector<std::string> args; // after the subcommand's name
+    const platform::Services &services;
 };
 
 using CommandFunction = int (*)(const Context &);

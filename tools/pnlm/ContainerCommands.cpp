@@ -2,7 +2,6 @@
 
 #include "container/ContainerReader.h"
 #include "funclib/TFuncLib.h"
-#include "platform/Services.h"
 #include "text/Cp1252.h"
 #include "notebook/BackupRestore.h"
 
@@ -12,42 +11,6 @@
 namespace pnlm {
 
 namespace {
-
-// Message boxes become lines on standard error; every question answers "cancel", so a
-// command never waits for a window.
-class ConsoleDialogs : public platform::Dialogs
-{
-public:
-    void showMessage(const QString &text, Icon) override
-    {
-        std::fprintf(stderr, "pnlm: %s\n", text.toUtf8().constData());
-    }
-    Answer ask(const QString &question, Buttons, Icon) override
-    {
-        showMessage(question, Icon::Question);
-        return Answer::Cancel;
-    }
-    std::optional<QString> chooseSaveFile(const FileRequest &) override { return std::nullopt; }
-    std::optional<QString> chooseOpenFile(const FileRequest &) override { return std::nullopt; }
-    std::optional<QColor> chooseColor(const QColor &) override { return std::nullopt; }
-    std::optional<QString> askText(const QString &, const QString &, const QString &) override
-    {
-        return std::nullopt;
-    }
-};
-
-class DialogsGuard
-{
-public:
-    DialogsGuard() : m_previous(platform::setDialogs(&m_dialogs)) {}
-    ~DialogsGuard() { platform::setDialogs(m_previous); }
-    DialogsGuard(const DialogsGuard &) = delete;
-    DialogsGuard &operator=(const DialogsGuard &) = delete;
-
-private:
-    ConsoleDialogs m_dialogs;
-    platform::Dialogs *m_previous;
-};
 
 // The log goes to standard output, line by line, as the window shows it.
 class ConsoleReport : public notebook::BackupReport
@@ -68,9 +31,8 @@ int runProcedure(const Context &context, const char *usage, bool backup)
     if (context.args.size() != 1) {
         return fail(std::string("uso: pnlm ") + usage, 2);
     }
-    DialogsGuard dialogs;
     ConsoleReport report;
-    notebook::BackupRestore procedures(context.installDir, report);
+    notebook::BackupRestore procedures(context.services, report);
     const QString file = QString::fromLocal8Bit(context.args[0].c_str());
     const notebook::BackupRestore::Outcome outcome =
         backup ? procedures.backupTo(file) : procedures.restoreFrom(file);
@@ -125,8 +87,7 @@ int containerCommand(const Context &context)
     if (action == "list" && args.size() == 2) {
         return listEntries(args[1]);
     }
-    DialogsGuard dialogs;
-    const funclib::TFuncLib f;
+    const funclib::TFuncLib f(context.services);
     if (action == "add" && args.size() == 4) {
         if (!f.addFileToBinaryFile(text::utf8ToCp1252(args[2]), argPath(args[3]),
                                    argPath(args[1]))) {

@@ -31,7 +31,7 @@ void writeLine(std::string &buffer)
 
 int listRecipes(const Context &context)
 {
-    store::TReceitas recipes(context.installDir);
+    store::TReceitas recipes(context.installDir, context.services.messages);
     if (!loadNotebook(recipes)) {
         return 1;
     }
@@ -59,7 +59,7 @@ int listRecipes(const Context &context)
 
 int listCategories(const Context &context)
 {
-    store::TReceitas recipes(context.installDir);
+    store::TReceitas recipes(context.installDir, context.services.messages);
     if (!loadNotebook(recipes)) {
         return 1;
     }
@@ -72,7 +72,7 @@ int listCategories(const Context &context)
 
 int countRecipes(const Context &context)
 {
-    store::TReceitas recipes(context.installDir);
+    store::TReceitas recipes(context.installDir, context.services.messages);
     if (!loadNotebook(recipes)) {
         return 1;
     }

@@ -5,8 +5,12 @@
 #include "RichTextCommands.h"
 #include "ContainerCommands.h"
 #include "StoreCommands.h"
+#include "Console.h"
 
 #include "platform/InstallPaths.h"
+#include "platform/Services.h"
+#include "store/Messages.h"
+#include "text/Random.h"
 
 #include <QGuiApplication>
 
@@ -58,17 +62,30 @@ void usage(std::FILE *to)
 
 } // namespace pnlm
 
+namespace {
+
+// A command-line tool's standard error is for the user's errors only: Qt's own notes (such
+// as a missing XDG_RUNTIME_DIR when run as root or from a service) are dropped.
+void quietQtNotes(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        std::fprintf(stderr, "pnlm: %s\n", message.toUtf8().constData());
+    }
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     using namespace pnlm;
+    qInstallMessageHandler(quietQtNotes);
     // Rich text and pictures need a GUI application object, never a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QGuiApplication app(argc, argv);
 
-    Context context;
-    context.installDir = platform::installDir();
+    std::filesystem::path installDir = platform::InstallPaths::ofRunningProgram().installDir();
     int i = 1;
     for (; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -76,8 +93,7 @@ int main(int argc, char **argv)
             if (i + 1 >= argc) {
                 return fail("--data precisa de uma pasta", 2);
             }
-            context.installDir = argv[++i];
-            platform::setInstallDir(context.installDir);
+            installDir = argv[++i];
         } else if (arg == "--help" || arg == "-h") {
             usage(stdout);
             return 0;
@@ -90,14 +106,25 @@ int main(int argc, char **argv)
         return 2;
     }
     const std::string name = argv[i++];
+    std::vector<std::string> args;
     for (; i < argc; ++i) {
-        context.args.emplace_back(argv[i]);
+        args.emplace_back(argv[i]);
     }
+
+    ConsoleDialogs dialogs;
+    ConsoleDesktop desktop;
+    const platform::InstallPaths paths(installDir);
+    store::StderrMessages messages;
+    text::Random random;
+    const platform::Services services{dialogs, desktop, paths, messages, random};
+    const Context context{installDir, std::move(args), services};
     for (const Command &command : commands) {
         if (name == command.name) {
             return command.run(context);
         }
     }
+    fail("comando desconhecido: " + name, 2);
+    std::fputc('\n', stderr);
     usage(stderr);
-    return fail("comando desconhecido: " + name, 2);
+    return 2;
 }

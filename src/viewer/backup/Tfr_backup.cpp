@@ -16,8 +16,8 @@
 
 namespace viewer {
 
-Tfr_backup::Tfr_backup(std::filesystem::path installDir, QWidget *parent)
-    : QDialog(parent), m_logic(std::move(installDir), *this)
+Tfr_backup::Tfr_backup(const platform::Services &services, QWidget *parent)
+    : QDialog(parent), m_dialogs(services.dialogs), m_logic(services, *this)
 {
     setObjectName(QStringLiteral("fr_backup"));
     setWindowTitle(QStringLiteral("Backup das Vedudozo"));
@@ -99,7 +99,7 @@ void Tfr_backup::guarded(notebook::BackupRestore::Outcome (notebook::BackupResto
     try {
         (m_logic.*procedure)();
     } catch (const std::exception &error) {
-        platform::dialogs().showMessage(QString::fromLocal8Bit(error.what()),
+        m_dialogs.showMessage(QString::fromLocal8Bit(error.what()),
                                         platform::Dialogs::Icon::Error);
     }
 }

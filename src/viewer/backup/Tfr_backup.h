@@ -25,7 +25,7 @@ class Tfr_backup : public QDialog, private notebook::BackupReport
     Q_OBJECT
 
 public:
-    explicit Tfr_backup(std::filesystem::path installDir, QWidget *parent = nullptr);
+    explicit Tfr_backup(const platform::Services &services, QWidget *parent = nullptr);
 
     // Set once a restore has replaced the data folder; the desk then restarts the viewer.
     bool restauracao_realizada() const { return m_logic.restauracaoRealizada(); }
@@ -45,6 +45,7 @@ private:
     // Runs a procedure; nothing thrown below may leave the slot.
     void guarded(notebook::BackupRestore::Outcome (notebook::BackupRestore::*procedure)());
 
+    platform::Dialogs &m_dialogs;
     notebook::BackupRestore m_logic;
     platform::SpeedButton *bt_backup_realizar = nullptr;
     platform::SpeedButton *bt_backup_restaurar = nullptr;
