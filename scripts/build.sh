@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build}
-type=${2:-RelWithDebInfo}
+type=${2:-Release}
 shift $(( $# > 2 ? 2 : $# ))
 launcher=()
 if command -v ccache >/dev/null; then

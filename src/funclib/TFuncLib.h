@@ -34,7 +34,7 @@ public:
     // --- Settings and text files. Texts are Windows-1252 bytes, as the files hold them.
 
     // Writes the value and CR LF as the whole file (atomically); false when it failed.
-    bool writeValue(std::string_view value, const QString &path) const;
+    [[nodiscard]] bool writeValue(std::string_view value, const QString &path) const;
     // Line `index` of the file; "0" when the file does not exist, "" when it has fewer lines.
     std::string readValue(int index, const QString &path) const;
     // The file's lines, or nothing when it does not exist.
@@ -42,7 +42,7 @@ public:
     // The whole file, every line followed by CR LF; "" when it cannot be read.
     std::string readText(const QString &path) const;
     // Appends the lines to an existing text file; false (nothing written) when it is missing.
-    bool appendLinesToFile(const std::vector<std::string> &lines, const QString &path) const;
+    [[nodiscard]] bool appendLinesToFile(const std::vector<std::string> &lines, const QString &path) const;
 
     // --- Paths and names.
 
@@ -51,7 +51,7 @@ public:
     std::string ensureExtension(std::string_view name, std::string_view extension) const;
     QString ensureExtension(const QString &name, const QString &extension) const;
     // Deletes a file, or a folder with everything in it, without asking; true on success.
-    bool deleteFiles(const QString &path) const;
+    [[nodiscard]] bool deleteFiles(const QString &path) const;
 
     // --- Texts.
 
@@ -79,7 +79,7 @@ public:
 
     // Loads a picture of any supported kind into `bitmap` and leaves a copy on the
     // clipboard; false when the file cannot be read.
-    bool loadPictureIntoBitmap(const QString &path, QImage &bitmap) const;
+    [[nodiscard]] bool loadPictureIntoBitmap(const QString &path, QImage &bitmap) const;
     // A new bitmap of the picture's size with the picture drawn at (0, 0).
     QImage pictureToBitmap(const QImage &picture) const;
     // A non-negative pseudo-random number drawn from the clock, the mouse and the date.
@@ -102,9 +102,9 @@ public:
     richtext::Picture stackPictures(const richtext::Picture &upper,
                                     const richtext::Picture &lower) const;
     // JPEG at quality 90, baseline, colour, written atomically; false on any failure, silently.
-    bool saveBitmapAsJpeg(const QImage &bitmap, const QString &path) const;
+    [[nodiscard]] bool saveBitmapAsJpeg(const QImage &bitmap, const QString &path) const;
     // The control's lines as displayed, each followed by CR LF, in Windows-1252.
-    bool saveRichTextAsPlainText(const platform::RichEdit &control, const QString &path) const;
+    [[nodiscard]] bool saveRichTextAsPlainText(const platform::RichEdit &control, const QString &path) const;
     // Estimated height in pixels of the control's text (a line every 70 characters).
     int estimateTextHeight(const platform::RichEdit &control) const;
     // --- The container file (TFuncLibContainer.cpp). Names are Windows-1252 bytes.
@@ -113,11 +113,11 @@ public:
     // name; true when the whole entry was written. A name holding "[FILEID]" or ";" is
     // refused with a message; a source that cannot be read, or a failed write, leaves the
     // container as it was.
-    bool addFileToBinaryFile(std::string_view name, const QString &sourcePath,
+    [[nodiscard]] bool addFileToBinaryFile(std::string_view name, const QString &sourcePath,
                              const QString &containerPath) const;
     // Writes the content of the first entry of that name to outputPath (atomically); false,
     // and no output file, when there is no such entry.
-    bool getFileFromBinaryFile(std::string_view name, const QString &containerPath,
+    [[nodiscard]] bool getFileFromBinaryFile(std::string_view name, const QString &containerPath,
                                const QString &outputPath) const;
 
     // --- Installation and temporary directories, listings.

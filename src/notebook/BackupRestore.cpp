@@ -2,6 +2,7 @@
 
 #include "container/Container.h"
 #include "container/ContainerReader.h"
+#include "store/ObjectLine.h"
 #include "platform/InstallPaths.h"
 #include "platform/Services.h"
 #include "text/Cp1252.h"
@@ -73,6 +74,60 @@ std::optional<fs::path> existingFile(const fs::path &dir, std::string_view name)
     return path;
 }
 
+// Whether a file the index names is there to be copied. A file that is not there is the
+// index's fault and may be skipped; one that is there but cannot be read (no permission on
+// it or its folder, no regular file, an I/O error) must not be taken for missing, or the
+// backup would quietly lose it.
+enum class Presence { Present, Missing, Unreadable };
+
+Presence presenceOf(const fs::path &dir, std::string_view name, fs::path &found)
+{
+    if (!isBareFileName(name)) {
+        return Presence::Missing;
+    }
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) {
+        return errno == ENOENT || errno == ENOTDIR ? Presence::Missing : Presence::Unreadable;
+    }
+    if (::access(dir.c_str(), R_OK | X_OK) != 0) {
+        return Presence::Unreadable;
+    }
+    found = text::resolveIn(dir, name);
+    if (::stat(found.c_str(), &st) != 0) {
+        return errno == ENOENT || errno == ENOTDIR ? Presence::Missing : Presence::Unreadable;
+    }
+    if (!S_ISREG(st.st_mode) || ::access(found.c_str(), R_OK) != 0) {
+        return Presence::Unreadable;
+    }
+    return Presence::Present;
+}
+
+// A backup is a first line and then entries, one right behind the other, up to the end of
+// the file. A file cut short (an interrupted copy, an unfinished download) ends inside an
+// entry; bytes behind the last entry that are no entry are damage too. Either would
+// restore as if complete and drop what the user had, so such a file is refused.
+bool isWholeContainer(const std::vector<container::Entry> &entries, std::uint64_t fileSize)
+{
+    if (entries.empty()) {
+        return true; // nothing to lose: the missing recipe index stops the restore
+    }
+    std::size_t next = entries.front().headerOffset;
+    std::size_t i = 0;
+    while (next != fileSize) {
+        // The entry that starts right where the previous content ended; entries met inside
+        // a content lie between and are passed over.
+        while (i < entries.size() && entries[i].headerOffset < next) {
+            ++i;
+        }
+        if (i == entries.size() || entries[i].headerOffset != next || !entries[i].complete) {
+            return false;
+        }
+        next = entries[i].offset + entries[i].size;
+        ++i;
+    }
+    return true;
+}
+
 // A file of the fresh working folder. The folder only takes the store's place after
 // everything in it was flushed (text::flushFileSystem), so each file needs no flush of
 // its own.
@@ -102,6 +157,7 @@ BackupRestore::BackupRestore(const platform::Services &services, BackupReport &r
       m_renameFolder([](const fs::path &from, const fs::path &to) {
           return std::rename(from.c_str(), to.c_str()) == 0;
       }),
+      m_writeRestored(writeRestoredFile),
       m_random(std::random_device{}())
 {
 }
@@ -306,13 +362,15 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
             }
             const QString qname = fromCp1252(file);
             log(QStringLiteral(" [INFO] Inserindo {%1}").arg(qname));
-            const std::optional<fs::path> source = existingFile(imgDir, file);
-            if (!source) {
+            fs::path source;
+            const Presence presence = presenceOf(imgDir, file, source);
+            if (presence == Presence::Missing) {
                 log(QStringLiteral(" [ERRO] Imagem {%1} não existe").arg(qname));
                 ++m_errors;
                 continue;
             }
-            if (writer.addFile(file, *source) != container::AddResult::Added) {
+            if (presence == Presence::Unreadable
+                || writer.addFile(file, source) != container::AddResult::Added) {
                 return insertFailed(qname);
             }
         }
@@ -400,11 +458,24 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
     log(QStringLiteral(" [INFO] Criando diretório de trabalho e subdiretórios..."));
     status(QStringLiteral("aguarde: criando diretórios..."));
 
+    // Nothing of the user's is in the working folder: whatever stops the restore before the
+    // swap removes it, so a failure leaves no partial files (nor a full disk) behind.
+    struct RemoveWorkingFolder
+    {
+        fs::path path;
+        ~RemoveWorkingFolder()
+        {
+            if (!path.empty()) {
+                text::removeTree(path);
+            }
+        }
+    } removeWork;
     if (!fs::create_directory(work, ec) || ec) {
         return failRestore(
             QStringLiteral(" [ERRO FATAL] Erro criando diretório de trabalho..."),
             QStringLiteral("Erro restaurando Backup [!CreateDir(sRdir)]") + tryAgainRestart);
     }
+    removeWork.path = work;
     if (!fs::create_directory(work / "img", ec) || ec) {
         return failRestore(
             QStringLiteral(" [ERRO FATAL] Erro criando subdiretório {img}"),
@@ -418,7 +489,24 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
 
     // The backup is read and its entries listed once; every file is then taken from memory.
     container::ContainerReader reader;
-    reader.open(backup);
+    std::string openError;
+    if (!reader.open(backup, &openError)) {
+        return failRestore(QStringLiteral(" [ERRO FATAL] Erro abrindo o arquivo de Backup: %1")
+                               .arg(QString::fromStdString(openError)),
+                           QStringLiteral("Erro restaurando Backup: não foi possível abrir o "
+                                          "arquivo.\n\n%1")
+                                   .arg(QString::fromStdString(openError))
+                               + tryAgainRestart);
+    }
+    std::error_code sizeError;
+    const std::uintmax_t backupSize = fs::file_size(backup, sizeError);
+    if (sizeError || !isWholeContainer(reader.entries(), backupSize)) {
+        return failRestore(
+            QStringLiteral(" [ERRO FATAL] Arquivo de Backup danificado ou incompleto"),
+            QStringLiteral("Arquivo de Backup danificado ou incompleto.\n\nO arquivo pode ter "
+                           "sido copiado ou baixado só em parte. Nada foi alterado: suas "
+                           "receitas continuam como estavam."));
+    }
     const QString extractFailed =
         QStringLiteral("Erro restaurando Backup [!f.getFileFromBinaryFile(...)]") + tryAgainRestart;
     auto extractTo = [&](std::string_view name, const fs::path &output) {
@@ -427,7 +515,7 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
             return false;
         }
         const std::optional<std::string_view> content = reader.content(*entry);
-        return content && writeRestoredFile(output, *content);
+        return content && m_writeRestored(output, *content);
     };
 
     status(QStringLiteral("aguarde: inflando index.rdg..."));
@@ -481,7 +569,25 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
         if (written.count(name) != 0) {
             continue;
         }
-        if (extractTo(name, work / (isRichText ? "rtf" : "img") / text::diskName(name))) {
+        const container::Entry *entry = reader.find(name);
+        const fs::path output = work / (isRichText ? "rtf" : "img") / text::diskName(name);
+        if (entry != nullptr && !isRichText) {
+            // The picture is in the backup: failing to write it (a full disk) is no missing
+            // entry, and going on would lose it with the old folder.
+            const std::optional<std::string_view> content = reader.content(*entry);
+            if (!content || !m_writeRestored(output, *content)) {
+                return failRestore(
+                    QStringLiteral(" [ERRO FATAL] Erro gravando imagem {%1}").arg(qname),
+                    QStringLiteral("Erro restaurando Backup: não foi possível gravar a imagem "
+                                   "[%1]. Nada foi alterado: suas receitas continuam como "
+                                   "estavam.")
+                            .arg(qname)
+                        + tryAgainRestart);
+            }
+            written.insert(name);
+            continue;
+        }
+        if (extractTo(name, output)) {
             written.insert(name);
             continue;
         }
@@ -493,6 +599,23 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
         }
         log(QStringLiteral(" [ERRO] Erro Extraindo imagem {%1}").arg(qname));
         ++m_errors;
+        // The user's own picture of that name would go with the old folder: keep it.
+        fs::path current;
+        if (presenceOf(rdg / "img", name, current) == Presence::Present) {
+            const std::optional<std::string> bytes = text::readFile(current);
+            if (!bytes || !m_writeRestored(output, *bytes)) {
+                return failRestore(
+                    QStringLiteral(" [ERRO FATAL] Erro preservando imagem atual {%1}").arg(qname),
+                    QStringLiteral("Erro restaurando Backup: não foi possível preservar a imagem "
+                                   "[%1]. Nada foi alterado: suas receitas continuam como "
+                                   "estavam.")
+                            .arg(qname)
+                        + tryAgainRestart);
+            }
+            written.insert(name);
+            log(QStringLiteral(" [INFO] Imagem {%1} ausente no backup: mantida a imagem atual")
+                    .arg(qname));
+        }
     }
 
     if (!text::flushFileSystem(work)) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <string_view>
 
 namespace notebook {
 
@@ -37,11 +38,11 @@ public:
     BackupRestore(const platform::Services &services, BackupReport &report);
 
     // Asks for the target in a save dialog, then backupTo.
-    Outcome realizarBackup();
-    Outcome backupTo(const QString &chosenPath);
+    [[nodiscard]] Outcome realizarBackup();
+    [[nodiscard]] Outcome backupTo(const QString &chosenPath);
     // Asks for the backup in an open dialog, then restoreFrom.
-    Outcome restaurarBackup();
-    Outcome restoreFrom(const QString &backupPath);
+    [[nodiscard]] Outcome restaurarBackup();
+    [[nodiscard]] Outcome restoreFrom(const QString &backupPath);
 
     // Set once a restore has swapped the data folder; never cleared.
     bool restauracaoRealizada() const { return m_restauracaoRealizada; }
@@ -60,6 +61,9 @@ public:
     using RenameFolder =
         std::function<bool(const std::filesystem::path &from, const std::filesystem::path &to)>;
     void setRenameFolderForTesting(RenameFolder rename) { m_renameFolder = std::move(rename); }
+    // Test hook: writes one restored file; answers false when it failed (a full disk).
+    using WriteFile = std::function<bool(const std::filesystem::path &, std::string_view)>;
+    void setWriteRestoredForTesting(WriteFile write) { m_writeRestored = std::move(write); }
 
 private:
     void status(const QString &text);
@@ -77,6 +81,7 @@ private:
     std::filesystem::path m_installDir;
     BackupReport &m_report;
     RenameFolder m_renameFolder;
+    WriteFile m_writeRestored;
     std::mt19937 m_random;
     int m_errors = 0;
     bool m_restauracaoRealizada = false;

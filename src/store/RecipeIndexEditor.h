@@ -36,17 +36,17 @@ public:
 
     // The block's lines. A text holding ";" or a line break would break the file's grammar,
     // so such a block is refused (InvalidText) and `lines` left empty.
-    static Status composeBlock(const BlockFields &fields, std::vector<std::string> &lines);
+    [[nodiscard]] static Status composeBlock(const BlockFields &fields, std::vector<std::string> &lines);
 
-    Status appendBlock(const std::vector<std::string> &lines) const;
-    Status removeBlock(int n) const;
-    Status replaceBlock(int n, const std::vector<std::string> &lines) const;
+    [[nodiscard]] Status appendBlock(const std::vector<std::string> &lines) const;
+    [[nodiscard]] Status removeBlock(int n) const;
+    [[nodiscard]] Status replaceBlock(int n, const std::vector<std::string> &lines) const;
 
     // Breaks the next writes as a full disk would, when the check answers false.
     void setCommitCheckForTesting(text::CommitCheck check) { m_commitCheck = std::move(check); }
 
     // Drops block n from the lines; false when there is no block n.
-    static bool removeBlockFrom(std::vector<std::string> &lines, int n);
+    [[nodiscard]] static bool removeBlockFrom(std::vector<std::string> &lines, int n);
 
 private:
     Status readLines(std::vector<std::string> &lines) const;

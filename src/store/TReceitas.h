@@ -50,7 +50,7 @@ public:
     void setProgressDisplay(SplashImage *image, ProgressBar *bar, text::Random *random);
 
     // Reads dados/rdg/index.rdg again. A file that cannot be read changes nothing.
-    Status load();
+    [[nodiscard]] Status load();
 
     unsigned getCount() const { return static_cast<unsigned>(m_entries.size()); }
     // Record nR; record 0 after an "Application Will Exit" message when nR is out of range

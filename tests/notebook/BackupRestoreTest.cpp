@@ -531,3 +531,103 @@ TEST_F(BackupRestoreTest, WorstFailureTellsWhereTheStoreIsAndWhomToAsk)
 }
 
 } // namespace
+
+namespace {
+
+// Folders of the data folder whose names start so (working folders left behind).
+int foldersStartingWith(const fs::path &dados, const std::string &prefix)
+{
+    int count = 0;
+    for (const auto &item : fs::directory_iterator(dados)) {
+        count += item.path().filename().string().rfind(prefix, 0) == 0 ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_F(BackupRestoreTest, DamagedBackupIsRefusedBeforeAnythingIsSwapped)
+{
+    copyFixtureNotebook(home);
+    BackupRestore backup(servicesFor(home), report);
+    ASSERT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Succeeded);
+    const std::string whole = readBytes(dir / "b.bkr");
+    writeBytes(rdg(home) / "img" / "bolo.jpg", "the user's newer picture");
+    const auto current = tree(rdg(home));
+
+    const struct
+    {
+        const char *name;
+        std::string bytes;
+    } damaged[] = {
+        {"cut inside the last entry", whole.substr(0, whole.size() - 3)},
+        {"cut inside the last header", whole.substr(0, whole.rfind("[FILEID]") + 12)},
+        {"bytes behind the last entry", whole + "lixo"},
+    };
+    for (const auto &d : damaged) {
+        SCOPED_TRACE(d.name);
+        writeBytes(dir / "x.bkr", d.bytes);
+        dialogs.clear();
+        BackupRestore restore(servicesFor(home), report);
+        EXPECT_EQ(restore.restoreFrom(q(dir / "x.bkr")), Outcome::Failed);
+        EXPECT_EQ(report.messages.back(), " [ERRO FATAL] Arquivo de Backup danificado ou incompleto");
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        EXPECT_TRUE(dialogs.lastMessage().startsWith("Arquivo de Backup danificado ou incompleto."));
+        EXPECT_FALSE(restore.restauracaoRealizada());
+        EXPECT_EQ(tree(rdg(home)), current);
+        EXPECT_EQ(foldersStartingWith(home / "dados", "rdgrestore"), 0);
+    }
+}
+
+TEST_F(BackupRestoreTest, PictureMissingFromTheBackupKeepsTheUsersPicture)
+{
+    testsupport::makeInstallation(home, recipeLines("A", "a.jpg", "a"));
+    writeBytes(rdg(home) / "search.rdg", "");
+    writeBytes(rdg(home) / "rtf" / "a.rtf", "a");
+    BackupRestore backup(servicesFor(home), report);
+    ASSERT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Succeeded); // a.jpg missing: counted
+    EXPECT_EQ(backup.errorCount(), 1);
+
+    writeBytes(rdg(home) / "img" / "a.jpg", "the picture added since");
+    BackupRestore restore(servicesFor(home), report);
+    ASSERT_EQ(restore.restoreFrom(q(dir / "b.bkr")), Outcome::Succeeded);
+    EXPECT_EQ(restore.errorCount(), 1);
+    EXPECT_EQ(readBytes(rdg(home) / "img" / "a.jpg"), "the picture added since");
+    EXPECT_TRUE(report.messages.contains(
+        " [INFO] Imagem {a.jpg} ausente no backup: mantida a imagem atual"));
+}
+
+TEST_F(BackupRestoreTest, PictureThatCannotBeWrittenStopsTheRestoreAndLeavesNothingBehind)
+{
+    copyFixtureNotebook(home);
+    BackupRestore backup(servicesFor(home), report);
+    ASSERT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Succeeded);
+    const auto original = tree(rdg(home));
+
+    BackupRestore restore(servicesFor(home), report);
+    restore.setWriteRestoredForTesting([](const fs::path &path, std::string_view bytes) {
+        if (path.extension() == ".jpg") {
+            return false; // as a full disk would
+        }
+        testsupport::writeBytes(path, bytes);
+        return true;
+    });
+    EXPECT_EQ(restore.restoreFrom(q(dir / "b.bkr")), Outcome::Failed);
+    EXPECT_TRUE(report.messages.back().startsWith(" [ERRO FATAL] Erro gravando imagem {"));
+    EXPECT_FALSE(restore.restauracaoRealizada());
+    EXPECT_EQ(tree(rdg(home)), original);
+    EXPECT_EQ(foldersStartingWith(home / "dados", "rdgrestore"), 0);
+}
+
+TEST_F(BackupRestoreTest, PictureThatExistsButCannotBeReadStopsTheBackup)
+{
+    copyFixtureNotebook(home);
+    // A folder where the picture should be: there, but no file to read.
+    fs::remove(rdg(home) / "img" / "bolo.jpg");
+    fs::create_directories(rdg(home) / "img" / "bolo.jpg");
+    BackupRestore backup(servicesFor(home), report);
+    EXPECT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Failed);
+    EXPECT_EQ(report.messages.back(),
+              " [ERRO FATAL] Erro montando arquivo de Backup. Falha na inserção de {bolo.jpg}");
+    EXPECT_FALSE(fs::exists(dir / "b.bkr"));
+}

@@ -9,17 +9,19 @@ namespace testsupport {
 
 namespace {
 
-std::string quoted(const std::string &arg)
+// Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on chained concatenations
+// at -O3.
+void appendQuoted(std::string &command, const std::string &arg)
 {
-    std::string out = "'";
+    command += '\'';
     for (char c : arg) {
         if (c == '\'') {
-            out += "'\\''";
+            command += "'\\''";
         } else {
-            out += c;
+            command += c;
         }
     }
-    return out + "'";
+    command += '\'';
 }
 
 } // namespace
@@ -27,12 +29,17 @@ std::string quoted(const std::string &arg)
 ProgramResult runProgram(const std::string &program, const std::vector<std::string> &args)
 {
     TempDir dir;
-    std::string command = quoted(std::string(PANELUME_BIN_DIR) + "/" + program);
+    std::string command;
+    appendQuoted(command, (std::filesystem::path(PANELUME_BIN_DIR) / program).string());
     for (const auto &arg : args) {
-        command += " " + quoted(arg);
+        command += ' ';
+        appendQuoted(command, arg);
     }
-    command += " >" + quoted((dir / "out").string()) + " 2>" + quoted((dir / "err").string())
-               + " </dev/null";
+    command += " >";
+    appendQuoted(command, (dir / "out").string());
+    command += " 2>";
+    appendQuoted(command, (dir / "err").string());
+    command += " </dev/null";
     const int status = std::system(command.c_str());
     ProgramResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
