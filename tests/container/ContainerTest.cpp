@@ -1,4 +1,5 @@
 #include "container/Container.h"
+#include "support/NamedCase.h"
 #include "container/ContainerReader.h"
 
 #include "support/TempDir.h"
@@ -18,6 +19,8 @@ using testsupport::TempDir;
 using testsupport::writeBytes;
 
 namespace {
+
+using testsupport::PrintTo;
 
 std::string entry(const std::string &name, const std::string &content)
 {

@@ -54,6 +54,7 @@ TEST_F(FuncLibContainer, ReservedNameIsRefusedWithItsMessage)
     writeBytes(dir / "src", "x");
     writeBytes(dir / "c.bin", "BKR;1.0\r\n");
     for (const char *name : {"a;b", "x[FILEID]", ";"}) {
+        SCOPED_TRACE(name);
         dialogs.clear();
         EXPECT_FALSE(f.addFileToBinaryFile(name, q(dir / "src"), q(dir / "c.bin")));
         ASSERT_EQ(dialogs.messages().size(), 1);

@@ -1,4 +1,5 @@
 #include "notebook/BackupRestore.h"
+#include "support/NamedCase.h"
 
 #include "support/TestServices.h"
 
@@ -24,6 +25,8 @@ using notebook::BackupRestore;
 using Outcome = notebook::BackupRestore::Outcome;
 
 namespace {
+
+using testsupport::PrintTo;
 
 const QString tryAgain =
     QStringLiteral("\n\nTente novamente\n\nSe o erro persistir\n\nTente Reiniciar o Panelume.");

@@ -1,6 +1,8 @@
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
+#include <QByteArray>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,6 +57,36 @@ TEST(Pnlm, ReportsAMissingIndexAndBadUsage)
     EXPECT_EQ(runProgram("pnlm", {"nada"}).exitCode, 2);
     EXPECT_EQ(runProgram("pnlm", {"--data"}).exitCode, 2);
     EXPECT_EQ(runProgram("pnlm", {"--help"}).exitCode, 0);
+}
+
+TEST(Pnlm, StandardErrorIsForTheUsersErrorsOnly)
+{
+    // Run as root or from a service there is no desktop session; Qt's notes about it must
+    // not reach the user.
+    Installation notebook("[recName];Bolo;\r\n");
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    const auto count = runProgram("pnlm", notebook.args({"count"}));
+    if (!saved.isEmpty()) {
+        qputenv("XDG_RUNTIME_DIR", saved);
+    }
+    EXPECT_EQ(count.exitCode, 0);
+    EXPECT_EQ(count.out, "1\n");
+    EXPECT_EQ(count.err, "");
+
+    const auto unknown = runProgram("pnlm", {"nada"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_EQ(unknown.err.rfind("pnlm: comando desconhecido: nada\n", 0), 0u) << unknown.err;
+    EXPECT_NE(unknown.err.find("uso: pnlm"), std::string::npos);
+}
+
+TEST(Pnlm, SaysTheSystemsReasonInPortuguese)
+{
+    TempDir empty;
+    const auto missing = runProgram("pnlm", {"--data", empty.path().string(), "count"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("index.rdg: arquivo ou pasta inexistente"), std::string::npos)
+        << missing.err;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "selfexec/RecipeSaver.h"
+#include "support/NamedCase.h"
 #include "selfexec/Tfr_prin.h"
 
 #include "funclib/TFuncLib.h"
@@ -24,6 +25,8 @@
 #include <unistd.h>
 
 namespace {
+
+using testsupport::PrintTo;
 
 using testsupport::readBytes;
 using testsupport::TempDir;

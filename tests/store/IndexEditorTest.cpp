@@ -59,6 +59,7 @@ TEST(IndexEditor, RefusesTextsThatWouldBreakTheGrammar)
     badPicture.pictureFile = "a;b.jpg";
     for (const store::BlockFields &f : {withName("Bolo; de milho"), withName("Bolo\r\nx"), badCategory,
                                         badPicture}) {
+        SCOPED_TRACE(f.name + " | " + f.pictureFile);
         std::vector<std::string> lines{"sentinel"};
         const store::Status status = store::RecipeIndexEditor::composeBlock(f, lines);
         EXPECT_EQ(status.kind(), store::Status::Kind::InvalidText);

@@ -1,8 +1,11 @@
 #include "store/TStringTokenizer.h"
+#include "support/NamedCase.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using testsupport::PrintTo;
 
 struct TokenCase
 {

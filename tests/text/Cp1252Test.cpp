@@ -1,9 +1,12 @@
 #include "text/Cp1252.h"
+#include "support/NamedCase.h"
 #include "text/Lines.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using testsupport::PrintTo;
 
 TEST(Cp1252, EveryByteSurvivesARoundTripThroughUtf8)
 {

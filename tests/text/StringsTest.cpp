@@ -1,9 +1,12 @@
 #include "text/Cp1252.h"
+#include "support/NamedCase.h"
 #include "text/Strings.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using testsupport::PrintTo;
 
 std::string cp(std::string_view utf8)
 {
