@@ -21,7 +21,7 @@ namespace {
 void setError(std::string *error, const std::string &what, const fs::path &path, int err)
 {
     if (error != nullptr) {
-        *error = what + " " + path.string() + ": " + std::strerror(err);
+        *error = what + " " + path.string() + ": " + text::systemReason(err);
     }
 }
 

@@ -46,7 +46,7 @@ public:
     ContainerWriter(const ContainerWriter &) = delete;
     ContainerWriter &operator=(const ContainerWriter &) = delete;
 
-    bool open(const fs::path &containerPath, std::string *error = nullptr);
+    [[nodiscard]] bool open(const fs::path &containerPath, std::string *error = nullptr);
     bool isOpen() const { return m_fd >= 0; }
     void close();
 
@@ -75,7 +75,7 @@ AddResult addFile(std::string_view name, const fs::path &source, const fs::path 
 
 // Writes the content of the first entry of that name to `output` atomically. False, and no
 // output file, when the container cannot be read or holds no such entry.
-bool extractFile(std::string_view name, const fs::path &containerPath, const fs::path &output,
+[[nodiscard]] bool extractFile(std::string_view name, const fs::path &containerPath, const fs::path &output,
                  std::string *error = nullptr);
 
 } // namespace container

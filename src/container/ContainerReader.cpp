@@ -1,5 +1,7 @@
 #include "container/ContainerReader.h"
 
+#include "text/Files.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -189,7 +191,7 @@ bool ContainerReader::open(const fs::path &containerPath, std::string *error)
         const int err = m_fd < 0 ? errno : EISDIR;
         if (error != nullptr) {
             *error = "Não foi possível ler o arquivo " + containerPath.string() + ": "
-                     + std::strerror(err);
+                     + text::systemReason(err);
         }
         closeFile();
         return false;

@@ -47,7 +47,7 @@ public:
 
     // Lists the entries of a container file in one pass, reading it through a small window,
     // and keeps the file open to read contents from. False when it cannot be read.
-    bool open(const fs::path &containerPath, std::string *error = nullptr);
+    [[nodiscard]] bool open(const fs::path &containerPath, std::string *error = nullptr);
     // Takes bytes already in memory.
     void setBytes(std::string bytes);
 

@@ -78,7 +78,7 @@ public:
 
     // Prints the whole content without a dialog (see platform/Printing.h); false when no
     // printer is available or the job failed.
-    bool print(const QString &jobTitle) const;
+    [[nodiscard]] bool print(const QString &jobTitle) const;
 
 private:
     void invalidateFlatText();

@@ -3,6 +3,7 @@
 #include "text/Files.h"
 
 #include <QImageReader>
+#include <QTransform>
 
 #include <csetjmp>
 #include <cstdio>
@@ -114,7 +115,104 @@ bool encodeInto(const QImage &rgb, int quality, unsigned char **buffer, unsigned
     return true;
 }
 
+unsigned readUnsigned(std::string_view bytes, std::size_t at, int size, bool bigEndian)
+{
+    unsigned value = 0;
+    for (int i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[at + (bigEndian ? i : size - 1 - i)]);
+        value = (value << 8) | byte;
+    }
+    return value;
+}
+
+// The orientation tag of an Exif block ("Exif\0\0" and a TIFF header); 1 when absent.
+int orientationOfExif(std::string_view exif)
+{
+    if (exif.size() < 14 || exif.substr(0, 6) != std::string_view("Exif\0\0", 6)) {
+        return 1;
+    }
+    const std::string_view tiff = exif.substr(6);
+    const bool bigEndian = tiff.substr(0, 2) == "MM";
+    if (!bigEndian && tiff.substr(0, 2) != "II") {
+        return 1;
+    }
+    const std::size_t firstFolder = readUnsigned(tiff, 4, 4, bigEndian);
+    if (firstFolder > tiff.size() || tiff.size() - firstFolder < 2) {
+        return 1;
+    }
+    const unsigned entries = readUnsigned(tiff, firstFolder, 2, bigEndian);
+    for (unsigned i = 0; i < entries; ++i) {
+        const std::size_t entry = firstFolder + 2 + std::size_t{i} * 12;
+        if (entry + 12 > tiff.size()) {
+            break;
+        }
+        constexpr unsigned orientationTag = 0x0112;
+        constexpr unsigned shortType = 3;
+        if (readUnsigned(tiff, entry, 2, bigEndian) == orientationTag
+            && readUnsigned(tiff, entry + 2, 2, bigEndian) == shortType) {
+            const unsigned value = readUnsigned(tiff, entry + 8, 2, bigEndian);
+            return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
+        }
+    }
+    return 1;
+}
+
 } // namespace
+
+int jpegOrientation(std::string_view bytes)
+{
+    // Segments follow the start marker until the scan starts; the Exif block is an APP1.
+    std::size_t at = 2;
+    if (bytes.size() < 4 || static_cast<unsigned char>(bytes[0]) != 0xFF
+        || static_cast<unsigned char>(bytes[1]) != 0xD8) {
+        return 1;
+    }
+    while (at + 4 <= bytes.size() && static_cast<unsigned char>(bytes[at]) == 0xFF) {
+        const auto marker = static_cast<unsigned char>(bytes[at + 1]);
+        if (marker == 0xFF) {
+            ++at; // fill byte
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) {
+            break;
+        }
+        const std::size_t length = readUnsigned(bytes, at + 2, 2, true);
+        if (length < 2 || at + 2 + length > bytes.size()) {
+            break;
+        }
+        if (marker == 0xE1) {
+            const int orientation = orientationOfExif(bytes.substr(at + 4, length - 2));
+            if (orientation != 1) {
+                return orientation;
+            }
+        }
+        at += 2 + length;
+    }
+    return 1;
+}
+
+QImage orientedUpright(const QImage &stored, int orientation)
+{
+    // Cameras store the sensor's rows and name the turn that shows them upright.
+    switch (orientation) {
+    case 2:
+        return stored.mirrored(true, false);
+    case 3:
+        return stored.transformed(QTransform().rotate(180));
+    case 4:
+        return stored.mirrored(false, true);
+    case 5:
+        return stored.mirrored(true, false).transformed(QTransform().rotate(270));
+    case 6:
+        return stored.transformed(QTransform().rotate(90));
+    case 7:
+        return stored.mirrored(true, false).transformed(QTransform().rotate(90));
+    case 8:
+        return stored.transformed(QTransform().rotate(270));
+    default:
+        return stored;
+    }
+}
 
 QImage decodeJpeg(std::string_view bytes)
 {
@@ -122,7 +220,9 @@ QImage decodeJpeg(std::string_view bytes)
     if (!decodeInto(bytes, image)) {
         return {};
     }
-    return image;
+    // A phone photo keeps its pixels as the sensor saw them: it is turned only when shown,
+    // never in the stored file.
+    return orientedUpright(image, jpegOrientation(bytes));
 }
 
 std::string encodeJpeg(const QImage &image, int quality)

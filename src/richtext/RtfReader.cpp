@@ -22,6 +22,50 @@ namespace richtext {
 
 namespace {
 
+struct CodePageName
+{
+    int codePage;
+    const char *converter;
+};
+
+// The names the system's converter knows the code pages by. The Mac Far East code pages
+// are close variants of the Windows ones and are read with those.
+constexpr CodePageName codePageNames[] = {
+    {437, "IBM437"},        {850, "IBM850"},         {852, "IBM852"},
+    {860, "IBM860"},        {863, "IBM863"},         {865, "IBM865"},
+    {866, "IBM866"},        {874, "windows-874"},    {932, "windows-932"},
+    {936, "windows-936"},   {949, "windows-949"},    {950, "windows-950"},
+    {1250, "windows-1250"}, {1251, "windows-1251"},  {1252, "windows-1252"},
+    {1253, "windows-1253"}, {1254, "windows-1254"},  {1255, "windows-1255"},
+    {1256, "windows-1256"}, {1257, "windows-1257"},  {1258, "windows-1258"},
+    {10000, "macintosh"},   {10001, "Shift_JIS"},    {10002, "Big5"},
+    {10003, "EUC-KR"},      {10006, "x-mac-greek"},  {10007, "x-mac-cyrillic"},
+    {10008, "GB2312"},      {10029, "x-mac-ce"},     {10081, "x-mac-turkish"},
+};
+
+} // namespace
+
+const char *converterNameOfCodePage(int codePage)
+{
+    for (const CodePageName &entry : codePageNames) {
+        if (entry.codePage == codePage) {
+            return entry.converter;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<int> readerCodePages()
+{
+    std::vector<int> pages;
+    for (const CodePageName &entry : codePageNames) {
+        pages.push_back(entry.codePage);
+    }
+    return pages;
+}
+
+namespace {
+
 // Where the characters of a group go.
 enum class Destination : std::uint8_t {
     Text,
@@ -148,6 +192,22 @@ int codePageOfCharset(int charset, int ansiCodePage)
     switch (charset) {
     case 77:
         return 10000;
+    case 78:
+        return 10001;
+    case 79:
+        return 10003;
+    case 80:
+        return 10008;
+    case 81:
+        return 10002;
+    case 85:
+        return 10006;
+    case 86:
+        return 10081;
+    case 88:
+        return 10029;
+    case 89:
+        return 10007;
     case 128:
         return 932;
     case 129:
@@ -174,8 +234,30 @@ int codePageOfCharset(int charset, int ansiCodePage)
         return 874;
     case 238:
         return 1250;
+    case 254:
+        return 437;
     default:
         return ansiCodePage; // ANSI, default, symbol and the rest
+    }
+}
+
+// Whether a byte starts a two-byte character in a code page of the Far East; its second
+// byte may then be a plain ASCII character in the RTF text.
+bool isLeadByte(int codePage, unsigned char byte)
+{
+    switch (codePage) {
+    case 932:
+    case 10001:
+        return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    case 936:
+    case 949:
+    case 950:
+    case 10002:
+    case 10003:
+    case 10008:
+        return byte >= 0x81 && byte <= 0xFE;
+    default:
+        return false;
     }
 }
 
@@ -206,6 +288,7 @@ private:
     // --- Text.
     void emitChar(char16_t c);
     void emitByte(unsigned char byte);
+    bool blanksBeforeDestination();
     void flushBytes();
     void flushText();
     void emitParagraph();
@@ -260,6 +343,7 @@ private:
     int m_oldListLevel = 0;
 
     std::map<int, QStringDecoder> m_decoders;
+    bool m_expectTrail = false; // the bytes end with the first half of a two-byte character
 };
 
 void Parser::run()
@@ -293,6 +377,9 @@ void Parser::run()
             ++m_pos;
             break;
         default: {
+            if (m_groupStart && c == ' ' && blanksBeforeDestination()) {
+                break; // m_pos now at the destination's backslash
+            }
             m_groupStart = false;
             const Destination d = state().destination;
             if (d == Destination::Text) {
@@ -300,7 +387,7 @@ void Parser::run()
                     ++m_pos;
                     break;
                 }
-                if (static_cast<unsigned char>(c) >= 0x80) {
+                if (static_cast<unsigned char>(c) >= 0x80 || m_expectTrail) {
                     emitByte(static_cast<unsigned char>(c));
                     ++m_pos;
                     break;
@@ -675,6 +762,31 @@ bool isSkippedDestination(std::string_view word)
     return std::find(std::begin(words), std::end(words), word) != std::end(words);
 }
 
+// "{ \fonttbl ...}": word processors read a blank between a brace and a destination as no
+// part of the text. Elsewhere a blank at the start of a group is text and stays.
+bool Parser::blanksBeforeDestination()
+{
+    std::size_t at = m_pos;
+    while (at < m_in.size() && m_in[at] == ' ') {
+        ++at;
+    }
+    if (at + 1 >= m_in.size() || m_in[at] != '\\') {
+        return false;
+    }
+    std::size_t end = at + 1;
+    while (end < m_in.size() && isLetter(m_in[end])) {
+        ++end;
+    }
+    const std::string_view word = m_in.substr(at + 1, end - at - 1);
+    const bool destination = m_in[at + 1] == '*' || word == "fonttbl" || word == "colortbl"
+                             || word == "listtable" || word == "listoverridetable"
+                             || word == "pict" || isSkippedDestination(word);
+    if (destination) {
+        m_pos = at;
+    }
+    return destination;
+}
+
 void Parser::handleWord(std::string_view word, bool hasParam, int param)
 {
     const bool groupStart = m_groupStart;
@@ -969,6 +1081,7 @@ void Parser::emitByte(unsigned char byte)
     }
     m_bytesCodePage = codePage;
     m_bytes += static_cast<char>(byte);
+    m_expectTrail = !m_expectTrail && isLeadByte(codePage, byte);
 }
 
 void Parser::flushBytes()
@@ -978,13 +1091,12 @@ void Parser::flushBytes()
     }
     const std::string bytes = std::move(m_bytes);
     m_bytes.clear();
+    m_expectTrail = false;
     auto it = m_decoders.find(m_bytesCodePage);
     if (it == m_decoders.end()) {
-        const QByteArray name = m_bytesCodePage == 10000 ? QByteArray("macintosh")
-                                : m_bytesCodePage < 1000
-                                    ? QByteArray("IBM") + QByteArray::number(m_bytesCodePage)
-                                    : QByteArray("windows-") + QByteArray::number(m_bytesCodePage);
-        it = m_decoders.emplace(m_bytesCodePage, QStringDecoder(name.constData())).first;
+        const char *name = converterNameOfCodePage(m_bytesCodePage);
+        it = m_decoders.emplace(m_bytesCodePage, name ? QStringDecoder(name) : QStringDecoder())
+                 .first;
     }
     QString decoded;
     if (it->second.isValid()) {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <string_view>
+#include <vector>
 
 class QTextDocument;
 
@@ -20,6 +21,12 @@ bool readRtf(std::string_view rtf, QTextDocument &document);
 // line breaks end with CR LF as in RichEdit::plainTextCrLf, pictures are left out.
 // Empty when the input is no RTF.
 QString rtfToPlainText(std::string_view rtf);
+
+// The name the system's text converter knows a Windows or Mac code page by; null for a code
+// page the reader does not decode (its bytes are then read as Windows-1252).
+const char *converterNameOfCodePage(int codePage);
+// Every code page the reader decodes, for checking that this system has their converters.
+std::vector<int> readerCodePages();
 
 // Whether the bytes start like an RTF document ("{\rtf", blanks before it allowed).
 bool looksLikeRtf(std::string_view bytes);

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringDecoder>
+
 using richtext::CharAttributes;
 using richtext::kWindowTextColor;
 
@@ -225,6 +227,20 @@ const TextCase textCases[] = {
      "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset238 Arial CE;}}"
      "\\f0\\'e3 \\f1\\'e3}",
      "ã ă"},
+    {"nominal_gbk_font_charset",
+     "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fcharset134 SimSun;}}\\f0 \\'d6\\'d0\\'ce\\'c4}",
+     "中文"},
+    {"nominal_gbk_second_byte_plain_ascii",
+     "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fcharset134 SimSun;}}\\f0 \\'81@x}", "丂x"},
+    {"nominal_shift_jis_second_byte_plain_ascii",
+     "{\\rtf1{\\fonttbl{\\f0\\fcharset128 MS Mincho;}}\\f0 \\'83A\\'93\\'fa}", "ア日"},
+    {"nominal_mac_japanese_ansicpg", "{\\rtf1\\mac\\ansicpg10001 \\'93\\'fa\\'96\\'7b}", "日本"},
+    {"nominal_mac_japanese_font_charset",
+     "{\\rtf1\\mac{\\fonttbl{\\f0\\fcharset78 Osaka;}}\\f0 \\'93\\'fa\\'96\\'7b}", "日本"},
+    {"nominal_blank_before_table_destinations",
+     "{\\rtf1\\ansi{ \\fonttbl{\\f0 Arial;}}{  \\colortbl;\\red255\\green0\\blue0;}\\f0 texto{ "
+     "\\b x}}",
+     "texto x"},
     {"nominal_unknown_word_skipped", "{\\rtf1 a\\foo b\\bar12 c}", "abc"},
     {"nominal_starred_destination_skipped", "{\\rtf1 a{\\*\\foo hidden{\\x more}}b}", "ab"},
     {"nominal_tables_and_info_skipped",
@@ -269,6 +285,16 @@ TEST_P(RtfText, ReadsTheExpectedText)
     EXPECT_EQ(plain(GetParam().rtf), QString::fromUtf8(GetParam().text));
     // The fast plain-text reader agrees with the document reader.
     EXPECT_EQ(richtext::rtfToPlainText(GetParam().rtf), QString::fromUtf8(GetParam().text));
+}
+
+TEST(RtfReader, EveryCodePageItDecodesHasAConverterHere)
+{
+    for (const int codePage : richtext::readerCodePages()) {
+        SCOPED_TRACE(codePage);
+        const char *name = richtext::converterNameOfCodePage(codePage);
+        ASSERT_NE(name, nullptr);
+        EXPECT_TRUE(QStringDecoder(name).isValid()) << name;
+    }
 }
 
 TEST(RtfReader, ParagraphsFollowTheirPar)

@@ -51,7 +51,7 @@ struct RecipeProgram
         if (withPayload) {
             QImage picture(40, 30, QImage::Format_RGB32);
             picture.fill(QColor(200, 120, 40));
-            richtext::writeJpeg(picture, q(dir / "p.jpg"));
+            EXPECT_TRUE(richtext::writeJpeg(picture, q(dir / "p.jpg")));
             writeBytes(dir / "r.rtf", recipeRtf);
             testsupport::TestServices ts{dir.path()};
             const funclib::TFuncLib f{ts.services()};

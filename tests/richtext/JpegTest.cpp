@@ -1,0 +1,101 @@
+#include "richtext/Jpeg.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+
+#include <string>
+
+namespace {
+
+// A picture whose left half is red and right half blue, as a camera held sideways stores it.
+QImage sidewaysPicture()
+{
+    QImage image(32, 16, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            image.setPixel(x, y, x < image.width() / 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+        }
+    }
+    return image;
+}
+
+void put16(std::string &out, unsigned value, bool bigEndian)
+{
+    const char high = static_cast<char>(value >> 8);
+    const char low = static_cast<char>(value & 0xFF);
+    out += bigEndian ? high : low;
+    out += bigEndian ? low : high;
+}
+
+void put32(std::string &out, unsigned value, bool bigEndian)
+{
+    put16(out, bigEndian ? value >> 16 : value & 0xFFFF, bigEndian);
+    put16(out, bigEndian ? value & 0xFFFF : value >> 16, bigEndian);
+}
+
+// The JPEG with an Exif block naming the orientation inserted right after its start marker,
+// with one unrelated tag before it, as cameras write.
+std::string withOrientation(const std::string &jpeg, unsigned orientation, bool bigEndian)
+{
+    std::string tiff = bigEndian ? "MM" : "II";
+    put16(tiff, 42, bigEndian);
+    put32(tiff, 8, bigEndian);
+    put16(tiff, 2, bigEndian); // entries
+    put16(tiff, 0x010F, bigEndian); // make, ASCII, 4 bytes inline
+    put16(tiff, 2, bigEndian);
+    put32(tiff, 4, bigEndian);
+    tiff += std::string("Fon\0", 4);
+    put16(tiff, 0x0112, bigEndian);
+    put16(tiff, 3, bigEndian);
+    put32(tiff, 1, bigEndian);
+    put16(tiff, orientation, bigEndian);
+    put16(tiff, 0, bigEndian);
+    put32(tiff, 0, bigEndian); // no next folder
+    const std::string exif = std::string("Exif\0\0", 6) + tiff;
+    std::string segment = "\xFF\xE1";
+    put16(segment, static_cast<unsigned>(exif.size() + 2), true);
+    return jpeg.substr(0, 2) + segment + exif + jpeg.substr(2);
+}
+
+bool isRed(QRgb pixel) { return qRed(pixel) > 200 && qBlue(pixel) < 60; }
+bool isBlue(QRgb pixel) { return qBlue(pixel) > 200 && qRed(pixel) < 60; }
+
+TEST(JpegOrientation, PhonePhotosShowUpright)
+{
+    const std::string plain = richtext::encodeJpeg(sidewaysPicture());
+    ASSERT_FALSE(plain.empty());
+    for (const bool bigEndian : {true, false}) {
+        SCOPED_TRACE(bigEndian ? "Motorola order" : "Intel order");
+        // 6: turn a quarter clockwise, the stored left side comes to the top.
+        const std::string six = withOrientation(plain, 6, bigEndian);
+        EXPECT_EQ(richtext::jpegOrientation(six), 6);
+        const QImage upright6 = richtext::decodeJpeg(six);
+        ASSERT_EQ(upright6.size(), QSize(16, 32));
+        EXPECT_TRUE(isRed(upright6.pixel(8, 4)));
+        EXPECT_TRUE(isBlue(upright6.pixel(8, 27)));
+        // 8: a quarter counter-clockwise, the left side goes to the bottom.
+        const QImage upright8 = richtext::decodeJpeg(withOrientation(plain, 8, bigEndian));
+        ASSERT_EQ(upright8.size(), QSize(16, 32));
+        EXPECT_TRUE(isBlue(upright8.pixel(8, 4)));
+        EXPECT_TRUE(isRed(upright8.pixel(8, 27)));
+    }
+}
+
+TEST(JpegOrientation, AbsentOrDamagedExifLeavesThePixelsAsStored)
+{
+    const std::string plain = richtext::encodeJpeg(sidewaysPicture());
+    const std::string outOfRange = withOrientation(plain, 9, true);
+    std::string cut = withOrientation(plain, 6, true);
+    cut[16] = '\xFF'; // the first folder's offset now lies far past the block
+    for (const std::string &bytes : {plain, outOfRange, cut}) {
+        const QImage image = richtext::decodeJpeg(bytes);
+        ASSERT_EQ(image.size(), QSize(32, 16));
+        EXPECT_TRUE(isRed(image.pixel(4, 8)));
+    }
+    EXPECT_EQ(richtext::jpegOrientation("\xFF\xD8\xFF\xE1\xFF\xFF"), 1);
+    EXPECT_EQ(richtext::jpegOrientation(""), 1);
+}
+
+} // namespace
