@@ -1,0 +1,217 @@
+#include "viewer/desk/Desk.h"
+
+#include "funclib/TFuncLib.h"
+#include "platform/InstallPaths.h"
+#include "text/Cp1252.h"
+#include "text/Random.h"
+
+#include <QFileInfo>
+#include <QPainter>
+
+#include <charconv>
+
+namespace viewer {
+
+namespace {
+
+const char colorFile[] = "cormesa.var";
+const char backgroundFile[] = "imgfundomesa.var";
+const char modeFile[] = "idximgmesa.var";
+const char coverFile[] = "imgcoverpnlm.var";
+const char showFile[] = "showmesa.var";
+
+QString fromSetting(const std::string &value)
+{
+    return QString::fromStdString(text::cp1252ToUtf8(value));
+}
+
+std::string toSetting(const QString &value)
+{
+    return text::utf8ToCp1252(value.toStdString());
+}
+
+std::string trimmed(std::string text)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') {
+        text.pop_back();
+    }
+    std::size_t start = 0;
+    while (start < text.size() && static_cast<unsigned char>(text[start]) <= ' ') {
+        ++start;
+    }
+    return text.substr(start);
+}
+
+bool isFile(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+} // namespace
+
+Desk::Desk(const funclib::TFuncLib &lib) : m_lib(lib) {}
+
+QString Desk::settingsFile(const char *name) const
+{
+    return platform::toQString(m_lib.services().paths.at("dados/cfg") / name);
+}
+
+QImage Desk::loadPicture(const QString &path) const
+{
+    QImage picture;
+    if (!m_lib.loadPictureIntoBitmap(path, picture)) {
+        return {};
+    }
+    return picture;
+}
+
+Desk::Restored Desk::restore() const
+{
+    Restored restored;
+    restored.hide = trimmed(m_lib.readValue(0, settingsFile(showFile))) == "0";
+
+    const QString background = fromSetting(m_lib.readValue(0, settingsFile(backgroundFile)));
+    if (isFile(background)) {
+        restored.backgroundPath = background;
+        restored.background = loadPicture(background);
+        const std::string mode = trimmed(m_lib.readValue(0, settingsFile(modeFile)));
+        int k = 0;
+        const auto [end, error] = std::from_chars(mode.data(), mode.data() + mode.size(), k);
+        if (mode.empty() || error != std::errc() || end != mode.data() + mode.size()) {
+            return restored;
+        }
+        restored.mode =
+            k == 2 || k == 3 || k == 4 ? static_cast<BackgroundMode>(k) : BackgroundMode::None;
+    }
+    const std::optional<platform::ColorValue> color =
+        platform::textToColor(m_lib.readValue(0, settingsFile(colorFile)));
+    if (!color) {
+        return restored;
+    }
+    restored.color = platform::colorOfValue(*color);
+
+    restored.restoreCover = true;
+    const QString cover = fromSetting(m_lib.readValue(0, settingsFile(coverFile)));
+    if (isFile(cover)) {
+        restored.cover = loadPicture(cover);
+    }
+    if (restored.cover.isNull()) {
+        restored.cover = randomCover();
+        restored.coverFailed = restored.cover.isNull();
+    }
+    return restored;
+}
+
+QString Desk::backgroundPath() const
+{
+    return fromSetting(m_lib.readValue(0, settingsFile(backgroundFile)));
+}
+
+QImage Desk::loadBackground() const
+{
+    const QString path = backgroundPath();
+    return isFile(path) ? loadPicture(path) : QImage();
+}
+
+void Desk::storeMode(BackgroundMode mode) const
+{
+    (void)m_lib.writeValue(std::to_string(static_cast<int>(mode)), settingsFile(modeFile));
+}
+
+void Desk::storeBackgroundPath(const QString &path) const
+{
+    (void)m_lib.writeValue(toSetting(path), settingsFile(backgroundFile));
+}
+
+void Desk::storeColor(const QColor &color) const
+{
+    (void)m_lib.writeValue(platform::colorToText(platform::colorValueOf(color)),
+                           settingsFile(colorFile));
+}
+
+void Desk::storeCoverPath(const QString &path) const
+{
+    (void)m_lib.writeValue(toSetting(path), settingsFile(coverFile));
+}
+
+QColor Desk::randomColor() const
+{
+    return platform::colorOfValue(static_cast<platform::ColorValue>(m_lib.randomNumber()));
+}
+
+QColor Desk::colorByCover(const QImage &cover, const QColor &current) const
+{
+    text::Random &random = m_lib.services().random;
+    const auto x = static_cast<int>(random.below(350));
+    random.randomize();
+    const auto y = static_cast<int>(random.below(500));
+    if (cover.isNull() || !cover.valid(x, y)) {
+        return current;
+    }
+    return QColor(cover.pixel(x, y));
+}
+
+QImage Desk::randomCover() const
+{
+    text::Random &random = m_lib.services().random;
+    const QString dir = platform::toQString(m_lib.services().paths.at("dados/img_gallery/covers"));
+    random.randomize();
+    const QString drawn = random.below(10) > 4 ? QStringLiteral("*.jpg") : QStringLiteral("*.bmp");
+    const QString other =
+        drawn == QLatin1String("*.jpg") ? QStringLiteral("*.bmp") : QStringLiteral("*.jpg");
+    for (const QString &mask : {drawn, other}) {
+        const std::optional<QString> name = platform::randomFileOf(dir, mask, random);
+        if (name) {
+            QImage cover = loadPicture(dir + QLatin1Char('/') + *name);
+            if (!cover.isNull()) {
+                return cover;
+            }
+        }
+    }
+    return {};
+}
+
+QImage Desk::plainCover()
+{
+    QImage cover(375, 493, QImage::Format_RGB32);
+    cover.fill(QColor(0, 0, 0)); // the corner colour is cut away around the notebook
+    QPainter painter(&cover);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(120, 40, 30));
+    painter.drawRoundedRect(QRectF(8, 8, 359, 477), 14, 14);
+    painter.setBrush(QColor(90, 28, 20));
+    painter.drawRect(QRectF(8, 8, 28, 477));
+    painter.setPen(QPen(QColor(230, 200, 140), 3));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(70, 150, 260, 120), 8, 8);
+    painter.setFont(QFont(QStringLiteral("Comic Sans MS"), 26, QFont::Bold, true));
+    painter.drawText(QRectF(70, 150, 260, 120), Qt::AlignCenter, QStringLiteral("Receitas"));
+    return cover;
+}
+
+QImage Desk::tiled(const QImage &tile, QSize box)
+{
+    const QSize size(std::max(box.width() - 5, 1), std::max(box.height() - 5, 1));
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    if (tile.isNull() || tile.width() <= 0 || tile.height() <= 0) {
+        return picture;
+    }
+    const int columns = box.width() / tile.width();
+    const int rows = box.height() / tile.height();
+    QPainter painter(&picture);
+    for (int i = 0; i <= columns; ++i) {
+        for (int j = 0; j <= rows; ++j) {
+            painter.drawImage(i * tile.width(), j * tile.height(), tile);
+        }
+    }
+    return picture;
+}
+
+QPoint Desk::centred(QSize picture, QSize screen)
+{
+    return {(screen.width() - picture.width()) / 2, (screen.height() - picture.height()) / 2};
+}
+
+} // namespace viewer
