@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+
 namespace {
 
 using testsupport::runProgram;
@@ -87,6 +93,59 @@ TEST(Pnlm, SaysTheSystemsReasonInPortuguese)
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.err.find("index.rdg: arquivo ou pasta inexistente"), std::string::npos)
         << missing.err;
+}
+
+} // namespace
+
+namespace {
+
+// Every file of a folder tree with its bytes, by relative path.
+std::map<std::string, std::string> treeOf(const std::filesystem::path &root)
+{
+    std::map<std::string, std::string> files;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            files[std::filesystem::relative(entry.path(), root).string()]
+                = testsupport::readBytes(entry.path());
+        }
+    }
+    return files;
+}
+
+TEST(PnlmGenerate, MakesTheSameValidNotebookForTheSameSeed)
+{
+    TempDir dir;
+    const auto first = runProgram("pnlm", {"generate", "60", (dir / "a").string(), "--seed", "5"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    ASSERT_EQ(runProgram("pnlm", {"generate", "60", (dir / "b").string(), "--seed", "5"}).exitCode, 0);
+    const auto a = treeOf(dir / "a/dados/rdg");
+    EXPECT_EQ(a, treeOf(dir / "b/dados/rdg"));
+
+    EXPECT_EQ(runProgram("pnlm", {"--data", (dir / "a").string(), "count"}).out, "60\n");
+    const auto check = runProgram("pnlm", {"--data", (dir / "a").string(), "check"});
+    EXPECT_EQ(check.exitCode, 0) << check.out;
+    // Names never repeat, each recipe has one to three categories, some have no picture.
+    const auto list = runProgram("pnlm", {"--data", (dir / "a").string(), "list"});
+    std::set<std::string> names;
+    std::istringstream lines(list.out);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t nameStart = line.find('\t') + 1;
+        const std::size_t categoriesStart = line.find('\t', nameStart) + 1;
+        EXPECT_TRUE(names.insert(line.substr(nameStart, categoriesStart - 1 - nameStart)).second);
+        const auto commas = std::count(line.begin() + static_cast<long>(categoriesStart), line.end(), ',');
+        EXPECT_LE(commas, 2);
+    }
+    EXPECT_EQ(names.size(), 60U);
+    const std::string &index = a.at("index.rdg");
+    EXPECT_NE(index.find("semilustracao.jpg"), std::string::npos);
+    EXPECT_NE(index.find(";real;real;"), std::string::npos);
+
+    // Another seed, another notebook; an existing notebook is never overwritten.
+    ASSERT_EQ(runProgram("pnlm", {"generate", "60", (dir / "c").string(), "--seed", "6"}).exitCode, 0);
+    EXPECT_NE(treeOf(dir / "c/dados/rdg").at("index.rdg"), index);
+    const auto again = runProgram("pnlm", {"generate", "10", (dir / "a").string()});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_EQ(treeOf(dir / "a/dados/rdg"), a);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Command.h"
 #include "RichTextCommands.h"
 #include "ContainerCommands.h"
+#include "GenerateCommands.h"
 #include "StoreCommands.h"
 #include "Console.h"
 
@@ -45,6 +46,8 @@ const Command commands[] = {
     {"restore", "ARQUIVO", "restaura as receitas de um arquivo de backup", restoreNotebook},
     {"container", "list|add|extract ...",
      "list ARQ | add ARQ NOME ORIGEM | extract ARQ NOME SAIDA", containerCommand},
+    {"generate", "N PASTA [--seed S]",
+     "uma instalação em PASTA com N receitas inventadas (para medidas)", generateNotebook},
 };
 
 void usage(std::FILE *to)
