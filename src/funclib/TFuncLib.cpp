@@ -149,9 +149,10 @@ QString TFuncLib::choosePicture(QImage &picture, const QString &filter,
         return {};
     }
     QImage loaded;
-    if (!loadPictureIntoBitmap(*path, loaded)) {
+    QString reason;
+    if (!loadPictureIntoBitmap(*path, loaded, &reason)) {
         m_services.dialogs.showMessage(
-            QStringLiteral("Não foi possível abrir a imagem %1").arg(*path),
+            QStringLiteral("Não foi possível abrir a imagem %1\n\n%2").arg(*path, reason),
             platform::Dialogs::Icon::Error);
         return {};
     }
@@ -174,9 +175,9 @@ void TFuncLib::runProgram(const QString &documentOrProgram) const
     m_services.desktop.openDocument(documentOrProgram);
 }
 
-bool TFuncLib::loadPictureIntoBitmap(const QString &path, QImage &bitmap) const
+bool TFuncLib::loadPictureIntoBitmap(const QString &path, QImage &bitmap, QString *error) const
 {
-    const QImage loaded = richtext::loadPicture(path);
+    const QImage loaded = richtext::loadPicture(path, error);
     if (loaded.isNull()) {
         return false;
     }

@@ -78,8 +78,9 @@ public:
     // --- Pictures and random values.
 
     // Loads a picture of any supported kind into `bitmap` and leaves a copy on the
-    // clipboard; false when the file cannot be read.
-    [[nodiscard]] bool loadPictureIntoBitmap(const QString &path, QImage &bitmap) const;
+    // clipboard; false when the file cannot be read, with the reason in `error` if given.
+    [[nodiscard]] bool loadPictureIntoBitmap(const QString &path, QImage &bitmap,
+                                             QString *error = nullptr) const;
     // A new bitmap of the picture's size with the picture drawn at (0, 0).
     QImage pictureToBitmap(const QImage &picture) const;
     // A non-negative pseudo-random number drawn from the clock, the mouse and the date.

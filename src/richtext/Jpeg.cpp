@@ -36,13 +36,29 @@ struct ErrorManager
     }
 };
 
-bool decodeInto(std::string_view bytes, QImage &image)
+// What a decode that failed tells the user.
+QString invalidJpeg()
+{
+    return QStringLiteral("A imagem não é um JPEG válido ou está danificada.");
+}
+
+QString tooManyPixels(long long width, long long height)
+{
+    return QStringLiteral("A imagem tem %1 x %2 pixels, mais do que os %3 milhões de pixels "
+                          "que o Panelume abre. Reduza a imagem e tente de novo.")
+        .arg(width)
+        .arg(height)
+        .arg(kMaxPicturePixels / 1'000'000);
+}
+
+bool decodeInto(std::string_view bytes, QImage &image, QString &error)
 {
     jpeg_decompress_struct info{};
     ErrorManager errors{};
     info.err = errors.install();
     if (setjmp(errors.jump) != 0) {
         jpeg_destroy_decompress(&info);
+        error = invalidJpeg();
         return false;
     }
     jpeg_create_decompress(&info);
@@ -50,6 +66,16 @@ bool decodeInto(std::string_view bytes, QImage &image)
                  static_cast<unsigned long>(bytes.size()));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
         jpeg_destroy_decompress(&info);
+        error = invalidJpeg();
+        return false;
+    }
+    // Before the decoder sets up its buffers (a progressive picture's are as large as the
+    // picture) and before the picture is allocated.
+    const long long declaredWidth = info.image_width;
+    const long long declaredHeight = info.image_height;
+    if (declaredWidth * declaredHeight > kMaxPicturePixels) {
+        jpeg_destroy_decompress(&info);
+        error = tooManyPixels(declaredWidth, declaredHeight);
         return false;
     }
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
@@ -57,13 +83,17 @@ bool decodeInto(std::string_view bytes, QImage &image)
     jpeg_start_decompress(&info);
     const auto width = static_cast<int>(info.output_width);
     const auto height = static_cast<int>(info.output_height);
-    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > 400'000'000LL) {
+    if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxPicturePixels) {
         jpeg_destroy_decompress(&info);
+        error = invalidJpeg();
         return false;
     }
     image = QImage(width, height, QImage::Format_RGBX8888);
     if (image.isNull()) {
         jpeg_destroy_decompress(&info);
+        error = QStringLiteral("Não há memória para abrir a imagem de %1 x %2 pixels.")
+                    .arg(width)
+                    .arg(height);
         return false;
     }
     while (info.output_scanline < info.output_height) {
@@ -214,10 +244,14 @@ QImage orientedUpright(const QImage &stored, int orientation)
     }
 }
 
-QImage decodeJpeg(std::string_view bytes)
+QImage decodeJpeg(std::string_view bytes, QString *error)
 {
     QImage image;
-    if (!decodeInto(bytes, image)) {
+    QString reason;
+    if (!decodeInto(bytes, image, reason)) {
+        if (error != nullptr) {
+            *error = reason;
+        }
         return {};
     }
     // A phone photo keeps its pixels as the sensor saw them: it is turned only when shown,
@@ -260,13 +294,18 @@ std::string encodeJpeg(const QImage &image, int quality)
     return bytes;
 }
 
-QImage readJpeg(const QString &path)
+QImage readJpeg(const QString &path, QString *error)
 {
-    const std::optional<std::string> bytes = text::readFile(std::filesystem::path(path.toStdString()));
+    std::string reason;
+    const std::optional<std::string> bytes =
+        text::readFile(std::filesystem::path(path.toStdString()), &reason);
     if (!bytes) {
+        if (error != nullptr) {
+            *error = QString::fromStdString(reason);
+        }
         return {};
     }
-    return decodeJpeg(*bytes);
+    return decodeJpeg(*bytes, error);
 }
 
 bool writeJpeg(const QImage &image, const QString &path, int quality)
@@ -278,19 +317,28 @@ bool writeJpeg(const QImage &image, const QString &path, int quality)
     return text::writeFileAtomic(std::filesystem::path(path.toStdString()), bytes);
 }
 
-QImage loadPicture(const QString &path)
+QImage loadPicture(const QString &path, QString *error)
 {
-    const std::optional<std::string> bytes = text::readFile(std::filesystem::path(path.toStdString()));
+    std::string reason;
+    const std::optional<std::string> bytes =
+        text::readFile(std::filesystem::path(path.toStdString()), &reason);
     if (!bytes) {
+        if (error != nullptr) {
+            *error = QString::fromStdString(reason);
+        }
         return {};
     }
     if (bytes->size() >= 3 && static_cast<unsigned char>((*bytes)[0]) == 0xFF
         && static_cast<unsigned char>((*bytes)[1]) == 0xD8) {
-        return decodeJpeg(*bytes);
+        return decodeJpeg(*bytes, error);
     }
     QImage image;
     image.loadFromData(reinterpret_cast<const uchar *>(bytes->data()),
                        static_cast<int>(bytes->size()));
+    if (image.isNull() && error != nullptr) {
+        *error = QStringLiteral("Formato de imagem desconhecido, imagem danificada ou grande "
+                                "demais.");
+    }
     return image;
 }
 

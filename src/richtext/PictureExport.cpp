@@ -38,7 +38,91 @@ QFont fontOf(const CharAttributes &a)
     return font;
 }
 
-bool isLineEnd(QChar c) { return c == u'\r' || c == u'\n'; }
+bool isLineEnd(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+// Where the layout puts one character: its pen position, and how high the picture was
+// when the character was drawn (a glyph reaching below that was cut off by the edge).
+struct PlacedChar
+{
+    qsizetype index;
+    int x;
+    int y;
+    int pictureHeight;
+};
+
+struct Layout
+{
+    int height = 0;
+    std::vector<PlacedChar> chars;
+};
+
+// Follows the canvas rules step by step without drawing: the picture's height grows by a
+// strip of 200 pixels whenever a character's line reaches its bottom, so the final height
+// and every position are known before a single pixel is allocated.
+Layout layOut(const FlatText &text, int width)
+{
+    Layout layout;
+    const QString &s = text.text;
+    const qsizetype length = s.size();
+    // n counts the text without its blank ends, but drawing starts at the first character.
+    qsizetype first = 0;
+    while (first < length && s[first].unicode() <= 32) {
+        ++first;
+    }
+    qsizetype last = length;
+    while (last > first && s[last - 1].unicode() <= 32) {
+        --last;
+    }
+    const qsizetype n = last - first;
+    const auto attributes = [&](qsizetype i) -> const CharAttributes & {
+        return text.attributes[static_cast<std::size_t>(i)];
+    };
+    // Measured as on the picture itself: same resolution, so the same advances.
+    const QImage device = whiteImage(1, 1);
+    std::optional<CharAttributes> measuredFont;
+    std::optional<QFontMetricsF> metrics;
+
+    int x = 5;
+    int y = 5;
+    qsizetype i = 0;
+    while (i < n) {
+        // The canvas font is the one of the character the step began at.
+        const int canvasSize = attributes(i).size;
+        if (isLineEnd(s[i])) {
+            while (i < length && isLineEnd(s[i])) {
+                if (s[i] == u'\r') {
+                    y += canvasSize + 10;
+                    x = 5;
+                }
+                ++i;
+            }
+            if (i >= length) {
+                break;
+            }
+        }
+        if (x >= width - 100 && s[i] == u' ') {
+            y += canvasSize + 10;
+            x = 5;
+        }
+        if (y + canvasSize + 10 >= layout.height) {
+            layout.height += 200;
+        }
+        if (width > 0) {
+            const CharAttributes &a = attributes(i);
+            if (!measuredFont || !(*measuredFont == a)) {
+                metrics.emplace(fontOf(a), &device);
+                measuredFont = a;
+            }
+            layout.chars.push_back({i, x, y, layout.height});
+            x += static_cast<int>(std::lround(metrics->horizontalAdvance(s[i])));
+        }
+        ++i;
+    }
+    return layout;
+}
 
 } // namespace
 
@@ -66,8 +150,8 @@ Picture Picture::blank(int width, int height)
 
 Picture stackPictures(const Picture &upper, const Picture &lower)
 {
-    Picture result
-        = Picture::blank(std::max(upper.width, lower.width), upper.height + lower.height);
+    Picture result =
+        Picture::blank(std::max(upper.width, lower.width), upper.height + lower.height);
     if (result.image.isNull()) {
         return result;
     }
@@ -83,79 +167,37 @@ Picture stackPictures(const Picture &upper, const Picture &lower)
 
 Picture renderRichTextToPicture(const FlatText &text, int width, std::vector<QPoint> *drawnAt)
 {
-    Picture picture = Picture::blank(std::max(width, 0), 0);
-    const QString &s = text.text;
-    const qsizetype length = s.size();
-    // n counts the text without its blank ends, but drawing starts at the first character.
-    qsizetype first = 0;
-    while (first < length && s[first].unicode() <= 32) {
-        ++first;
+    const Layout layout = layOut(text, width);
+    Picture picture = Picture::blank(std::max(width, 0), layout.height);
+    if (picture.image.isNull()) {
+        return picture;
     }
-    qsizetype last = length;
-    while (last > first && s[last - 1].unicode() <= 32) {
-        --last;
-    }
-    const qsizetype n = last - first;
-
-    const auto attributes = [&](qsizetype i) -> const CharAttributes & {
-        return text.attributes[static_cast<std::size_t>(i)];
-    };
-    std::optional<QPainter> painter;
+    QPainter painter(&picture.image);
+    painter.setBackgroundMode(Qt::OpaqueMode);
+    painter.setBackground(Qt::white);
     std::optional<CharAttributes> painterFont;
-    QFont font;
     std::optional<QFontMetricsF> metrics;
-    auto beginPainting = [&] {
-        painter.emplace(&picture.image);
-        painter->setBackgroundMode(Qt::OpaqueMode);
-        painter->setBackground(Qt::white);
-        painterFont.reset();
-    };
-
-    int x = 5;
-    int y = 5;
-    qsizetype i = 0;
-    while (i < n) {
-        // The canvas font is the one of the character the step began at.
-        const int canvasSize = attributes(i).size;
-        if (isLineEnd(s[i])) {
-            while (i < length && isLineEnd(s[i])) {
-                if (s[i] == u'\r') {
-                    y += canvasSize + 10;
-                    x = 5;
-                }
-                ++i;
-            }
-            if (i >= length) {
-                break;
-            }
+    int clipHeight = -1;
+    for (const PlacedChar &placed : layout.chars) {
+        if (placed.pictureHeight != clipHeight) {
+            // The picture grew strip by strip: what reached below its bottom at the time a
+            // character was drawn was cut off, and the strip added later came in white.
+            painter.setClipRect(0, 0, picture.width, placed.pictureHeight);
+            clipHeight = placed.pictureHeight;
         }
-        if (x >= width - 100 && s[i] == u' ') {
-            y += canvasSize + 10;
-            x = 5;
+        const CharAttributes &a = text.attributes[static_cast<std::size_t>(placed.index)];
+        if (!painterFont || !(*painterFont == a)) {
+            const QFont font = fontOf(a);
+            metrics.emplace(font, &picture.image);
+            painter.setFont(font);
+            painter.setPen(colorFromValue(a.color));
+            painterFont = a;
         }
-        if (y + canvasSize + 10 >= picture.height) {
-            painter.reset();
-            picture = stackPictures(picture, Picture::blank(picture.width, 200));
+        painter.drawText(QPointF(placed.x, placed.y + metrics->ascent()),
+                         QString(text.text[placed.index]));
+        if (drawnAt) {
+            drawnAt->emplace_back(placed.x, placed.y);
         }
-        if (!picture.image.isNull()) {
-            if (!painter) {
-                beginPainting();
-            }
-            const CharAttributes &a = attributes(i);
-            if (!painterFont || !(*painterFont == a)) {
-                font = fontOf(a);
-                metrics.emplace(font, &picture.image);
-                painter->setFont(font);
-                painter->setPen(colorFromValue(a.color));
-                painterFont = a;
-            }
-            painter->drawText(QPointF(x, y + metrics->ascent()), QString(s[i]));
-            if (drawnAt) {
-                drawnAt->emplace_back(x, y);
-            }
-            x += static_cast<int>(std::lround(metrics->horizontalAdvance(s[i])));
-        }
-        ++i;
     }
     return picture;
 }

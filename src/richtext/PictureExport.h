@@ -1,8 +1,8 @@
 #pragma once
 
 // The picture export of a recipe: its formatted text drawn character by character onto a
-// picture that grows in strips of 200 pixels, its illustration stacked above, and the
-// estimated height of a text on a page.
+// picture whose height is counted in strips of 200 pixels, its illustration stacked above,
+// and the estimated height of a text on a page.
 
 #include <QImage>
 #include <QPoint>
@@ -29,7 +29,10 @@ struct Picture
 Picture stackPictures(const Picture &upper, const Picture &lower);
 
 // The text drawn at `width` pixels: pen from (5, 5), each character on its own in its own
-// font, lines broken at CR and at a space beyond width - 100, growing 200 pixels at a time.
+// font, lines broken at CR and at a space beyond width - 100, the picture 200 pixels higher
+// whenever a line reaches its bottom. Every character is placed first and the picture
+// allocated once, at its final height; a glyph reaching below the bottom the picture had
+// when it was drawn is cut off there, as on a picture that grows while it is drawn.
 // `drawnAt`, when given, receives the pen position of every character drawn.
 Picture renderRichTextToPicture(const FlatText &text, int width,
                                 std::vector<QPoint> *drawnAt = nullptr);

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace richtext {
@@ -168,6 +169,10 @@ struct ListDefinition
 
 constexpr std::size_t kMaxDepth = 4096;
 constexpr int kMaxFontSize = 3276; // half-points
+// Items in one QTextList (see DocumentSink::applyParagraph): bullets in short runs, since
+// they look the same however the list is cut; numbers in long ones, since they start again.
+constexpr int kMaxBulletItems = 100;
+constexpr int kMaxNumberedItems = 1000;
 
 int hexValue(char c)
 {
@@ -337,7 +342,8 @@ private:
     std::unique_ptr<PictureData> m_picture;
 
     std::vector<ListDefinition> m_lists;
-    std::map<int, int> m_overrides; // \ls -> \listid
+    std::unordered_map<int, std::size_t> m_listById; // \listid -> first list that took it
+    std::map<int, int> m_overrides;                  // \ls -> \listid
     int m_overrideListId = 0;
     ListKind m_oldListKind = ListKind::None;
     int m_oldListLevel = 0;
@@ -900,9 +906,11 @@ void Parser::handleWord(std::string_view word, bool hasParam, int param)
     case Destination::ListTable:
         if (word == "list") {
             m_lists.emplace_back();
+            m_listById.try_emplace(0, m_lists.size() - 1);
         } else if (!m_lists.empty()) {
             if (word == "listid") {
                 m_lists.back().id = param;
+                m_listById.try_emplace(param, m_lists.size() - 1);
             } else if (word == "listlevel") {
                 m_lists.back().levelFormats.push_back(0);
             } else if ((word == "levelnfc" || word == "levelnfcn")
@@ -1288,16 +1296,17 @@ ListInfo Parser::listInfo(const ParaState &para) const
     if (override == m_overrides.end()) {
         return info;
     }
-    for (const ListDefinition &list : m_lists) {
-        if (list.id == override->second) {
-            const auto level = static_cast<std::size_t>(para.listLevel);
-            if (level < list.levelFormats.size()) {
-                const int nfc = list.levelFormats[level];
-                // 23 is the bullet, 255 no number at all; everything else counts.
-                info.kind = (nfc == 23 || nfc == 255) ? ListKind::Bullet : ListKind::Decimal;
-            }
-            break;
-        }
+    // Looked up, not searched: a paragraph costs the same however many lists there are.
+    const auto found = m_listById.find(override->second);
+    if (found == m_listById.end() || m_lists[found->second].id != override->second) {
+        return info;
+    }
+    const ListDefinition &list = m_lists[found->second];
+    const auto level = static_cast<std::size_t>(para.listLevel);
+    if (level < list.levelFormats.size()) {
+        const int nfc = list.levelFormats[level];
+        // 23 is the bullet, 255 no number at all; everything else counts.
+        info.kind = (nfc == 23 || nfc == 255) ? ListKind::Bullet : ListKind::Decimal;
     }
     return info;
 }
@@ -1389,13 +1398,21 @@ private:
         const auto style = list.kind == ListKind::Bullet ? QTextListFormat::ListDisc
                                                          : QTextListFormat::ListDecimal;
         const int indent = list.level + 1;
-        if (m_list && m_list->format().style() == style && m_list->format().indent() == indent) {
+        // Qt touches every item of a list each time one joins it, and counts an item's number
+        // by searching the list: one list of n items costs n * n to read and to show. A long
+        // list is therefore held as a run of shorter lists: bullets look the same, and
+        // numbers start again only beyond any list a recipe has.
+        const int maxItems = list.kind == ListKind::Bullet ? kMaxBulletItems : kMaxNumberedItems;
+        if (m_list && m_listItems < maxItems && m_list->format().style() == style
+            && m_list->format().indent() == indent) {
             m_list->add(m_cursor.block());
+            ++m_listItems;
         } else {
             QTextListFormat f;
             f.setStyle(style);
             f.setIndent(indent);
             m_list = m_cursor.createList(f);
+            m_listItems = 1;
         }
     }
 
@@ -1441,6 +1458,7 @@ private:
     bool m_pending = false;
     QTextCharFormat m_pendingFormat;
     QTextList *m_list = nullptr;
+    int m_listItems = 0; // in m_list
     int m_pictures = 0;
     bool m_haveFormat = false;
     CharState m_lastState;

@@ -4,6 +4,7 @@
 #include "platform/ScriptedDialogs.h"
 #include "platform/Services.h"
 #include "richtext/Jpeg.h"
+#include "support/JpegHeader.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
 
@@ -105,6 +106,13 @@ TEST(FuncLibPictures, ChoosePictureLoadsTheChosenFile)
     EXPECT_EQ(f.choosePicture(picture, QString(), q(dir.path())), QString());
     EXPECT_EQ(picture.size(), QSize(30, 20)); // unchanged
     EXPECT_TRUE(dialogs.lastMessage().contains(QStringLiteral("broken.jpg")));
+
+    // A picture too large to open says so, with its size.
+    writeBytes(dir / "huge.jpg", testsupport::jpegDeclaring(20000, 20000));
+    dialogs.openFileNext(q(dir / "huge.jpg"));
+    EXPECT_EQ(f.choosePicture(picture, QString(), q(dir.path())), QString());
+    EXPECT_TRUE(dialogs.lastMessage().contains(QStringLiteral("20000 x 20000 pixels")))
+        << dialogs.lastMessage().toStdString();
 
     dialogs.openFileNext(std::nullopt);
     EXPECT_EQ(f.choosePicture(picture, QString(), q(dir.path())), QString());

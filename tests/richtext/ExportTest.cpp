@@ -4,8 +4,18 @@
 #include "richtext/FlatText.h"
 #include "richtext/HtmlExport.h"
 #include "richtext/PictureExport.h"
+#include "richtext/RtfReader.h"
+#include "support/NamedCase.h"
+#include "text/Files.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
 
 using richtext::CharAttributes;
 using richtext::FlatText;
@@ -38,8 +48,8 @@ FlatText operator+(FlatText a, const FlatText &b)
 }
 
 const QString kHead = QStringLiteral("<HTML><HEAD><TITLE></TITLE></HEAD><BODY>");
-const QString kNeutral
-    = QStringLiteral("<FONT style=\"font-size:10px;font-family:MS Sans Serif;color:#080000\">");
+const QString kNeutral =
+    QStringLiteral("<FONT style=\"font-size:10px;font-family:MS Sans Serif;color:#080000\">");
 const QString kClose = QStringLiteral("</FONT></B></I></U></STRIKEOUT>");
 const QString kTail = kClose + QStringLiteral("</BODY></HTML>");
 
@@ -90,8 +100,8 @@ CharAttributes lowerArial = [] {
     a.family = "arial";
     return a;
 }();
-const QString kArialTag
-    = QStringLiteral("<FONT style=\"font-size:12px;font-family:Arial;color:#000000\">");
+const QString kArialTag =
+    QStringLiteral("<FONT style=\"font-size:12px;font-family:Arial;color:#000000\">");
 
 const HtmlCase htmlCases[] = {
     {"nominal_empty_text", flat(""), ""},
@@ -134,8 +144,8 @@ TEST(PictureExport, BlankTextGivesNoHeightButKeepsItsWidth)
     EXPECT_EQ(text.height, 0);
     QImage illustration(300, 120, QImage::Format_RGB32);
     illustration.fill(Qt::red);
-    const richtext::Picture stacked
-        = richtext::stackPictures(richtext::Picture::fromImage(illustration), text);
+    const richtext::Picture stacked =
+        richtext::stackPictures(richtext::Picture::fromImage(illustration), text);
     EXPECT_EQ(stacked.width, 800);
     EXPECT_EQ(stacked.height, 120);
 }
@@ -198,6 +208,179 @@ TEST(PictureExport, LineBreakRules)
     richtext::renderRichTextToPicture(flat("\r\nabc"), 400, &at);
     ASSERT_EQ(at.size(), 1u);
     EXPECT_EQ(at[0], QPoint(5, 25));
+}
+
+namespace {
+
+// The canvas algorithm drawn literally: a picture that really grows by stacking a blank
+// strip of 200 pixels below itself, one character drawn per call. The export lays the text
+// out first and allocates once; it must leave every pixel where this one does.
+richtext::Picture growingPicture(const FlatText &text, int width)
+{
+    using richtext::Picture;
+    Picture picture = Picture::blank(std::max(width, 0), 0);
+    const QString &s = text.text;
+    const qsizetype length = s.size();
+    qsizetype first = 0;
+    while (first < length && s[first].unicode() <= 32) {
+        ++first;
+    }
+    qsizetype last = length;
+    while (last > first && s[last - 1].unicode() <= 32) {
+        --last;
+    }
+    const qsizetype n = last - first;
+    const auto lineEnd = [](QChar c) { return c == u'\r' || c == u'\n'; };
+    int x = 5;
+    int y = 5;
+    for (qsizetype i = 0; i < n; ++i) {
+        const int canvasSize = text.attributes[static_cast<std::size_t>(i)].size;
+        if (lineEnd(s[i])) {
+            while (i < length && lineEnd(s[i])) {
+                if (s[i] == u'\r') {
+                    y += canvasSize + 10;
+                    x = 5;
+                }
+                ++i;
+            }
+            if (i >= length) {
+                break;
+            }
+        }
+        if (x >= width - 100 && s[i] == u' ') {
+            y += canvasSize + 10;
+            x = 5;
+        }
+        if (y + canvasSize + 10 >= picture.height) {
+            picture = richtext::stackPictures(picture, Picture::blank(picture.width, 200));
+        }
+        if (picture.image.isNull()) {
+            continue;
+        }
+        const CharAttributes &a = text.attributes[static_cast<std::size_t>(i)];
+        QFont font(a.family);
+        font.setPointSize(std::max(a.size, 1));
+        font.setBold(a.bold);
+        font.setItalic(a.italic);
+        font.setUnderline(a.underline);
+        font.setStrikeOut(a.strikeout);
+        font.setKerning(false);
+        const QFontMetricsF metrics(font, &picture.image);
+        QPainter painter(&picture.image);
+        painter.setBackgroundMode(Qt::OpaqueMode);
+        painter.setBackground(Qt::white);
+        painter.setFont(font);
+        painter.setPen(richtext::colorFromValue(a.color));
+        painter.drawText(QPointF(x, y + metrics.ascent()), QString(s[i]));
+        x += static_cast<int>(std::lround(metrics.horizontalAdvance(s[i])));
+    }
+    return picture;
+}
+
+FlatText fromRtfFile(const char *name)
+{
+    const std::optional<std::string> bytes =
+        text::readFile(std::filesystem::path(TEST_DATA_DIR) / "richtext" / name);
+    QTextDocument document;
+    if (!bytes || !richtext::readRtf(*bytes, document)) {
+        ADD_FAILURE() << "fixture " << name << " unreadable";
+    }
+    return richtext::flatten(document);
+}
+
+// Lines from 10 to 66 points in three families, italic and bold, so that glyphs hang below
+// the bottom of a strip and opaque backgrounds overlap neighbours and the line above.
+FlatText mixedSizes()
+{
+    FlatText text = flat("\r\n");
+    const char *families[] = {"Arial", "Times New Roman", "Comic Neue"};
+    for (int line = 0; line < 15; ++line) {
+        CharAttributes a = arial(10 + 4 * line);
+        a.family = families[line % 3];
+        a.italic = line % 2 == 0;
+        a.bold = line % 3 == 1;
+        a.color = line % 4 == 0 ? 0x0000C8u : richtext::kWindowTextColor;
+        text = text + flat(QString::fromUtf8("Wyção gj ") + QString::number(line), a);
+        CharAttributes big = a;
+        big.size = a.size + 12;
+        text = text + flat(QStringLiteral(" fgjpqy\r\n"), big);
+        if (line % 5 == 4) {
+            text = text + flat(QStringLiteral("\r\n\r\n"), arial(40));
+        }
+    }
+    return text + flat(QStringLiteral("fim  \r\n "));
+}
+
+using testsupport::PrintTo;
+
+// The texts are made when the test runs: reading RTF needs the application's fonts.
+struct PixelCase
+{
+    const char *name;
+    FlatText (*text)();
+    int width;
+};
+
+} // namespace
+
+class PictureExportPixels : public ::testing::TestWithParam<PixelCase>
+{
+};
+INSTANTIATE_TEST_SUITE_P(
+    Richtext, PictureExportPixels,
+    ::testing::Values(
+        PixelCase{"nominal_libreoffice_recipe", [] { return fromRtfFile("lo_recipe.rtf"); }, 800},
+        PixelCase{"nominal_wordpad_bullets", [] { return fromRtfFile("wordpad_bullets.rtf"); },
+                  400},
+        PixelCase{"nominal_word_styles", [] { return fromRtfFile("word_style.rtf"); }, 300},
+        PixelCase{"robust_glyphs_hanging_below_strips", mixedSizes, 800},
+        PixelCase{"robust_narrow_width_breaks_at_every_space", mixedSizes, 150},
+        // The tail of the big g reaches below the first strip, and nothing covers it later.
+        PixelCase{"robust_glyph_cut_at_the_first_strip",
+                  [] { return flat("gq\r\n", arial(141)) + flat("x\r\nx\r\nx\r\nx"); }, 400},
+        PixelCase{"robust_long_words_past_the_edge",
+                  [] { return flat(QString(300, QChar('m')) + " a b " + QString(90, QChar('W'))); },
+                  200}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_P(PictureExportPixels, SameAsAPictureGrownWhileDrawing)
+{
+    const FlatText text = GetParam().text();
+    const richtext::Picture expected = growingPicture(text, GetParam().width);
+    const richtext::Picture actual = richtext::renderRichTextToPicture(text, GetParam().width);
+    ASSERT_EQ(actual.width, expected.width);
+    ASSERT_EQ(actual.height, expected.height);
+    ASSERT_FALSE(actual.image.isNull());
+    const QImage a = actual.image.convertToFormat(QImage::Format_RGB32);
+    const QImage e = expected.image.convertToFormat(QImage::Format_RGB32);
+    int differing = 0;
+    QPoint firstDifference;
+    for (int y = 0; y < e.height(); ++y) {
+        for (int x = 0; x < e.width(); ++x) {
+            if (a.pixel(x, y) != e.pixel(x, y) && differing++ == 0) {
+                firstDifference = QPoint(x, y);
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0) << "first at " << firstDifference.x() << ", " << firstDifference.y();
+}
+
+TEST(PictureExport, AllocatesThePictureOnceWhateverTheLength)
+{
+    // 300 lines of 20 pixels are 30 strips; a picture grown strip by strip makes two images
+    // for each. Image data carry a serial number that counts every one made.
+    QString lines;
+    for (int i = 0; i < 300; ++i) {
+        lines += QStringLiteral("linha %1\r\n").arg(i % 10);
+    }
+    const FlatText text = flat(lines + "fim");
+    (void)richtext::renderRichTextToPicture(flat("linha 0123456789 fim"), 400); // glyph caches
+    const auto serial = [] { return QImage(1, 1, QImage::Format_RGB32).cacheKey() >> 32; };
+    const qint64 before = serial();
+    const richtext::Picture picture = richtext::renderRichTextToPicture(text, 400);
+    const qint64 made = serial() - before - 1;
+    EXPECT_GE(picture.height, 30 * 200);
+    EXPECT_LE(made, 3) << "images made while rendering";
 }
 
 // --- Text height.

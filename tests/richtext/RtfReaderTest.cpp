@@ -8,6 +8,7 @@
 #include "richtext/RtfWriter.h"
 #include "support/TempDir.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -148,9 +149,9 @@ TEST(RtfReader, LibreOfficeNumberedListHighlightHalfPointsAndPictures)
         const QTextCharFormat f = it.fragment().charFormat();
         if (f.isImageFormat()) {
             ++pictures;
-            const QImage image
-                = doc.resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()))
-                      .value<QImage>();
+            const QImage image =
+                doc.resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()))
+                    .value<QImage>();
             sizes.push_back(image.size());
         }
     }
@@ -341,6 +342,20 @@ TEST(RtfReader, GroupsRestoreCharacterFormatting)
     EXPECT_EQ(f.attributes[3].size, 12); // \plain: the default 12 points
 }
 
+TEST(RtfReader, FontSizesStopAtWhatWordProcessorsAllow)
+{
+    // 1638 points is the largest size a word processor offers; a larger one only makes a
+    // picture export of a few words enormous.
+    QTextDocument doc;
+    ASSERT_TRUE(richtext::readRtf("{\\rtf1\\fs999999999 a\\fs3276 b\\fs3277 c\\fs3274 d}", doc));
+    const richtext::FlatText f = richtext::flatten(doc);
+    ASSERT_EQ(f.text, QString("abcd"));
+    EXPECT_EQ(f.attributes[0].size, 1638);
+    EXPECT_EQ(f.attributes[1].size, 1638);
+    EXPECT_EQ(f.attributes[2].size, 1638);
+    EXPECT_EQ(f.attributes[3].size, 1637);
+}
+
 TEST(RtfReader, AutomaticColourEntryAndUnderlineVariants)
 {
     QTextDocument doc;
@@ -356,6 +371,82 @@ TEST(RtfReader, AutomaticColourEntryAndUnderlineVariants)
     EXPECT_FALSE(f.attributes[4].underline);
     EXPECT_TRUE(f.attributes[5].underline);
     EXPECT_FALSE(f.attributes[6].underline);
+}
+
+namespace {
+
+// A layout that lays nothing out and adds up the characters the document reports changed.
+class ChangeCounter : public QAbstractTextDocumentLayout
+{
+public:
+    explicit ChangeCounter(QTextDocument *doc) : QAbstractTextDocumentLayout(doc) {}
+    long long changed = 0;
+
+    void draw(QPainter *, const PaintContext &) override {}
+    int hitTest(const QPointF &, Qt::HitTestAccuracy) const override { return -1; }
+    int pageCount() const override { return 1; }
+    QSizeF documentSize() const override { return {}; }
+    QRectF frameBoundingRect(QTextFrame *) const override { return {}; }
+    QRectF blockBoundingRect(const QTextBlock &) const override { return {}; }
+
+protected:
+    void documentChanged(int, int, int charsAdded) override { changed += charsAdded; }
+};
+
+} // namespace
+
+TEST(RtfReader, LongListsCostWorkInProportionToTheirLength)
+{
+    // Qt reports every item of a list as changed each time one joins it. The characters the
+    // document reports changed while it is read are the work done on it: twice the items
+    // must be about twice that work, not four times.
+    struct Kind
+    {
+        const char *name;
+        std::string head;
+        std::string item;
+        QTextListFormat::Style style;
+    };
+    const Kind kinds[] = {
+        {"pn_bullets", "", "{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}item\\par ",
+         QTextListFormat::ListDisc},
+        {"pn_numbers", "", "{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec}item\\par ",
+         QTextListFormat::ListDecimal},
+        {"ls_numbers",
+         "{\\*\\listtable{\\list\\listid7{\\listlevel\\levelnfc0}}}"
+         "{\\*\\listoverridetable{\\listoverride\\listid7\\ls1}}",
+         "\\pard\\ls1 item\\par ", QTextListFormat::ListDecimal},
+    };
+    const auto read = [](const Kind &kind, int items, QTextDocument &doc) {
+        std::string rtf = "{\\rtf1" + kind.head;
+        for (int i = 0; i < items; ++i) {
+            rtf += kind.item;
+        }
+        rtf += "}";
+        auto *counter = new ChangeCounter(&doc);
+        doc.setDocumentLayout(counter); // the document owns it
+        EXPECT_TRUE(richtext::readRtf(rtf, doc));
+        return counter->changed;
+    };
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        QTextDocument once;
+        QTextDocument twice;
+        const long long workOnce = read(kind, 2000, once);
+        const long long workTwice = read(kind, 4000, twice);
+        EXPECT_LE(workTwice, workOnce * 5 / 2);
+        // Every paragraph is still an item of its kind; numbers count up to a thousand.
+        ASSERT_EQ(twice.blockCount(), 4000);
+        int items = 0;
+        for (QTextBlock b = twice.begin(); b.isValid(); b = b.next()) {
+            items += listStyleOf(b) == int(kind.style) ? 1 : 0;
+        }
+        EXPECT_EQ(items, 4000);
+        if (kind.style == QTextListFormat::ListDecimal) {
+            const QTextBlock thousandth = twice.findBlockByNumber(999);
+            EXPECT_EQ(thousandth.textList()->itemText(thousandth), "1000.");
+        }
+    }
 }
 
 TEST(RtfReader, SurvivesEveryTruncationAndByteFlipOfARealDocument)

@@ -114,9 +114,10 @@ int renderRecipe(const Context &context)
     richtext::Picture picture
         = richtext::renderRichTextToPicture(richtext::flatten(document), width);
     if (args.size() == 5) {
-        const QImage illustration = richtext::loadPicture(qPath(args[4]));
+        QString reason;
+        const QImage illustration = richtext::loadPicture(qPath(args[4]), &reason);
         if (illustration.isNull()) {
-            return fail(args[4] + ": figura ilegível");
+            return fail(args[4] + ": figura ilegível: " + reason.toStdString());
         }
         picture = richtext::stackPictures(richtext::Picture::fromImage(illustration), picture);
     }
