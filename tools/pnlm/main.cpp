@@ -4,6 +4,7 @@
 #include "Command.h"
 #include "RichTextCommands.h"
 #include "ContainerCommands.h"
+#include "ExportCommands.h"
 #include "StoreCommands.h"
 #include "Console.h"
 
@@ -45,6 +46,8 @@ const Command commands[] = {
     {"restore", "ARQUIVO", "restaura as receitas de um arquivo de backup", restoreNotebook},
     {"container", "list|add|extract ...",
      "list ARQ | add ARQ NOME ORIGEM | extract ARQ NOME SAIDA", containerCommand},
+    {"export", "NOME html|exe|rtf|txt|jpg SAIDA", "exporta a receita NOME como o caderno a exporta",
+     exportRecipe},
 };
 
 void usage(std::FILE *to)
