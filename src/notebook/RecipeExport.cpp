@@ -64,8 +64,9 @@ void setError(std::string *error, const std::string &text)
     }
 }
 
-// Gives a finished temporary file a name chosen by `nameOf`, drawing again while the name
-// is taken: an export never replaces a file it did not write itself. Answers the name.
+// Gives a finished temporary file a name chosen by `nameOf` (Windows-1252), drawing again
+// while the name is taken: an export never replaces a file it did not write itself. Answers
+// the name.
 template <typename NameOf>
 std::optional<std::string> publishUnderFreeName(const fs::path &temporary, const fs::path &folder,
                                                 NameOf nameOf, std::string *error)
@@ -73,7 +74,7 @@ std::optional<std::string> publishUnderFreeName(const fs::path &temporary, const
     // A picture name has 100000 numbers; a folder that holds most of them is no real case.
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const std::string name = nameOf();
-        const fs::path target = folder / name;
+        const fs::path target = folder / text::diskName(name);
         if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE)
             == 0) {
             return name;
@@ -270,10 +271,10 @@ bool RecipeExport::writeHtml(const ExportedRecipe &recipe, const QString &path, 
     const fs::path target = platform::toPath(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
 
-    // The picture goes beside the page under a name of its own. A recipe whose picture is
-    // missing gets a page without it, as its notebook page would show the placeholder.
+    // The picture goes beside the page under a name of its own: the recipe's, or the
+    // placeholder its notebook page shows when the recipe's is missing.
     std::string pictureName;
-    const QString picture = picturePath(recipe.recipe);
+    const QString picture = shownPicturePath(recipe.recipe);
     std::optional<std::string> pictureBytes;
     if (!picture.isEmpty()) {
         pictureBytes = text::readFile(platform::toPath(picture));
@@ -299,7 +300,7 @@ bool RecipeExport::writeHtml(const ExportedRecipe &recipe, const QString &path, 
         }
         removeTemporary.release();
         pictureName = *name;
-        removePicture.reset(folder / pictureName);
+        removePicture.reset(folder / text::diskName(pictureName));
     }
 
     const QString url = funclib::makerWebAddress();
@@ -317,7 +318,7 @@ bool RecipeExport::writeHtml(const ExportedRecipe &recipe, const QString &path, 
                          + alert + QStringLiteral(" } }</script>");
     const QString pictureElement = pictureName.empty() ? QString()
                                                        : QStringLiteral("<img src='")
-                                                             + QString::fromStdString(pictureName)
+                                                             + platform::fromCp1252(pictureName)
                                                              + QStringLiteral("'><br></img>");
     QString page = richtext::richTextToHtml(richtext::flatten(recipe.document));
     page.replace(QStringLiteral("<HEAD>"), head);
@@ -444,17 +445,23 @@ QString RecipeExport::documentPath(const store::TReceita &recipe) const
         text::resolveIn(m_services.paths.at(files::recipeDocuments), key + ".rtf"));
 }
 
-QImage RecipeExport::pagePicture(const store::TReceita &recipe) const
+QString RecipeExport::shownPicturePath(const store::TReceita &recipe) const
 {
     if (recipe.countImages() < 1) {
         return {};
     }
     const QString path = picturePath(recipe);
     if (!path.isEmpty() && QFileInfo::exists(path)) {
-        return richtext::loadPicture(path);
+        return path;
     }
-    return richtext::loadPicture(platform::toQString(
-        text::resolveIn(m_services.paths.at(files::recipePictures), files::placeholderPicture)));
+    return platform::toQString(
+        text::resolveIn(m_services.paths.at(files::recipePictures), files::placeholderPicture));
+}
+
+QImage RecipeExport::pagePicture(const store::TReceita &recipe) const
+{
+    const QString path = shownPicturePath(recipe);
+    return path.isEmpty() ? QImage() : richtext::loadPicture(path);
 }
 
 int RecipeExport::designTextWidth(const store::TReceita &recipe)

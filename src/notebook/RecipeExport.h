@@ -99,7 +99,10 @@ private:
     // Where the recipe's picture and document lie; empty when the record names none.
     QString picturePath(const store::TReceita &recipe) const;
     QString documentPath(const store::TReceita &recipe) const;
-    // The picture the page shows, at its own size: the recipe's, or the placeholder.
+    // The picture the page shows: the recipe's, or the placeholder when it is missing; empty
+    // for a recipe without a picture.
+    QString shownPicturePath(const store::TReceita &recipe) const;
+    // That picture at its own size.
     QImage pagePicture(const store::TReceita &recipe) const;
 
     platform::Services m_services;

@@ -251,6 +251,26 @@ TEST(RecipeExport, HtmlPageCarriesEscapedTextAccentsCharsetAndPicture)
               readBytes(notebook.install / "dados/rdg/img/bolo.jpg"));
 }
 
+TEST(RecipeExport, HtmlPageOfAMissingPictureShowsThePlaceholderAsItsPageDoes)
+{
+    Notebook notebook;
+    std::filesystem::remove(notebook.install / "dados/rdg/img/bolo.jpg");
+    writeBytes(notebook.install / "dados/rdg/img/semilustracao.jpg", "placeholder");
+    RecipeExport exporter(notebook.ts.services());
+    ASSERT_TRUE(
+        exporter.writeTo(ExportKind::Html, notebook.exported(), q(notebook.out / "a")).written);
+    EXPECT_EQ(readBytes(notebook.out / pictureOf(readBytes(notebook.out / "a.html"))),
+              "placeholder");
+
+    // Without the placeholder too, the page is written without a picture.
+    std::filesystem::remove(notebook.install / "dados/rdg/img/semilustracao.jpg");
+    ASSERT_TRUE(
+        exporter.writeTo(ExportKind::Html, notebook.exported(), q(notebook.out / "b")).written);
+    const std::string page = readBytes(notebook.out / "b.html");
+    EXPECT_NE(page.find("<BODY OnMouseDown=receitaclick()><FONT"), std::string::npos);
+    EXPECT_EQ(page.find("<img"), std::string::npos);
+}
+
 TEST(RecipeExport, TwoHtmlExportsIntoOneFolderKeepBothPictures)
 {
     // The clock stands still, so both exports draw the same first number.
