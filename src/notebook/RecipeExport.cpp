@@ -201,8 +201,15 @@ std::optional<ExportKind> RecipeExport::kindOfName(std::string_view name)
 
 RecipeExport::RecipeExport(const platform::Services &services) : m_services(services) {}
 
-RecipeExport::Outcome RecipeExport::run(ExportKind kind, const ExportedRecipe &recipe)
+RecipeExport::Outcome RecipeExport::run(ExportKind kind, const ExportedRecipe &shown)
 {
+    // The notebook keeps working under the save dialog, and a reload there may place other
+    // recipes on the pages: what is exported is what was shown when the user asked.
+    const store::TReceita record = shown.recipe;
+    // A clone keeps the page's width, so the text keeps the page's lines.
+    const std::unique_ptr<QTextDocument> document(shown.document.clone());
+    const ExportedRecipe recipe{record, *document, shown.textWidth};
+
     const Flow flow = flowOf(kind);
     platform::Dialogs::FileRequest request;
     request.filter = flow.filter;

@@ -75,7 +75,8 @@ public:
 
     // The whole flow: the save dialog, the extension rule, the file, then the success
     // question and, on Yes, the file opened with the desktop's handler (a program is run).
-    // A failure is shown in a message box.
+    // A failure is shown in a message box. The recipe is taken as it is when called: the
+    // record and the document may change under the dialogs (a reload) without harm.
     Outcome run(ExportKind kind, const ExportedRecipe &recipe);
 
     // The flow without dialogs: the extension rule applied to the chosen name, then the file.

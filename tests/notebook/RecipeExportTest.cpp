@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
 
 namespace {
@@ -176,6 +178,46 @@ TEST_P(ExportFlow, AFailedWriteLeavesNoFileAndSaysSo)
     EXPECT_EQ(entries, 0u);
     EXPECT_TRUE(std::filesystem::is_empty(notebook.temporary.path()));
     EXPECT_TRUE(notebook.ts.desktop.opened.isEmpty());
+}
+
+// Dialogs under which the notebook reloads, as its ticks go on inside a modal dialog.
+class ReloadingDialogs : public platform::ScriptedDialogs
+{
+public:
+    std::function<void()> reload;
+    std::optional<QString> chooseSaveFile(const FileRequest &request) override
+    {
+        reload();
+        return ScriptedDialogs::chooseSaveFile(request);
+    }
+};
+
+TEST(RecipeExport, ExportsWhatWasShownWhenAReloadHappensUnderTheDialog)
+{
+    Notebook notebook;
+    notebook.document->setTextWidth(150);
+    auto &ts = notebook.ts;
+    ReloadingDialogs dialogs;
+    dialogs.reload = [&] {
+        notebook.document->setPlainText(QStringLiteral("Outra receita"));
+        notebook.recipe.clear();
+    };
+    dialogs.saveFileNext(q(notebook.out / "r.txt"));
+    dialogs.answerNext(Dialogs::Answer::No);
+    const platform::Services services{dialogs, ts.desktop, ts.paths, ts.messages, ts.random};
+    EXPECT_EQ(RecipeExport(services).run(ExportKind::PlainText, notebook.exported()),
+              RecipeExport::Outcome::Written);
+    const std::string textFile = readBytes(notebook.out / "r.txt");
+    EXPECT_TRUE(textFile.starts_with("Bolo de Fub\xE1\r\n1 < 2 & 3")) << textFile;
+    EXPECT_GE(std::count(textFile.begin(), textFile.end(), '\n'), 3); // still the page's lines
+
+    dialogs.saveFileNext(q(notebook.out / "r.exe"));
+    dialogs.answerNext(Dialogs::Answer::No);
+    notebook.recipe.addObject("[OBJ];[IMAGE];bolo.jpg;2;10;120;90;");
+    notebook.recipe.addObject("[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;");
+    EXPECT_EQ(RecipeExport(services).run(ExportKind::Program, notebook.exported()),
+              RecipeExport::Outcome::Written)
+        << dialogs.lastMessage().toStdString();
 }
 
 TEST(RecipeExport, CancellingTheSaveDialogDoesNothing)
