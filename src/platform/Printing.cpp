@@ -176,12 +176,16 @@ bool printImage(const QImage &image, const QString &jobTitle)
 
 PrintOutcome printDocument(const QTextDocument &document, const QString &jobTitle, Dialogs &dialogs)
 {
-    return print(jobTitle, &dialogs, [&](QPrinter &p) { return printText(p, document); });
+    // The programs keep working under the file dialog, and may change what the document
+    // shows there: the job is what was shown when it was asked for.
+    const std::unique_ptr<QTextDocument> copy(document.clone());
+    return print(jobTitle, &dialogs, [&](QPrinter &p) { return printText(p, *copy); });
 }
 
 PrintOutcome printImage(const QImage &image, const QString &jobTitle, Dialogs &dialogs)
 {
-    return print(jobTitle, &dialogs, [&](QPrinter &p) { return drawImage(p, image); });
+    const QImage copy = image; // see printDocument
+    return print(jobTitle, &dialogs, [&](QPrinter &p) { return drawImage(p, copy); });
 }
 
 } // namespace platform
