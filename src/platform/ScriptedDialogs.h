@@ -16,7 +16,7 @@ public:
     struct Prompt
     {
         enum class Kind { Message, Question, SaveFile, OpenFile, Color, Text } kind;
-        QString text; // message or question text, or the dialog's title
+        QString text;     // message or question text, or the dialog's title
         FileRequest file; // for file dialogs
         QString caption;  // of a question asked with its own caption
     };
