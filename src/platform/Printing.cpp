@@ -1,13 +1,21 @@
 #include "platform/Printing.h"
 
+#include "platform/Dialogs.h"
+#include "platform/InstallPaths.h"
+#include "text/Files.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTextDocument>
 
+#include <cstdio>
+#include <functional>
 #include <memory>
+#include <unistd.h>
 
 namespace platform {
 
@@ -30,43 +38,103 @@ QString pdfPathForJob(const QString &jobTitle)
     return QDir(folder).filePath(name + QStringLiteral(".pdf"));
 }
 
+bool printerAvailable()
+{
+    return !QPrinterInfo::defaultPrinter().isNull();
+}
+
 namespace {
 
-std::unique_ptr<QPrinter> makePrinter(const QString &jobTitle)
+// Where one job goes: the printer, PANELUME_PRINT_TO_PDF, or a PDF file the user chose,
+// written under a temporary name beside it and renamed into place once complete.
+class PrintJob
 {
-    const QString pdf = pdfPathForJob(jobTitle);
-    if (pdf.isEmpty() && QPrinterInfo::defaultPrinter().isNull()) {
-        return nullptr;
+public:
+    PrintJob(const QString &jobTitle, Dialogs *dialogs)
+    {
+        const QString pdf = pdfPathForJob(jobTitle);
+        if (pdf.isEmpty() && !printerAvailable()) {
+            if (dialogs == nullptr || !chooseFile(*dialogs)) {
+                return;
+            }
+        }
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        m_printer->setDocName(jobTitle);
+        const QString output = m_temporary.empty() ? pdf : toQString(m_temporary);
+        if (!output.isEmpty()) {
+            m_printer->setOutputFormat(QPrinter::PdfFormat);
+            m_printer->setOutputFileName(output);
+        }
     }
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(jobTitle);
-    if (!pdf.isEmpty()) {
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(pdf);
+    ~PrintJob()
+    {
+        if (!m_temporary.empty()) {
+            ::unlink(m_temporary.c_str());
+        }
     }
-    return printer;
-}
+    PrintJob(const PrintJob &) = delete;
+    PrintJob &operator=(const PrintJob &) = delete;
 
-} // namespace
+    QPrinter *printer() const { return m_printer.get(); }
+    bool cancelled() const { return m_cancelled; }
 
-bool printDocument(const QTextDocument &document, const QString &jobTitle)
+    // After the job was drawn: puts a chosen PDF in place.
+    PrintOutcome finish(bool drawn)
+    {
+        if (!drawn || m_printer->printerState() == QPrinter::Error) {
+            return PrintOutcome::Failed;
+        }
+        if (m_temporary.empty()) {
+            return PrintOutcome::Printed;
+        }
+        // The printer closes its file when it is destroyed.
+        m_printer.reset();
+        if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+            return PrintOutcome::Failed;
+        }
+        m_temporary.clear();
+        return PrintOutcome::SavedAsPdf;
+    }
+
+private:
+    bool chooseFile(Dialogs &dialogs)
+    {
+        Dialogs::FileRequest request;
+        request.title = QStringLiteral("Nenhuma impressora disponível: salvar como PDF");
+        request.filter = QStringLiteral("Documento PDF (*.pdf)|*.pdf");
+        request.defaultExtension = QStringLiteral("pdf");
+        request.confirmOverwrite = true;
+        const std::optional<QString> chosen = dialogs.chooseSaveFile(request);
+        if (!chosen || chosen->isEmpty()) {
+            m_cancelled = true;
+            return false;
+        }
+        QString path = *chosen;
+        if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+            path += QStringLiteral(".pdf");
+        }
+        m_target = toPath(path);
+        const std::filesystem::path folder =
+            m_target.has_parent_path() ? m_target.parent_path() : std::filesystem::path(".");
+        const int fd = text::createNewFile(folder, "." + m_target.filename().string() + ".tmp",
+                                           0666, m_temporary);
+        if (fd < 0) {
+            return false; // a folder the user cannot write to: the job fails
+        }
+        ::close(fd);
+        return true;
+    }
+
+    std::unique_ptr<QPrinter> m_printer;
+    std::filesystem::path m_target;
+    std::filesystem::path m_temporary;
+    bool m_cancelled = false;
+};
+
+bool drawImage(QPrinter &printer, const QImage &image)
 {
-    const std::unique_ptr<QPrinter> printer = makePrinter(jobTitle);
-    if (!printer) {
-        return false;
-    }
-    document.print(printer.get());
-    return printer->printerState() != QPrinter::Error;
-}
-
-bool printImage(const QImage &image, const QString &jobTitle)
-{
-    const std::unique_ptr<QPrinter> printer = makePrinter(jobTitle);
-    if (!printer || image.isNull()) {
-        return false;
-    }
     QPainter painter;
-    if (!painter.begin(printer.get())) {
+    if (image.isNull() || !painter.begin(&printer)) {
         return false;
     }
     const QRect page = painter.viewport();
@@ -74,6 +142,50 @@ bool printImage(const QImage &image, const QString &jobTitle)
     size.scale(page.size(), Qt::KeepAspectRatio);
     painter.drawImage(QRect(QPoint(0, 0), size), image);
     return painter.end();
+}
+
+PrintOutcome print(const QString &jobTitle, Dialogs *dialogs,
+                   const std::function<bool(QPrinter &)> &draw)
+{
+    PrintJob job(jobTitle, dialogs);
+    if (job.printer() == nullptr) {
+        return job.cancelled() ? PrintOutcome::Cancelled : PrintOutcome::Failed;
+    }
+    return job.finish(draw(*job.printer()));
+}
+
+bool printText(QPrinter &printer, const QTextDocument &document)
+{
+    document.print(&printer);
+    return true;
+}
+
+} // namespace
+
+bool printDocument(const QTextDocument &document, const QString &jobTitle)
+{
+    return print(jobTitle, nullptr, [&](QPrinter &p) { return printText(p, document); })
+           == PrintOutcome::Printed;
+}
+
+bool printImage(const QImage &image, const QString &jobTitle)
+{
+    return print(jobTitle, nullptr, [&](QPrinter &p) { return drawImage(p, image); })
+           == PrintOutcome::Printed;
+}
+
+PrintOutcome printDocument(const QTextDocument &document, const QString &jobTitle, Dialogs &dialogs)
+{
+    // The programs keep working under the file dialog, and may change what the document
+    // shows there: the job is what was shown when it was asked for.
+    const std::unique_ptr<QTextDocument> copy(document.clone());
+    return print(jobTitle, &dialogs, [&](QPrinter &p) { return printText(p, *copy); });
+}
+
+PrintOutcome printImage(const QImage &image, const QString &jobTitle, Dialogs &dialogs)
+{
+    const QImage copy = image; // see printDocument
+    return print(jobTitle, &dialogs, [&](QPrinter &p) { return drawImage(p, copy); });
 }
 
 } // namespace platform

@@ -2,7 +2,8 @@
 
 // Printing without a dialog. Jobs go to the default printer; when the environment variable
 // PANELUME_PRINT_TO_PDF names a folder, each job is written there instead as a PDF named
-// after its title (tests, and users without a printer).
+// after its title (tests, and users without a printer). On a machine without a printer, the
+// calls given the dialogs offer to save the job as a PDF file instead of failing.
 
 #include <QString>
 
@@ -11,11 +12,28 @@ class QImage;
 
 namespace platform {
 
+class Dialogs;
+
 // False when no printer is available or the job could not be written.
 bool printDocument(const QTextDocument &document, const QString &jobTitle);
 bool printImage(const QImage &image, const QString &jobTitle);
 
+enum class PrintOutcome {
+    Printed,    // sent to the printer, or to PANELUME_PRINT_TO_PDF
+    SavedAsPdf, // no printer: written to the PDF file the user chose
+    Cancelled,  // no printer, and the user chose no file
+    Failed,     // the job could not be written; no half-written PDF is left
+};
+
+// As above; without a printer, a save dialog asks for a PDF file to write the job to.
+PrintOutcome printDocument(const QTextDocument &document, const QString &jobTitle,
+                           Dialogs &dialogs);
+PrintOutcome printImage(const QImage &image, const QString &jobTitle, Dialogs &dialogs);
+
 // The PDF a job of that title is written to under PANELUME_PRINT_TO_PDF; empty when unset.
 QString pdfPathForJob(const QString &jobTitle);
+
+// Whether the system has a default printer.
+bool printerAvailable();
 
 } // namespace platform

@@ -268,32 +268,15 @@ bool RichEdit::hasBullets() const
     return list && list->format().style() == QTextListFormat::ListDisc;
 }
 
-QStringList RichEdit::displayedLines() const
-{
-    QStringList lines;
-    QTextDocument *doc = document();
-    // The layout is done lazily; asking for the size finishes it.
-    doc->documentLayout()->documentSize();
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        const QString text = block.text();
-        const QTextLayout *layout = block.layout();
-        if (!layout || layout->lineCount() == 0) {
-            lines << QString(text).remove(QChar(0xFFFC)).remove(QChar::LineSeparator);
-            continue;
-        }
-        for (int i = 0; i < layout->lineCount(); ++i) {
-            const QTextLine line = layout->lineAt(i);
-            QString part = text.mid(line.textStart(), line.textLength());
-            part.remove(QChar(0xFFFC));
-            part.remove(QChar::LineSeparator);
-            lines << part;
-        }
-    }
-    return lines;
-}
+QStringList RichEdit::displayedLines() const { return richtext::displayedLines(*document()); }
 
 int RichEdit::displayedLineCount() const { return static_cast<int>(displayedLines().size()); }
 
 bool RichEdit::print(const QString &jobTitle) const { return printDocument(*document(), jobTitle); }
+
+PrintOutcome RichEdit::print(const QString &jobTitle, Dialogs &dialogs) const
+{
+    return printDocument(*document(), jobTitle, dialogs);
+}
 
 } // namespace platform

@@ -5,6 +5,7 @@
 // with CR LF, the attributes of one character, selection and paragraph formatting, lines as
 // displayed, printing).
 
+#include "platform/Printing.h"
 #include "richtext/CharAttributes.h"
 
 #include <QString>
@@ -79,6 +80,8 @@ public:
     // Prints the whole content without a dialog (see platform/Printing.h); false when no
     // printer is available or the job failed.
     [[nodiscard]] bool print(const QString &jobTitle) const;
+    // The same; without a printer, offers to save the job as a PDF file.
+    PrintOutcome print(const QString &jobTitle, Dialogs &dialogs) const;
 
 private:
     void invalidateFlatText();

@@ -55,12 +55,18 @@ void ScriptedDialogs::clear()
 
 void ScriptedDialogs::showMessage(const QString &text, Icon)
 {
-    m_prompts.push_back({Prompt::Kind::Message, text, {}});
+    m_prompts.push_back({Prompt::Kind::Message, text, {}, {}});
 }
 
-Dialogs::Answer ScriptedDialogs::ask(const QString &question, Buttons, Icon)
+Dialogs::Answer ScriptedDialogs::ask(const QString &question, Buttons buttons, Icon icon)
 {
-    m_prompts.push_back({Prompt::Kind::Question, question, {}});
+    return askTitled(QString(), question, buttons, icon);
+}
+
+Dialogs::Answer ScriptedDialogs::askTitled(const QString &title, const QString &question, Buttons,
+                                           Icon)
+{
+    m_prompts.push_back({Prompt::Kind::Question, question, {}, title});
     if (m_answers.empty()) {
         m_unexpected.push_back(QStringLiteral("question: ") + question);
         return Answer::Cancel;
@@ -72,26 +78,26 @@ Dialogs::Answer ScriptedDialogs::ask(const QString &question, Buttons, Icon)
 
 std::optional<QString> ScriptedDialogs::chooseSaveFile(const FileRequest &request)
 {
-    m_prompts.push_back({Prompt::Kind::SaveFile, request.title, request});
+    m_prompts.push_back({Prompt::Kind::SaveFile, request.title, request, {}});
     return takeNext(m_savePaths, m_unexpected, QStringLiteral("save: ") + request.title);
 }
 
 std::optional<QString> ScriptedDialogs::chooseOpenFile(const FileRequest &request)
 {
-    m_prompts.push_back({Prompt::Kind::OpenFile, request.title, request});
+    m_prompts.push_back({Prompt::Kind::OpenFile, request.title, request, {}});
     return takeNext(m_openPaths, m_unexpected, QStringLiteral("open: ") + request.title);
 }
 
 std::optional<QColor> ScriptedDialogs::chooseColor(const QColor &initial)
 {
-    m_prompts.push_back({Prompt::Kind::Color, initial.name(), {}});
+    m_prompts.push_back({Prompt::Kind::Color, initial.name(), {}, {}});
     return takeNext(m_colors, m_unexpected, QStringLiteral("color"));
 }
 
 std::optional<QString> ScriptedDialogs::askText(const QString &title, const QString &prompt,
                                                 const QString &)
 {
-    m_prompts.push_back({Prompt::Kind::Text, title + QStringLiteral(": ") + prompt, {}});
+    m_prompts.push_back({Prompt::Kind::Text, title + QStringLiteral(": ") + prompt, {}, {}});
     return takeNext(m_texts, m_unexpected, QStringLiteral("text: ") + prompt);
 }
 

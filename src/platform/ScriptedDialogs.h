@@ -16,8 +16,9 @@ public:
     struct Prompt
     {
         enum class Kind { Message, Question, SaveFile, OpenFile, Color, Text } kind;
-        QString text; // message or question text, or the dialog's title
+        QString text;     // message or question text, or the dialog's title
         FileRequest file; // for file dialogs
+        QString caption;  // of a question asked with its own caption
     };
 
     // Plans, consumed in order per kind.
@@ -38,6 +39,8 @@ public:
     void showMessage(const QString &text, Icon icon = Icon::None) override;
     Answer ask(const QString &question, Buttons buttons = Buttons::YesNo,
                Icon icon = Icon::Question) override;
+    Answer askTitled(const QString &title, const QString &question,
+                     Buttons buttons = Buttons::YesNo, Icon icon = Icon::Question) override;
     std::optional<QString> chooseSaveFile(const FileRequest &request) override;
     std::optional<QString> chooseOpenFile(const FileRequest &request) override;
     std::optional<QColor> chooseColor(const QColor &initial) override;

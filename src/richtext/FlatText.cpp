@@ -1,7 +1,9 @@
 #include "richtext/FlatText.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 namespace richtext {
 
@@ -66,6 +68,29 @@ QString plainTextCrLf(const QTextDocument &document)
     text.reserve(document.characterCount() + document.blockCount());
     walk(document, [&](char16_t c, const QTextCharFormat &) { text += QChar(c); });
     return text;
+}
+
+QStringList displayedLines(const QTextDocument &document)
+{
+    QStringList lines;
+    // The layout is done lazily; asking for the size finishes it.
+    document.documentLayout()->documentSize();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        const QTextLayout *layout = block.layout();
+        if (!layout || layout->lineCount() == 0) {
+            lines << QString(text).remove(QChar(0xFFFC)).remove(QChar::LineSeparator);
+            continue;
+        }
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            QString part = text.mid(line.textStart(), line.textLength());
+            part.remove(QChar(0xFFFC));
+            part.remove(QChar::LineSeparator);
+            lines << part;
+        }
+    }
+    return lines;
 }
 
 } // namespace richtext

@@ -6,6 +6,7 @@
 #include "richtext/CharAttributes.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -26,5 +27,9 @@ FlatText flatten(const QTextDocument &document);
 
 // The plain text alone, as FlatText::text.
 QString plainTextCrLf(const QTextDocument &document);
+
+// The text as it is laid out, one entry per displayed line (word wrapping at the
+// document's text width), without line ends.
+QStringList displayedLines(const QTextDocument &document);
 
 } // namespace richtext

@@ -216,10 +216,12 @@ void Tfr_prin::bt_printClick()
     end.movePosition(QTextCursor::End);
     end.insertBlock();
     end.insertText(QStringLiteral("Panelume :: Zelvaro Software :: ") + funclib::makerWebAddress());
-    if (!platform::printDocument(*copy, QStringLiteral("Panelume :: Receita Autoexecutável"))) {
-        m_services.dialogs.showMessage(
-            QStringLiteral("Não foi possível imprimir a receita: nenhuma impressora disponível."),
-            platform::Dialogs::Icon::Warning);
+    // Without a printer the user is offered a PDF file instead.
+    if (platform::printDocument(*copy, QStringLiteral("Panelume :: Receita Autoexecutável"),
+                                m_services.dialogs)
+        == platform::PrintOutcome::Failed) {
+        m_services.dialogs.showMessage(QStringLiteral("Não foi possível imprimir a receita."),
+                                       platform::Dialogs::Icon::Warning);
     }
 }
 

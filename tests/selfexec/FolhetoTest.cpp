@@ -5,6 +5,7 @@
 #include "funclib/TFuncLib.h"
 #include "support/TestServices.h"
 #include "platform/InstallPaths.h"
+#include "platform/Printing.h"
 #include "platform/RichEdit.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Services.h"
@@ -222,6 +223,39 @@ TEST(Folheto, PrintingAsksAndLeavesTheTextAsItWas)
     EXPECT_TRUE(std::filesystem::exists(pdfs / "Panelume :: Receita Autoexecutável.pdf"));
     EXPECT_EQ(re1->plainTextCrLf(), before);
     EXPECT_EQ(s.dialogs.prompts()[0].text, QStringLiteral("Deseja Imprimir esta receita?"));
+    EXPECT_TRUE(s.dialogs.messages().isEmpty());
+}
+
+TEST(Folheto, PrintingWithoutAPrinterOffersAPdfFile)
+{
+    if (platform::printerAvailable()) {
+        GTEST_SKIP() << "this machine has a printer; no job is sent to it";
+    }
+    const QByteArray before = qgetenv("PANELUME_PRINT_TO_PDF");
+    qunsetenv("PANELUME_PRINT_TO_PDF");
+    Scripted s;
+    RecipeProgram carrier;
+    TempDir out;
+    selfexec::Tfr_prin window(s.services(), q(carrier.program));
+    window.show();
+    s.dialogs.answerNext(platform::Dialogs::Answer::Yes);
+    s.dialogs.saveFileNext(q(out / "receita"));
+    window.bt_printClick();
+    if (!before.isEmpty()) {
+        qputenv("PANELUME_PRINT_TO_PDF", before);
+    }
+    EXPECT_TRUE(readBytes(out / "receita.pdf").starts_with("%PDF"));
+    EXPECT_TRUE(s.dialogs.messages().isEmpty());
+    EXPECT_TRUE(s.dialogs.allAnswersUsed());
+
+    // Cancelling the file dialog prints nothing and says nothing.
+    s.dialogs.answerNext(platform::Dialogs::Answer::Yes);
+    s.dialogs.saveFileNext(std::nullopt);
+    qunsetenv("PANELUME_PRINT_TO_PDF");
+    window.bt_printClick();
+    if (!before.isEmpty()) {
+        qputenv("PANELUME_PRINT_TO_PDF", before);
+    }
     EXPECT_TRUE(s.dialogs.messages().isEmpty());
 }
 

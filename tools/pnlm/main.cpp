@@ -5,6 +5,7 @@
 #include "RichTextCommands.h"
 #include "ContainerCommands.h"
 #include "GenerateCommands.h"
+#include "ExportCommands.h"
 #include "StoreCommands.h"
 #include "Console.h"
 
@@ -48,6 +49,8 @@ const Command commands[] = {
      "list ARQ | add ARQ NOME ORIGEM | extract ARQ NOME SAIDA", containerCommand},
     {"generate", "N PASTA [--seed S]",
      "uma instalação em PASTA com N receitas inventadas (para medidas)", generateNotebook},
+    {"export", "NOME html|exe|rtf|txt|jpg SAIDA", "exporta a receita NOME como o caderno a exporta",
+     exportRecipe},
 };
 
 void usage(std::FILE *to)

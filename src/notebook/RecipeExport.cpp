@@ -1,0 +1,509 @@
+#include "notebook/RecipeExport.h"
+
+#include "container/Container.h"
+#include "funclib/Maker.h"
+#include "notebook/NotebookFiles.h"
+#include "platform/InstallPaths.h"
+#include "platform/StoreMessages.h"
+#include "richtext/FlatText.h"
+#include "richtext/HtmlExport.h"
+#include "richtext/Jpeg.h"
+#include "richtext/PictureExport.h"
+#include "richtext/RtfReader.h"
+#include "richtext/RtfWriter.h"
+#include "store/TReceita.h"
+#include "text/Cp1252.h"
+#include "text/Files.h"
+#include "text/Random.h"
+#include "text/Strings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace notebook {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The notebook's design size is 792 by 504; a page box is half as wide less 40, and a text
+// object of "pagewidth" is the box's width less 20.
+constexpr int designPageBoxWidth = 792 / 2 - 40;
+constexpr int designPageTextWidth = designPageBoxWidth - 20;
+
+const QString programFailure =
+    QStringLiteral("Falha na Geração da Receita AutoeXecutável\nTente novamente");
+
+QString withReason(QString message, const std::string &reason)
+{
+    if (!reason.empty()) {
+        message += QStringLiteral("\n\n") + QString::fromStdString(reason);
+    }
+    return message;
+}
+
+QString failureMessage(const QString &path, const std::string &reason)
+{
+    return withReason(QStringLiteral("Falha na exportação da receita!\nO arquivo [") + path
+                          + QStringLiteral("] não foi gravado."),
+                      reason);
+}
+
+void setError(std::string *error, const std::string &text)
+{
+    if (error != nullptr) {
+        *error = text;
+    }
+}
+
+// Gives a finished temporary file a name chosen by `nameOf` (Windows-1252), drawing again
+// while the name is taken: an export never replaces a file it did not write itself. Answers
+// the name.
+template <typename NameOf>
+std::optional<std::string> publishUnderFreeName(const fs::path &temporary, const fs::path &folder,
+                                                NameOf nameOf, std::string *error)
+{
+    // A picture name has 100000 numbers; a folder that holds most of them is no real case.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::string name = nameOf();
+        const fs::path target = folder / text::diskName(name);
+        if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE)
+            == 0) {
+            return name;
+        }
+        if (errno == EEXIST) {
+            continue;
+        }
+        // Some file systems know no RENAME_NOREPLACE; a hard link refuses to replace too.
+        if (errno != EINVAL && errno != ENOSYS) {
+            setError(error, text::describeError("Não foi possível criar o arquivo", target, errno));
+            return std::nullopt;
+        }
+        if (::link(temporary.c_str(), target.c_str()) == 0) {
+            ::unlink(temporary.c_str());
+            return name;
+        }
+        if (errno == EEXIST) {
+            continue;
+        }
+        // Neither (a file system without links): take the name if it is free now.
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(target, ec))) {
+            continue;
+        }
+        if (::rename(temporary.c_str(), target.c_str()) == 0) {
+            return name;
+        }
+        setError(error, text::describeError("Não foi possível criar o arquivo", target, errno));
+        return std::nullopt;
+    }
+    setError(error, text::describeError("Não foi possível criar o arquivo", folder, EEXIST));
+    return std::nullopt;
+}
+
+// Writes bytes to a new private file in `folder`, flushed; empty path (reason in *error)
+// when it failed.
+fs::path writeTemporaryBeside(const fs::path &folder, std::string_view bytes, std::string *error)
+{
+    fs::path created;
+    const int fd = text::createNewFile(folder, ".panelume-export", 0666, created);
+    if (fd < 0) {
+        setError(error, text::describeError("Não foi possível criar o arquivo", folder, errno));
+        return {};
+    }
+    const bool written = text::writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const int err = errno;
+    if (::close(fd) != 0 || !written) {
+        ::unlink(created.c_str());
+        setError(error, text::describeError("Não foi possível gravar o arquivo", created,
+                                            written ? errno : err));
+        return {};
+    }
+    return created;
+}
+
+} // namespace
+
+RecipeExport::Flow RecipeExport::flowOf(ExportKind kind)
+{
+    switch (kind) {
+    case ExportKind::Html:
+        return {QStringLiteral("Arquivos de Hyper Texto (*.html,*.htm)|*.html,*.htm"),
+                QStringLiteral("html"),
+                QStringLiteral("Receita HTML gerada com sucesso!\nEncontra-se em [%1]\n\nDESEJA "
+                               "VISUALIZAR?"),
+                QStringLiteral("Panelume :: Fotocópia HTML concluída")};
+    case ExportKind::Program:
+        return {QStringLiteral("Arquivos Executáveis (*.exe)|*.exe"), QStringLiteral("exe"),
+                QStringLiteral("Receita EXE gerada com sucesso!\nEncontra-se em [%1]\n\nDESEJA "
+                               "EXECUTAR?"),
+                QStringLiteral("Panelume :: Fotocópia EXE concluída")};
+    case ExportKind::RichText:
+        return {QStringLiteral("Arquivos Rich Text (sem Imagem) (*.rtf)|*.rtf"),
+                QStringLiteral("rtf"),
+                QStringLiteral("Receita em Arquivo RTF gerada com sucesso!\nEncontra-se em "
+                               "[%1]\n\nDESEJA ABRÍ-LA?"),
+                QStringLiteral("Panelume :: Exportação RTF concluída")};
+    case ExportKind::PlainText:
+        return {QStringLiteral("Arquivos de Texto (Bloco de Notas) (*.txt)|*.txt"),
+                QStringLiteral("txt"),
+                QStringLiteral("Receita em Arquivo TXT gerada com sucesso!\nEncontra-se em "
+                               "[%1]\n\nDESEJA ABRÍ-LA?"),
+                QStringLiteral("Panelume :: Exportação TXT concluída")};
+    case ExportKind::Picture:
+        break;
+    }
+    return {
+        QStringLiteral("Receita em Imagem JPG (*.jpg)|*.jpg"), QStringLiteral("jpg"),
+        QStringLiteral("Receita em Imagem JPG gerada com sucesso!\nEncontra-se em [%1]\n\nDESEJA "
+                       "VISUALIZÁ-LA?"),
+        QStringLiteral("Panelume :: Exportação JPG concluída")};
+}
+
+std::optional<RecipeExport::Command> RecipeExport::commandOf(int code)
+{
+    static constexpr ExportKind byPair[] = {ExportKind::Html, ExportKind::Program,
+                                            ExportKind::RichText, ExportKind::PlainText,
+                                            ExportKind::Picture};
+    if (code < 20 || code > 29) {
+        return std::nullopt;
+    }
+    return Command{byPair[(code - 20) / 2], (code % 2) == 1};
+}
+
+std::optional<ExportKind> RecipeExport::kindOfName(std::string_view name)
+{
+    if (name == "html") {
+        return ExportKind::Html;
+    }
+    if (name == "exe") {
+        return ExportKind::Program;
+    }
+    if (name == "rtf") {
+        return ExportKind::RichText;
+    }
+    if (name == "txt") {
+        return ExportKind::PlainText;
+    }
+    if (name == "jpg") {
+        return ExportKind::Picture;
+    }
+    return std::nullopt;
+}
+
+RecipeExport::RecipeExport(const platform::Services &services) : m_services(services) {}
+
+RecipeExport::Outcome RecipeExport::run(ExportKind kind, const ExportedRecipe &shown)
+{
+    // The notebook keeps working under the save dialog, and a reload there may place other
+    // recipes on the pages: what is exported is what was shown when the user asked.
+    const store::TReceita record = shown.recipe;
+    // A clone keeps the page's width, so the text keeps the page's lines.
+    const std::unique_ptr<QTextDocument> document(shown.document.clone());
+    const ExportedRecipe recipe{record, *document, shown.textWidth};
+
+    const Flow flow = flowOf(kind);
+    platform::Dialogs::FileRequest request;
+    request.filter = flow.filter;
+    const std::optional<QString> chosen = m_services.dialogs.chooseSaveFile(request);
+    if (!chosen || chosen->isEmpty()) {
+        return Outcome::Cancelled;
+    }
+    const Result result = writeTo(kind, recipe, *chosen);
+    if (!result.written) {
+        m_services.dialogs.showMessage(result.message, platform::Dialogs::Icon::Error);
+        return Outcome::Failed;
+    }
+    if (m_services.dialogs.askTitled(flow.caption, flow.question.arg(result.path))
+        != platform::Dialogs::Answer::Yes) {
+        return Outcome::Written;
+    }
+    if (kind == ExportKind::Program) {
+        // A recipe program is run, not handed to whatever the desktop opens such files with.
+        if (!m_services.desktop.startProgram(result.path, {})) {
+            m_services.dialogs.showMessage(QStringLiteral("Não foi possível executar [")
+                                               + result.path + QLatin1Char(']'),
+                                           platform::Dialogs::Icon::Warning);
+            return Outcome::Written;
+        }
+    } else {
+        m_services.desktop.openDocument(result.path);
+    }
+    return Outcome::Opened;
+}
+
+RecipeExport::Result RecipeExport::writeTo(ExportKind kind, const ExportedRecipe &recipe,
+                                           const QString &chosenPath)
+{
+    Result result;
+    result.path = QString::fromStdString(
+        text::ensureExtension(chosenPath.toStdString(), flowOf(kind).extension.toStdString()));
+    std::string error;
+    switch (kind) {
+    case ExportKind::Html:
+        result.written = writeHtml(recipe, result.path, &error);
+        break;
+    case ExportKind::Program:
+        result.written = writeProgram(recipe, result.path, &error);
+        break;
+    case ExportKind::RichText:
+        result.written = text::writeFileAtomic(platform::toPath(result.path),
+                                               richtext::writeRtf(recipe.document), &error);
+        break;
+    case ExportKind::PlainText:
+        result.written = writePlainText(recipe, result.path, &error);
+        break;
+    case ExportKind::Picture:
+        result.written = writePicture(recipe, result.path, &error);
+        break;
+    }
+    if (!result.written) {
+        // The program's failure keeps its own words; the others say what was not written.
+        result.message = kind == ExportKind::Program ? withReason(programFailure, error)
+                                                     : failureMessage(result.path, error);
+    }
+    return result;
+}
+
+bool RecipeExport::writeHtml(const ExportedRecipe &recipe, const QString &path, std::string *error)
+{
+    const fs::path target = platform::toPath(path);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+
+    // The picture goes beside the page under a name of its own: the recipe's, or the
+    // placeholder its notebook page shows when the recipe's is missing.
+    std::string pictureName;
+    const QString picture = shownPicturePath(recipe.recipe);
+    std::optional<std::string> pictureBytes;
+    if (!picture.isEmpty()) {
+        pictureBytes = text::readFile(platform::toPath(picture));
+    }
+    text::RemoveOnExit removePicture;
+    if (pictureBytes) {
+        const fs::path temporary = writeTemporaryBeside(folder, *pictureBytes, error);
+        if (temporary.empty()) {
+            return false;
+        }
+        text::RemoveOnExit removeTemporary(temporary);
+        const std::string extension =
+            text::getFileExtension(text::cp1252Name(platform::toPath(picture).filename()));
+        m_services.random.randomize();
+        const std::optional<std::string> name = publishUnderFreeName(
+            temporary, folder,
+            [&] {
+                return "img" + std::to_string(m_services.random.next() % 100000) + "." + extension;
+            },
+            error);
+        if (!name) {
+            return false;
+        }
+        removeTemporary.release();
+        pictureName = *name;
+        removePicture.reset(folder / text::diskName(pictureName));
+    }
+
+    const QString url = funclib::makerWebAddress();
+    // "\\n" stays a backslash and an n: the alert is one string of the page's script.
+    const QString alert =
+        QStringLiteral("Panelume\\n\\n") + funclib::creditLine() + QStringLiteral("\\n\\n") + url
+        + QStringLiteral("\\n\\nAcesse e adquira a sua!\\n\\nQue Deus o abençoe e o "
+                         "guarde!\\n\\n(Para Visualizar o código Fonte Clique em "
+                         "Menu/Exibir Código Fonte.)')");
+    // The page's bytes are Windows-1252: it says so, or browsers guess at its accents.
+    const QString head = QStringLiteral("<HEAD><META http-equiv=\"Content-Type\" "
+                                        "content=\"text/html; charset=windows-1252\">"
+                                        "<script language=\"JavaScript\">function receitaclick()"
+                                        "{ if (event.button==2) { window.alert('")
+                         + alert + QStringLiteral(" } }</script>");
+    const QString pictureElement = pictureName.empty() ? QString()
+                                                       : QStringLiteral("<img src='")
+                                                             + platform::fromCp1252(pictureName)
+                                                             + QStringLiteral("'><br></img>");
+    QString page = richtext::richTextToHtml(richtext::flatten(recipe.document));
+    page.replace(QStringLiteral("<HEAD>"), head);
+    page.replace(QStringLiteral("<TITLE>"),
+                 QStringLiteral("<TITLE>Receita em HTML - Panelume V.1.0.0"));
+    page.replace(QStringLiteral("<BODY>"),
+                 QStringLiteral("<BODY OnMouseDown=receitaclick()>") + pictureElement);
+    page.replace(
+        QStringLiteral("</BODY>"),
+        QStringLiteral("<br><hr color=black><b>receita gerada pelo </b><i><font "
+                       "color=brown><b>Panelume</b></i><br></font><font face=arial>Software "
+                       "By:<a href='")
+            + url
+            + QStringLiteral("' target=_blank><font color=gray><b>Zelvaro "
+                             "Software</b></font></a></BODY>"));
+    if (!text::writeFileAtomic(target, richtext::htmlToCp1252(page) + "\r\n", error)) {
+        return false;
+    }
+    removePicture.release();
+    return true;
+}
+
+bool RecipeExport::writeProgram(const ExportedRecipe &recipe, const QString &path,
+                                std::string *error)
+{
+    const QString picture = picturePath(recipe.recipe);
+    const QString document = documentPath(recipe.recipe);
+    // The copy is assembled in a folder only this user can enter, and goes with it.
+    const QTemporaryDir work(
+        QDir(m_services.paths.tempDir()).filePath(QStringLiteral("panelume-XXXXXX")));
+    if (!work.isValid()) {
+        *error = work.errorString().toStdString();
+        return false;
+    }
+    m_services.random.randomize();
+    const fs::path copy = platform::toPath(
+        work.filePath(QStringLiteral("Folheto") + QString::number(m_services.random.next() % 900)
+                      + QStringLiteral(".exe")));
+    const std::optional<std::string> program =
+        text::readFile(m_services.paths.at(files::selfExecutingProgram), error);
+    if (!program || !text::writeFileAtomic(copy, *program, error)) {
+        return false;
+    }
+    if (picture.isEmpty() || document.isEmpty()) {
+        *error = "A receita não indica sua ilustração e seu texto.";
+        return false;
+    }
+    if (container::addFile("pnlm_img1", platform::toPath(picture), copy, error)
+            != container::AddResult::Added
+        || container::addFile("pnlm_rtf1", platform::toPath(document), copy, error)
+               != container::AddResult::Added) {
+        return false;
+    }
+    const std::optional<std::string> assembled = text::readFile(copy, error);
+    const fs::path target = platform::toPath(path);
+    if (!assembled || !text::writeFileAtomic(target, *assembled, error)) {
+        return false;
+    }
+    // A program runs for whoever may read it.
+    struct stat st
+    {
+    };
+    if (::stat(target.c_str(), &st) != 0
+        || ::chmod(target.c_str(), (st.st_mode & 07777) | ((st.st_mode & 0444) >> 2)) != 0) {
+        *error = text::describeError("Não foi possível tornar executável o arquivo", target, errno);
+        ::unlink(target.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool RecipeExport::writePlainText(const ExportedRecipe &recipe, const QString &path,
+                                  std::string *error)
+{
+    std::string content;
+    for (const QString &line : richtext::displayedLines(recipe.document)) {
+        content += platform::toCp1252(line);
+        content += "\r\n";
+    }
+    return text::writeFileAtomic(platform::toPath(path), content, error);
+}
+
+bool RecipeExport::writePicture(const ExportedRecipe &recipe, const QString &path,
+                                std::string *error)
+{
+    const richtext::Picture text = richtext::renderRichTextToPicture(
+        richtext::flatten(recipe.document), 2 * std::max(recipe.textWidth, 1));
+    const richtext::Picture whole =
+        richtext::stackPictures(richtext::Picture::fromImage(pagePicture(recipe.recipe)), text);
+    if (whole.image.isNull()) {
+        setError(error, "A receita não tem texto nem ilustração para desenhar.");
+        return false;
+    }
+    const std::string bytes = richtext::encodeJpeg(whole.image, 90);
+    if (bytes.empty()) {
+        setError(error, "Não foi possível codificar a imagem JPEG.");
+        return false;
+    }
+    return text::writeFileAtomic(platform::toPath(path), bytes, error);
+}
+
+QString RecipeExport::picturePath(const store::TReceita &recipe) const
+{
+    if (recipe.countImages() < 1) {
+        return {};
+    }
+    const std::string name = text::getField(2, recipe.getImage(0), ';');
+    if (name.empty()) {
+        return {};
+    }
+    return platform::toQString(text::resolveIn(m_services.paths.at(files::recipePictures), name));
+}
+
+QString RecipeExport::documentPath(const store::TReceita &recipe) const
+{
+    if (recipe.countRichTexts() < 1) {
+        return {};
+    }
+    const std::string key = text::getField(2, recipe.getRichText(0), ';');
+    if (key.empty()) {
+        return {};
+    }
+    return platform::toQString(
+        text::resolveIn(m_services.paths.at(files::recipeDocuments), key + ".rtf"));
+}
+
+QString RecipeExport::shownPicturePath(const store::TReceita &recipe) const
+{
+    if (recipe.countImages() < 1) {
+        return {};
+    }
+    const QString path = picturePath(recipe);
+    if (!path.isEmpty() && QFileInfo::exists(path)) {
+        return path;
+    }
+    return platform::toQString(
+        text::resolveIn(m_services.paths.at(files::recipePictures), files::placeholderPicture));
+}
+
+QImage RecipeExport::pagePicture(const store::TReceita &recipe) const
+{
+    const QString path = shownPicturePath(recipe);
+    return path.isEmpty() ? QImage() : richtext::loadPicture(path);
+}
+
+int RecipeExport::designTextWidth(const store::TReceita &recipe)
+{
+    if (recipe.countRichTexts() < 1) {
+        return designPageTextWidth;
+    }
+    const std::string width = text::getField(5, recipe.getRichText(0), ';');
+    if (width == "pagewidth") {
+        return designPageTextWidth;
+    }
+    const std::optional<std::int32_t> pixels = text::parseInt(width);
+    return pixels && *pixels > 0 ? *pixels : designPageTextWidth;
+}
+
+std::unique_ptr<QTextDocument> RecipeExport::loadStoredDocument(const store::TReceita &recipe,
+                                                                int textWidth,
+                                                                std::string *error) const
+{
+    const QString path = documentPath(recipe);
+    if (path.isEmpty()) {
+        setError(error, "A receita não indica seu texto.");
+        return nullptr;
+    }
+    const std::optional<std::string> bytes = text::readFile(platform::toPath(path), error);
+    if (!bytes) {
+        return nullptr;
+    }
+    auto document = std::make_unique<QTextDocument>();
+    if (!richtext::readRtf(*bytes, *document)) {
+        // What is no RTF is shown as the Windows-1252 text it most likely is, as on a page.
+        document->setPlainText(QString::fromStdString(text::cp1252ToUtf8(*bytes)));
+    }
+    document->setTextWidth(textWidth);
+    return document;
+}
+
+} // namespace notebook

@@ -1,0 +1,52 @@
+#include "ExportCommands.h"
+
+#include "notebook/RecipeExport.h"
+#include "store/TReceitas.h"
+#include "text/Cp1252.h"
+
+#include <QFile>
+#include <QTextDocument>
+
+#include <cstdio>
+#include <string>
+
+namespace pnlm {
+
+int exportRecipe(const Context &context)
+{
+    const auto &args = context.args;
+    const std::optional<notebook::ExportKind> kind =
+        args.size() == 3 ? notebook::RecipeExport::kindOfName(args[1]) : std::nullopt;
+    if (!kind) {
+        return fail("uso: pnlm export NOME html|exe|rtf|txt|jpg SAIDA", 2);
+    }
+    store::TReceitas recipes(context.installDir, context.services.messages);
+    if (const store::Status status = recipes.load(); !status) {
+        return fail(status.detail());
+    }
+    const std::string name = text::utf8ToCp1252(args[0]);
+    if (!recipes.existsName(name)) {
+        return fail("receita não encontrada: " + args[0]);
+    }
+    const store::TReceita &recipe = recipes.getRecipe(recipes.indexOfName(name));
+
+    // The recipe as a page of the notebook's design size shows it, at its own font sizes.
+    notebook::RecipeExport exporter(context.services);
+    const int width = notebook::RecipeExport::designTextWidth(recipe);
+    std::string error;
+    const std::unique_ptr<QTextDocument> document =
+        exporter.loadStoredDocument(recipe, width, &error);
+    if (!document) {
+        return fail(error);
+    }
+    const notebook::RecipeExport::Result result = exporter.writeTo(
+        *kind, {recipe, *document, width}, QFile::decodeName(QByteArray::fromStdString(args[2])));
+    if (!result.written) {
+        return fail(result.message.toStdString());
+    }
+    const QByteArray written = QFile::encodeName(result.path) + '\n';
+    std::fwrite(written.constData(), 1, static_cast<std::size_t>(written.size()), stdout);
+    return 0;
+}
+
+} // namespace pnlm
