@@ -1,6 +1,7 @@
 #include "viewer/zoom/TfrZoomRecurso.h"
 
 #include "platform/Dialogs.h"
+#include "platform/Printing.h"
 #include "platform/RichEdit.h"
 
 #include <QAction>
@@ -74,7 +75,8 @@ void TfrZoomRecurso::bt_printClick()
         == platform::Dialogs::Answer::No) {
         return;
     }
-    if (!re1->print(QStringLiteral("Panelume :: Impressão de Recurso"))) {
+    if (re1->print(QStringLiteral("Panelume :: Impressão de Recurso"), m_dialogs)
+        == platform::PrintOutcome::Failed) {
         m_dialogs.showMessage(QStringLiteral("Não foi possível imprimir o recurso."));
     }
 }
