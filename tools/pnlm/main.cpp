@@ -4,6 +4,7 @@
 #include "Command.h"
 #include "RichTextCommands.h"
 #include "ContainerCommands.h"
+#include "RecipeCommands.h"
 #include "StoreCommands.h"
 #include "Console.h"
 
@@ -45,6 +46,9 @@ const Command commands[] = {
     {"restore", "ARQUIVO", "restaura as receitas de um arquivo de backup", restoreNotebook},
     {"container", "list|add|extract ...",
      "list ARQ | add ARQ NOME ORIGEM | extract ARQ NOME SAIDA", containerCommand},
+    {"add", "NOME --category C [...] --text ARQ [--image FIG] [--fit]",
+     "grava uma receita nova, como o Devoduvi", addRecipe},
+    {"delete", "NOME", "exclui a receita desse nome, como o Devoduvi", deleteRecipe},
 };
 
 void usage(std::FILE *to)
