@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
@@ -33,6 +34,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -220,6 +222,15 @@ void Tfr_prin::buildWindow()
     re1->addAction(selectAll);
     re1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(re1, &QWidget::customContextMenuRequested, this, &Tfr_prin::poprePopup);
+
+    // Keys for the two most used buttons; a disabled button ignores its click.
+    auto *newRecipe = new QShortcut(QKeySequence(QStringLiteral("Ctrl+N")), this);
+    newRecipe->setContext(Qt::ApplicationShortcut); // the writer has one window; a modal
+                                                    // editor still blocks it
+    connect(newRecipe, &QShortcut::activated, bt_inserir, &QPushButton::click);
+    auto *saveRecipe = new QShortcut(QKeySequence(QStringLiteral("Ctrl+G")), this);
+    saveRecipe->setContext(Qt::ApplicationShortcut);
+    connect(saveRecipe, &QShortcut::activated, bt_gravar, &QPushButton::click);
 
     connect(bt_inserir, &QPushButton::clicked, this, &Tfr_prin::bt_inserirClick);
     connect(bt_alterar, &QPushButton::clicked, this, &Tfr_prin::bt_alterarClick);
@@ -692,6 +703,7 @@ void Tfr_prin::bt_inserirClick()
 {
     m_estadoEdicao = inserindo.toStdString();
     m_caminhoIlustracao = m_caminhoIlustracaoInicial = placeholderPath();
+    ed_nome_receita->setFocus();
     setWriting(true);
     if (check_memorizar_categorias_proxima_insercao->isChecked()
         && !m_categories.remembered().empty()) {
@@ -751,6 +763,7 @@ void Tfr_prin::bt_alterarClick()
         showPicture(richtext::loadPicture(placeholderPath()));
         img1->show();
     }
+    ed_nome_receita->setFocus();
     setWriting(true);
     setStatus(1, QStringLiteral("Editando [") + q(m_receitaAtual.getName()) + QLatin1Char(']'));
     ed_nome_receita->setFocus();
@@ -924,7 +937,13 @@ bool Tfr_prin::eventFilter(QObject *watched, QEvent *event)
         fitPage();
     } else if (event->type() == QEvent::FocusIn
                && (watched == lvCategorias || watched == lvReceitas)) {
-        askToLeave();
+        // Only the user's own move asks: disabling the focused button when writing starts
+        // also hands the focus on, to these lists.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason
+            || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
+            askToLeave();
+        }
     } else if (event->type() == QEvent::MouseButtonRelease && watched == panel_cor_da_fonte) {
         panel_cor_da_fonteClick();
     } else if (event->type() == QEvent::KeyRelease) {

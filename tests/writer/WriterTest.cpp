@@ -266,7 +266,7 @@ TEST(Writer, LeavingAskedCancellingDropsTheWork)
     w.type("ed_nome_receita", QStringLiteral("Pudim"));
     w.ts.dialogs.answerNext(platform::Dialogs::Answer::No);
     QApplication::setActiveWindow(&w.window);
-    w.child<QListWidget>("lvReceitas")->setFocus();
+    w.child<QListWidget>("lvReceitas")->setFocus(Qt::MouseFocusReason);
     ASSERT_EQ(w.ts.dialogs.prompts().size(), 1u);
     EXPECT_EQ(w.ts.dialogs.prompts()[0].text,
               QStringLiteral("Você está (inserindo) uma receita. Deeja cancelar seu trabalho para "
@@ -275,10 +275,30 @@ TEST(Writer, LeavingAskedCancellingDropsTheWork)
 
     w.ts.dialogs.answerNext(platform::Dialogs::Answer::Yes);
     w.child<QLineEdit>("ed_nome_receita")->setFocus();
-    w.child<QListWidget>("lvCategorias")->setFocus();
+    w.child<QListWidget>("lvCategorias")->setFocus(Qt::TabFocusReason);
     EXPECT_FALSE(w.window.writing());
     EXPECT_EQ(w.child<QLineEdit>("ed_nome_receita")->text(), QStringLiteral("Arroz Doce"));
     EXPECT_TRUE(w.ts.dialogs.allAnswersUsed());
+    w.window.hide();
+}
+
+TEST(Writer, StartingToWriteFromTheKeyboardAsksNothing)
+{
+    // Disabling the focused button hands the focus on to the lists, which must not take it
+    // for the user leaving the recipe.
+    Writer w(notebookIndex);
+    w.window.show();
+    QApplication::setActiveWindow(&w.window);
+    auto *insert = w.child<QPushButton>("bt_inserir");
+    insert->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(insert, Qt::Key_Space);
+    ASSERT_TRUE(w.window.writing());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("torta de limao"));
+    EXPECT_EQ(w.child<QLineEdit>("ed_nome_receita")->text(), QStringLiteral("torta de limao"));
+    QTest::keyClick(&w.window, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_TRUE(w.ts.dialogs.lastMessage().startsWith(
+        QStringLiteral("[A Receita não pertence à nenhuma categoria]")));
+    EXPECT_EQ(w.ts.dialogs.prompts().size(), 1u);
     w.window.hide();
 }
 
