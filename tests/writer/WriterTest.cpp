@@ -335,6 +335,22 @@ TEST(Writer, EditingMovesTheRecipeToTheEndAndDeletingTheLastEmptiesEverything)
     EXPECT_FALSE(w.child<QPushButton>("bt_excluir")->isEnabled());
 }
 
+TEST(Writer, DeletingKeepsTheCategoryWhileItHasRecipes)
+{
+    Writer w(notebookIndex);
+    w.child<QListWidget>("lvCategorias")->setCurrentRow(3); // Doces: Arroz Doce, Bolo de Fubá
+    w.ts.dialogs.answerNext(platform::Dialogs::Answer::Yes);
+    w.click("bt_excluir");
+    EXPECT_EQ(w.child<QListWidget>("lvCategorias")->currentItem()->text(), QStringLiteral("Doces"));
+    EXPECT_EQ(w.captions("lvReceitas"), QStringList{"Bolo de Fubá"});
+    EXPECT_EQ(w.window.statusText(0), QStringLiteral("Caderno com 2 receitas."));
+    w.ts.dialogs.answerNext(platform::Dialogs::Answer::Yes);
+    w.click("bt_excluir");
+    EXPECT_EQ(w.child<QListWidget>("lvCategorias")->currentItem()->text(),
+              QStringLiteral("@Todas as Vedudozo"));
+    EXPECT_EQ(w.captions("lvCategorias"), (QStringList{"@Todas as Vedudozo", "Sopas"}));
+}
+
 TEST(Writer, ARecipeStoredWithBlanksAroundItsNameIsNotEdited)
 {
     Writer w(cp("[recName]; Sopa ;\r\n[catName];Sopas;\r\n[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
@@ -385,6 +401,14 @@ TEST(Writer, ToolbarFollowsTheCaretAndBoundsTheFontSize)
     w.type("FontSize", QStringLiteral("-3"));
     EXPECT_EQ(w.ts.dialogs.lastMessage(), QStringLiteral("Tamanho de fonte abaixo de 4"));
     EXPECT_EQ(re1->selectionAttributes().size, 4);
+
+    // Enter in the font box puts the typed name in title form and applies it when installed.
+    auto *fontName = w.child<QComboBox>("FontName");
+    ASSERT_GE(fontName->findText(QStringLiteral("DejaVu Sans Mono")), 0);
+    fontName->setEditText(QStringLiteral("dejavu sans mono"));
+    QTest::keyClick(fontName->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(fontName->currentText(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_EQ(re1->selectionAttributes().family, QStringLiteral("DejaVu Sans Mono"));
 
     // A cancelled colour dialog gives the selection the colour the sample shows.
     w.ts.dialogs.colorNext(std::nullopt);
