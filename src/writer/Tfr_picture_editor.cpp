@@ -87,6 +87,7 @@ Tfr_picture_editor::Tfr_picture_editor(const platform::Services &services, QWidg
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(gbImg);
     layout->addLayout(right);
+    layout->setSizeConstraint(QLayout::SetFixedSize); // a fixed dialog border
 
     connect(bt_carregar, &QPushButton::clicked, this, &Tfr_picture_editor::bt_carregarClick);
     connect(bt_colar, &QPushButton::clicked, this, &Tfr_picture_editor::bt_colarClick);

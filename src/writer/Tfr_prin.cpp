@@ -39,6 +39,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTextCharFormat>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -728,6 +729,11 @@ void Tfr_prin::bt_inserirClick()
     showPicture(richtext::loadPicture(placeholderPath()));
     check_img_tamanho_originalClick();
     re1->clear();
+    // A new text starts in the toolbar's first font, not in the last one shown.
+    QTextCharFormat start;
+    start.setFontFamilies({QStringLiteral("Arial")});
+    start.setFontPointSize(12);
+    re1->setCurrentCharFormat(start);
     re1->show();
     re1->setReadOnly(false);
     re1->setGeometry(2, img1->pictureSize().height() + img1->y() + 40,
