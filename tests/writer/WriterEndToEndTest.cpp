@@ -115,7 +115,7 @@ void typeARecipe(const fs::path &home)
     // click on it would.
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XFlush(display);
-    ::usleep(1500 * 1000); // the lists fill at the first showing
+    ::usleep(1500 * 1000); // a moment for the focus to arrive
 
     sendKey(display, window, XK_n, ControlMask); // "Escrever" Nova Receita
     ::usleep(300 * 1000);
