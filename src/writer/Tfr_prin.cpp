@@ -86,6 +86,10 @@ Tfr_prin::Tfr_prin(const platform::Services &services, store::TReceitas &recipes
     buildWindow();
     resize(793, 572);
     setWriting(false);
+    // Hints stay up long enough to be read: twenty seconds.
+    for (QWidget *widget : findChildren<QWidget *>()) {
+        widget->setToolTipDuration(20000);
+    }
 }
 
 Tfr_prin::~Tfr_prin() = default;

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextList>
@@ -410,10 +411,22 @@ TEST(Writer, ToolbarFollowsTheCaretAndBoundsTheFontSize)
     EXPECT_EQ(fontName->currentText(), QStringLiteral("DejaVu Sans Mono"));
     EXPECT_EQ(re1->selectionAttributes().family, QStringLiteral("DejaVu Sans Mono"));
 
+    // The context menu offers pasting only while writing.
+    auto *paste = w.window.findChild<QMenu *>(QStringLiteral("popre"))->actions().at(1);
+    w.window.poprePopup({5, 5});
+    EXPECT_TRUE(paste->isEnabled());
+    w.window.findChild<QMenu *>(QStringLiteral("popre"))->hide();
+
     // A cancelled colour dialog gives the selection the colour the sample shows.
     w.ts.dialogs.colorNext(std::nullopt);
     w.window.panel_cor_da_fonteClick();
     EXPECT_EQ(richtext::colorFromValue(re1->selectionAttributes().color), QColor(Qt::black));
+
+    w.click("bt_cancelar");
+    w.window.poprePopup({5, 5});
+    EXPECT_FALSE(paste->isEnabled());
+    EXPECT_EQ(paste->text(), QStringLiteral("Co&lar"));
+    w.window.findChild<QMenu *>(QStringLiteral("popre"))->hide();
 }
 
 TEST(PictureEditor, PastesLoadsClearsAndFallsBackToThePlaceholder)
