@@ -36,9 +36,10 @@ int main(int argc, char **argv)
                                 platform::Dialogs::Icon::Error);
             return 1;
         }
+        // The editor stays hidden until a picture is clicked; it outlives the window that
+        // uses it.
         writer::Tfr_picture_editor editor(services);
         writer::Tfr_prin window(services, recipes, editor);
-        editor.setParent(&window, editor.windowFlags());
         window.show();
         return QApplication::exec();
     } catch (const std::exception &error) {
