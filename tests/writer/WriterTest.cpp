@@ -352,6 +352,27 @@ TEST(Writer, DeletingKeepsTheCategoryWhileItHasRecipes)
     EXPECT_EQ(w.captions("lvCategorias"), (QStringList{"@Todas as Vedudozo", "Sopas"}));
 }
 
+TEST(Writer, DeleteKeyAndClosingChangeNothingStored)
+{
+    Writer w(notebookIndex);
+    const std::string before = w.index();
+    w.window.show();
+    auto *recipeCategories = w.child<QListWidget>("lbCategoriasReceita");
+    recipeCategories->setCurrentRow(0);
+    QTest::keyClick(recipeCategories, Qt::Key_Delete);
+    EXPECT_EQ(w.captions("lbCategoriasReceita"), (QStringList{"Aves", "Doces"}));
+
+    // While writing, Delete takes the category away; closing drops the work unasked.
+    w.click("bt_alterar");
+    recipeCategories->setCurrentRow(0);
+    QTest::keyClick(recipeCategories, Qt::Key_Delete);
+    EXPECT_EQ(w.captions("lbCategoriasReceita"), QStringList{"Doces"});
+    w.window.close();
+    EXPECT_FALSE(w.window.writing());
+    EXPECT_TRUE(w.ts.dialogs.prompts().empty());
+    EXPECT_EQ(w.index(), before);
+}
+
 TEST(Writer, ARecipeStoredWithBlanksAroundItsNameIsNotEdited)
 {
     Writer w(cp("[recName]; Sopa ;\r\n[catName];Sopas;\r\n[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
