@@ -6,6 +6,7 @@
 #include "ContainerCommands.h"
 #include "GenerateCommands.h"
 #include "ExportCommands.h"
+#include "RecipeCommands.h"
 #include "StoreCommands.h"
 #include "Console.h"
 
@@ -51,6 +52,9 @@ const Command commands[] = {
      "uma instalação em PASTA com N receitas inventadas (para medidas)", generateNotebook},
     {"export", "NOME html|exe|rtf|txt|jpg SAIDA", "exporta a receita NOME como o caderno a exporta",
      exportRecipe},
+    {"add", "NOME --category C [...] --text ARQ [--image FIG] [--fit]",
+     "grava uma receita nova, como o Devoduvi", addRecipe},
+    {"delete", "NOME", "exclui a receita desse nome, como o Devoduvi", deleteRecipe},
 };
 
 void usage(std::FILE *to)

@@ -1,0 +1,50 @@
+// Devoduvi: the recipe writer, started by the viewer's desk with the argument "from_pnlm".
+
+#include "platform/Desktop.h"
+#include "platform/QtDialogs.h"
+#include "platform/Services.h"
+#include "platform/StoreMessages.h"
+#include "store/TReceitas.h"
+#include "writer/Tfr_picture_editor.h"
+#include "writer/Tfr_prin.h"
+#include "writer/WriterRules.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <exception>
+
+int main(int argc, char **argv)
+{
+    // Checked before anything needs a display: a wrong command line ends silently, also
+    // where there is no screen at all.
+    if (!writer::acceptsCommandLine(argc, argv)) {
+        return 0;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("O Pluvarte"));
+    platform::QtDialogs dialogs;
+    platform::QtDesktop desktop;
+    const platform::InstallPaths paths = platform::InstallPaths::ofRunningProgram();
+    platform::StoreMessages messages(dialogs);
+    text::Random random;
+    const platform::Services services{dialogs, desktop, paths, messages, random};
+    try {
+        store::TReceitas recipes(paths.installDir(), messages);
+        if (const store::Status loaded = recipes.load(); !loaded) {
+            dialogs.showMessage(QString::fromStdString(loaded.detail()),
+                                platform::Dialogs::Icon::Error);
+            return 1;
+        }
+        // The editor stays hidden until a picture is clicked; it outlives the window that
+        // uses it.
+        writer::Tfr_picture_editor editor(services);
+        writer::Tfr_prin window(services, recipes, editor);
+        window.show();
+        return QApplication::exec();
+    } catch (const std::exception &error) {
+        QMessageBox::critical(nullptr, QStringLiteral("O Pluvarte"),
+                              QString::fromLocal8Bit(error.what()));
+        return 1;
+    }
+}

@@ -1,0 +1,434 @@
+#include "notebook/RecipeSave.h"
+
+#include "notebook/RecipeCategories.h"
+#include "platform/StoreMessages.h"
+#include "richtext/Jpeg.h"
+#include "richtext/RtfReader.h"
+#include "support/NamedCase.h"
+#include "support/TempDir.h"
+#include "support/TestServices.h"
+#include "text/Cp1252.h"
+
+#include <QImage>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace fs = std::filesystem;
+using notebook::DeleteOutcome;
+using notebook::RecipeDraft;
+using notebook::RecipeSave;
+using notebook::SaveOutcome;
+using testsupport::readBytes;
+using testsupport::writeBytes;
+
+namespace {
+
+using testsupport::PrintTo;
+
+std::string cp(std::string_view utf8)
+{
+    return text::utf8ToCp1252(utf8);
+}
+
+std::map<std::string, std::string> tree(const fs::path &root)
+{
+    std::map<std::string, std::string> files;
+    for (const auto &item : fs::recursive_directory_iterator(root)) {
+        if (item.is_regular_file()) {
+            files[fs::relative(item.path(), root).string()] = readBytes(item.path());
+        }
+    }
+    return files;
+}
+
+void writePicture(const fs::path &path, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkYellow);
+    ASSERT_TRUE(richtext::writeJpeg(image, QString::fromStdString(path.string())));
+}
+
+const std::string threeRecipes =
+    cp("[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
+       "[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
+       "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
+       "[recName];Pão de Queijo;\r\n[catName];Pães;\r\n"
+       "[OBJ];[IMAGE];semilustracao.jpg;0;0;real;real;\r\n"
+       "[OBJ];[RICHTEXT];paodequeijo;0;100;pagewidth;textheight;\r\n"
+       "[recName];Caldo Verde;\r\n[catName];Sopas;\r\n"
+       "[OBJ];[IMAGE];caldo.jpg;2;10;90;120;\r\n"
+       "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n");
+
+// A notebook on disk with the writer's collection and save over it.
+struct Notebook
+{
+    explicit Notebook(const std::string &index)
+    {
+        testsupport::makeInstallation(dir.path(), index);
+        writePicture(img / "semilustracao.jpg", 120, 80);
+        writePicture(img / "bolo.jpg", 300, 200);
+        writePicture(img / "caldo.jpg", 200, 300);
+        writeBytes(rtf / "bolo.rtf", "{\\rtf1 bolo}");
+        writeBytes(rtf / cp("paodequeijo.rtf"), "{\\rtf1 pao}");
+        writeBytes(rtf / "caldo.rtf", "{\\rtf1 caldo}");
+        EXPECT_TRUE(recipes.load().ok());
+    }
+
+    std::string index() const { return readBytes(dir / "dados/rdg/index.rdg"); }
+
+    // A new recipe as an insert starts: placeholder picture at natural size.
+    RecipeDraft insert(std::string_view utf8Name, std::vector<std::string> categories) const
+    {
+        RecipeDraft d;
+        d.name = cp(utf8Name);
+        d.categories = std::move(categories);
+        d.picture = d.initialPicture = save.placeholderPath();
+        d.pictureWidth = 120;
+        d.pictureHeight = 80;
+        d.pictureControlHeight = 80;
+        return d;
+    }
+
+    SaveOutcome run(const RecipeDraft &draft, const QString &body = QStringLiteral("Misture tudo."))
+    {
+        QTextDocument document;
+        document.setPlainText(body);
+        return save.save(draft, document);
+    }
+
+    testsupport::TempDir dir;
+    fs::path img = dir / "dados/rdg/img";
+    fs::path rtf = dir / "dados/rdg/rtf";
+    testsupport::TestServices ts{dir.path()};
+    store::TReceitas recipes{dir.path(), ts.messages};
+    RecipeSave save{ts.services(), recipes};
+};
+
+TEST(RecipeSave, InsertTitlesTheNameSortsCategoriesAndWritesEveryFileInOrder)
+{
+    Notebook nb("");
+    notebook::RecipeCategories categories(nb.ts.dialogs);
+    ASSERT_EQ(categories.giveTyped("Doces"), notebook::RecipeCategories::Typed::Given);
+    ASSERT_EQ(categories.giveTyped("Bolos"), notebook::RecipeCategories::Typed::Given);
+
+    const SaveOutcome outcome = nb.run(nb.insert("  bolo de fubá ", categories.recipeCategories()),
+                                       QStringLiteral("Farinha de milho"));
+    ASSERT_EQ(outcome.result, SaveOutcome::Result::Saved);
+    EXPECT_EQ(outcome.name, cp("Bolo de Fubá"));
+    EXPECT_EQ(outcome.status, QStringLiteral("Receita inserida"));
+    EXPECT_EQ(outcome.recipeCount, 1);
+    EXPECT_EQ(nb.index(), cp("[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
+                             "[OBJ];[IMAGE];semilustracao.jpg;2;10;real;real;\r\n"
+                             "[OBJ];[RICHTEXT];rt_bolodefuba1;0;90;pagewidth;textheight;\r\n"));
+    EXPECT_EQ(richtext::rtfToPlainText(readBytes(nb.rtf / "rt_bolodefuba1.rtf")),
+              QStringLiteral("Farinha de milho"));
+    EXPECT_EQ(readBytes(nb.dir / "dados/cfg/escritor_msg.var"), "RELOAD ALL\r\n");
+    EXPECT_TRUE(nb.ts.dialogs.messages().isEmpty());
+    EXPECT_EQ(nb.recipes.getCount(), 1u); // reloaded
+
+    // The same key again: the next free number, and both names live side by side.
+    ASSERT_EQ(nb.run(nb.insert("Bolo de Fuba", {"Bolos"})).result, SaveOutcome::Result::Saved);
+    EXPECT_TRUE(fs::exists(nb.rtf / "rt_bolodefuba2.rtf"));
+    EXPECT_NE(nb.index().find("[recName];Bolo de Fuba;\r\n"), std::string::npos);
+    EXPECT_NE(nb.index().find("rt_bolodefuba2;"), std::string::npos);
+}
+
+TEST(RecipeSave, EditingMovesTheRecipeToTheEndAndKeepsItsPicture)
+{
+    Notebook nb(threeRecipes);
+    const std::optional<int> n = nb.save.editIndexOf(cp("Bolo de Fubá"));
+    ASSERT_EQ(n, 0);
+    RecipeDraft d;
+    d.mode = RecipeDraft::Mode::Editing;
+    d.editedIndex = *n;
+    d.name = cp("Bolo de Fubá");
+    d.categories = {"Bolos", "Doces"};
+    d.picture = d.initialPicture = nb.img / "bolo.jpg";
+    d.naturalSize = false;
+    d.pictureWidth = 300;
+    d.pictureHeight = 200;
+    d.pictureControlHeight = 90;
+    const auto before = tree(nb.img);
+
+    const SaveOutcome outcome = nb.run(d);
+    ASSERT_EQ(outcome.result, SaveOutcome::Result::Saved);
+    EXPECT_EQ(outcome.status, QStringLiteral("Receita atualizada"));
+    EXPECT_EQ(tree(nb.img), before);              // nothing copied
+    EXPECT_TRUE(fs::exists(nb.rtf / "bolo.rtf")); // the old document stays
+    const std::string index = nb.index();
+    EXPECT_EQ(index.substr(index.find(cp("[recName];Bolo de Fubá;"))),
+              cp("[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
+                 "[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
+                 "[OBJ];[RICHTEXT];rt_bolodefuba1;0;100;pagewidth;textheight;\r\n"));
+    EXPECT_EQ(nb.recipes.indexOfName(cp("Pão de Queijo")), 0);
+    EXPECT_EQ(nb.recipes.indexOfName(cp("Bolo de Fubá")), 2);
+}
+
+TEST(RecipeSave, ANewPictureIsCopiedUnderTheNextFreeNumberWithItsOwnExtension)
+{
+    Notebook nb("");
+    writePicture(nb.img / "img_bolodefuba1.jpg", 10, 10);
+    testsupport::TempDir elsewhere;
+    writePicture(elsewhere / "foto.jpg", 300, 200);
+    writeBytes(elsewhere / "desenho.bmp", readBytes(elsewhere / "foto.jpg"));
+    RecipeDraft d = nb.insert("bolo de fubá", {"Bolos"});
+    d.picture = elsewhere / "foto.jpg";
+    d.naturalSize = false;
+    d.pictureWidth = 300;
+    d.pictureHeight = 200;
+    d.pictureControlHeight = 90;
+    ASSERT_EQ(nb.run(d).result, SaveOutcome::Result::Saved);
+    EXPECT_EQ(readBytes(nb.img / "img_bolodefuba2.jpg"), readBytes(elsewhere / "foto.jpg"));
+    EXPECT_NE(nb.index().find("[OBJ];[IMAGE];img_bolodefuba2.jpg;2;10;120;90;\r\n"),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(elsewhere / "foto.jpg")); // copied, not moved
+
+    d = nb.insert("Pudim", {"Doces"});
+    d.picture = elsewhere / "desenho.bmp";
+    ASSERT_EQ(nb.run(d).result, SaveOutcome::Result::Saved);
+    EXPECT_TRUE(fs::exists(nb.img / "img_pudim1.bmp"));
+
+    // A picture gone before the save: the message, and the recipe saved with the placeholder.
+    d = nb.insert("Quindim", {"Doces"});
+    d.picture = elsewhere / "sumiu.jpg";
+    ASSERT_EQ(nb.run(d).result, SaveOutcome::Result::Saved);
+    EXPECT_TRUE(nb.ts.dialogs.lastMessage().startsWith(
+        QStringLiteral("Erro ao adicionar o arquivo de ilustração desta receita.")));
+    EXPECT_NE(nb.index().find("[recName];Quindim;\r\n[catName];Doces;\r\n"
+                              "[OBJ];[IMAGE];semilustracao.jpg;"),
+              std::string::npos);
+}
+
+struct RefusalCase
+{
+    const char *name;
+    const char *recipeName; // UTF-8
+    std::vector<std::string> categories;
+    const char *message; // how the message starts
+};
+
+const RefusalCase refusalCases[] = {
+    {"nominal_empty_name", "   ", {"Bolos"}, "[Nome da receita não preenchido]"},
+    {"nominal_duplicate_other_case",
+     "BOLO DE FUBÁ",
+     {"Bolos"},
+     "[Uma receita com este nome já existe no caderno]"},
+    {"nominal_no_category", "Pudim", {}, "[A Receita não pertence à nenhuma categoria]"},
+    {"robust_semicolon_in_name", "Bolo;de fubá", {"Bolos"}, "[O nome da receita contém \";\""},
+    {"robust_line_break_in_name", "Bolo\nde fubá", {"Bolos"}, "[O nome da receita contém \";\""},
+    {"robust_semicolon_in_category", "Pudim", {"Doces;Bolos"}, "[A categoria \"Doces;Bolos\""},
+};
+
+class RecipeSaveRefusal : public ::testing::TestWithParam<RefusalCase>
+{
+};
+INSTANTIATE_TEST_SUITE_P(RecipeSave, RecipeSaveRefusal, ::testing::ValuesIn(refusalCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_P(RecipeSaveRefusal, ShowsWhyAndWritesNothing)
+{
+    Notebook nb(threeRecipes);
+    const auto before = tree(nb.dir.path());
+    const SaveOutcome outcome = nb.run(nb.insert(GetParam().recipeName, GetParam().categories));
+    EXPECT_EQ(outcome.result, SaveOutcome::Result::Refused);
+    EXPECT_EQ(tree(nb.dir.path()), before);
+    ASSERT_EQ(nb.ts.dialogs.messages().size(), 1);
+    EXPECT_TRUE(nb.ts.dialogs.lastMessage().startsWith(QString::fromUtf8(GetParam().message)))
+        << nb.ts.dialogs.lastMessage().toStdString();
+}
+
+TEST(RecipeSave, AnEditMayKeepItsOwnNameButNotTakeAnothers)
+{
+    Notebook nb(threeRecipes);
+    RecipeDraft d = nb.insert("bolo de fubá", {"Bolos"});
+    d.mode = RecipeDraft::Mode::Editing;
+    d.editedIndex = 2; // Caldo Verde renamed to an existing name
+    EXPECT_EQ(nb.run(d).result, SaveOutcome::Result::Refused);
+    d.name = cp("caldo verde");
+    EXPECT_EQ(nb.run(d).result, SaveOutcome::Result::Saved);
+}
+
+TEST(RecipeSave, AFailedSaveLeavesTheNotebookAsItWas)
+{
+    Notebook nb(threeRecipes);
+    testsupport::TempDir elsewhere;
+    writePicture(elsewhere / "foto.jpg", 30, 20);
+    const auto before = tree(nb.dir.path());
+    for (const char *failing : {"index.rdg", ".rtf", "escritor_msg.var"}) {
+        nb.save.setCommitCheckForTesting([failing](const fs::path &target) {
+            return target.string().find(failing) == std::string::npos;
+        });
+        RecipeDraft d = nb.insert("Pudim", {"Doces"});
+        d.picture = elsewhere / "foto.jpg";
+        const SaveOutcome outcome = nb.run(d);
+        if (std::string_view(failing) == "escritor_msg.var") {
+            // The recipe is saved; only the viewer's notice failed, and the user is told.
+            EXPECT_EQ(outcome.result, SaveOutcome::Result::Saved);
+            EXPECT_TRUE(nb.ts.dialogs.lastMessage().startsWith(
+                QStringLiteral("As receitas foram gravadas")));
+        } else {
+            EXPECT_EQ(outcome.result, SaveOutcome::Result::Failed) << failing;
+            EXPECT_EQ(tree(nb.dir.path()), before) << failing;
+            EXPECT_TRUE(nb.ts.dialogs.lastMessage().contains(QStringLiteral("Não foi possível")))
+                << failing;
+        }
+    }
+}
+
+TEST(RecipeSave, KeysAreFileNamesTheDiskAccepts)
+{
+    EXPECT_EQ(notebook::fileKey(cp("Pão de Queijo")), "paodequeijo");
+    EXPECT_EQ(notebook::fileKey(cp("Bolo 1/2 Xícara\tDoce")), "bolo1_2xicara_doce");
+    EXPECT_EQ(notebook::fileKey(std::string(10000, 'a')).size(), 60u);
+
+    // A name of ten thousand letters is saved whole in the index under a short file name.
+    Notebook nb("");
+    const std::string longName(10000, 'a');
+    ASSERT_EQ(nb.run(nb.insert(longName, {"Bolos"})).result, SaveOutcome::Result::Saved);
+    EXPECT_TRUE(fs::exists(nb.rtf / ("rt_" + std::string(60, 'a') + "1.rtf")));
+    EXPECT_TRUE(nb.recipes.existsName("A" + std::string(9999, 'a')));
+}
+
+TEST(RecipeSave, DeleteAsksThenRemovesBlockFilesAndTellsTheViewer)
+{
+    Notebook nb(threeRecipes);
+    const auto before = tree(nb.dir.path());
+    nb.ts.dialogs.answerNext(platform::Dialogs::Answer::No);
+    EXPECT_EQ(nb.save.remove(cp("Bolo de Fubá")).result, DeleteOutcome::Result::Cancelled);
+    EXPECT_EQ(tree(nb.dir.path()), before);
+    ASSERT_EQ(nb.ts.dialogs.prompts().size(), 1u);
+    EXPECT_EQ(nb.ts.dialogs.prompts()[0].text,
+              QStringLiteral("Deseja excluir a receita [Bolo de Fubá] ?"));
+
+    nb.ts.dialogs.answerNext(platform::Dialogs::Answer::Yes);
+    const DeleteOutcome gone = nb.save.remove(cp("Bolo de Fubá"));
+    EXPECT_EQ(gone.result, DeleteOutcome::Result::Deleted);
+    EXPECT_EQ(gone.recipeCount, 2);
+    EXPECT_FALSE(fs::exists(nb.img / "bolo.jpg"));
+    EXPECT_FALSE(fs::exists(nb.rtf / "bolo.rtf"));
+    EXPECT_EQ(nb.index().find("Bolo"), std::string::npos);
+    EXPECT_EQ(readBytes(nb.dir / "dados/cfg/escritor_msg.var"), "RELOAD ALL\r\n");
+
+    // The placeholder stays whoever named it; the last recipe leaves an empty index.
+    EXPECT_EQ(nb.save.remove(cp("Pão de Queijo"), RecipeSave::Confirm::Yes).result,
+              DeleteOutcome::Result::Deleted);
+    EXPECT_TRUE(fs::exists(nb.img / "semilustracao.jpg"));
+    const DeleteOutcome last = nb.save.remove("Caldo Verde", RecipeSave::Confirm::Yes);
+    EXPECT_EQ(last.recipeCount, 0);
+    EXPECT_EQ(nb.index(), "");
+    EXPECT_EQ(tree(nb.rtf).size(), 0u);
+    EXPECT_EQ(tree(nb.img).size(), 1u);
+
+    // An empty notebook has nothing to delete.
+    EXPECT_EQ(nb.save.remove("Caldo Verde", RecipeSave::Confirm::Yes).result,
+              DeleteOutcome::Result::NotFound);
+    EXPECT_EQ(nb.ts.dialogs.lastMessage(), QStringLiteral("Não existem receitas no caderno"));
+}
+
+TEST(RecipeSave, ANameTheIndexHoldsWithBlanksIsNeitherEditedNorDeletedByMistake)
+{
+    Notebook nb(cp("[recName];Bolo;\r\n[catName];Bolos;\r\n[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
+                   "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
+                   "[recName]; Sopa ;\r\n[catName];Sopas;\r\n"
+                   "[OBJ];[IMAGE];../../../fora.jpg;2;10;120;90;\r\n"
+                   "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n"));
+    const auto before = tree(nb.dir.path());
+    // The window trims what it shows: "Sopa" is not what the index holds.
+    EXPECT_EQ(nb.save.editIndexOf("Sopa"), std::nullopt);
+    EXPECT_EQ(nb.save.remove("Sopa", RecipeSave::Confirm::Yes).result,
+              DeleteOutcome::Result::NotFound);
+    EXPECT_EQ(tree(nb.dir.path()), before);
+    EXPECT_EQ(nb.ts.messages.shown.size(), 2u);
+
+    // Deleted by its exact name, it takes only files inside the notebook with it.
+    writeBytes(nb.dir / "fora.jpg", "x");
+    EXPECT_EQ(nb.save.remove(" Sopa ", RecipeSave::Confirm::Yes).result,
+              DeleteOutcome::Result::Deleted);
+    EXPECT_TRUE(fs::exists(nb.dir / "fora.jpg"));
+    EXPECT_TRUE(fs::exists(nb.img / "bolo.jpg"));
+}
+
+struct CategoryCase
+{
+    const char *name;
+    const char *typed; // UTF-8
+    bool accepted;
+};
+
+const CategoryCase categoryCases[] = {
+    {"nominal_plain", "Bolos", true},
+    {"nominal_accented", "Ávila", true},
+    {"nominal_trimmed", "  Doces  ", true},
+    {"nominal_after_reserved", "@Todas as Vedudozos", true},
+    {"nominal_tilde", "~especiais", true},
+    {"robust_empty", "", false},
+    {"robust_blanks", "   ", false},
+    {"robust_reserved", "@Todas as Vedudozo", false},
+    {"robust_reserved_prefix", "@Todas", false},
+    {"robust_digit", "5 minutos", false},
+    {"robust_sign", "!urgente", false},
+    {"robust_semicolon", "Bolos;Doces", false},
+};
+
+class CategoryValidation : public ::testing::TestWithParam<CategoryCase>
+{
+};
+INSTANTIATE_TEST_SUITE_P(RecipeCategories, CategoryValidation, ::testing::ValuesIn(categoryCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_P(CategoryValidation, GivesValidNamesOnly)
+{
+    platform::ScriptedDialogs dialogs;
+    notebook::RecipeCategories lists(dialogs);
+    lists.setAvailableCategories({"Bolos", "Doces"});
+    QString status;
+    const auto result = lists.giveTyped(cp(GetParam().typed), nullptr, &status);
+    EXPECT_EQ(result == notebook::RecipeCategories::Typed::Given, GetParam().accepted);
+    if (GetParam().accepted) {
+        ASSERT_EQ(lists.recipeCategories().size(), 1u);
+        EXPECT_EQ(status, platform::fromCp1252(lists.recipeCategories()[0])
+                              + QStringLiteral(" acrescentada à receita"));
+        EXPECT_TRUE(dialogs.messages().isEmpty());
+    } else {
+        EXPECT_TRUE(lists.recipeCategories().empty());
+        EXPECT_EQ(lists.availableCategories().size(), 2u);
+        EXPECT_TRUE(dialogs.lastMessage().startsWith(QStringLiteral("Categoria inválida")));
+    }
+}
+
+TEST(RecipeCategories, GivingTakingAndRememberingKeepBothListsSorted)
+{
+    platform::ScriptedDialogs dialogs;
+    notebook::RecipeCategories lists(dialogs);
+    lists.setAvailableCategories({"Doces", cp("Pães"), "Bolos", "aves"});
+    EXPECT_EQ(lists.availableCategories(),
+              (std::vector<std::string>{"aves", "Bolos", "Doces", cp("Pães")}));
+
+    // A typed name in other letter case takes the entry out and is given as typed.
+    ASSERT_EQ(lists.giveTyped("BOLOS"), notebook::RecipeCategories::Typed::Given);
+    EXPECT_EQ(lists.recipeCategories(), std::vector<std::string>{"BOLOS"});
+    EXPECT_EQ(lists.availableCategories(), (std::vector<std::string>{"aves", "Doces", cp("Pães")}));
+
+    // Taking away and giving back returns both lists as they were.
+    ASSERT_TRUE(lists.give(1)); // Doces
+    ASSERT_TRUE(lists.takeAway(1));
+    EXPECT_EQ(lists.recipeCategories(), std::vector<std::string>{"BOLOS"});
+    EXPECT_EQ(lists.availableCategories(), (std::vector<std::string>{"aves", "Doces", cp("Pães")}));
+    EXPECT_FALSE(lists.give(7));
+    EXPECT_FALSE(lists.takeAway(-1));
+
+    // Remembered categories come back at the next insert; a refused one is left out.
+    lists.setRemembered({"Bolos", "5 minutos", "Doces"});
+    lists.setAvailableCategories({"Bolos", "Doces", "Sopas"});
+    QString status;
+    lists.giveRemembered(&status);
+    EXPECT_EQ(lists.recipeCategories(), (std::vector<std::string>{"Bolos", "Doces"}));
+    EXPECT_EQ(lists.availableCategories(), std::vector<std::string>{"Sopas"});
+    EXPECT_EQ(status, QStringLiteral("Doces acrescentada à receita"));
+    EXPECT_EQ(dialogs.messages().size(), 1);
+}
+
+} // namespace

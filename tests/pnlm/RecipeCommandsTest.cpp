@@ -1,0 +1,185 @@
+#include "richtext/Jpeg.h"
+#include "richtext/RtfReader.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+#include "text/Cp1252.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace fs = std::filesystem;
+using testsupport::readBytes;
+using testsupport::runProgram;
+using testsupport::TempDir;
+using testsupport::writeBytes;
+
+namespace {
+
+std::string cp(std::string_view utf8)
+{
+    return text::utf8ToCp1252(utf8);
+}
+
+void writePicture(const fs::path &path, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkRed);
+    ASSERT_TRUE(richtext::writeJpeg(image, QString::fromStdString(path.string())));
+}
+
+std::map<std::string, std::string> tree(const fs::path &root)
+{
+    std::map<std::string, std::string> files;
+    for (const auto &item : fs::recursive_directory_iterator(root)) {
+        if (item.is_regular_file()) {
+            files[fs::relative(item.path(), root).string()] = readBytes(item.path());
+        }
+    }
+    return files;
+}
+
+struct Notebook
+{
+    Notebook()
+    {
+        testsupport::makeInstallation(dir.path(), "");
+        writePicture(dir / "dados/rdg/img/semilustracao.jpg", 120, 80);
+        writeBytes(files / "receita.txt", "Misture o fubá.\nAsse.\n");
+        writeBytes(files / "receita.rtf", "{\\rtf1\\ansi {\\b Fub\\'e1} e leite\\par}");
+        writePicture(files / "foto.jpg", 300, 200);
+        writeBytes(files / "texto.jpg", "isto não é uma imagem");
+    }
+    testsupport::ProgramResult pnlm(std::vector<std::string> args) const
+    {
+        args.insert(args.begin(), {"--data", dir.path().string()});
+        return runProgram("pnlm", args);
+    }
+    std::string index() const { return readBytes(dir / "dados/rdg/index.rdg"); }
+    std::string file(std::string_view name) const { return (files / name).string(); }
+
+    TempDir dir;
+    TempDir files;
+};
+
+TEST(PnlmRecipes, AddSavesAsTheWriterDoes)
+{
+    Notebook nb;
+    auto added = nb.pnlm({"add", "bolo de fubá", "--category", "Doces", "--category", "Bolos",
+                          "--text", nb.file("receita.txt")});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    EXPECT_EQ(added.out, "Receita inserida\n");
+    EXPECT_EQ(nb.index(), cp("[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
+                             "[OBJ];[IMAGE];semilustracao.jpg;2;10;real;real;\r\n"
+                             "[OBJ];[RICHTEXT];rt_bolodefuba1;0;90;pagewidth;textheight;\r\n"));
+    EXPECT_EQ(richtext::rtfToPlainText(readBytes(nb.dir / "dados/rdg/rtf/rt_bolodefuba1.rtf")),
+              QStringLiteral("Misture o fubá.\r\nAsse.\r\n"));
+    EXPECT_EQ(readBytes(nb.dir / "dados/cfg/escritor_msg.var"), "RELOAD ALL\r\n");
+
+    // An RTF text keeps its formatting; a picture is copied and fitted into its box.
+    added = nb.pnlm({"add", "Bolo de Fuba", "--category", "Bolos", "--text", nb.file("receita.rtf"),
+                     "--image", nb.file("foto.jpg"), "--fit"});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    const std::string rtf = readBytes(nb.dir / "dados/rdg/rtf/rt_bolodefuba2.rtf");
+    EXPECT_NE(rtf.find("\\b"), std::string::npos) << rtf;
+    EXPECT_EQ(richtext::rtfToPlainText(rtf), QStringLiteral("Fubá e leite"));
+    EXPECT_EQ(readBytes(nb.dir / "dados/rdg/img/img_bolodefuba1.jpg"),
+              readBytes(nb.files / "foto.jpg"));
+    EXPECT_NE(nb.index().find("[recName];Bolo de Fuba;\r\n[catName];Bolos;\r\n"
+                              "[OBJ];[IMAGE];img_bolodefuba1.jpg;2;10;120;90;\r\n"
+                              "[OBJ];[RICHTEXT];rt_bolodefuba2;0;100;pagewidth;textheight;\r\n"),
+              std::string::npos)
+        << nb.index();
+
+    // At its own size, the text starts below the whole picture.
+    added = nb.pnlm({"add", "Pudim", "--category", "Doces", "--text", nb.file("receita.txt"),
+                     "--image", nb.file("foto.jpg")});
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    EXPECT_NE(nb.index().find("[OBJ];[IMAGE];img_pudim1.jpg;2;10;real;real;\r\n"
+                              "[OBJ];[RICHTEXT];rt_pudim1;0;210;pagewidth;textheight;\r\n"),
+              std::string::npos);
+}
+
+struct RefusedAdd
+{
+    const char *name;
+    std::vector<std::string> args; // after "add"; "@" stands for the folder of the files
+    int exitCode;
+    const char *error;
+};
+
+TEST(PnlmRecipes, AddRefusesWithTheWritersMessageAndWritesNothing)
+{
+    Notebook nb;
+    ASSERT_EQ(
+        nb.pnlm({"add", "Bolo de Fubá", "--category", "Bolos", "--text", nb.file("receita.txt")})
+            .exitCode,
+        0);
+    const RefusedAdd cases[] = {
+        {"nominal_duplicate_other_case",
+         {"BOLO DE FUBÁ", "--category", "Bolos", "--text", "@receita.txt"},
+         1,
+         "[Uma receita com este nome já existe no caderno]"},
+        {"nominal_invalid_category",
+         {"Pudim", "--category", "5 minutos", "--text", "@receita.txt"},
+         1,
+         "Categoria inválida"},
+        {"robust_semicolon_in_name",
+         {"Pudim;2", "--category", "Doces", "--text", "@receita.txt"},
+         1,
+         "[O nome da receita contém"},
+        {"robust_not_a_picture",
+         {"Pudim", "--category", "Doces", "--text", "@receita.txt", "--image", "@texto.jpg"},
+         1,
+         "não é uma imagem"},
+        {"robust_missing_text",
+         {"Pudim", "--category", "Doces", "--text", "@nada.txt"},
+         1,
+         "nada.txt"},
+        {"robust_no_category", {"Pudim", "--text", "@receita.txt"}, 2, "uso: pnlm add"},
+        {"robust_no_text", {"Pudim", "--category", "Doces"}, 2, "uso: pnlm add"},
+    };
+    const auto before = tree(nb.dir.path());
+    for (const RefusedAdd &row : cases) {
+        std::vector<std::string> args{"add"};
+        for (const auto &arg : row.args) {
+            args.push_back(arg.starts_with('@') ? nb.file(arg.substr(1)) : arg);
+        }
+        const auto result = nb.pnlm(args);
+        EXPECT_EQ(result.exitCode, row.exitCode) << row.name;
+        EXPECT_NE(result.err.find(row.error), std::string::npos) << row.name << ": " << result.err;
+        EXPECT_EQ(result.out, "") << row.name;
+        EXPECT_EQ(tree(nb.dir.path()), before) << row.name;
+    }
+}
+
+TEST(PnlmRecipes, DeleteRemovesTheRecipeOrSaysThereIsNone)
+{
+    Notebook nb;
+    ASSERT_EQ(nb.pnlm({"add", "Pudim", "--category", "Doces", "--text", nb.file("receita.txt"),
+                       "--image", nb.file("foto.jpg")})
+                  .exitCode,
+              0);
+    fs::remove(nb.dir / "dados/cfg/escritor_msg.var");
+
+    const auto missing = nb.pnlm({"delete", "pudim"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("Impossível obter receita"), std::string::npos) << missing.err;
+    EXPECT_FALSE(fs::exists(nb.dir / "dados/cfg/escritor_msg.var"));
+
+    const auto deleted = nb.pnlm({"delete", "Pudim"});
+    EXPECT_EQ(deleted.exitCode, 0) << deleted.err;
+    EXPECT_EQ(deleted.out, "Receita Excluida.\n");
+    EXPECT_EQ(nb.index(), "");
+    EXPECT_FALSE(fs::exists(nb.dir / "dados/rdg/img/img_pudim1.jpg"));
+    EXPECT_FALSE(fs::exists(nb.dir / "dados/rdg/rtf/rt_pudim1.rtf"));
+    EXPECT_TRUE(fs::exists(nb.dir / "dados/rdg/img/semilustracao.jpg"));
+    EXPECT_EQ(readBytes(nb.dir / "dados/cfg/escritor_msg.var"), "RELOAD ALL\r\n");
+
+    EXPECT_EQ(nb.pnlm({"delete"}).exitCode, 2);
+    EXPECT_EQ(nb.pnlm({"delete", "Pudim"}).exitCode, 1);
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+// The real writer on a virtual screen: started as the viewer starts it, a recipe typed in
+// with the keyboard and saved, then found in the index with the viewer's reload notice.
+// The test runs itself again under xvfb-run; the inner run starts the program and types.
+
+#include "support/TempDir.h"
+#include "text/Cp1252.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Last: Xlib defines macros (None, True, Bool) that clash with GoogleTest's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+namespace fs = std::filesystem;
+using testsupport::readBytes;
+
+namespace {
+
+constexpr const char *innerVariable = "PANELUME_WRITER_E2E_HOME";
+
+std::string selfPath()
+{
+    char buffer[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+
+// The program's top-level window: the one whose name holds the writer's caption.
+Window findWindow(Display *display, Window parent, const char *title)
+{
+    Window root = 0;
+    Window up = 0;
+    Window *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, parent, &root, &up, &children, &count) == 0) {
+        return 0;
+    }
+    Window found = 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        char *name = nullptr;
+        XWindowAttributes attributes{};
+        const bool shown = XGetWindowAttributes(display, children[i], &attributes) != 0
+                           && attributes.map_state == IsViewable;
+        if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+            if (shown && std::string(name).find(title) != std::string::npos) {
+                found = children[i];
+            }
+            XFree(name);
+        }
+        if (found == 0) {
+            found = findWindow(display, children[i], title);
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
+void sendKey(Display *display, Window window, KeySym symbol, unsigned state = 0)
+{
+    XKeyEvent event{};
+    event.display = display;
+    event.window = window;
+    event.root = DefaultRootWindow(display);
+    event.time = CurrentTime;
+    event.same_screen = True;
+    event.keycode = XKeysymToKeycode(display, symbol);
+    event.state = state;
+    event.type = KeyPress;
+    XSendEvent(display, window, True, KeyPressMask, reinterpret_cast<XEvent *>(&event));
+    event.type = KeyRelease;
+    XSendEvent(display, window, True, KeyReleaseMask, reinterpret_cast<XEvent *>(&event));
+    XFlush(display);
+    ::usleep(60 * 1000);
+}
+
+void typeText(Display *display, Window window, const std::string &ascii)
+{
+    for (char c : ascii) {
+        const bool upper = c >= 'A' && c <= 'Z';
+        const KeySym symbol = c == ' ' ? XK_space : static_cast<KeySym>(upper ? c - 'A' + 'a' : c);
+        sendKey(display, window, symbol, upper ? ShiftMask : 0);
+    }
+}
+
+// Inside the virtual screen: start the writer, type a recipe, save it.
+void typeARecipe(const fs::path &home)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv("PANELUME_HOME", home.c_str(), 1);
+        ::unsetenv("QT_QPA_PLATFORM");
+        const std::string program = std::string(PANELUME_BIN_DIR) + "/Devoduvi";
+        ::execl(program.c_str(), program.c_str(), "from_pnlm", static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    Display *display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    Window window = 0;
+    for (int i = 0; i < 300 && window == 0; ++i) {
+        ::usleep(100 * 1000);
+        window = findWindow(display, DefaultRootWindow(display), "Pluvarte");
+    }
+    ASSERT_NE(window, 0u) << "the writer's window never appeared";
+    // Without a window manager nobody gives the window the keyboard: the test does, as a
+    // click on it would.
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XFlush(display);
+    ::usleep(1500 * 1000); // a moment for the focus to arrive
+
+    sendKey(display, window, XK_n, ControlMask); // "Escrever" Nova Receita
+    ::usleep(300 * 1000);
+    typeText(display, window, "torta de limao");
+    // Enter walks from the name to the typed category, which Enter then gives.
+    for (int i = 0; i < 4; ++i) {
+        sendKey(display, window, XK_Return);
+    }
+    typeText(display, window, "Tortas");
+    sendKey(display, window, XK_Return);
+    sendKey(display, window, XK_g, ControlMask); // Gravar Receita
+
+    const fs::path index = home / "dados/rdg/index.rdg";
+    bool saved = false;
+    for (int i = 0; i < 100 && !saved; ++i) {
+        ::usleep(100 * 1000);
+        saved = readBytes(index).find("[recName];Torta de Limao;") != std::string::npos;
+    }
+    EXPECT_TRUE(saved) << readBytes(index);
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the writer ended early";
+    ::kill(child, SIGTERM);
+    ::waitpid(child, &status, 0);
+    XCloseDisplay(display);
+}
+
+TEST(WriterEndToEnd, ARecipeTypedInTheRealWriterReachesTheIndex)
+{
+    if (const char *home = std::getenv(innerVariable); home != nullptr) {
+        typeARecipe(home);
+        return;
+    }
+    if (::access("/usr/bin/xvfb-run", X_OK) != 0) {
+        GTEST_SKIP() << "xvfb-run is not installed";
+    }
+    // A copy of the demo notebook the build laid out beside the programs.
+    testsupport::TempDir home;
+    const fs::path demo = fs::path(PANELUME_BIN_DIR) / "dados";
+    ASSERT_TRUE(fs::exists(demo / "rdg/index.rdg"));
+    fs::copy(demo, home / "dados", fs::copy_options::recursive);
+    const std::string before = readBytes(home / "dados/rdg/index.rdg");
+    fs::remove(home / "dados/cfg/escritor_msg.var");
+
+    const std::string command = "env " + std::string(innerVariable) + "='" + home.path().string()
+                                + "' ASAN_OPTIONS=intercept_strndup=0 /usr/bin/xvfb-run -a -s "
+                                  "'-screen 0 1280x1024x24' '"
+                                + selfPath() + "' --gtest_filter=WriterEndToEnd.* >'"
+                                + (home / "inner.log").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readBytes(home / "inner.log");
+
+    const std::string after = readBytes(home / "dados/rdg/index.rdg");
+    EXPECT_EQ(after.substr(0, before.size()), before); // appended, nothing else touched
+    const std::string added = after.substr(std::min(before.size(), after.size()));
+    EXPECT_TRUE(added.starts_with("[recName];Torta de Limao;\r\n[catName];Tortas;\r\n"
+                                  "[OBJ];[IMAGE];semilustracao.jpg;2;10;real;real;\r\n"
+                                  "[OBJ];[RICHTEXT];rt_tortadelimao1;0;"))
+        << added;
+    EXPECT_TRUE(added.ends_with(";pagewidth;textheight;\r\n")) << added;
+    EXPECT_TRUE(fs::exists(home / "dados/rdg/rtf/rt_tortadelimao1.rtf"));
+    EXPECT_EQ(readBytes(home / "dados/cfg/escritor_msg.var"), "RELOAD ALL\r\n");
+}
+
+} // namespace
