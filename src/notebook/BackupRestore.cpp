@@ -145,6 +145,16 @@ bool writeRestoredFile(const fs::path &path, std::string_view bytes)
     return true;
 }
 
+BackupRestore::Exchange exchangeFolders(const fs::path &a, const fs::path &b)
+{
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) {
+        return BackupRestore::Exchange::Exchanged;
+    }
+    return errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP
+               ? BackupRestore::Exchange::Unsupported
+               : BackupRestore::Exchange::Failed;
+}
+
 QString nativePath(const fs::path &path)
 {
     return QDir::toNativeSeparators(platform::toQString(path));
@@ -157,7 +167,7 @@ BackupRestore::BackupRestore(const platform::Services &services, BackupReport &r
       m_renameFolder([](const fs::path &from, const fs::path &to) {
           return std::rename(from.c_str(), to.c_str()) == 0;
       }),
-      m_writeRestored(writeRestoredFile),
+      m_exchangeFolders(exchangeFolders), m_writeRestored(writeRestoredFile),
       m_random(std::random_device{}())
 {
 }
@@ -624,43 +634,58 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
             QStringLiteral("Erro restaurando Backup [!FlushFileBuffers(...)]") + tryAgainRestart);
     }
 
-    fs::path old;
-    do {
-        old = dados / ("rdg_del" + std::to_string(draw(123321) + 1));
-    } while (fs::exists(fs::symlink_status(old, ec)));
-
     const QString moveFailed =
         QStringLiteral("Erro restaurando Backup [!MoveFile(...sDelDir)]") + tryAgainRestart;
-    if (!m_renameFolder(rdg, old)) {
+    fs::path old;
+    // Exchanging the two folders in one step leaves dados/rdg naming a whole store at every
+    // moment, even when the program is stopped halfway; between two renames there would be
+    // none. The old store then lies under the working folder's name.
+    switch (m_exchangeFolders(work, rdg)) {
+    case Exchange::Exchanged:
+        old = work;
+        removeWork.path.clear();
+        break;
+    case Exchange::Failed:
         return failRestore(QStringLiteral(" [ERRO FATAL] Erro Reomeando diretório de dados"),
                            moveFailed);
-    }
-    if (!m_renameFolder(work, rdg)) {
-        if (!m_renameFolder(old, rdg)) {
-            const QString address = supportAddress();
-            const QString fix =
-                QStringLiteral("Suas receitas estão à salvo. porém o caderno não poderá "
-                               "reconhecê-las agora.\n\nVocê poderá consertar este problema\n"
-                               "Para isso, basta renomear o diretório [%1] para [%2]")
-                    .arg(nativePath(old), nativePath(rdg));
-            status(QStringLiteral("Erro Grave. Renomeie o diretório rdg_delxxx para rdg!"));
-            m_services.dialogs.showMessage(
-                QStringLiteral("Erro fatal...\n\nInfelizmente ocorreu algum problema na "
-                               "operação de restauração. ")
-                    + fix + QStringLiteral(".\n\nSe em dificuldades, entre em contato com "
-                                           "Zelvaro Software: ")
-                    + address,
-                platform::Dialogs::Icon::Error);
-            log(QStringLiteral(" [ERRO FATALÍSSIMO] [ATENÇÃO] Erro Reomeando diretório "
-                               "principal de dados")
-                + fix
-                + QStringLiteral(". Se em dificuldades, entre em contato com Zelvaro Software: ")
-                + address);
+    case Exchange::Unsupported:
+        do {
+            old = dados / ("rdg_del" + std::to_string(draw(123321) + 1));
+        } while (fs::exists(fs::symlink_status(old, ec)));
+        if (!m_renameFolder(rdg, old)) {
+            return failRestore(QStringLiteral(" [ERRO FATAL] Erro Reomeando diretório de dados"),
+                               moveFailed);
         }
-        text::syncFolder(dados);
-        return failRestore(
-            QStringLiteral(" [ERRO FATAL] Erro Reomeando diretório principal de dados"),
-            moveFailed);
+        if (!m_renameFolder(work, rdg)) {
+            if (!m_renameFolder(old, rdg)) {
+                const QString address = supportAddress();
+                const QString fix =
+                    QStringLiteral("Suas receitas estão à salvo. porém o caderno não poderá "
+                                   "reconhecê-las agora.\n\nVocê poderá consertar este problema\n"
+                                   "Para isso, basta renomear o diretório [%1] para [%2]")
+                        .arg(nativePath(old), nativePath(rdg));
+                status(QStringLiteral("Erro Grave. Renomeie o diretório rdg_delxxx para rdg!"));
+                m_services.dialogs.showMessage(
+                    QStringLiteral("Erro fatal...\n\nInfelizmente ocorreu algum problema na "
+                                   "operação de restauração. ")
+                        + fix
+                        + QStringLiteral(".\n\nSe em dificuldades, entre em contato com "
+                                         "Zelvaro Software: ")
+                        + address,
+                    platform::Dialogs::Icon::Error);
+                log(QStringLiteral(" [ERRO FATALÍSSIMO] [ATENÇÃO] Erro Reomeando diretório "
+                                   "principal de dados")
+                    + fix
+                    + QStringLiteral(
+                        ". Se em dificuldades, entre em contato com Zelvaro Software: ")
+                    + address);
+            }
+            text::syncFolder(dados);
+            return failRestore(
+                QStringLiteral(" [ERRO FATAL] Erro Reomeando diretório principal de dados"),
+                moveFailed);
+        }
+        break;
     }
     text::syncFolder(dados);
 

@@ -61,6 +61,15 @@ public:
     using RenameFolder =
         std::function<bool(const std::filesystem::path &from, const std::filesystem::path &to)>;
     void setRenameFolderForTesting(RenameFolder rename) { m_renameFolder = std::move(rename); }
+    // Test hook: exchanges two folders in one step. The store is swapped with the restored
+    // folder this way where the file system can; where it cannot, by two renames.
+    enum class Exchange { Exchanged, Unsupported, Failed };
+    using ExchangeFolders =
+        std::function<Exchange(const std::filesystem::path &, const std::filesystem::path &)>;
+    void setExchangeFoldersForTesting(ExchangeFolders exchange)
+    {
+        m_exchangeFolders = std::move(exchange);
+    }
     // Test hook: writes one restored file; answers false when it failed (a full disk).
     using WriteFile = std::function<bool(const std::filesystem::path &, std::string_view)>;
     void setWriteRestoredForTesting(WriteFile write) { m_writeRestored = std::move(write); }
@@ -81,6 +90,7 @@ private:
     std::filesystem::path m_installDir;
     BackupReport &m_report;
     RenameFolder m_renameFolder;
+    ExchangeFolders m_exchangeFolders;
     WriteFile m_writeRestored;
     std::mt19937 m_random;
     int m_errors = 0;

@@ -120,15 +120,18 @@ fs::path RecipeSave::freeName(const fs::path &dir, const std::string &prefix,
     }
 }
 
-std::optional<std::string> RecipeSave::copyPicture(const fs::path &source, const std::string &key)
+std::optional<std::string> RecipeSave::copyPicture(const fs::path &source, const std::string &key,
+                                                   std::string &writeError)
 {
     const fs::path dir = m_services.paths.at(files::recipePictures);
     const std::string extension = pictureExtension(source);
     int n = 0;
     const fs::path target = freeName(dir, "img_" + key, "." + extension, n);
-    std::string error;
-    const std::optional<std::string> bytes = text::readFile(source, &error);
-    if (!bytes || !text::writeFileAtomic(target, *bytes, &error, m_commitCheck)) {
+    const std::optional<std::string> bytes = text::readFile(source);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    if (!text::writeFileAtomic(target, *bytes, &writeError, m_commitCheck)) {
         return std::nullopt;
     }
     return "img_" + key + std::to_string(n) + "." + extension;
@@ -206,10 +209,19 @@ SaveOutcome RecipeSave::save(const RecipeDraft &draft, const QTextDocument &docu
     const bool newPicture =
         pictureFile != files::placeholderPicture && draft.picture != draft.initialPicture;
     if (newPicture) {
-        if (const auto copied = copyPicture(draft.picture, key)) {
+        std::string writeError;
+        if (const auto copied = copyPicture(draft.picture, key, writeError)) {
             pictureFile = *copied;
             created.push_back(m_services.paths.at(files::recipePictures) / text::diskName(*copied));
+        } else if (!writeError.empty()) {
+            // The notebook cannot take the picture (a full disk, no permission): saving on
+            // would leave the recipe without it, so the save stops as for its text.
+            m_services.dialogs.showMessage(copyFailedMessage + QStringLiteral("\n\n")
+                                               + fromUtf8(writeError),
+                                           platform::Dialogs::Icon::Error);
+            return outcome;
         } else {
+            // The chosen file is gone or unreadable: the recipe keeps the placeholder.
             m_services.dialogs.showMessage(copyFailedMessage, platform::Dialogs::Icon::Error);
             pictureFile = std::string(files::placeholderPicture);
         }

@@ -96,8 +96,10 @@ private:
     bool refuse(const QString &message, SaveOutcome &outcome) const;
     std::filesystem::path freeName(const std::filesystem::path &dir, const std::string &prefix,
                                    const std::string &suffix, int &n) const;
+    // The picture's file name in the notebook; nothing when it could not be copied, with
+    // the reason in writeError when the notebook's side failed.
     std::optional<std::string> copyPicture(const std::filesystem::path &source,
-                                           const std::string &key);
+                                           const std::string &key, std::string &writeError);
     bool writeReloadMessage();
 
     platform::Services m_services;

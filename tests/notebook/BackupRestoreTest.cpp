@@ -456,18 +456,24 @@ TEST_F(BackupRestoreTest, FailedSwapPutsTheOldStoreBack)
     writeBytes(rdg(home) / "index.rdg", "changed since the backup");
     const auto changed = tree(rdg(home));
 
-    for (int failing : {1, 2}) {
+    // 0: the exchange of the two folders fails; 1, 2: on a file system that cannot
+    // exchange them, the first or the second of the two renames fails.
+    for (int failing : {0, 1, 2}) {
         SCOPED_TRACE(failing);
         dialogs.clear();
         BackupRestore restore(servicesFor(home), report);
+        restore.setExchangeFoldersForTesting([&](const fs::path &, const fs::path &) {
+            return failing == 0 ? BackupRestore::Exchange::Failed
+                                : BackupRestore::Exchange::Unsupported;
+        });
         int call = 0;
         restore.setRenameFolderForTesting([&](const fs::path &from, const fs::path &to) {
             return ++call != failing && ::rename(from.c_str(), to.c_str()) == 0;
         });
         EXPECT_EQ(restore.restoreFrom(q(dir / "b.bkr")), Outcome::Failed);
         EXPECT_EQ(report.messages.back(),
-                  failing == 1 ? " [ERRO FATAL] Erro Reomeando diretório de dados"
-                               : " [ERRO FATAL] Erro Reomeando diretório principal de dados");
+                  failing < 2 ? " [ERRO FATAL] Erro Reomeando diretório de dados"
+                              : " [ERRO FATAL] Erro Reomeando diretório principal de dados");
         EXPECT_EQ(dialogs.messages(),
                   QStringList{"Erro restaurando Backup [!MoveFile(...sDelDir)]" + tryAgain});
         EXPECT_EQ(tree(rdg(home)), changed);
@@ -496,6 +502,9 @@ TEST_F(BackupRestoreTest, WorstFailureTellsWhereTheStoreIsAndWhomToAsk)
         BackupRestore restore(servicesFor(home), report);
         EXPECT_EQ(restore.supportAddress(), address);
         fs::path movedTo;
+        restore.setExchangeFoldersForTesting([](const fs::path &, const fs::path &) {
+            return BackupRestore::Exchange::Unsupported;
+        });
         int call = 0;
         restore.setRenameFolderForTesting([&](const fs::path &from, const fs::path &to) {
             if (++call > 1) {

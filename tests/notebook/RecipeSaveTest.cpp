@@ -257,7 +257,7 @@ TEST(RecipeSave, AFailedSaveLeavesTheNotebookAsItWas)
     testsupport::TempDir elsewhere;
     writePicture(elsewhere / "foto.jpg", 30, 20);
     const auto before = tree(nb.dir.path());
-    for (const char *failing : {"index.rdg", ".rtf", "escritor_msg.var"}) {
+    for (const char *failing : {"img_pudim", "index.rdg", ".rtf", "escritor_msg.var"}) {
         nb.save.setCommitCheckForTesting([failing](const fs::path &target) {
             return target.string().find(failing) == std::string::npos;
         });
