@@ -24,6 +24,11 @@ struct Picture
     static Picture blank(int width, int height); // white
 };
 
+// Whether a picture of that size is made at all: it must fit a JPEG (at most 65,500 pixels
+// a side) and be one the programs open again (kMaxPicturePixels). A larger one could never
+// be saved, so it is not allocated either: it keeps its size and a null image.
+bool fitsAPicture(int width, int height);
+
 // As wide as the wider of the two, as high as both; upper at (0, 0), lower below it, the
 // rest white.
 Picture stackPictures(const Picture &upper, const Picture &lower);

@@ -383,6 +383,34 @@ TEST(PictureExport, AllocatesThePictureOnceWhateverTheLength)
     EXPECT_LE(made, 3) << "images made while rendering";
 }
 
+TEST(PictureExport, PictureTooLargeForAJpegIsNeitherLaidOutToTheEndNorAllocated)
+{
+    // 4,000 lines of 20 pixels pass the 65,500 pixels a JPEG side may have; 20,000 lines of a
+    // hostile list would take gigabytes. The picture keeps a size and stays null, as stacking
+    // does when the sum passes the limit.
+    QString lines;
+    for (int i = 0; i < 4000; ++i) {
+        lines += QStringLiteral("x\r\n");
+    }
+    std::vector<QPoint> drawn;
+    const auto serial = [] { return QImage(1, 1, QImage::Format_RGB32).cacheKey() >> 32; };
+    const qint64 before = serial();
+    const richtext::Picture tall =
+        richtext::renderRichTextToPicture(flat(lines + "x"), 800, &drawn);
+    EXPECT_LE(serial() - before - 1, 1) << "images made besides the pixel fonts are measured on";
+    EXPECT_TRUE(tall.image.isNull());
+    EXPECT_EQ(tall.width, 800);
+    EXPECT_GT(tall.height, 65500);
+    EXPECT_TRUE(drawn.empty());
+
+    const richtext::Picture half = richtext::renderRichTextToPicture(flat(lines.left(6000)), 800);
+    ASSERT_FALSE(half.image.isNull());
+    EXPECT_TRUE(richtext::stackPictures(half, half).image.isNull());
+    EXPECT_EQ(richtext::stackPictures(half, half).height, 2 * half.height);
+    EXPECT_FALSE(richtext::fitsAPicture(20000, 20000)) << "more pixels than the programs open";
+    EXPECT_TRUE(richtext::fitsAPicture(1600, 62000));
+}
+
 // --- Text height.
 
 struct HeightCase
