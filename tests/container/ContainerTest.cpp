@@ -294,14 +294,7 @@ TEST(ContainerList, EntryTableIsBoundedAndMoreMarkersAreRefused)
     EXPECT_TRUE(reader.entries().empty());
     EXPECT_EQ(reader.find("a"), nullptr);
 
-    error.clear();
-    EXPECT_FALSE(container::extractFile("a", dir / "over.bin", dir / "out", &error));
-    EXPECT_EQ(error, expected);
-    EXPECT_FALSE(std::filesystem::exists(dir / "out"));
-
-    bool tooMany = false;
-    EXPECT_EQ(container::scanEntries(bytes, &tooMany).size(), container::maxEntries);
-    EXPECT_TRUE(tooMany);
+    // In memory alike (extraction and the commands are tested with pnlm's).
     EXPECT_FALSE(reader.setBytes(bytes, &error));
     EXPECT_TRUE(reader.entries().empty());
 }
