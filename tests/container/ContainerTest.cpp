@@ -285,9 +285,10 @@ TEST(ContainerList, EntryTableIsBoundedAndMoreMarkersAreRefused)
 
     bytes += empty;
     writeBytes(dir / "over.bin", bytes);
-    const std::string expected = (dir / "over.bin").string() + ": mais de 1000000 entradas; o "
-                                 "arquivo está danificado ou não é um backup nem uma receita "
-                                 "exportada";
+    const std::string expected =
+        (dir / "over.bin").string()
+        + ": mais de 1000000 entradas; o arquivo está danificado ou não é um backup nem uma "
+          "receita exportada";
     std::string error;
     EXPECT_FALSE(reader.open(dir / "over.bin", &error));
     EXPECT_EQ(error, expected);
