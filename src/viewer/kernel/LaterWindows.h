@@ -6,9 +6,11 @@
 
 #include "viewer/kernel/Commands.h"
 
+#include <QImage>
 #include <QPixmap>
 #include <QPoint>
 #include <QSize>
+#include <QString>
 
 namespace viewer {
 
@@ -42,6 +44,11 @@ public:
     virtual void showRecipeZoom(unsigned, Side) {}
     // One export of recipe `recipe`, chosen from that page.
     virtual void exportRecipe(Export, unsigned, Side) {}
+
+    // Opened by the notebook window itself: the resource zoom window, modal, on a rich-text
+    // resource; a picture zoom window on a page picture, over the whole screen when asked.
+    virtual void showResourceZoom(const QString &) {}
+    virtual void showPictureZoom(const QImage &, bool) {}
 };
 
 } // namespace viewer

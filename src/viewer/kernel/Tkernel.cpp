@@ -8,6 +8,8 @@
 #include "text/Strings.h"
 #include "viewer/kernel/NotebookSurface.h"
 
+#include <utility>
+
 namespace viewer {
 
 namespace {

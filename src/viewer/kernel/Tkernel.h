@@ -54,6 +54,7 @@ public:
     void tick();
 
     const store::TReceitas &recipes() const { return m_recipes; }
+    LaterWindows &laterWindows() { return *m_later; }
     const notebook::PageModel &pages() const { return m_pages; }
     notebook::SearchIndex &searchIndex() { return m_search; }
     const notebook::SearchIndex &searchIndex() const { return m_search; }
