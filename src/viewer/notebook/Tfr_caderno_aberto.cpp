@@ -9,6 +9,7 @@
 #include "platform/SpeedButton.h"
 #include "platform/StoreMessages.h"
 #include "store/TReceitas.h"
+#include "text/Cp1252.h"
 #include "text/Files.h"
 #include "viewer/kernel/Tkernel.h"
 #include "viewer/search/Tfr_pesquisa.h"
@@ -593,8 +594,8 @@ bool Tfr_caderno_aberto::placeRecipe(unsigned index, platform::RichEdit &text,
     if (nR > 5 || nI > 5) {
         store::applicationWillExit(
             m_services.messages,
-            " ERROR :: Impossível mostrar receita :: [nRichEdit>5||nImages>5]\n\nApplication "
-            "Will Exit");
+            text::utf8ToCp1252(" ERROR :: Impossível mostrar receita :: "
+                               "[nRichEdit>5||nImages>5]\n\nApplication Will Exit"));
         return false;
     }
     // A recipe with several objects of a kind shows its first one; one without any shows an
@@ -716,6 +717,7 @@ void Tfr_caderno_aberto::render(const notebook::PageView &view)
             for (const std::string &name : m_kernel.recipes().getCategories()) {
                 lvCategorias->addItem(new QListWidgetItem(category, platform::fromCp1252(name)));
             }
+            lvCategorias->sortItems();
         }
         if (lvCategorias->selectedItems().isEmpty() && lvCategorias->count() > 0) {
             lvCategorias->setCurrentRow(0); // selecting posts the fill command
@@ -760,6 +762,7 @@ void Tfr_caderno_aberto::fillRecipes()
         lvReceitas->addItem(new QListWidgetItem(icon, platform::fromCp1252(name)));
     }
     lvReceitas->setSortingEnabled(true);
+    lvReceitas->sortItems();
 }
 
 std::optional<std::string> Tfr_caderno_aberto::selectedRecipe() const

@@ -81,6 +81,9 @@ Tfr_pesquisa::Tfr_pesquisa(const platform::Services &services, const notebook::S
     layout->addWidget(gb_body, 1);
     layout->addWidget(status);
 
+    // Read here too: the first search runs before the first showing reads it again.
+    check_som->setChecked(funclib::TFuncLib(m_services).readValue(0, settingPath()) == "1");
+
     connect(bt_busca, &QToolButton::clicked, this, &Tfr_pesquisa::bt_buscaClick);
     connect(ed_busca, &QLineEdit::returnPressed, this, &Tfr_pesquisa::bt_buscaClick);
     connect(bt_abrir, &QToolButton::clicked, this, &Tfr_pesquisa::bt_abrirClick);
