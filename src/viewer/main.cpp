@@ -13,6 +13,7 @@
 #include "viewer/search/Tfr_pesquisa.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QScreen>
 
 int main(int argc, char **argv)
@@ -41,6 +42,29 @@ int main(int argc, char **argv)
         notebook.move(screen->geometry().center() - notebook.rect().center());
     }
     kernel.setLoadingDone([loading] { loading->deleteLater(); });
+
+    // PANELUME_PAGE_LOG names a file that gets one line per rendering: the page pair and
+    // the names of the recipes shown. End-to-end tests follow the viewer through it.
+    const QString pageLog = qEnvironmentVariable("PANELUME_PAGE_LOG");
+    if (!pageLog.isEmpty()) {
+        kernel.setRenderObserver([&kernel, pageLog](const notebook::PageView &view) {
+            QFile file(pageLog);
+            if (!file.open(QIODevice::Append)) {
+                return;
+            }
+            QByteArray line = QByteArray::number(view.page);
+            for (const auto &[shown, index] :
+                 {std::pair{view.showLeft, view.left}, std::pair{view.showRight, view.right}}) {
+                line += '\t';
+                if (shown) {
+                    line += platform::fromCp1252(
+                                kernel.recipes().getRecipe(static_cast<int>(index)).getName())
+                                .toUtf8();
+                }
+            }
+            file.write(line + '\n');
+        });
+    }
 
     viewer::KernelDriver driver(kernel, paths.at("dados/cfg"));
     driver.start();

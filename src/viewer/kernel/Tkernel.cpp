@@ -314,6 +314,9 @@ void Tkernel::mostrarPaginas()
 {
     const notebook::PageView view = m_pages.render(m_recipes.getCount());
     m_notebook->render(view);
+    if (m_renderObserver) {
+        m_renderObserver(view);
+    }
     if (view.kind == notebook::PageView::Kind::Closing) {
         post(Slot::Notebook, codes::closeNotebook);
     }

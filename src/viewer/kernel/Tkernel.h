@@ -44,6 +44,11 @@ public:
     void setScreenSize(const QSize &size) { m_screen = size; }
     // Called once the first window replaced the loading window.
     void setLoadingDone(std::function<void()> done) { m_loadingDone = std::move(done); }
+    // Called after every rendering of the pages (a diagnostic log of the end-to-end tests).
+    void setRenderObserver(std::function<void(const notebook::PageView &)> observer)
+    {
+        m_renderObserver = std::move(observer);
+    }
     // Called after every post, so the driver runs a tick at once.
     void setPostHook(std::function<void()> hook) { m_postHook = std::move(hook); }
 
@@ -92,6 +97,7 @@ private:
     bool m_layoutPending = true;
     std::function<void()> m_loadingDone;
     std::function<void()> m_postHook;
+    std::function<void(const notebook::PageView &)> m_renderObserver;
 };
 
 } // namespace viewer

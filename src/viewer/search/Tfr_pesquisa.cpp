@@ -17,6 +17,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace viewer {
 
 Tfr_pesquisa::Tfr_pesquisa(const platform::Services &services, const notebook::SearchIndex &index,
@@ -131,6 +133,8 @@ void Tfr_pesquisa::bt_buscaClick()
             grid->setItem(row, 1, new QTableWidgetItem(platform::fromCp1252(hit.name)));
         }
         grid->selectRow(0);
+        // Enter then opens the first result.
+        grid->setFocus();
     }
     status->showMessage(QString::fromStdString(notebook::SearchIndex::statusText(hits.size())));
     playSound(hits.empty() ? notebook::files::searchSoundNone : notebook::files::searchSoundFound);
@@ -167,10 +171,17 @@ void Tfr_pesquisa::check_somClick()
 
 bool Tfr_pesquisa::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == grid && event->type() == QEvent::KeyRelease) {
+    if (watched == grid
+        && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            bt_abrirClick();
+            // Taken on release, but only of a press seen here: the release of the Enter that
+            // started the search in the notebook arrives here too.
+            if (event->type() == QEvent::KeyPress) {
+                m_enterPressed = true;
+            } else if (std::exchange(m_enterPressed, false)) {
+                bt_abrirClick();
+            }
             return true;
         }
     }

@@ -53,6 +53,7 @@ private:
     platform::Services m_services;
     const notebook::SearchIndex &m_index;
     std::string m_receitaSelecionada;
+    bool m_enterPressed = false;
 
     QGroupBox *gb_top = nullptr;
     QLabel *Label1 = nullptr;
