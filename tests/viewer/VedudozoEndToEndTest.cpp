@@ -189,6 +189,10 @@ TEST(VedudozoProgram, TurnsPagesSearchesAndReloadsOnAVirtualScreen)
     const auto pageIs = [&](const std::string &page) {
         return waitFor([&] { return lastLine(log).starts_with(page + '\t'); }, 20s);
     };
+    // The first rendering comes just before the window shows: give it a moment, and the
+    // pointer and the focus (a click on the empty left page).
+    std::this_thread::sleep_for(700ms);
+    x.click(244 + 300, 260 + 100);
     for (int i = 0; i < 3; ++i) {
         x.key("Right");
     }
