@@ -177,10 +177,13 @@ void Tfr_caderno_aberto::buildControls()
         box->setFrameShape(QFrame::NoFrame);
         box->setWidgetResizable(false);
         auto *content = new QWidget;
+        QPalette white = content->palette();
+        white.setColor(QPalette::Window, Qt::white);
+        white.setColor(QPalette::Base, Qt::white);
+        content->setPalette(white);
         content->setAutoFillBackground(true);
+        box->setPalette(white);
         box->setWidget(content);
-        box->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
-                                          "{ background: white; }"));
         text = new platform::RichEdit(content);
         text->setObjectName(QString::fromLatin1(textName));
         text->setReadOnly(true);
@@ -673,7 +676,7 @@ void Tfr_caderno_aberto::render(const notebook::PageView &view)
         const store::TReceita &left = m_kernel.recipes().getRecipe(static_cast<int>(view.left));
         lb_esq_cat_rec->setText(platform::fromCp1252(
             notebook::recipeHeader(left, view.left, count, m_services.messages)));
-        lb_esq_cat_rec->adjustSize();
+        lb_esq_cat_rec->resize(W / 2 - 40, lb_esq_cat_rec->sizeHint().height());
         if (!placeRecipe(view.left, *re1esq, *img1esq, *sbEsq)) {
             return;
         }
@@ -692,7 +695,8 @@ void Tfr_caderno_aberto::render(const notebook::PageView &view)
         const store::TReceita &right = m_kernel.recipes().getRecipe(static_cast<int>(view.right));
         lb_dir_cat_rec->setText(platform::fromCp1252(
             notebook::recipeHeader(right, view.right, count, m_services.messages)));
-        lb_dir_cat_rec->adjustSize();
+        // As wide as the page less the top-right buttons; the text keeps to its right edge.
+        lb_dir_cat_rec->resize(W / 2 - 80, lb_dir_cat_rec->sizeHint().height());
         const int anchor = bt_ver_mesa->isVisible() ? bt_ver_mesa->x() : bt_fechar->x();
         lb_dir_cat_rec->move(anchor - lb_dir_cat_rec->width() - 5, lb_dir_cat_rec->y());
         placeRecipe(view.right, *re1dir, *img1dir, *sbDir);
