@@ -7,6 +7,8 @@
 #include "text/Lines.h"
 #include "text/Strings.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cstring>
 
@@ -88,6 +90,55 @@ std::string SearchIndex::documentText(std::string_view bytes)
     return text::utf8ToCp1252(richtext::rtfToPlainText(bytes).toStdString());
 }
 
+namespace {
+
+// fold of one Windows-1252 byte for a document's text: accents stripped, lowered.
+struct DocumentFold
+{
+    DocumentFold()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const std::string one(1, static_cast<char>(b));
+            const std::string stripped = text::stripAccents(one);
+            table[b] = text::lowerCp1252(stripped.size() == 1 ? stripped[0] : one[0]);
+        }
+    }
+    char table[256];
+};
+
+// text(document) straight from the control's text: each character to Windows-1252 ('?'
+// for what it cannot hold), line breaks dropped, accents stripped, lowered; one pass, as a
+// notebook of thousands of documents is folded at every reload.
+void appendFoldedDocument(const QString &plain, std::string &out)
+{
+    static const DocumentFold fold;
+    const std::size_t start = out.size();
+    const auto size = static_cast<std::size_t>(plain.size());
+    out.resize(start + size);
+    char *to = out.data() + start;
+    const char16_t *from = reinterpret_cast<const char16_t *>(plain.constData());
+    for (std::size_t i = 0; i < size; ++i) {
+        const char16_t c = from[i];
+        char byte;
+        if (c < 0x80) {
+            if (c == u'\r' || c == u'\n') {
+                continue;
+            }
+            byte = static_cast<char>(c);
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size
+                   && QChar::isLowSurrogate(from[i + 1])) {
+            ++i;
+            byte = '?';
+        } else {
+            byte = text::unicodeToCp1252(c);
+        }
+        *to++ = fold.table[static_cast<unsigned char>(byte)];
+    }
+    out.resize(static_cast<std::size_t>(to - out.data()));
+}
+
+} // namespace
+
 store::Status SearchIndex::build()
 {
     const std::filesystem::path indexPath = m_installDir / files::recipeIndex;
@@ -130,14 +181,21 @@ store::Status SearchIndex::build()
                 current += ';';
             }
         } else if (fields.f0 == "[OBJ]" && fields.f1 == "[RICHTEXT]") {
-            const std::filesystem::path document =
-                text::resolveIn(documents, std::string(fields.f2) + ".rtf");
-            const std::optional<std::string> bytes = text::readFile(document, &error);
+            // The exact name first: looking for another letter case costs a folder scan.
+            const std::string name = std::string(fields.f2) + ".rtf";
+            std::optional<std::string> bytes = text::readFile(documents / text::diskName(name));
+            if (!bytes) {
+                bytes = text::readFile(text::resolveIn(documents, name), &error);
+            }
             if (!bytes) {
                 failed = true;
                 return;
             }
-            current += foldDocument(documentText(*bytes));
+            if (richtext::looksLikeRtf(*bytes)) {
+                appendFoldedDocument(richtext::rtfToPlainText(*bytes), current);
+            } else {
+                current += foldDocument(*bytes);
+            }
             current += ';';
         }
     });
