@@ -846,11 +846,12 @@ QPixmap Tfr_caderno_aberto::titlePicture() const
 
 void Tfr_caderno_aberto::zoomFonte(char step)
 {
-    const std::optional<int> size = zoomedFontSize(re1esq->selectionAttributes().size, step);
-    if (!size) {
+    const int current = re1esq->selectionAttributes().size;
+    const std::optional<int> size = zoomedFontSize(current, step);
+    if (!size || current <= 0) { // an empty page has no size to zoom
         return;
     }
-    const int delta = *size - re1esq->selectionAttributes().size;
+    const int delta = *size - current;
     for (platform::RichEdit *page : {re1esq, re1dir}) {
         page->selectAll();
         page->setSelectionSize(page->selectionAttributes().size + delta);
