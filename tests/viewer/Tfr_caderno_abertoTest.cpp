@@ -60,7 +60,7 @@ std::string block(const std::string &name, const std::string &category, const st
 // the resources, and the viewer's kernel and windows over it.
 struct Viewer
 {
-    explicit Viewer(int count, std::string extra = {})
+    explicit Viewer(int count, std::string extra = {}, bool skin = true)
     {
         std::string index;
         for (int i = 0; i < count; ++i) {
@@ -78,7 +78,9 @@ struct Viewer
             writePicture(dir / ("dados/rdg/img/img" + n + ".jpg"), 40, 30);
         }
         writePicture(dir / "dados/rdg/img/semilustracao.jpg", 60, 40);
-        writePicture(dir / "dados/cfg/opened.jpg", 100, 60);
+        if (skin) {
+            writePicture(dir / "dados/cfg/opened.jpg", 100, 60);
+        }
         writeBytes(dir / "dados/recursos/index.rdg",
                    cp("Recursos\r\n1 /Medidas/ #Medidas.RTF#\r\n2 /Forno/ #Forno.htm#\r\n"));
         writeBytes(dir / "dados/recursos/rtf/medidas.rtf", "{\\rtf1 Uma x\\'edcara}");
@@ -147,6 +149,14 @@ TEST(Tfr_caderno_aberto, FirstPagesShowAndSignTheOwnersName)
     EXPECT_EQ(readBytes(v.dir / "dados/cfg/pertencea.rdg"), odd);
 }
 
+TEST(Tfr_caderno_aberto, AMissingSkinIsToldAtTheFirstShowingAndEndsTheProgram)
+{
+    Viewer v(2, {}, false);
+    ASSERT_EQ(v.ts.dialogs.messages().size(), 1);
+    EXPECT_TRUE(v.ts.dialogs.messages()[0].startsWith("Skin não encontrado.\n1 - Tente Reiniciar"));
+    EXPECT_EQ(v.ts.messages.exitRequests, 1);
+}
+
 TEST(Tfr_caderno_aberto, RecipePagesShowHeadersPicturesAndTheEnd)
 {
     Viewer v(7);
@@ -156,6 +166,8 @@ TEST(Tfr_caderno_aberto, RecipePagesShowHeadersPicturesAndTheEnd)
     ASSERT_EQ(v.kernel.pages().paginaAtual(), 5);
     EXPECT_TRUE(v.notebook.lb_esq_cat_rec->text().endsWith("(7/7)"))
         << v.notebook.lb_esq_cat_rec->text().toStdString();
+    // The whole header fits.
+    EXPECT_GE(v.notebook.lb_esq_cat_rec->width(), v.notebook.lb_esq_cat_rec->sizeHint().width());
     EXPECT_TRUE(v.notebook.re1esq->isVisible());
     EXPECT_TRUE(v.notebook.img1esq->isVisible());
     EXPECT_EQ(v.notebook.img1esq->geometry(), QRect(2, 10, 40, 30));

@@ -62,8 +62,8 @@ void LoadingWindow::showPicture(const std::filesystem::path &picture)
     const QImage image = richtext::loadPicture(platform::toQString(picture));
     if (!image.isNull()) {
         img->setPixmap(QPixmap::fromImage(image));
+        repaint();
     }
-    repaint();
 }
 
 void LoadingWindow::setMaximum(int maximum)

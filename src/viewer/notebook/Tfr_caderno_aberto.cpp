@@ -119,6 +119,10 @@ Tfr_caderno_aberto::Tfr_caderno_aberto(const platform::Services &services, Tkern
     buildControls();
     buildMenus();
     layOut();
+    // Hints stay up for ten seconds.
+    for (QWidget *w : findChildren<QWidget *>()) {
+        w->setToolTipDuration(10000);
+    }
 }
 
 Tfr_caderno_aberto::~Tfr_caderno_aberto() = default;

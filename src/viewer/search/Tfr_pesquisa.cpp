@@ -83,6 +83,9 @@ Tfr_pesquisa::Tfr_pesquisa(const platform::Services &services, const notebook::S
     layout->addWidget(gb_body, 1);
     layout->addWidget(status);
 
+    for (QWidget *w : findChildren<QWidget *>()) {
+        w->setToolTipDuration(10000); // hints stay up for ten seconds
+    }
     // Read here too: the first search runs before the first showing reads it again.
     check_som->setChecked(funclib::TFuncLib(m_services).readValue(0, settingPath()) == "1");
 
