@@ -82,14 +82,6 @@ std::string SearchIndex::foldDocument(std::string_view cp1252)
     return text::toLowerCp1252(text::stripAccents(text::removeLineBreaks(cp1252)));
 }
 
-std::string SearchIndex::documentText(std::string_view bytes)
-{
-    if (!richtext::looksLikeRtf(bytes)) {
-        return std::string(bytes);
-    }
-    return text::utf8ToCp1252(richtext::rtfToPlainText(bytes).toStdString());
-}
-
 namespace {
 
 // fold of one Windows-1252 byte for a document's text: accents stripped, lowered.

@@ -52,8 +52,6 @@ public:
     static std::string fold(std::string_view cp1252);
     // text(document): line breaks removed, accents stripped, lowered; not trimmed.
     static std::string foldDocument(std::string_view cp1252);
-    // The plain text of a recipe document's bytes (RTF, or plain Windows-1252 text).
-    static std::string documentText(std::string_view bytes);
 
     std::filesystem::path path() const;
 
