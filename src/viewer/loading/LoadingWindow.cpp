@@ -9,6 +9,8 @@
 #include <QProgressBar>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace viewer {
 
 LoadingWindow::LoadingWindow(const platform::Services &services, QWidget *parent)
@@ -68,17 +70,25 @@ void LoadingWindow::showPicture(const std::filesystem::path &picture)
 
 void LoadingWindow::setMaximum(int maximum)
 {
+    m_maximum = maximum;
     progress->setMaximum(maximum);
 }
 
 void LoadingWindow::setPosition(int position)
 {
-    progress->setValue(position);
+    m_position = position;
+    // The bar is moved once per recipe: it is drawn again only every half percent, which
+    // looks the same and keeps a large notebook's start quick.
+    const int step = std::max(1, m_maximum / 200);
+    if (position >= m_maximum || position < progress->value()
+        || position - progress->value() >= step) {
+        progress->setValue(position);
+    }
 }
 
 int LoadingWindow::position() const
 {
-    return progress->value();
+    return m_position;
 }
 
 } // namespace viewer

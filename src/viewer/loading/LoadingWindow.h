@@ -30,6 +30,8 @@ private:
     QLabel *lb_produto = nullptr;
     QLabel *lb_fabricante = nullptr;
     QProgressBar *progress = nullptr;
+    int m_maximum = 0;
+    int m_position = 0;
 };
 
 } // namespace viewer
