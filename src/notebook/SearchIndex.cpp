@@ -131,7 +131,7 @@ void appendFoldedDocument(const QString &plain, std::string &out)
 
 } // namespace
 
-store::Status SearchIndex::build()
+store::Status SearchIndex::build(const Progress &progress)
 {
     const std::filesystem::path indexPath = m_installDir / files::recipeIndex;
     std::string error;
@@ -144,6 +144,7 @@ store::Status SearchIndex::build()
     out.reserve(index->size());
     std::string current;
     std::string pendingName;
+    std::size_t recipes = 0;
     bool failed = false;
     text::forEachLine(*index, [&](std::string_view line) {
         if (failed) {
@@ -151,6 +152,9 @@ store::Status SearchIndex::build()
         }
         const IndexFields fields = firstFields(line);
         if (fields.f0 == "[recName]") {
+            if (progress && ++recipes % 100 == 0) {
+                progress(recipes);
+            }
             if (!current.empty()) {
                 out += current;
                 out += "\r\n";
@@ -205,12 +209,12 @@ store::Status SearchIndex::build()
     return {};
 }
 
-store::Status SearchIndex::loadOrBuild()
+store::Status SearchIndex::loadOrBuild(const Progress &progress)
 {
     if (load()) {
         return {};
     }
-    return build();
+    return build(progress);
 }
 
 std::vector<SearchHit> SearchIndex::search(std::string_view cp1252Term) const

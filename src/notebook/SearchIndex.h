@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,9 +33,12 @@ public:
     // Builds the index from dados/rdg/index.rdg and every document it names, writes
     // search.rdg atomically and holds the new lines. A recipe index or document that cannot
     // be read fails the build: the file is not written and the former lines stay.
-    [[nodiscard]] store::Status build();
+    // `progress`, when given, hears the number of recipes done every 100 recipes, so a
+    // window can move a bar through a large notebook.
+    using Progress = std::function<void(std::size_t recipesDone)>;
+    [[nodiscard]] store::Status build(const Progress &progress = {});
     // load(), or build() when there is no index file yet.
-    [[nodiscard]] store::Status loadOrBuild();
+    [[nodiscard]] store::Status loadOrBuild(const Progress &progress = {});
 
     // The lines holding the term, in index order. The term (Windows-1252) is folded as
     // the search window folds it: accents stripped, trimmed, lowered. An empty term finds

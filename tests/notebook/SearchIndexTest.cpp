@@ -182,4 +182,19 @@ TEST(SearchIndex, OddFilesLoadAndSearchWithoutHarm)
     EXPECT_EQ(fresh.lineCount(), 3u);
 }
 
+TEST(SearchIndex, BuildReportsProgressEveryHundredRecipes)
+{
+    testsupport::TempDir dir;
+    std::string index;
+    for (int i = 0; i < 250; ++i) {
+        index += "[recName];R" + std::to_string(i) + ";\r\n[catName];C;\r\n";
+    }
+    testsupport::makeInstallation(dir.path(), index);
+    notebook::SearchIndex search(dir.path());
+    std::vector<std::size_t> heard;
+    ASSERT_TRUE(search.build([&heard](std::size_t done) { heard.push_back(done); }));
+    EXPECT_EQ(heard, (std::vector<std::size_t>{100, 200}));
+    EXPECT_EQ(search.lineCount(), 250u);
+}
+
 } // namespace

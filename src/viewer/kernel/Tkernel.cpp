@@ -39,7 +39,17 @@ void Tkernel::start(store::SplashImage *image, store::ProgressBar *bar)
     if (!loaded) {
         showFailure(loaded);
     }
-    const store::Status indexed = m_search.loadOrBuild();
+    // Building a missing search index reads every document: the bar goes through it again.
+    notebook::SearchIndex::Progress progress;
+    if (bar != nullptr) {
+        progress = [bar, count = static_cast<int>(m_recipes.getCount())](std::size_t done) {
+            if (done == 100) {
+                bar->setMaximum(count);
+            }
+            bar->setPosition(static_cast<int>(done));
+        };
+    }
+    const store::Status indexed = m_search.loadOrBuild(progress);
     if (!indexed) {
         showFailure(indexed);
     }
