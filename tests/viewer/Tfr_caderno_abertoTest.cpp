@@ -247,14 +247,22 @@ TEST(Tfr_caderno_aberto, ARecipeWithSixPicturesEndsTheProgram)
 
 TEST(Tfr_caderno_aberto, IndexListsCategoriesAndOpensTheChosenRecipe)
 {
-    Viewer v(5);
+    Viewer v(5, block("Arroz", "Sopas", "doc0", "img0.jpg")
+                    + block(cp("Açorda"), "Sopas", "doc0", "img0.jpg"));
     v.command(codes::goToIndex);
     QListWidget *categorias = v.notebook.lvCategorias;
-    ASSERT_EQ(categorias->count(), 3);
+    ASSERT_EQ(categorias->count(), 4);
     EXPECT_EQ(categorias->item(0)->text(), "@Todas as Vedudozo");
     EXPECT_EQ(categorias->selectedItems().size(), 1);
-    EXPECT_EQ(v.notebook.lvReceitas->count(), 5); // filled by the posted fill command
+    EXPECT_EQ(v.notebook.lvReceitas->count(), 7); // filled by the posted fill command
     EXPECT_TRUE(v.notebook.bt_aba_receitas->isChecked());
+
+    // Sorted as a reader expects, accents aside.
+    categorias->setCurrentRow(3); // "Sopas"
+    v.settle();
+    ASSERT_EQ(v.notebook.lvReceitas->count(), 2);
+    EXPECT_EQ(v.notebook.lvReceitas->item(0)->text(), "Açorda");
+    EXPECT_EQ(v.notebook.lvReceitas->item(1)->text(), "Arroz");
 
     categorias->setCurrentRow(2); // "Salgados"
     v.settle();

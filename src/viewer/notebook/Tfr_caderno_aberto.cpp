@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QCollator>
 #include <QCursor>
 #include <QFileInfo>
 #include <QFrame>
@@ -84,6 +85,23 @@ QPixmap titlePixmap()
     painter.drawText(QRect(0, 76, 240, 30), Qt::AlignCenter, QStringLiteral("caderno de receitas"));
     return pixmap;
 }
+
+// An entry of the index lists, sorted as a reader expects: accents and letter case aside
+// ("Açorda" before "Arroz"), not by character codes.
+class ListEntry : public QListWidgetItem
+{
+public:
+    ListEntry(const QIcon &icon, const QString &text) : QListWidgetItem(icon, text) {}
+    bool operator<(const QListWidgetItem &other) const override
+    {
+        static const QCollator collator = [] {
+            QCollator c{QLocale(QLocale::Portuguese, QLocale::Brazil)};
+            c.setCaseSensitivity(Qt::CaseInsensitive);
+            return c;
+        }();
+        return collator.compare(text(), other.text()) < 0;
+    }
+};
 
 platform::SpeedButton *button(QWidget *parent, const char *name, const QString &caption,
                               const QString &hint, int width, int height)
@@ -719,11 +737,11 @@ void Tfr_caderno_aberto::render(const notebook::PageView &view)
         bt_aba_receitas->setChecked(true);
         gbRecursos->hide();
         if (lvCategorias->count() == 0) {
-            auto *all = new QListWidgetItem(listIcon(2), platform::fromCp1252(allRecipesCaption));
+            auto *all = new ListEntry(listIcon(2), platform::fromCp1252(allRecipesCaption));
             lvCategorias->addItem(all);
             const QIcon category = listIcon(0);
             for (const std::string &name : m_kernel.recipes().getCategories()) {
-                lvCategorias->addItem(new QListWidgetItem(category, platform::fromCp1252(name)));
+                lvCategorias->addItem(new ListEntry(category, platform::fromCp1252(name)));
             }
             lvCategorias->sortItems();
         }
@@ -767,7 +785,7 @@ void Tfr_caderno_aberto::fillRecipes()
     lvReceitas->setSortingEnabled(false);
     for (const std::string &name :
          recipeNamesFor(m_kernel.recipes(), platform::toCp1252(selected.first()->text()))) {
-        lvReceitas->addItem(new QListWidgetItem(icon, platform::fromCp1252(name)));
+        lvReceitas->addItem(new ListEntry(icon, platform::fromCp1252(name)));
     }
     lvReceitas->setSortingEnabled(true);
     lvReceitas->sortItems();
