@@ -9,7 +9,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     container::ContainerReader reader;
-    reader.setBytes(std::string(reinterpret_cast<const char *>(data), size));
+    if (!reader.setBytes(std::string(reinterpret_cast<const char *>(data), size))) {
+        return 0;
+    }
     std::size_t read = 0;
     for (const container::Entry &entry : reader.entries()) {
         if (const container::Entry *first = reader.find(entry.name)) {

@@ -20,6 +20,10 @@ inline constexpr std::string_view marker = "[FILEID]=";
 // a terminator; writers never produce more, readers take longer fields for no entry.
 inline constexpr std::size_t maxNameLength = 1023;
 inline constexpr std::size_t maxSizeDigits = 10;
+// The most markers a reader lists. A backup holds two entries a recipe, so this is room for
+// half a million recipes, while a crafted file of empty entries (13 bytes each) cannot
+// make the list of entries take many times the file's size: at most about 100 MB.
+inline constexpr std::size_t maxEntries = 1'000'000;
 
 // A name holding "[FILEID]" or ";" would break the layout; such names are refused.
 bool isReservedName(std::string_view name);

@@ -96,9 +96,10 @@ std::optional<std::size_t> parseSize(std::string_view field)
 }
 
 template <typename Source>
-std::vector<Entry> scan(Source &source)
+std::vector<Entry> scan(Source &source, bool &tooMany)
 {
     std::vector<Entry> entries;
+    tooMany = false;
     std::size_t pos = 0;
     for (;;) {
         // Every '[' is tried, so a marker right behind another '[' is found too.
@@ -123,6 +124,10 @@ std::vector<Entry> scan(Source &source)
             // No ";" within a name's reach: no entry here.
             pos = at + 1;
             continue;
+        }
+        if (entries.size() == maxEntries) {
+            tooMany = true;
+            break;
         }
         std::string_view name = view.substr(marker.size(), nameEnd);
         if (const std::size_t zero = name.find('\0'); zero != std::string_view::npos) {
@@ -150,11 +155,26 @@ std::vector<Entry> scan(Source &source)
 
 } // namespace
 
-std::vector<Entry> scanEntries(std::string_view bytes)
+std::vector<Entry> scanEntries(std::string_view bytes, bool *tooMany)
 {
     MemorySource source(bytes);
-    return scan(source);
+    bool more = false;
+    std::vector<Entry> entries = scan(source, more);
+    if (tooMany != nullptr) {
+        *tooMany = more;
+    }
+    return entries;
 }
+
+namespace {
+
+std::string tooManyEntries(const std::string &what)
+{
+    return what + ": mais de " + std::to_string(maxEntries)
+           + " entradas; o arquivo está danificado ou não é um backup nem uma receita exportada";
+}
+
+} // namespace
 
 const Entry *findEntry(const std::vector<Entry> &entries, std::string_view name)
 {
@@ -197,17 +217,36 @@ bool ContainerReader::open(const fs::path &containerPath, std::string *error)
         return false;
     }
     FileSource source(m_fd, static_cast<std::size_t>(st.st_size));
-    m_entries = scan(source);
+    bool tooMany = false;
+    m_entries = scan(source, tooMany);
+    if (tooMany) {
+        m_entries = {};
+        closeFile();
+        if (error != nullptr) {
+            *error = tooManyEntries(containerPath.string());
+        }
+        return false;
+    }
     indexNames();
     return true;
 }
 
-void ContainerReader::setBytes(std::string bytes)
+bool ContainerReader::setBytes(std::string bytes, std::string *error)
 {
     closeFile();
+    m_first.clear();
     m_bytes = std::move(bytes);
-    m_entries = scanEntries(m_bytes);
+    bool tooMany = false;
+    m_entries = scanEntries(m_bytes, &tooMany);
+    if (tooMany) {
+        m_entries = {};
+        m_bytes.clear();
+        if (error != nullptr) {
+            *error = tooManyEntries("O contêiner");
+        }
+    }
     indexNames();
+    return !tooMany;
 }
 
 void ContainerReader::indexNames()
@@ -221,7 +260,7 @@ void ContainerReader::indexNames()
 
 const Entry *ContainerReader::find(std::string_view name) const
 {
-    const auto it = m_first.find(std::string(name));
+    const auto it = m_first.find(name);
     if (it == m_first.end()) {
         return nullptr;
     }

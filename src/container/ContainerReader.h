@@ -30,8 +30,9 @@ struct Entry
 // them: from offset 0, every marker starts an entry; a name runs up to the next ";" (at
 // most maxNameLength bytes, else the marker introduces nothing and the scan goes on right
 // behind it); the scan goes on right behind that ";", through the size field and the
-// content, so markers inside a content are met as entries of their own.
-std::vector<Entry> scanEntries(std::string_view bytes);
+// content, so markers inside a content are met as entries of their own. At most maxEntries
+// are listed; `tooMany`, when given, tells whether more markers followed.
+std::vector<Entry> scanEntries(std::string_view bytes, bool *tooMany = nullptr);
 
 // The first entry of that name in what scanEntries answers, as the one-entry reader finds
 // it; nullptr when there is none, or when that first one is incomplete.
@@ -46,10 +47,11 @@ public:
     ContainerReader &operator=(const ContainerReader &) = delete;
 
     // Lists the entries of a container file in one pass, reading it through a small window,
-    // and keeps the file open to read contents from. False when it cannot be read.
+    // and keeps the file open to read contents from. False when it cannot be read or holds
+    // more than maxEntries markers (then it lists nothing).
     [[nodiscard]] bool open(const fs::path &containerPath, std::string *error = nullptr);
-    // Takes bytes already in memory.
-    void setBytes(std::string bytes);
+    // Takes bytes already in memory; false as for open.
+    [[nodiscard]] bool setBytes(std::string bytes, std::string *error = nullptr);
 
     const std::vector<Entry> &entries() const { return m_entries; }
     // The first entry of that name, or nullptr (see findEntry).
@@ -66,7 +68,9 @@ private:
     std::string m_bytes;  // the container, when given in memory
     std::string m_buffer; // the last content read from the file
     std::vector<Entry> m_entries;
-    std::unordered_map<std::string, std::size_t> m_first; // name -> index of its first entry
+    // Name -> index of its first entry; the names are those of m_entries, which does not
+    // change while they are looked up.
+    std::unordered_map<std::string_view, std::size_t> m_first;
 };
 
 } // namespace container

@@ -1,17 +1,22 @@
 #include "richtext/PictureExport.h"
 
 #include "richtext/FlatText.h"
+#include "richtext/Jpeg.h"
 
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 
 namespace richtext {
 
 namespace {
+
+// The longest side of a picture made here: JPEG's own limit.
+constexpr int kMaxPictureSide = 65500;
 
 // Pictures are drawn as on a screen of 96 dots an inch, where a point is 4/3 pixels.
 constexpr int kDotsPerMeter = 3780;
@@ -38,10 +43,7 @@ QFont fontOf(const CharAttributes &a)
     return font;
 }
 
-bool isLineEnd(QChar c)
-{
-    return c == u'\r' || c == u'\n';
-}
+bool isLineEnd(QChar c) { return c == u'\r' || c == u'\n'; }
 
 // Where the layout puts one character: its pen position, and how high the picture was
 // when the character was drawn (a glyph reaching below that was cut off by the edge).
@@ -85,10 +87,13 @@ Layout layOut(const FlatText &text, int width)
     std::optional<CharAttributes> measuredFont;
     std::optional<QFontMetricsF> metrics;
 
-    int x = 5;
-    int y = 5;
+    // Wide enough that no text overflows them; the height stops growing past the largest
+    // picture made, since nothing is drawn then.
+    long long x = 5;
+    long long y = 5;
+    long long height = 0;
     qsizetype i = 0;
-    while (i < n) {
+    while (i < n && height <= kMaxPictureSide) {
         // The canvas font is the one of the character the step began at.
         const int canvasSize = attributes(i).size;
         if (isLineEnd(s[i])) {
@@ -107,20 +112,22 @@ Layout layOut(const FlatText &text, int width)
             y += canvasSize + 10;
             x = 5;
         }
-        if (y + canvasSize + 10 >= layout.height) {
-            layout.height += 200;
+        if (y + canvasSize + 10 >= height) {
+            height += 200;
         }
-        if (width > 0) {
+        if (width > 0 && height <= kMaxPictureSide) {
             const CharAttributes &a = attributes(i);
             if (!measuredFont || !(*measuredFont == a)) {
                 metrics.emplace(fontOf(a), &device);
                 measuredFont = a;
             }
-            layout.chars.push_back({i, x, y, layout.height});
-            x += static_cast<int>(std::lround(metrics->horizontalAdvance(s[i])));
+            layout.chars.push_back({i, static_cast<int>(std::min<long long>(x, INT_MAX)),
+                                    static_cast<int>(y), static_cast<int>(height)});
+            x += std::lround(metrics->horizontalAdvance(s[i]));
         }
         ++i;
     }
+    layout.height = static_cast<int>(std::min<long long>(height, INT_MAX));
     return layout;
 }
 
@@ -148,10 +155,21 @@ Picture Picture::blank(int width, int height)
     return picture;
 }
 
+bool fitsAPicture(int width, int height)
+{
+    return width <= kMaxPictureSide && height <= kMaxPictureSide
+           && static_cast<long long>(width) * height <= kMaxPicturePixels;
+}
+
 Picture stackPictures(const Picture &upper, const Picture &lower)
 {
-    Picture result =
-        Picture::blank(std::max(upper.width, lower.width), upper.height + lower.height);
+    const int width = std::max(upper.width, lower.width);
+    const int height = static_cast<int>(
+        std::min<long long>(static_cast<long long>(upper.height) + lower.height, INT_MAX));
+    if (!fitsAPicture(width, height)) {
+        return {width, height, QImage()};
+    }
+    Picture result = Picture::blank(width, height);
     if (result.image.isNull()) {
         return result;
     }
@@ -168,6 +186,9 @@ Picture stackPictures(const Picture &upper, const Picture &lower)
 Picture renderRichTextToPicture(const FlatText &text, int width, std::vector<QPoint> *drawnAt)
 {
     const Layout layout = layOut(text, width);
+    if (!fitsAPicture(width, layout.height)) {
+        return {width, layout.height, QImage()};
+    }
     Picture picture = Picture::blank(std::max(width, 0), layout.height);
     if (picture.image.isNull()) {
         return picture;

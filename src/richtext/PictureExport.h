@@ -18,11 +18,16 @@ struct Picture
 {
     int width = 0;
     int height = 0;
-    QImage image; // null when width or height is 0
+    QImage image; // null when width or height is 0, or when it is too large (fitsAPicture)
 
     static Picture fromImage(const QImage &image);
     static Picture blank(int width, int height); // white
 };
+
+// Whether a picture of that size is made at all: it must fit a JPEG (at most 65,500 pixels
+// a side) and be one the programs open again (kMaxPicturePixels). A larger one could never
+// be saved, so it is not allocated either: it keeps its size and a null image.
+bool fitsAPicture(int width, int height);
 
 // As wide as the wider of the two, as high as both; upper at (0, 0), lower below it, the
 // rest white.
@@ -32,7 +37,8 @@ Picture stackPictures(const Picture &upper, const Picture &lower);
 // font, lines broken at CR and at a space beyond width - 100, the picture 200 pixels higher
 // whenever a line reaches its bottom. Every character is placed first and the picture
 // allocated once, at its final height; a glyph reaching below the bottom the picture had
-// when it was drawn is cut off there, as on a picture that grows while it is drawn.
+// when it was drawn is cut off there, as on a picture that grows while it is drawn. A text
+// too long for a picture gives a null image, laid out only until it passed the limit.
 // `drawnAt`, when given, receives the pen position of every character drawn.
 Picture renderRichTextToPicture(const FlatText &text, int width,
                                 std::vector<QPoint> *drawnAt = nullptr);

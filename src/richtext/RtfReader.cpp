@@ -171,7 +171,7 @@ constexpr std::size_t kMaxDepth = 4096;
 constexpr int kMaxFontSize = 3276; // half-points
 // Items in one QTextList (see DocumentSink::applyParagraph): bullets in short runs, since
 // they look the same however the list is cut; numbers in long ones, since they start again.
-constexpr int kMaxBulletItems = 100;
+constexpr int kMaxBulletItems = 16;
 constexpr int kMaxNumberedItems = 1000;
 
 int hexValue(char c)

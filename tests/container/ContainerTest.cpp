@@ -152,7 +152,7 @@ TEST_P(ContainerFind, ReaderAndExtractionAgree)
 {
     const FindCase &c = GetParam();
     container::ContainerReader reader;
-    reader.setBytes(c.bytes);
+    ASSERT_TRUE(reader.setBytes(c.bytes));
     const container::Entry *found = reader.find(c.wanted);
     ASSERT_EQ(found != nullptr, c.content.has_value());
     if (found != nullptr) {
@@ -263,6 +263,41 @@ TEST(ContainerList, FileReaderAgreesWithInMemoryScanAcrossItsWindow)
     }
     EXPECT_EQ(reader.content(*reader.find(std::string(1023, 'n'))), "long");
     EXPECT_EQ(reader.content(*reader.find("last")), "end");
+}
+
+TEST(ContainerList, EntryTableIsBoundedAndMoreMarkersAreRefused)
+{
+    // Empty entries are 13 bytes each; listed without a bound, a file of them takes many
+    // times its own size in memory. Up to the maximum they are listed; one more refuses the
+    // whole container, on every path that reads one.
+    const std::string empty = "[FILEID]=a;0;";
+    std::string bytes = "BKR;1.0\r\n";
+    bytes.reserve(bytes.size() + (container::maxEntries + 1) * empty.size());
+    for (std::size_t i = 0; i < container::maxEntries; ++i) {
+        bytes += empty;
+    }
+    TempDir dir;
+    writeBytes(dir / "full.bin", bytes);
+    container::ContainerReader reader;
+    ASSERT_TRUE(reader.open(dir / "full.bin"));
+    EXPECT_EQ(reader.entries().size(), container::maxEntries);
+    ASSERT_NE(reader.find("a"), nullptr);
+
+    bytes += empty;
+    writeBytes(dir / "over.bin", bytes);
+    const std::string expected =
+        (dir / "over.bin").string()
+        + ": mais de 1000000 entradas; o arquivo está danificado ou não é um backup nem uma "
+          "receita exportada";
+    std::string error;
+    EXPECT_FALSE(reader.open(dir / "over.bin", &error));
+    EXPECT_EQ(error, expected);
+    EXPECT_TRUE(reader.entries().empty());
+    EXPECT_EQ(reader.find("a"), nullptr);
+
+    // In memory alike (extraction and the commands are tested with pnlm's).
+    EXPECT_FALSE(reader.setBytes(bytes, &error));
+    EXPECT_TRUE(reader.entries().empty());
 }
 
 } // namespace

@@ -591,6 +591,29 @@ TEST_F(BackupRestoreTest, DamagedBackupIsRefusedBeforeAnythingIsSwapped)
     }
 }
 
+TEST_F(BackupRestoreTest, BackupPackedWithEmptyEntriesIsRefusedBeforeAnythingIsSwapped)
+{
+    // A crafted backup whose entry table would take many times its size in memory.
+    copyFixtureNotebook(home);
+    BackupRestore backup(servicesFor(home), report);
+    ASSERT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Succeeded);
+    std::string packed = readBytes(dir / "b.bkr");
+    for (std::size_t i = 0; i < container::maxEntries; ++i) {
+        packed += "[FILEID]=a;0;";
+    }
+    writeBytes(dir / "b.bkr", packed);
+    const auto current = tree(rdg(home));
+    dialogs.clear();
+    BackupRestore restore(servicesFor(home), report);
+    EXPECT_EQ(restore.restoreFrom(q(dir / "b.bkr")), Outcome::Failed);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.lastMessage().contains(QStringLiteral("mais de 1000000 entradas")))
+        << dialogs.lastMessage().toStdString();
+    EXPECT_FALSE(restore.restauracaoRealizada());
+    EXPECT_EQ(tree(rdg(home)), current);
+    EXPECT_EQ(foldersStartingWith(home / "dados", "rdgrestore"), 0);
+}
+
 TEST_F(BackupRestoreTest, PictureMissingFromTheBackupKeepsTheUsersPicture)
 {
     testsupport::makeInstallation(home, recipeLines("A", "a.jpg", "a"));

@@ -78,6 +78,26 @@ TEST(PnlmContainer, RefusedOrMissingEntriesExitWithOne)
     EXPECT_EQ(pnlm(dir, {"container", "extract", c}).code, 2);
 }
 
+TEST(PnlmContainer, ContainerPackedWithEmptyEntriesIsRefusedWithItsReason)
+{
+    testsupport::TempDir dir;
+    std::string packed;
+    for (int i = 0; i <= 1000000; ++i) {
+        packed += "[FILEID]=a;0;";
+    }
+    writeBytes(dir / "packed.bin", packed);
+    const std::string c = (dir / "packed.bin").string();
+    const std::string reason = c + ": mais de 1000000 entradas";
+    const PnlmRun list = pnlm(dir, {"container", "list", c});
+    EXPECT_EQ(list.code, 1);
+    EXPECT_EQ(list.out, "");
+    EXPECT_NE(list.err.find(reason), std::string::npos) << list.err;
+    const PnlmRun extract = pnlm(dir, {"container", "extract", c, "a", (dir / "out").string()});
+    EXPECT_EQ(extract.code, 1);
+    EXPECT_NE(extract.err.find(reason), std::string::npos) << extract.err;
+    EXPECT_FALSE(fs::exists(dir / "out"));
+}
+
 TEST(PnlmBackup, BackupAndRestorePrintTheirLog)
 {
     testsupport::TempDir dir;

@@ -95,6 +95,33 @@ TEST(Pnlm, SaysTheSystemsReasonInPortuguese)
         << missing.err;
 }
 
+TEST(Pnlm, CheckTakesANameHoldingAZeroByteForMissingAsTheBackupDoes)
+{
+    // The system would read "bolo.jpg" for "bolo.jpg\0lixo" and find the file.
+    using namespace std::string_literals;
+    Installation notebook("[recName];Bolo;\r\n[catName];Doces;\r\n"
+                          "[OBJ];[IMAGE];bolo.jpg\0lixo;0;0;real;real;\r\n"
+                          "[OBJ];[RICHTEXT];bolo;0;0;pagewidth;textheight;\r\n"
+                          "[recName];Pudim;\r\n[catName];Doces;\r\n"
+                          "[OBJ];[IMAGE];bolo.jpg;0;0;real;real;\r\n"
+                          "[OBJ];[RICHTEXT];bolo\0x;0;0;pagewidth;textheight;\r\n"s);
+    testsupport::writeBytes(notebook.dir / "dados/rdg/img/bolo.jpg", "jpg");
+    testsupport::writeBytes(notebook.dir / "dados/rdg/rtf/bolo.rtf", "{\\rtf1 bolo}");
+    testsupport::writeBytes(notebook.dir / "dados/rdg/rtf/bolo", "no document");
+    const auto check = runProgram("pnlm", notebook.args({"check"}));
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_NE(check.out.find("falta: dados/rdg/img/bolo.jpg\\0lixo (receita \"Bolo\", linha 3 de "
+                             "dados/rdg/index.rdg)\n"),
+              std::string::npos)
+        << check.out;
+    EXPECT_NE(check.out.find("falta: dados/rdg/rtf/bolo\\0x.rtf (receita \"Pudim\", linha 8 "),
+              std::string::npos)
+        << check.out;
+    EXPECT_EQ(check.out.find("falta: dados/rdg/img/bolo.jpg "), std::string::npos) << check.out;
+    EXPECT_EQ(check.out.find("falta: dados/rdg/rtf/bolo.rtf"), std::string::npos) << check.out;
+    EXPECT_EQ(check.out.find('\0'), std::string::npos);
+}
+
 } // namespace
 
 namespace {

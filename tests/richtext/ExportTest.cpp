@@ -48,8 +48,8 @@ FlatText operator+(FlatText a, const FlatText &b)
 }
 
 const QString kHead = QStringLiteral("<HTML><HEAD><TITLE></TITLE></HEAD><BODY>");
-const QString kNeutral =
-    QStringLiteral("<FONT style=\"font-size:10px;font-family:MS Sans Serif;color:#080000\">");
+const QString kNeutral
+    = QStringLiteral("<FONT style=\"font-size:10px;font-family:MS Sans Serif;color:#080000\">");
 const QString kClose = QStringLiteral("</FONT></B></I></U></STRIKEOUT>");
 const QString kTail = kClose + QStringLiteral("</BODY></HTML>");
 
@@ -100,8 +100,8 @@ CharAttributes lowerArial = [] {
     a.family = "arial";
     return a;
 }();
-const QString kArialTag =
-    QStringLiteral("<FONT style=\"font-size:12px;font-family:Arial;color:#000000\">");
+const QString kArialTag
+    = QStringLiteral("<FONT style=\"font-size:12px;font-family:Arial;color:#000000\">");
 
 const HtmlCase htmlCases[] = {
     {"nominal_empty_text", flat(""), ""},
@@ -144,8 +144,8 @@ TEST(PictureExport, BlankTextGivesNoHeightButKeepsItsWidth)
     EXPECT_EQ(text.height, 0);
     QImage illustration(300, 120, QImage::Format_RGB32);
     illustration.fill(Qt::red);
-    const richtext::Picture stacked =
-        richtext::stackPictures(richtext::Picture::fromImage(illustration), text);
+    const richtext::Picture stacked
+        = richtext::stackPictures(richtext::Picture::fromImage(illustration), text);
     EXPECT_EQ(stacked.width, 800);
     EXPECT_EQ(stacked.height, 120);
 }
@@ -381,6 +381,34 @@ TEST(PictureExport, AllocatesThePictureOnceWhateverTheLength)
     const qint64 made = serial() - before - 1;
     EXPECT_GE(picture.height, 30 * 200);
     EXPECT_LE(made, 3) << "images made while rendering";
+}
+
+TEST(PictureExport, PictureTooLargeForAJpegIsNeitherLaidOutToTheEndNorAllocated)
+{
+    // 4,000 lines of 20 pixels pass the 65,500 pixels a JPEG side may have; 20,000 lines of a
+    // hostile list would take gigabytes. The picture keeps a size and stays null, as stacking
+    // does when the sum passes the limit.
+    QString lines;
+    for (int i = 0; i < 4000; ++i) {
+        lines += QStringLiteral("x\r\n");
+    }
+    std::vector<QPoint> drawn;
+    const auto serial = [] { return QImage(1, 1, QImage::Format_RGB32).cacheKey() >> 32; };
+    const qint64 before = serial();
+    const richtext::Picture tall =
+        richtext::renderRichTextToPicture(flat(lines + "x"), 800, &drawn);
+    EXPECT_LE(serial() - before - 1, 1) << "images made besides the pixel fonts are measured on";
+    EXPECT_TRUE(tall.image.isNull());
+    EXPECT_EQ(tall.width, 800);
+    EXPECT_GT(tall.height, 65500);
+    EXPECT_TRUE(drawn.empty());
+
+    const richtext::Picture half = richtext::renderRichTextToPicture(flat(lines.left(6000)), 800);
+    ASSERT_FALSE(half.image.isNull());
+    EXPECT_TRUE(richtext::stackPictures(half, half).image.isNull());
+    EXPECT_EQ(richtext::stackPictures(half, half).height, 2 * half.height);
+    EXPECT_FALSE(richtext::fitsAPicture(20000, 20000)) << "more pixels than the programs open";
+    EXPECT_TRUE(richtext::fitsAPicture(1600, 62000));
 }
 
 // --- Text height.

@@ -1,6 +1,7 @@
 // pnlm's rich-text subcommands, run as the real program.
 
 #include "richtext/Jpeg.h"
+#include "support/JpegHeader.h"
 #include "support/TempDir.h"
 
 #include <QImage>
@@ -85,6 +86,10 @@ const ErrorCase errorCases[] = {
      {"render", "@/r.rtf", "100", "@/o.jpg", "--image", "@/plain.txt"},
      1},
     {"robust_output_folder_missing", {"rtf2rtf", "@/r.rtf", "@/no/such/out.rtf"}, 1},
+    {"robust_picture_of_too_many_pixels",
+     {"render", "@/r.rtf", "100", "@/o.jpg", "--image", "@/huge.jpg"},
+     1},
+    {"robust_text_taller_than_a_jpeg", {"render", "@/long.rtf", "800", "@/o.jpg"}, 1},
 };
 
 class PnlmRichTextErrors : public ::testing::TestWithParam<ErrorCase>
@@ -98,6 +103,12 @@ TEST_P(PnlmRichTextErrors, FailWithAnExitCode)
     TempDir dir;
     testsupport::writeBytes(dir / "r.rtf", kDoc);
     testsupport::writeBytes(dir / "plain.txt", "no rtf here");
+    testsupport::writeBytes(dir / "huge.jpg", testsupport::jpegDeclaring(20000, 20000));
+    std::string lines = "{\\rtf1\\fs20 ";
+    for (int i = 0; i < 4000; ++i) {
+        lines += "linha\\par ";
+    }
+    testsupport::writeBytes(dir / "long.rtf", lines + "}");
     QStringList args;
     for (const char *a : GetParam().args) {
         args << QString::fromUtf8(a).replace("@", q(dir.path()));

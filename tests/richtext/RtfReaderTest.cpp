@@ -10,7 +10,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
+#include <QPainter>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
 
@@ -149,9 +151,9 @@ TEST(RtfReader, LibreOfficeNumberedListHighlightHalfPointsAndPictures)
         const QTextCharFormat f = it.fragment().charFormat();
         if (f.isImageFormat()) {
             ++pictures;
-            const QImage image =
-                doc.resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()))
-                    .value<QImage>();
+            const QImage image
+                = doc.resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()))
+                      .value<QImage>();
             sizes.push_back(image.size());
         }
     }
@@ -447,6 +449,44 @@ TEST(RtfReader, LongListsCostWorkInProportionToTheirLength)
             EXPECT_EQ(thousandth.textList()->itemText(thousandth), "1000.");
         }
     }
+}
+
+TEST(RtfReader, LongBulletListLooksLikeOneList)
+{
+    // The reader holds a long bullet list as several lists; drawn, it must not show where.
+    std::string rtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
+    QTextDocument one;
+    QTextCursor cursor(&one);
+    QTextCharFormat arial;
+    arial.setFontFamilies(QStringList{"Arial"});
+    arial.setFontPointSize(10);
+    QTextListFormat bullets;
+    bullets.setStyle(QTextListFormat::ListDisc);
+    bullets.setIndent(1);
+    for (int i = 0; i < 40; ++i) {
+        rtf += "{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}item " + std::to_string(i)
+               + "\\par ";
+        if (i > 0) {
+            cursor.insertBlock(cursor.blockFormat(), arial); // stays in the list
+        } else {
+            cursor.setCharFormat(arial);
+            cursor.createList(bullets);
+        }
+        cursor.insertText(QStringLiteral("item %1").arg(i), arial);
+    }
+    QTextDocument read;
+    ASSERT_TRUE(richtext::readRtf(rtf + "}", read));
+    ASSERT_EQ(read.blockCount(), 40);
+    ASSERT_NE(read.firstBlock().textList(), read.lastBlock().textList()) << "one list after all";
+    const auto draw = [](QTextDocument &doc) {
+        doc.setTextWidth(300);
+        QImage image(300, static_cast<int>(doc.size().height()) + 1, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        doc.drawContents(&painter);
+        return image;
+    };
+    EXPECT_EQ(draw(read), draw(one));
 }
 
 TEST(RtfReader, SurvivesEveryTruncationAndByteFlipOfARealDocument)

@@ -52,7 +52,8 @@ TEST(Tfr_backup, ButtonsRunTheProceduresAndTheLogPrints)
     EXPECT_EQ(status->currentMessage(), "pronto");
     const QStringList lines = log->toPlainText().split('\n');
     ASSERT_EQ(lines.size(), 13);
-    EXPECT_TRUE(lines.front().endsWith(" [INFO] Log de realização de backup de receitas do caderno iniciado"));
+    EXPECT_TRUE(lines.front().endsWith(
+        " [INFO] Log de realização de backup de receitas do caderno iniciado"));
     EXPECT_TRUE(lines.back().endsWith(" [INFO] Quantidade de Erros = 0"));
     EXPECT_FALSE(window.restauracao_realizada());
 

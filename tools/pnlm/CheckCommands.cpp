@@ -26,9 +26,21 @@ struct Missing
 bool isPlainName(std::string_view name)
 {
     // A name from an index is a file in one folder; anything that walks elsewhere is no
-    // file of the notebook.
+    // file of the notebook. A zero byte would end the name on its way to the system, which
+    // would then find another file: the backup takes such a name for missing, and so does
+    // the check.
     return !name.empty() && name != "." && name != ".."
-           && name.find_first_of("/\\") == std::string_view::npos;
+           && name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+// A name as the report shows it: a zero byte written out, not sent to the terminal.
+std::string shown(std::string_view cp1252Name)
+{
+    std::string utf8 = text::cp1252ToUtf8(cp1252Name);
+    for (std::size_t at = utf8.find('\0'); at != std::string::npos; at = utf8.find('\0', at + 2)) {
+        utf8.replace(at, 1, "\\0");
+    }
+    return utf8;
 }
 
 bool hasFile(const fs::path &dir, std::string_view cp1252Name)
@@ -96,9 +108,9 @@ public:
             const std::string where = "receita \"" + recipe + "\", linha "
                                       + std::to_string(lineNumber) + " de " + indexName;
             if (object == "[IMAGE]" && !hasFile(img, name)) {
-                m_missing.push_back({"dados/rdg/img/" + text::cp1252ToUtf8(name), where});
+                m_missing.push_back({"dados/rdg/img/" + shown(name), where});
             } else if (object == "[RICHTEXT]" && !hasFile(rtf, name + ".rtf")) {
-                m_missing.push_back({"dados/rdg/rtf/" + text::cp1252ToUtf8(name) + ".rtf", where});
+                m_missing.push_back({"dados/rdg/rtf/" + shown(name) + ".rtf", where});
             }
         });
     }
@@ -122,7 +134,7 @@ public:
             const std::string folder = richText ? "dados/recursos/rtf" : "dados/recursos/html";
             const std::string name = richText ? lowered : file;
             if (!hasFile(m_install / folder, name)) {
-                m_missing.push_back({folder + "/" + text::cp1252ToUtf8(name),
+                m_missing.push_back({folder + "/" + shown(name),
                                      "recurso \"" + text::cp1252ToUtf8(text::getField(1, lines[i], '/'))
                                          + "\", linha " + std::to_string(i + 1) + " de "
                                          + indexName});

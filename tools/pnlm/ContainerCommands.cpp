@@ -1,5 +1,6 @@
 #include "ContainerCommands.h"
 
+#include "container/Container.h"
 #include "container/ContainerReader.h"
 #include "funclib/TFuncLib.h"
 #include "text/Cp1252.h"
@@ -63,6 +64,11 @@ int listEntries(const std::string &file)
         out += '\t';
         out += std::to_string(entry.offset);
         out += '\n';
+        if (out.size() >= (1u << 16)) {
+            // Written as it goes: the listing of a large container is never held whole.
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
@@ -96,9 +102,11 @@ int containerCommand(const Context &context)
         return 0;
     }
     if (action == "extract" && args.size() == 4) {
-        if (!f.getFileFromBinaryFile(text::utf8ToCp1252(args[2]), argPath(args[1]),
-                                     argPath(args[3]))) {
-            return fail("entrada " + args[2] + " não encontrada em " + args[1]);
+        // The container's own reader, not the programs' call: it says why nothing came out.
+        std::string error;
+        if (!container::extractFile(text::utf8ToCp1252(args[2]), std::filesystem::path(args[1]),
+                                    std::filesystem::path(args[3]), &error)) {
+            return fail("não foi possível extrair " + args[2] + " de " + args[1] + ": " + error);
         }
         return 0;
     }

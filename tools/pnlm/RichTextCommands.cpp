@@ -122,6 +122,12 @@ int renderRecipe(const Context &context)
         picture = richtext::stackPictures(richtext::Picture::fromImage(illustration), picture);
     }
     if (picture.image.isNull()) {
+        if (picture.width > 0 && picture.height > 0) {
+            return fail("a figura seria grande demais para um JPEG: "
+                        + std::to_string(picture.width) + " x " + std::to_string(picture.height)
+                        + " pixels ou mais, e o limite é de 65500 pixels de lado e 100 milhões "
+                          "de pixels");
+        }
         return fail("nada a desenhar: texto vazio e sem figura");
     }
     if (!richtext::writeJpeg(picture.image, qPath(args[2]), 90)) {

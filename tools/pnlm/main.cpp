@@ -3,6 +3,7 @@
 #include "CheckCommands.h"
 #include "Command.h"
 #include "RichTextCommands.h"
+#include "SearchCommands.h"
 #include "ContainerCommands.h"
 #include "GenerateCommands.h"
 #include "ExportCommands.h"
@@ -46,6 +47,9 @@ const Command commands[] = {
      "a imagem JPEG de uma receita: figura sobre o texto", renderRecipe},
     {"backup", "ARQUIVO", "cópia de salvaguarda das receitas em ARQUIVO (.bkr)", backupNotebook},
     {"restore", "ARQUIVO", "restaura as receitas de um arquivo de backup", restoreNotebook},
+    {"reindex", "", "refaz o índice de pesquisa (dados/rdg/search.rdg)", reindexNotebook},
+    {"search", "TERMO", "receitas que contêm o termo: categoria, tab, nome; e o resumo",
+     searchNotebook},
     {"container", "list|add|extract ...",
      "list ARQ | add ARQ NOME ORIGEM | extract ARQ NOME SAIDA", containerCommand},
     {"generate", "N PASTA [--seed S]",

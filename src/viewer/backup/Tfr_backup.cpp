@@ -99,8 +99,7 @@ void Tfr_backup::guarded(notebook::BackupRestore::Outcome (notebook::BackupResto
     try {
         (m_logic.*procedure)();
     } catch (const std::exception &error) {
-        m_dialogs.showMessage(QString::fromLocal8Bit(error.what()),
-                                        platform::Dialogs::Icon::Error);
+        m_dialogs.showMessage(QString::fromLocal8Bit(error.what()), platform::Dialogs::Icon::Error);
     }
 }
 

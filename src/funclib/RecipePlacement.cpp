@@ -1,0 +1,148 @@
+#include "funclib/RecipePlacement.h"
+
+#include "funclib/TFuncLib.h"
+#include "platform/InstallPaths.h"
+#include "platform/RichEdit.h"
+#include "richtext/Jpeg.h"
+#include "store/ObjectLine.h"
+#include "store/TReceita.h"
+#include "text/Files.h"
+#include "text/Strings.h"
+
+#include <QScrollArea>
+
+namespace funclib {
+
+PictureBox::PictureBox(QWidget *parent) : QLabel(parent)
+{
+    setScaledContents(true);
+}
+
+void PictureBox::setPicture(const QImage &picture)
+{
+    m_picture = picture;
+    setPixmap(QPixmap::fromImage(picture));
+}
+
+namespace {
+
+// Where the recipe's files lie under the installation directory.
+constexpr std::string_view recipeDocuments = "dados/rdg/rtf";
+constexpr std::string_view recipePictures = "dados/rdg/img";
+constexpr std::string_view placeholderPicture = "semilustracao.jpg";
+
+} // namespace
+
+void fitPageContent(QScrollArea &page)
+{
+    QWidget *content = page.widget();
+    if (content == nullptr) {
+        return;
+    }
+    QRect bounds(0, 0, page.viewport()->width(), page.viewport()->height());
+    for (QWidget *child : content->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isHidden()) {
+            bounds = bounds.united(child->geometry());
+        }
+    }
+    content->resize(bounds.right() + 1, bounds.bottom() + 1);
+}
+
+store::Status placeRichText(const store::TReceita &recipe, int i, platform::RichEdit &control,
+                            QScrollArea &page, const platform::Services &services)
+{
+    if (recipe.countRichTexts() == 0 && i < 0) {
+        services.dialogs.showMessage(QStringLiteral("Não existe texto na receita!!!"));
+        return {};
+    }
+    if (i < 0 || i >= recipe.countRichTexts()) {
+        services.dialogs.showMessage(QStringLiteral("OUT OF RANGE ERROR :: RichEdit Out of Range"));
+        return {};
+    }
+    control.hide();
+    store::ObjectLine object;
+    if (store::Status parsed = store::parseObjectLine(recipe.getRichText(i), object); !parsed) {
+        return parsed;
+    }
+    const std::filesystem::path file =
+        text::resolveIn(services.paths.at(recipeDocuments), object.file + ".rtf");
+    if (!control.loadFromFile(platform::toQString(file))) {
+        std::string reason;
+        (void)text::readFile(file, &reason);
+        return store::Status::failure(store::Status::Kind::ReadFailed, reason);
+    }
+    int width = object.width;
+    if (object.widthKind == store::ObjectLine::Size::PageWidth) {
+        width = page.width() - 20;
+    }
+    control.setGeometry(object.left, object.top, width, control.height());
+    int height = object.height;
+    if (object.heightKind == store::ObjectLine::Size::PageHeight) {
+        height = page.height() - object.top;
+        if (height < 1) {
+            // What the old control did: its count of lines, taken as pixels.
+            height = control.displayedLineCount();
+        }
+    } else if (object.heightKind == store::ObjectLine::Size::TextHeight) {
+        height = TFuncLib(services).estimateTextHeight(control);
+    }
+    control.setGeometry(object.left, object.top, width, height);
+    control.show();
+    fitPageContent(page);
+    return {};
+}
+
+store::Status placeImage(const store::TReceita &recipe, int i, PictureBox &control,
+                         QScrollArea &page, const platform::Services &services)
+{
+    if (recipe.countImages() == 0 && i < 0) {
+        services.dialogs.showMessage(QStringLiteral("Não existem imagens na receita!!!"));
+        return {};
+    }
+    if (i < 0 || i >= recipe.countImages()) {
+        services.dialogs.showMessage(QStringLiteral("OUT OF RANGE ERROR :: image Out of Range"));
+        return {};
+    }
+    page.ensureWidgetVisible(&control);
+    control.hide();
+    const std::string_view line = recipe.getImage(i);
+    const std::filesystem::path pictures = services.paths.at(recipePictures);
+    const std::string name = text::getField(2, line, ';');
+    QImage picture;
+    if (!name.empty() && text::existsIn(pictures, name)) {
+        picture = richtext::loadPicture(platform::toQString(text::resolveIn(pictures, name)));
+    }
+    if (!picture.isNull()) {
+        store::ObjectLine object;
+        if (store::Status parsed = store::parseObjectLine(line, object); !parsed) {
+            return parsed;
+        }
+        control.setPicture(picture);
+        const int width =
+            object.widthKind == store::ObjectLine::Size::Real ? picture.width() : object.width;
+        const int height =
+            object.heightKind == store::ObjectLine::Size::Real ? picture.height() : object.height;
+        control.setGeometry(object.left, object.top, width, height);
+    } else {
+        // A missing picture, or a file that is no picture: the placeholder, whatever the
+        // line says.
+        control.setPicture(richtext::loadPicture(
+            platform::toQString(text::resolveIn(pictures, placeholderPicture))));
+        control.setGeometry(0, 0, 120, 80);
+    }
+    control.show();
+    fitPageContent(page);
+    return {};
+}
+
+bool isImageRealSize(const store::TReceita &recipe, int nImg, platform::Dialogs &dialogs)
+{
+    if (nImg < 0 || nImg >= recipe.countImages()) {
+        dialogs.showMessage(QStringLiteral("[nImg %1 OUT OF RANGE]").arg(nImg));
+        return false;
+    }
+    const std::string_view line = recipe.getImage(nImg);
+    return text::getField(5, line, ';') == "real" && text::getField(6, line, ';') == "real";
+}
+
+} // namespace funclib

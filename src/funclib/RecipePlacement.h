@@ -1,0 +1,58 @@
+#pragma once
+
+// Putting a recipe on a page: its document into a rich-text control and its illustration
+// into a picture control, each placed and sized inside a scrolling page as the recipe's
+// object lines ask. Every window that shows a recipe (the viewer's pages and zoom, the
+// writer) places it through these, so it looks the same everywhere.
+
+#include "platform/Services.h"
+#include "store/Status.h"
+
+#include <QImage>
+#include <QLabel>
+
+class QScrollArea;
+
+namespace platform {
+class RichEdit;
+}
+namespace store {
+class TReceita;
+}
+
+namespace funclib {
+
+// A stretched picture: the image is drawn at whatever size the control is given.
+class PictureBox : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit PictureBox(QWidget *parent = nullptr);
+    void setPicture(const QImage &picture);
+    const QImage &picture() const { return m_picture; }
+
+private:
+    QImage m_picture;
+};
+
+// Loads rich-text object i of the recipe into `control` (a child of the page's content)
+// and places it. Index problems are told in a message box and change nothing; a field
+// that is no number or a document that cannot be read fails with the reason, and the
+// control stays hidden.
+[[nodiscard]] store::Status placeRichText(const store::TReceita &recipe, int i,
+                                          platform::RichEdit &control, QScrollArea &page,
+                                          const platform::Services &services);
+
+// Loads image object i into `control` and places it. A picture file that is missing or is
+// no picture shows the placeholder at 0,0, 120 by 80.
+[[nodiscard]] store::Status placeImage(const store::TReceita &recipe, int i, PictureBox &control,
+                                       QScrollArea &page, const platform::Services &services);
+
+// Whether image object nImg asks for the picture's own size: fields 5 and 6 both exactly
+// "real". An index out of range is told in a message box and answers false.
+bool isImageRealSize(const store::TReceita &recipe, int nImg, platform::Dialogs &dialogs);
+
+// Grows the page's content so that it covers every visible control on it.
+void fitPageContent(QScrollArea &page);
+
+} // namespace funclib

@@ -1,0 +1,270 @@
+#include "notebook/SearchIndex.h"
+
+#include "notebook/NotebookFiles.h"
+#include "richtext/RtfReader.h"
+#include "text/Cp1252.h"
+#include "text/Files.h"
+#include "text/Lines.h"
+#include "text/Strings.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cstring>
+
+namespace notebook {
+
+namespace {
+
+// Splits an index line at ";" only as far as the fields the build looks at.
+struct IndexFields
+{
+    std::string_view f0, f1, f2;
+};
+
+IndexFields firstFields(std::string_view line)
+{
+    IndexFields fields;
+    std::string_view *out[] = {&fields.f0, &fields.f1, &fields.f2};
+    for (std::string_view *field : out) {
+        const std::size_t semicolon = line.find(';');
+        *field = line.substr(0, semicolon);
+        if (semicolon == std::string_view::npos) {
+            break;
+        }
+        line.remove_prefix(semicolon + 1);
+    }
+    return fields;
+}
+
+} // namespace
+
+SearchIndex::SearchIndex(std::filesystem::path installDir) : m_installDir(std::move(installDir)) {}
+
+std::filesystem::path SearchIndex::path() const
+{
+    return m_installDir / files::searchIndex;
+}
+
+bool SearchIndex::load()
+{
+    std::optional<std::string> content = text::readFile(path());
+    if (!content) {
+        return false;
+    }
+    adopt(std::move(*content));
+    return true;
+}
+
+void SearchIndex::adopt(std::string content)
+{
+    m_content = std::move(content);
+    m_lines.clear();
+    const char *base = m_content.data();
+    text::forEachLine(m_content, [&](std::string_view line) {
+        m_lines.push_back({static_cast<std::uint32_t>(line.data() - base),
+                           static_cast<std::uint32_t>(line.size())});
+    });
+}
+
+std::string_view SearchIndex::line(std::size_t i) const
+{
+    return std::string_view(m_content).substr(m_lines[i].offset, m_lines[i].length);
+}
+
+std::string SearchIndex::fold(std::string_view cp1252)
+{
+    return text::toLowerCp1252(text::trimView(text::stripAccents(cp1252)));
+}
+
+std::string SearchIndex::foldDocument(std::string_view cp1252)
+{
+    return text::toLowerCp1252(text::stripAccents(text::removeLineBreaks(cp1252)));
+}
+
+namespace {
+
+// fold of one Windows-1252 byte for a document's text: accents stripped, lowered.
+struct DocumentFold
+{
+    DocumentFold()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const std::string one(1, static_cast<char>(b));
+            const std::string stripped = text::stripAccents(one);
+            table[b] = text::lowerCp1252(stripped.size() == 1 ? stripped[0] : one[0]);
+        }
+    }
+    char table[256];
+};
+
+// text(document) straight from the control's text: each character to Windows-1252 ('?'
+// for what it cannot hold), line breaks dropped, accents stripped, lowered; one pass, as a
+// notebook of thousands of documents is folded at every reload.
+void appendFoldedDocument(const QString &plain, std::string &out)
+{
+    static const DocumentFold fold;
+    const std::size_t start = out.size();
+    const auto size = static_cast<std::size_t>(plain.size());
+    out.resize(start + size);
+    char *to = out.data() + start;
+    const char16_t *from = reinterpret_cast<const char16_t *>(plain.constData());
+    for (std::size_t i = 0; i < size; ++i) {
+        const char16_t c = from[i];
+        char byte;
+        if (c < 0x80) {
+            if (c == u'\r' || c == u'\n') {
+                continue;
+            }
+            byte = static_cast<char>(c);
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size
+                   && QChar::isLowSurrogate(from[i + 1])) {
+            ++i;
+            byte = '?';
+        } else {
+            byte = text::unicodeToCp1252(c);
+        }
+        *to++ = fold.table[static_cast<unsigned char>(byte)];
+    }
+    out.resize(static_cast<std::size_t>(to - out.data()));
+}
+
+} // namespace
+
+store::Status SearchIndex::build(const Progress &progress)
+{
+    const std::filesystem::path indexPath = m_installDir / files::recipeIndex;
+    std::string error;
+    const std::optional<std::string> index = text::readFile(indexPath, &error);
+    if (!index) {
+        return store::Status::failure(store::Status::Kind::ReadFailed, error);
+    }
+    const std::filesystem::path documents = m_installDir / files::recipeDocuments;
+    std::string out;
+    out.reserve(index->size());
+    std::string current;
+    std::string pendingName;
+    std::size_t recipes = 0;
+    bool failed = false;
+    text::forEachLine(*index, [&](std::string_view line) {
+        if (failed) {
+            return;
+        }
+        const IndexFields fields = firstFields(line);
+        if (fields.f0 == "[recName]") {
+            if (progress && ++recipes % 100 == 0) {
+                progress(recipes);
+            }
+            if (!current.empty()) {
+                out += current;
+                out += "\r\n";
+                current.clear();
+            }
+            pendingName.assign(fields.f1);
+        } else if (fields.f0 == "[catName]") {
+            if (!pendingName.empty()) {
+                current += pendingName;
+                current += ';';
+                current += fields.f1;
+                current += ';';
+                current += fold(fields.f1);
+                current += ';';
+                current += fold(pendingName);
+                current += ';';
+                pendingName.clear();
+            } else {
+                current += fold(fields.f1);
+                current += ';';
+            }
+        } else if (fields.f0 == "[OBJ]" && fields.f1 == "[RICHTEXT]") {
+            // The exact name first: looking for another letter case costs a folder scan.
+            const std::string name = std::string(fields.f2) + ".rtf";
+            std::optional<std::string> bytes = text::readFile(documents / text::diskName(name));
+            if (!bytes) {
+                bytes = text::readFile(text::resolveIn(documents, name), &error);
+            }
+            if (!bytes) {
+                failed = true;
+                return;
+            }
+            if (richtext::looksLikeRtf(*bytes)) {
+                appendFoldedDocument(richtext::rtfToPlainText(*bytes), current);
+            } else {
+                current += foldDocument(*bytes);
+            }
+            current += ';';
+        }
+    });
+    if (failed) {
+        return store::Status::failure(store::Status::Kind::ReadFailed, error);
+    }
+    if (!current.empty()) {
+        out += current;
+        out += "\r\n";
+    }
+    if (!text::writeFileAtomic(path(), out, &error)) {
+        return store::Status::failure(store::Status::Kind::WriteFailed, error);
+    }
+    adopt(std::move(out));
+    return {};
+}
+
+store::Status SearchIndex::loadOrBuild(const Progress &progress)
+{
+    if (load()) {
+        return {};
+    }
+    return build(progress);
+}
+
+std::vector<SearchHit> SearchIndex::search(std::string_view cp1252Term) const
+{
+    std::vector<SearchHit> hits;
+    const std::string term = fold(cp1252Term);
+    // A line never holds a line break, so a term with one matches nothing.
+    if (term.empty() || term.find_first_of("\r\n") != std::string::npos) {
+        return hits;
+    }
+    // One scan over the whole file's bytes; each hit is mapped to its line, and the scan
+    // goes on after that line, so a line is reported once.
+    const char *base = m_content.data();
+    const std::size_t size = m_content.size();
+    std::size_t from = 0;
+    auto lineAt = m_lines.begin();
+    while (from < size) {
+        const void *found = ::memmem(base + from, size - from, term.data(), term.size());
+        if (found == nullptr) {
+            break;
+        }
+        const auto at = static_cast<std::uint32_t>(static_cast<const char *>(found) - base);
+        lineAt = std::upper_bound(lineAt, m_lines.end(), at,
+                                  [](std::uint32_t pos, const Line &l) { return pos < l.offset; });
+        if (lineAt == m_lines.begin()) {
+            break; // cannot happen: the first line starts at 0
+        }
+        const Line &line = *(lineAt - 1);
+        if (at + term.size() <= static_cast<std::size_t>(line.offset) + line.length) {
+            const std::string_view text =
+                std::string_view(m_content).substr(line.offset, line.length);
+            hits.push_back({text::getField(1, text, ';'), text::getField(0, text, ';')});
+        }
+        from = static_cast<std::size_t>(line.offset) + line.length;
+        if (from <= at) {
+            from = at + 1;
+        }
+    }
+    return hits;
+}
+
+std::string SearchIndex::statusText(std::size_t hits)
+{
+    if (hits == 0) {
+        return "Nada Encontrado.";
+    }
+    if (hits == 1) {
+        return "Apenas um receita encontrada.";
+    }
+    return std::to_string(hits) + " receitas encontrados.";
+}
+
+} // namespace notebook

@@ -1,0 +1,76 @@
+#pragma once
+
+// The search index of a notebook, dados/rdg/search.rdg: one line per recipe with its name
+// and first category for display, then accent-free, small-letter copies of its name, its
+// categories and the plain text of its document. A search is a substring test over those
+// lines. The lines are held as the file's Windows-1252 bytes, so a notebook of 100,000
+// recipes costs about the size of its file.
+
+#include "store/Status.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace notebook {
+
+struct SearchHit
+{
+    std::string category; // field 1 of the line, Windows-1252
+    std::string name;     // field 0
+};
+
+class SearchIndex
+{
+public:
+    explicit SearchIndex(std::filesystem::path installDir);
+
+    // Reads dados/rdg/search.rdg; false, lines unchanged, when it is missing or unreadable.
+    [[nodiscard]] bool load();
+    // Builds the index from dados/rdg/index.rdg and every document it names, writes
+    // search.rdg atomically and holds the new lines. A recipe index or document that cannot
+    // be read fails the build: the file is not written and the former lines stay.
+    // `progress`, when given, hears the number of recipes done every 100 recipes, so a
+    // window can move a bar through a large notebook.
+    using Progress = std::function<void(std::size_t recipesDone)>;
+    [[nodiscard]] store::Status build(const Progress &progress = {});
+    // load(), or build() when there is no index file yet.
+    [[nodiscard]] store::Status loadOrBuild(const Progress &progress = {});
+
+    // The lines holding the term, in index order. The term (Windows-1252) is folded as
+    // the search window folds it: accents stripped, trimmed, lowered. An empty term finds
+    // nothing.
+    std::vector<SearchHit> search(std::string_view cp1252Term) const;
+
+    std::size_t lineCount() const { return m_lines.size(); }
+    std::string_view line(std::size_t i) const;
+
+    // The search window's status line after a search with that many hits (UTF-8).
+    static std::string statusText(std::size_t hits);
+    static constexpr std::string_view searchingText = "Procurando...";
+
+    // fold(x) of the index: accents stripped, trimmed, lowered.
+    static std::string fold(std::string_view cp1252);
+    // text(document): line breaks removed, accents stripped, lowered; not trimmed.
+    static std::string foldDocument(std::string_view cp1252);
+
+    std::filesystem::path path() const;
+
+private:
+    struct Line
+    {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+    };
+
+    void adopt(std::string content);
+
+    std::filesystem::path m_installDir;
+    std::string m_content;
+    std::vector<Line> m_lines;
+};
+
+} // namespace notebook

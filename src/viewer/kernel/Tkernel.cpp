@@ -1,0 +1,410 @@
+#include "viewer/kernel/Tkernel.h"
+
+#include "funclib/Maker.h"
+#include "notebook/NotebookFiles.h"
+#include "platform/InstallPaths.h"
+#include "platform/StoreMessages.h"
+#include "text/Files.h"
+#include "text/Strings.h"
+#include "viewer/kernel/NotebookSurface.h"
+
+#include <utility>
+
+namespace viewer {
+
+namespace {
+
+// The cover sits this far right of the notebook's left edge, at the same top.
+constexpr int coverOffset = 241;
+
+} // namespace
+
+const QString Tkernel::printJobTitle = QStringLiteral("Dozozovu Zerazivi 1.0.0");
+const QString Tkernel::resourcePrintJobTitle =
+    QStringLiteral("Panelume 1.0.0 :: Impressão de Recurso");
+
+Tkernel::Tkernel(const platform::Services &services)
+    : m_services(services), m_funcLib(services),
+      m_recipes(services.paths.installDir(), services.messages),
+      m_search(services.paths.installDir())
+{
+}
+
+void Tkernel::start(store::SplashImage *image, store::ProgressBar *bar)
+{
+    m_recipes.setProgressDisplay(image, bar, &m_services.random);
+    const store::Status loaded = m_recipes.load();
+    // The loading window goes with the first tick; the collection must not keep it.
+    m_recipes.setProgressDisplay(nullptr, nullptr, nullptr);
+    if (!loaded) {
+        showFailure(loaded);
+    }
+    // Building a missing search index reads every document: the bar goes through it again.
+    notebook::SearchIndex::Progress progress;
+    if (bar != nullptr) {
+        progress = [bar, count = static_cast<int>(m_recipes.getCount())](std::size_t done) {
+            if (done == 100) {
+                bar->setMaximum(count);
+            }
+            bar->setPosition(static_cast<int>(done));
+        };
+    }
+    const store::Status indexed = m_search.loadOrBuild(progress);
+    if (!indexed) {
+        showFailure(indexed);
+    }
+}
+
+void Tkernel::showFailure(const store::Status &status)
+{
+    m_services.dialogs.showMessage(QString::fromStdString(status.detail()),
+                                   platform::Dialogs::Icon::Error);
+}
+
+void Tkernel::post(Slot slot, int code)
+{
+    m_slots[static_cast<int>(slot)] = code;
+    if (m_postHook) {
+        m_postHook();
+    }
+}
+
+void Tkernel::tick()
+{
+    if (m_notebook == nullptr) {
+        return;
+    }
+    if (m_layoutPending) {
+        m_layoutPending = false;
+        layOut();
+    }
+    for (Slot slot : {Slot::Cover, Slot::Desk, Slot::Notebook, Slot::NotebookSecond}) {
+        int &held = m_slots[static_cast<int>(slot)];
+        if (held > 0) {
+            const int code = held;
+            held = 0; // cleared first: a tick nested in this command's dialogs must not rerun it
+            execute(slot, code);
+        }
+    }
+    checkReload();
+    if (!m_notebook->notebookVisible() && !m_later->coverVisible()) {
+        if (m_later->hasCover()) {
+            m_later->showCover();
+        } else {
+            // Nothing would be left on screen.
+            endProgram();
+        }
+        if (m_loadingDone) {
+            std::exchange(m_loadingDone, nullptr)();
+        }
+    }
+}
+
+void Tkernel::layOut()
+{
+    m_later->layOutDesk(m_screen);
+    if (m_screen == QSize(1024, 768)) {
+        m_later->resizeCover(QSize(450, 650));
+        m_notebook->resizeNotebook(QSize(1000, 700));
+    }
+    m_later->layOutCover();
+    m_notebook->layOut();
+    if (!m_later->hasCover()) {
+        // No cover to open it from: the notebook replaces the loading window itself.
+        abrirCaderno();
+        if (m_loadingDone) {
+            std::exchange(m_loadingDone, nullptr)();
+        }
+    }
+}
+
+void Tkernel::execute(Slot slot, int code)
+{
+    switch (slot) {
+    case Slot::Cover:
+        executeCover(code);
+        break;
+    case Slot::Desk:
+        executeDesk(code);
+        break;
+    case Slot::Notebook:
+    case Slot::NotebookSecond:
+        executeNotebook(code);
+        break;
+    }
+}
+
+void Tkernel::executeCover(int code)
+{
+    switch (code) {
+    case codes::coverToggleDesk:
+        alternarMesa();
+        break;
+    case codes::coverOpenNotebook:
+        abrirCaderno();
+        break;
+    case codes::coverAbout:
+        m_later->showAbout(m_notebook->titlePicture());
+        break;
+    case codes::endProgram:
+        endProgram();
+        break;
+    default:
+        break;
+    }
+}
+
+void Tkernel::executeDesk(int code)
+{
+    switch (code) {
+    case codes::deskToggleDesk:
+        alternarMesa();
+        break;
+    case codes::deskRandomPage:
+        if (!m_notebook->notebookVisible()) {
+            abrirCaderno();
+        }
+        m_pages.randomPage(m_recipes.getCount(), m_services.random);
+        mostrarPaginas();
+        break;
+    case codes::deskGoToIndex:
+        if (!m_notebook->notebookVisible()) {
+            abrirCaderno();
+        }
+        m_pages.goToIndex();
+        mostrarPaginas();
+        break;
+    case codes::endProgram:
+        endProgram();
+        break;
+    default:
+        break;
+    }
+}
+
+void Tkernel::executeNotebook(int code)
+{
+    using Export = LaterWindows::Export;
+    switch (code) {
+    case codes::toggleDesk:
+        alternarMesa();
+        break;
+    case codes::closeNotebook:
+        fecharCaderno();
+        break;
+    case codes::saveOwnerName: {
+        const QString path = platform::toQString(m_services.paths.at(notebook::files::ownerName));
+        if (!m_funcLib.writeValue(m_notebook->ownerNameEntered(), path)) {
+            m_services.dialogs.showMessage(
+                QStringLiteral("Não foi possível gravar o nome em %1.").arg(path),
+                platform::Dialogs::Icon::Error);
+        }
+        mostrarPaginas();
+        break;
+    }
+    case codes::unlockOwnerName:
+        m_notebook->unlockOwnerName();
+        break;
+    case codes::pageLeft:
+        m_pages.turnLeft();
+        mostrarPaginas();
+        break;
+    case codes::pageRight:
+        if (m_pages.turnRight()) {
+            mostrarPaginas();
+        }
+        break;
+    case codes::openWebAddress:
+        m_funcLib.runProgram(funclib::makerWebAddress());
+        break;
+    case codes::fillRecipes:
+        m_notebook->fillRecipes();
+        break;
+    case codes::openSelectedRecipe:
+        if (const auto name = m_notebook->selectedRecipe()) {
+            abrirNaReceita(*name);
+        }
+        break;
+    case codes::openSearchPick:
+        abrirNaReceita(m_notebook->searchPick());
+        break;
+    case codes::goToIndex:
+        m_pages.goToIndex();
+        mostrarPaginas();
+        break;
+    case codes::printLeft:
+        printRecipe(Side::Left);
+        break;
+    case codes::printRight:
+        printRecipe(Side::Right);
+        break;
+    case codes::printResource:
+        if (m_notebook->resourcesVisible()) {
+            m_notebook->printResource(resourcePrintJobTitle);
+        }
+        break;
+    case codes::zoomLeft:
+        zoomRecipe(Side::Left);
+        break;
+    case codes::zoomRight:
+        zoomRecipe(Side::Right);
+        break;
+    case codes::exportHtml:
+        exportRecipe(Export::Html, Side::Left);
+        break;
+    case codes::exportHtml + 1:
+        exportRecipe(Export::Html, Side::Right);
+        break;
+    case codes::exportSelfExecuting:
+        exportRecipe(Export::SelfExecuting, Side::Left);
+        break;
+    case codes::exportSelfExecuting + 1:
+        exportRecipe(Export::SelfExecuting, Side::Right);
+        break;
+    case codes::exportRtf:
+        exportRecipe(Export::Rtf, Side::Left);
+        break;
+    case codes::exportRtf + 1:
+        exportRecipe(Export::Rtf, Side::Right);
+        break;
+    case codes::exportPlainText:
+        exportRecipe(Export::PlainText, Side::Left);
+        break;
+    case codes::exportPlainText + 1:
+        exportRecipe(Export::PlainText, Side::Right);
+        break;
+    case codes::exportJpeg:
+        exportRecipe(Export::Jpeg, Side::Left);
+        break;
+    case codes::exportJpeg + 1:
+        exportRecipe(Export::Jpeg, Side::Right);
+        break;
+    case codes::tenPagesLeft:
+        m_pages.turnTenLeft();
+        mostrarPaginas();
+        break;
+    case codes::tenPagesRight:
+        m_pages.turnTenRight();
+        mostrarPaginas();
+        break;
+    default:
+        break;
+    }
+}
+
+void Tkernel::checkReload()
+{
+    const std::filesystem::path file = m_services.paths.at(notebook::files::reloadMessage);
+    const std::optional<std::string> content = text::readFile(file);
+    if (!content || text::trimView(*content) != notebook::files::reloadText) {
+        return;
+    }
+    // Consumed before the work, so a tick nested in a message below does not reload again.
+    if (!m_funcLib.writeValue("", platform::toQString(file))) {
+        m_services.dialogs.showMessage(
+            QStringLiteral("Não foi possível esvaziar %1; as receitas não foram recarregadas.")
+                .arg(platform::toQString(file)),
+            platform::Dialogs::Icon::Error);
+        return;
+    }
+    m_notebook->clearIndexLists();
+    m_recipes.setProgressDisplay(nullptr, nullptr, nullptr);
+    const store::Status loaded = m_recipes.load();
+    if (!loaded) {
+        showFailure(loaded);
+    }
+    const store::Status indexed = m_search.build();
+    if (!indexed) {
+        showFailure(indexed);
+    }
+    mostrarPaginas();
+}
+
+void Tkernel::mostrarPaginas()
+{
+    const notebook::PageView view = m_pages.render(m_recipes.getCount());
+    m_notebook->render(view);
+    if (m_renderObserver) {
+        m_renderObserver(view);
+    }
+    if (view.kind == notebook::PageView::Kind::Closing) {
+        post(Slot::Notebook, codes::closeNotebook);
+    }
+}
+
+void Tkernel::abrirCaderno()
+{
+    if (m_later->hasCover()) {
+        m_notebook->moveNotebook(m_later->coverPosition() - QPoint(coverOffset, 0));
+        m_later->hideCover();
+    }
+    m_pages.openNotebook();
+    mostrarPaginas();
+    m_notebook->showNotebook();
+}
+
+void Tkernel::fecharCaderno()
+{
+    if (m_later->hasCover()) {
+        m_later->moveCover(m_notebook->notebookPosition() + QPoint(coverOffset, 0));
+    }
+    if (m_notebook->notebookVisible()) {
+        m_notebook->hideNotebook();
+    }
+}
+
+void Tkernel::alternarMesa()
+{
+    const QString file = platform::toQString(m_services.paths.at("dados/cfg/showmesa.var"));
+    const bool deskWasVisible = m_later->deskVisible();
+    m_later->setCoverDeskButtonVisible(deskWasVisible);
+    m_notebook->setDeskButtonVisible(deskWasVisible);
+    m_later->setDeskVisible(!deskWasVisible);
+    // Only the next start reads it; a failed write costs nothing now.
+    (void)m_funcLib.writeValue(deskWasVisible ? "0" : "1", file);
+}
+
+void Tkernel::abrirNaReceita(const std::string &name)
+{
+    if (name.empty()) {
+        return;
+    }
+    m_pages.openAtRecipe(m_recipes.indexOfName(name));
+    mostrarPaginas();
+}
+
+void Tkernel::printRecipe(Side side)
+{
+    if (!m_notebook->pageTextVisible(side)) {
+        return;
+    }
+    const auto answer =
+        m_services.dialogs.askTitled(QStringLiteral("Panelume :: Imprimir Receita"),
+                                     QStringLiteral("Confirma impressão desta receita?"));
+    // The question may have waited through a reload; the page is asked again.
+    if (answer == platform::Dialogs::Answer::Yes && m_notebook->pageTextVisible(side)) {
+        m_notebook->printPageText(side, printJobTitle);
+    }
+}
+
+void Tkernel::zoomRecipe(Side side)
+{
+    m_notebook->setExportSide(side);
+    const unsigned recipe = side == Side::Left ? m_pages.receitaEsq() : m_pages.receitaDir();
+    if (recipe < m_recipes.getCount()) {
+        m_later->showRecipeZoom(recipe, side);
+    }
+}
+
+void Tkernel::exportRecipe(LaterWindows::Export kind, Side side)
+{
+    const unsigned recipe = side == Side::Left ? m_pages.receitaEsq() : m_pages.receitaDir();
+    m_later->exportRecipe(kind, recipe, side);
+}
+
+void Tkernel::endProgram()
+{
+    m_services.messages.requestExit();
+}
+
+} // namespace viewer

@@ -1,0 +1,72 @@
+// Vedudozo: the recipe notebook viewer. main() builds the real services, the kernel and
+// the windows, then leaves everything to the kernel's ticks.
+
+#include "platform/Desktop.h"
+#include "platform/InstallPaths.h"
+#include "platform/QtDialogs.h"
+#include "platform/Services.h"
+#include "platform/StoreMessages.h"
+#include "viewer/kernel/KernelDriver.h"
+#include "viewer/kernel/Tkernel.h"
+#include "viewer/loading/LoadingWindow.h"
+#include "viewer/notebook/Tfr_caderno_aberto.h"
+#include "viewer/search/Tfr_pesquisa.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QScreen>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Panelume"));
+    platform::QtDialogs dialogs;
+    platform::QtDesktop desktop;
+    const platform::InstallPaths paths = platform::InstallPaths::ofRunningProgram();
+    platform::StoreMessages messages(dialogs);
+    text::Random random;
+    const platform::Services services{dialogs, desktop, paths, messages, random};
+
+    viewer::Tkernel kernel(services);
+    auto *loading = new viewer::LoadingWindow(services);
+    loading->show();
+    loading->repaint();
+    QApplication::processEvents();
+    kernel.start(loading, loading);
+
+    viewer::Tfr_pesquisa search(services, kernel.searchIndex());
+    viewer::Tfr_caderno_aberto notebook(services, kernel, search);
+    kernel.attachNotebook(notebook);
+    if (const QScreen *screen = QApplication::primaryScreen()) {
+        kernel.setScreenSize(screen->size());
+        notebook.move(screen->geometry().center() - notebook.rect().center());
+    }
+    kernel.setLoadingDone([loading] { loading->deleteLater(); });
+
+    // PANELUME_PAGE_LOG names a file that gets one line per rendering: the page pair and
+    // the names of the recipes shown. End-to-end tests follow the viewer through it.
+    const QString pageLog = qEnvironmentVariable("PANELUME_PAGE_LOG");
+    if (!pageLog.isEmpty()) {
+        kernel.setRenderObserver([&kernel, pageLog](const notebook::PageView &view) {
+            QFile file(pageLog);
+            if (!file.open(QIODevice::Append)) {
+                return;
+            }
+            QByteArray line = QByteArray::number(view.page);
+            for (const auto &[shown, index] :
+                 {std::pair{view.showLeft, view.left}, std::pair{view.showRight, view.right}}) {
+                line += '\t';
+                if (shown) {
+                    line += platform::fromCp1252(
+                                kernel.recipes().getRecipe(static_cast<int>(index)).getName())
+                                .toUtf8();
+                }
+            }
+            file.write(line + '\n');
+        });
+    }
+
+    viewer::KernelDriver driver(kernel, paths.at("dados/cfg"));
+    driver.start();
+    return QApplication::exec();
+}

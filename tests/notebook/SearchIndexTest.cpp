@@ -1,0 +1,200 @@
+#include "notebook/SearchIndex.h"
+
+#include "support/NamedCase.h"
+#include "support/TempDir.h"
+
+#include "text/Cp1252.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::PrintTo;
+using testsupport::readBytes;
+using testsupport::writeBytes;
+
+std::string cp(std::string_view utf8)
+{
+    return text::utf8ToCp1252(utf8);
+}
+
+// Three recipes as the writer writes them (categories before objects); one document spans
+// a word over two paragraphs, another holds a ";".
+struct Notebook
+{
+    Notebook()
+    {
+        testsupport::makeInstallation(
+            dir.path(),
+            cp("[recName];Pão de Ló;\r\n[catName];Doces;\r\n[catName];  Festas Juninas ;\r\n"
+               "[OBJ];[IMAGE];pao.jpg;0;0;real;real;\r\n"
+               "[OBJ];[RICHTEXT];pao;0;100;pagewidth;textheight;\r\n"
+               "[recName];Caldo Verde;\r\n[catName];Sopas;\r\n"
+               "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n"
+               "[recName];Açorda;\r\n[catName];Sopas;\r\n"
+               "[OBJ];[RICHTEXT];acorda;0;100;pagewidth;textheight;\r\n"));
+        writeDocument(
+            "pao",
+            R"x({\rtf1\ansi\ansicpg1252{\fonttbl{\f0 Arial;}}\f0 Bata os OVOS\par com a\'e7\'facar})x");
+        writeDocument("caldo", R"x({\rtf1\ansi{\fonttbl{\f0 Arial;}}\f0 Couve; batata\par})x");
+        writeDocument("acorda", "P\xc3O alentejano");
+    }
+    void writeDocument(std::string_view name, std::string_view bytes) const
+    {
+        writeBytes(dir / ("dados/rdg/rtf/" + std::string(name) + ".rtf"), bytes);
+    }
+    std::filesystem::path searchFile() const { return dir / "dados/rdg/search.rdg"; }
+
+    testsupport::TempDir dir;
+};
+
+TEST(SearchIndex, BuildsOneFoldedLinePerRecipe)
+{
+    Notebook notebook;
+    notebook::SearchIndex index(notebook.dir.path());
+    ASSERT_TRUE(index.build());
+    EXPECT_EQ(readBytes(notebook.searchFile()),
+              cp("Pão de Ló;Doces;doces;pao de lo;festas juninas;bata os ovoscom acucar;\r\n"
+                 "Caldo Verde;Sopas;sopas;caldo verde;couve; batata;\r\n"
+                 "Açorda;Sopas;sopas;acorda;pao alentejano;\r\n"));
+    ASSERT_EQ(index.lineCount(), 3u);
+
+    // A second index over the same file reads what the first wrote.
+    notebook::SearchIndex reread(notebook.dir.path());
+    ASSERT_TRUE(reread.load());
+    EXPECT_EQ(reread.line(2), index.line(2));
+}
+
+struct SearchCase
+{
+    const char *name;
+    const char *term; // UTF-8
+    std::vector<std::string> names;
+    std::vector<std::string> categories;
+    const char *status;
+};
+
+const SearchCase searchCases[] = {
+    {"nominal_capitals_and_accents",
+     "AÇÚCAR",
+     {"Pão de Ló"},
+     {"Doces"},
+     "Apenas um receita encontrada."},
+    {"nominal_without_accents",
+     "acucar",
+     {"Pão de Ló"},
+     {"Doces"},
+     "Apenas um receita encontrada."},
+    {"nominal_second_category_shows_first",
+     "juninas",
+     {"Pão de Ló"},
+     {"Doces"},
+     "Apenas um receita encontrada."},
+    {"nominal_across_a_line_break",
+     "ovoscom",
+     {"Pão de Ló"},
+     {"Doces"},
+     "Apenas um receita encontrada."},
+    {"nominal_many_hits_in_index_order",
+     "  SOPAS ",
+     {"Caldo Verde", "Açorda"},
+     {"Sopas", "Sopas"},
+     "2 receitas encontrados."},
+    {"nominal_three_hits",
+     "a",
+     {"Pão de Ló", "Caldo Verde", "Açorda"},
+     {"Doces", "Sopas", "Sopas"},
+     "3 receitas encontrados."},
+    {"nominal_plain_text_document",
+     "pão",
+     {"Pão de Ló", "Açorda"},
+     {"Doces", "Sopas"},
+     "2 receitas encontrados."},
+    {"robust_empty_term", "", {}, {}, "Nada Encontrado."},
+    {"robust_blank_term", "   ", {}, {}, "Nada Encontrado."},
+    {"robust_no_match", "chocolate", {}, {}, "Nada Encontrado."},
+    {"robust_line_break_in_term", "ovos\ncom", {}, {}, "Nada Encontrado."},
+};
+
+class Search : public ::testing::TestWithParam<SearchCase>
+{
+};
+INSTANTIATE_TEST_SUITE_P(SearchIndex, Search, ::testing::ValuesIn(searchCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_P(Search, FindsTheFoldedTermInNameCategoriesAndText)
+{
+    const SearchCase &c = GetParam();
+    Notebook notebook;
+    notebook::SearchIndex index(notebook.dir.path());
+    ASSERT_TRUE(index.build());
+    const auto hits = index.search(cp(c.term));
+    std::vector<std::string> names, categories;
+    for (const auto &hit : hits) {
+        names.push_back(text::cp1252ToUtf8(hit.name));
+        categories.push_back(text::cp1252ToUtf8(hit.category));
+    }
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(categories, c.categories);
+    EXPECT_EQ(notebook::SearchIndex::statusText(hits.size()), c.status);
+}
+
+TEST(SearchIndex, AMissingDocumentFailsTheBuildAndKeepsTheFormerIndex)
+{
+    Notebook notebook;
+    notebook::SearchIndex index(notebook.dir.path());
+    ASSERT_TRUE(index.build());
+    const std::string before = readBytes(notebook.searchFile());
+    std::filesystem::remove(notebook.dir / "dados/rdg/rtf/caldo.rtf");
+    const store::Status status = index.build();
+    ASSERT_FALSE(status);
+    EXPECT_NE(status.detail().find("caldo.rtf"), std::string::npos) << status.detail();
+    EXPECT_EQ(readBytes(notebook.searchFile()), before);
+    EXPECT_EQ(index.search("couve").size(), 1u);
+
+    std::filesystem::remove(notebook.dir / "dados/rdg/index.rdg");
+    EXPECT_FALSE(index.build());
+    EXPECT_EQ(readBytes(notebook.searchFile()), before);
+}
+
+TEST(SearchIndex, OddFilesLoadAndSearchWithoutHarm)
+{
+    Notebook notebook;
+    // A malformed line, a line without fields, bytes 0x80-0xFF and lone CR line ends.
+    writeBytes(notebook.searchFile(), "sem campos\rA;B;\xe7\xe3o;\n;;;\r\n\x80\xff;\xfe");
+    notebook::SearchIndex index(notebook.dir.path());
+    ASSERT_TRUE(index.load());
+    EXPECT_EQ(index.lineCount(), 4u);
+    auto hits = index.search("campos");
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].name, "sem campos");
+    EXPECT_EQ(hits[0].category, "");
+    // The term is folded, the lines are taken as they stand: accents in the file never match.
+    EXPECT_EQ(index.search(cp("ÇÃO")).size(), 0u);
+    EXPECT_EQ(index.search("\xfe").size(), 1u);
+    EXPECT_EQ(readBytes(notebook.searchFile()), "sem campos\rA;B;\xe7\xe3o;\n;;;\r\n\x80\xff;\xfe");
+
+    // No index file: loadOrBuild writes one.
+    std::filesystem::remove(notebook.searchFile());
+    notebook::SearchIndex fresh(notebook.dir.path());
+    EXPECT_FALSE(fresh.load());
+    ASSERT_TRUE(fresh.loadOrBuild());
+    EXPECT_EQ(fresh.lineCount(), 3u);
+}
+
+TEST(SearchIndex, BuildReportsProgressEveryHundredRecipes)
+{
+    testsupport::TempDir dir;
+    std::string index;
+    for (int i = 0; i < 250; ++i) {
+        index += "[recName];R" + std::to_string(i) + ";\r\n[catName];C;\r\n";
+    }
+    testsupport::makeInstallation(dir.path(), index);
+    notebook::SearchIndex search(dir.path());
+    std::vector<std::size_t> heard;
+    ASSERT_TRUE(search.build([&heard](std::size_t done) { heard.push_back(done); }));
+    EXPECT_EQ(heard, (std::vector<std::size_t>{100, 200}));
+    EXPECT_EQ(search.lineCount(), 250u);
+}
+
+} // namespace

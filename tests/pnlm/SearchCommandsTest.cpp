@@ -1,0 +1,48 @@
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+
+#include "text/Cp1252.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::runProgram;
+
+TEST(PnlmSearch, ReindexWritesTheIndexAndSearchPrintsHitsAndStatus)
+{
+    testsupport::TempDir dir;
+    testsupport::makeInstallation(
+        dir.path(), text::utf8ToCp1252("[recName];Pão de Ló;\r\n[catName];Doces;\r\n"
+                                       "[OBJ];[RICHTEXT];pao;0;100;pagewidth;textheight;\r\n"
+                                       "[recName];Canjica;\r\n[catName];Festa Junina;\r\n"
+                                       "[catName];Doces;\r\n"
+                                       "[OBJ];[RICHTEXT];canjica;0;100;pagewidth;textheight;\r\n"));
+    testsupport::writeBytes(dir / "dados/rdg/rtf/pao.rtf", "{\\rtf1 Ovos e a\\'e7\\'facar}");
+    testsupport::writeBytes(dir / "dados/rdg/rtf/canjica.rtf", "{\\rtf1 Milho e a\\'e7\\'facar}");
+    const std::string data = dir.path().string();
+
+    // Without an index file, search builds it first, as the viewer does.
+    auto hits = runProgram("pnlm", {"--data", data, "search", "AÇÚCAR"});
+    EXPECT_EQ(hits.exitCode, 0) << hits.err;
+    EXPECT_EQ(hits.out, "Doces\tPão de Ló\nFesta Junina\tCanjica\n2 receitas encontrados.\n");
+    const std::string built = testsupport::readBytes(dir / "dados/rdg/search.rdg");
+
+    std::filesystem::remove(dir / "dados/rdg/search.rdg");
+    auto reindex = runProgram("pnlm", {"--data", data, "reindex"});
+    EXPECT_EQ(reindex.exitCode, 0) << reindex.err;
+    EXPECT_EQ(testsupport::readBytes(dir / "dados/rdg/search.rdg"), built);
+
+    EXPECT_EQ(runProgram("pnlm", {"--data", data, "search", "milho"}).out,
+              "Festa Junina\tCanjica\nApenas um receita encontrada.\n");
+    EXPECT_EQ(runProgram("pnlm", {"--data", data, "search", " "}).out, "Nada Encontrado.\n");
+    EXPECT_EQ(runProgram("pnlm", {"--data", data, "search"}).exitCode, 2);
+
+    std::filesystem::remove(dir / "dados/rdg/rtf/pao.rtf");
+    auto failed = runProgram("pnlm", {"--data", data, "reindex"});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_NE(failed.err.find("pao.rtf"), std::string::npos) << failed.err;
+    EXPECT_EQ(testsupport::readBytes(dir / "dados/rdg/search.rdg"), built);
+}
+
+} // namespace

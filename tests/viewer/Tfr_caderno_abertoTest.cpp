@@ -1,0 +1,523 @@
+#include "viewer/notebook/Tfr_caderno_aberto.h"
+
+#include "funclib/RecipePlacement.h"
+#include "platform/RichEdit.h"
+#include "platform/SpeedButton.h"
+#include "richtext/Jpeg.h"
+#include "store/TReceita.h"
+#include "text/Cp1252.h"
+#include "viewer/kernel/Tkernel.h"
+#include "viewer/notebook/NotebookLogic.h"
+#include "viewer/search/Tfr_pesquisa.h"
+
+#include "support/NamedCase.h"
+#include "support/TempDir.h"
+#include "support/TestServices.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::readBytes;
+using testsupport::writeBytes;
+using viewer::Slot;
+namespace codes = viewer::codes;
+
+std::string cp(std::string_view utf8)
+{
+    return text::utf8ToCp1252(utf8);
+}
+
+void writePicture(const std::filesystem::path &path, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(richtext::writeJpeg(image, platform::toQString(path)));
+}
+
+// One recipe block as the writer writes it; `picture` names its illustration.
+std::string block(const std::string &name, const std::string &category, const std::string &doc,
+                  const std::string &picture, const std::string &size = "40;30")
+{
+    return "[recName];" + name + ";\r\n[catName];" + category + ";\r\n[OBJ];[IMAGE];" + picture
+           + ";2;10;" + size + ";\r\n[OBJ];[RICHTEXT];" + doc + ";0;100;pagewidth;textheight;\r\n";
+}
+
+// An installation with `count` recipes (each with a picture and a document), the skin and
+// the resources, and the viewer's kernel and windows over it.
+struct Viewer
+{
+    explicit Viewer(int count, std::string extra = {}, bool skin = true)
+    {
+        std::string index;
+        for (int i = 0; i < count; ++i) {
+            const std::string n = std::to_string(i);
+            index += block(cp("Receita ") + char('A' + (count - i) % 26) + n,
+                           i % 2 == 0 ? "Doces" : "Salgados", "doc" + n, "img" + n + ".jpg");
+        }
+        index += extra;
+        testsupport::makeInstallation(dir.path(), index);
+        for (int i = 0; i < count; ++i) {
+            const std::string n = std::to_string(i);
+            writeBytes(dir / ("dados/rdg/rtf/doc" + n + ".rtf"),
+                       "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Texto da receita " + n
+                           + "\\par}");
+            writePicture(dir / ("dados/rdg/img/img" + n + ".jpg"), 40, 30);
+        }
+        writePicture(dir / "dados/rdg/img/semilustracao.jpg", 60, 40);
+        if (skin) {
+            writePicture(dir / "dados/cfg/opened.jpg", 100, 60);
+        }
+        writeBytes(dir / "dados/recursos/index.rdg",
+                   cp("Recursos\r\n1 /Medidas/ #Medidas.RTF#\r\n2 /Forno/ #Forno.htm#\r\n"));
+        writeBytes(dir / "dados/recursos/rtf/medidas.rtf", "{\\rtf1 Uma x\\'edcara}");
+        kernel.start(nullptr, nullptr);
+        kernel.attachNotebook(notebook);
+        kernel.tick();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 10 && (kernel.slot(Slot::Notebook) != 0); ++i) {
+            kernel.tick();
+        }
+    }
+    void command(int code)
+    {
+        kernel.post(Slot::Notebook, code);
+        settle();
+    }
+    template <typename T>
+    T *child(const char *name)
+    {
+        T *found = notebook.findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    testsupport::TempDir dir;
+    testsupport::TestServices ts{dir.path()};
+    platform::Services services = ts.services();
+    viewer::Tkernel kernel{services};
+    viewer::Tfr_pesquisa search{services, kernel.searchIndex()};
+    viewer::Tfr_caderno_aberto notebook{services, kernel, search};
+};
+
+TEST(Tfr_caderno_aberto, FirstPagesShowAndSignTheOwnersName)
+{
+    Viewer v(3);
+    ASSERT_TRUE(v.notebook.isVisible());
+    // No owner's file: the name reads "0", locked.
+    EXPECT_EQ(v.notebook.ed_pertence_a->text(), "0");
+    EXPECT_FALSE(v.notebook.ed_pertence_a->isEnabled());
+    EXPECT_EQ(v.notebook.bt_pertence_a->text(), "alt");
+    EXPECT_EQ(v.notebook.bt_pertence_a->hint(), "Alterar seu Nome");
+    EXPECT_TRUE(v.notebook.img_titulo_inicial_pag1_direito->isVisible());
+
+    v.notebook.bt_pertence_a->click();
+    v.settle();
+    EXPECT_TRUE(v.notebook.ed_pertence_a->isEnabled());
+    EXPECT_EQ(v.notebook.bt_pertence_a->text(), "ok");
+    EXPECT_EQ(v.notebook.bt_pertence_a->hint(), "Assinar seu Nome");
+    v.notebook.ed_pertence_a->setText(QString(80, QChar(u'é')));
+    EXPECT_EQ(v.notebook.ed_pertence_a->text().size(), 70); // at most 70 characters
+    v.notebook.ed_pertence_a->setText(QStringLiteral("Dona Benta"));
+    QTest::keyClick(v.notebook.ed_pertence_a, Qt::Key_Return);
+    v.settle();
+    EXPECT_EQ(readBytes(v.dir / "dados/cfg/pertencea.rdg"), "Dona Benta\r\n");
+    EXPECT_FALSE(v.notebook.ed_pertence_a->isEnabled());
+    EXPECT_EQ(v.notebook.bt_pertence_a->text(), "alt");
+
+    // A name of bytes 0x80-0xFF and 10,000 characters is shown as it can be, unchanged.
+    const std::string odd = std::string(5000, '\x80') + std::string(5000, '\xff') + "\r\n";
+    writeBytes(v.dir / "dados/cfg/pertencea.rdg", odd);
+    v.command(codes::pageLeft); // closes: no cover here, so the program would end
+    v.kernel.post(Slot::Notebook, codes::pageRight);
+    v.notebook.render(notebook::PageView{});
+    EXPECT_EQ(readBytes(v.dir / "dados/cfg/pertencea.rdg"), odd);
+}
+
+TEST(Tfr_caderno_aberto, AMissingSkinIsToldAtTheFirstShowingAndEndsTheProgram)
+{
+    Viewer v(2, {}, false);
+    ASSERT_EQ(v.ts.dialogs.messages().size(), 1);
+    EXPECT_TRUE(v.ts.dialogs.messages()[0].startsWith("Skin não encontrado.\n1 - Tente Reiniciar"));
+    EXPECT_EQ(v.ts.messages.exitRequests, 1);
+}
+
+TEST(Tfr_caderno_aberto, RecipePagesShowHeadersPicturesAndTheEnd)
+{
+    Viewer v(7);
+    for (int i = 0; i < 5; ++i) {
+        v.command(codes::pageRight);
+    }
+    ASSERT_EQ(v.kernel.pages().paginaAtual(), 5);
+    EXPECT_TRUE(v.notebook.lb_esq_cat_rec->text().endsWith("(7/7)"))
+        << v.notebook.lb_esq_cat_rec->text().toStdString();
+    // The whole header fits.
+    EXPECT_GE(v.notebook.lb_esq_cat_rec->width(), v.notebook.lb_esq_cat_rec->sizeHint().width());
+    EXPECT_TRUE(v.notebook.re1esq->isVisible());
+    EXPECT_TRUE(v.notebook.img1esq->isVisible());
+    EXPECT_EQ(v.notebook.img1esq->geometry(), QRect(2, 10, 40, 30));
+    // The text starts right under the picture, whatever top its line gives.
+    EXPECT_EQ(v.notebook.re1esq->y(), 40);
+    EXPECT_EQ(v.notebook.re1esq->width(), v.notebook.sbEsq->width() - 20);
+    EXPECT_FALSE(v.notebook.re1dir->isVisible());
+    EXPECT_FALSE(v.notebook.bt_printRight->isVisible());
+    EXPECT_TRUE(v.notebook.message->isVisible());
+    EXPECT_EQ(v.notebook.message->toPlainText(), "FIM DO CADERNO");
+    const int W = v.notebook.width();
+    EXPECT_EQ(v.notebook.message->x(), W / 2 + W / 4 - v.notebook.message->width() / 2);
+
+    v.command(codes::pageRight); // the end blocks the turn
+    EXPECT_EQ(v.kernel.pages().paginaAtual(), 5);
+
+    v.command(codes::pageLeft);
+    EXPECT_FALSE(v.notebook.message->isVisible());
+    EXPECT_TRUE(v.notebook.re1dir->isVisible());
+    EXPECT_TRUE(v.notebook.lb_dir_cat_rec->text().endsWith("(6/7)"));
+    // The right header ends 5 pixels left of the close button.
+    EXPECT_EQ(v.notebook.lb_dir_cat_rec->geometry().right() + 1, v.notebook.bt_fechar->x() - 5);
+
+    // Ten pages back from pair 4 closes the notebook; the recipe pages go.
+    v.command(codes::tenPagesLeft);
+    EXPECT_FALSE(v.notebook.isVisible());
+    EXPECT_FALSE(v.notebook.sbEsq->isVisible());
+}
+
+TEST(Tfr_caderno_aberto, BadPicturesAndDocumentsShowWhatTheyCan)
+{
+    // A picture that is text, a missing picture, a missing document, a truncated RTF.
+    const std::string extra = block("Falsa", "Erros", "doc0", "texto.jpg")
+                              + block("Sumida", "Erros", "nada", "nao.jpg")
+                              + block("Cortada", "Erros", "cortada", "img0.jpg", "real;Real ");
+    Viewer v(1, extra);
+    writeBytes(v.dir / "dados/rdg/img/texto.jpg", "isto não é uma figura");
+    writeBytes(v.dir / "dados/rdg/rtf/cortada.rtf", "{\\rtf1{\\fonttbl{\\f0 Ari");
+    const std::string index = readBytes(v.dir / "dados/rdg/index.rdg");
+    // The search index could not be built without the document; the start said so.
+    ASSERT_EQ(v.ts.dialogs.messages().size(), 1);
+    EXPECT_TRUE(v.ts.dialogs.messages()[0].contains("nada.rtf"));
+    v.ts.dialogs.clear();
+
+    v.command(codes::pageRight);
+    v.command(codes::pageRight); // recipes 0 and 1 ("Falsa")
+    EXPECT_EQ(v.notebook.img1dir->geometry(), QRect(0, 0, 120, 80));
+    EXPECT_FALSE(v.notebook.img1dir->picture().isNull()); // the placeholder
+    EXPECT_TRUE(v.ts.dialogs.messages().isEmpty());
+
+    v.command(codes::pageRight); // "Sumida" and "Cortada"
+    EXPECT_EQ(v.notebook.img1esq->geometry(), QRect(0, 0, 120, 80));
+    EXPECT_FALSE(v.notebook.re1esq->isVisible()); // its document is missing
+    ASSERT_EQ(v.ts.dialogs.messages().size(), 1);
+    EXPECT_TRUE(v.ts.dialogs.messages()[0].contains("nada.rtf"));
+    // "real" in any case and with blanks places at the picture's own size.
+    EXPECT_EQ(v.notebook.img1dir->size(), QSize(40, 30));
+    EXPECT_TRUE(v.notebook.re1dir->isVisible());
+    EXPECT_EQ(readBytes(v.dir / "dados/rdg/index.rdg"), index);
+    EXPECT_EQ(v.ts.messages.exitRequests, 0);
+}
+
+TEST(Tfr_caderno_aberto, ARecipeWithSixPicturesEndsTheProgram)
+{
+    std::string extra = "[recName];Muitas;\r\n[catName];X;\r\n";
+    for (int i = 0; i < 6; ++i) {
+        extra += "[OBJ];[IMAGE];img0.jpg;0;0;10;10;\r\n";
+    }
+    Viewer v(2, extra);
+    v.command(codes::tenPagesRight);
+    EXPECT_EQ(v.ts.messages.exitRequests, 1);
+    ASSERT_EQ(v.ts.messages.shown.size(), 1u);
+    EXPECT_EQ(v.ts.messages.shown[0],
+              " ERROR :: Impossível mostrar receita :: [nRichEdit>5||nImages>5]\n\n"
+              "Application Will Exit");
+}
+
+TEST(Tfr_caderno_aberto, IndexListsCategoriesAndOpensTheChosenRecipe)
+{
+    Viewer v(5, block("Arroz", "Sopas", "doc0", "img0.jpg")
+                    + block(cp("Açorda"), "Sopas", "doc0", "img0.jpg"));
+    v.command(codes::goToIndex);
+    QListWidget *categorias = v.notebook.lvCategorias;
+    ASSERT_EQ(categorias->count(), 4);
+    EXPECT_EQ(categorias->item(0)->text(), "@Todas as Vedudozo");
+    EXPECT_EQ(categorias->selectedItems().size(), 1);
+    EXPECT_EQ(v.notebook.lvReceitas->count(), 7); // filled by the posted fill command
+    EXPECT_TRUE(v.notebook.bt_aba_receitas->isChecked());
+
+    // Sorted as a reader expects, accents aside.
+    categorias->setCurrentRow(3); // "Sopas"
+    v.settle();
+    ASSERT_EQ(v.notebook.lvReceitas->count(), 2);
+    EXPECT_EQ(v.notebook.lvReceitas->item(0)->text(), "Açorda");
+    EXPECT_EQ(v.notebook.lvReceitas->item(1)->text(), "Arroz");
+
+    categorias->setCurrentRow(2); // "Salgados"
+    v.settle();
+    QListWidget *receitas = v.notebook.lvReceitas;
+    ASSERT_EQ(receitas->count(), 2);
+    EXPECT_EQ(receitas->item(0)->text(), "Receita C3"); // sorted by caption
+    receitas->setCurrentRow(0);
+    QTest::keyClick(receitas, Qt::Key_Return);
+    v.settle();
+    EXPECT_EQ(v.kernel.pages().paginaAtual(), 3); // recipe 3 opens pair 3
+
+    // The resources tab, then the index again: always with "receitas" down.
+    v.command(codes::goToIndex);
+    v.notebook.bt_aba_recursos->click();
+    EXPECT_TRUE(v.notebook.gbRecursos->isVisible());
+    v.command(codes::pageRight);
+    v.command(codes::pageLeft);
+    EXPECT_TRUE(v.notebook.bt_aba_receitas->isChecked());
+    EXPECT_FALSE(v.notebook.gbRecursos->isVisible());
+    EXPECT_TRUE(v.notebook.lvCategorias->isVisible());
+}
+
+TEST(Tfr_caderno_aberto, ResourcesTabReadsItsIndexOnceAndOpensEachKind)
+{
+    Viewer v(2);
+    v.command(codes::goToIndex);
+    v.notebook.bt_aba_recursos->click();
+    QListWidget *list = v.notebook.lbRecursos;
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), "Medidas");
+
+    v.notebook.lbRecursosClick(); // none selected: the first one
+    EXPECT_EQ(v.notebook.reRecursos->toPlainText(), "Uma xícara");
+    EXPECT_EQ(v.notebook.bt_viewrecurso->text(), "Visualizar em Janela Inteira");
+    list->setCurrentRow(1);
+    v.notebook.lbRecursosClick();
+    EXPECT_EQ(v.notebook.bt_viewrecurso->text(), "Visualizar em Browser WEB");
+    EXPECT_EQ(v.notebook.reRecursos->toPlainText(),
+              "Forno\nRecurso em HTML\nPara abrí-lo, Clique em [Visualizar em Browser WEB]");
+    v.notebook.verRecurso();
+    ASSERT_EQ(v.ts.desktop.opened.size(), 1);
+    EXPECT_TRUE(v.ts.desktop.opened[0].endsWith("dados/recursos/html/Forno.htm"));
+
+    // Printing asks first; No posts nothing.
+    v.ts.dialogs.answerNext(platform::Dialogs::Answer::No);
+    v.notebook.imprimirRecursoClick();
+    EXPECT_EQ(v.ts.dialogs.prompts().back().text, "Deseja Imprimir o recurso [Forno]?");
+    EXPECT_EQ(v.kernel.slot(Slot::Notebook), 0);
+
+    // Opened again, the tab keeps its list without reading the file.
+    std::filesystem::remove(v.dir / "dados/recursos/index.rdg");
+    v.notebook.bt_aba_receitas->click();
+    v.notebook.bt_aba_recursos->click();
+    EXPECT_EQ(list->count(), 2);
+}
+
+TEST(NotebookLogic, ResourceLinesAndAHeaderOnlyIndex)
+{
+    const viewer::Resource rtf = viewer::parseResource(" 1 /Medidas/ # Medidas.RTF #");
+    EXPECT_EQ(rtf.title, "Medidas");
+    EXPECT_TRUE(rtf.isRichText());
+    EXPECT_EQ(rtf.richTextName(), "medidas.rtf");
+    const viewer::Resource html = viewer::parseResource("2 /Forno #forno.htm");
+    EXPECT_EQ(html.title, "Forno #forno.htm");
+    EXPECT_EQ(html.fileName, "forno.htm");
+    EXPECT_FALSE(html.isRichText());
+
+    testsupport::TempDir dir;
+    writeBytes(dir / "index.rdg", "Somente o cabe\xe7"
+                                  "alho\r\n");
+    ASSERT_TRUE(viewer::readResources(dir / "index.rdg"));
+    EXPECT_TRUE(viewer::readResources(dir / "index.rdg")->empty());
+    EXPECT_FALSE(viewer::readResources(dir / "nada.rdg"));
+}
+
+TEST(Tfr_caderno_aberto, FontZoomStaysBetweenFiveAndTwenty)
+{
+    EXPECT_EQ(viewer::zoomedFontSize(6, '-'), 5);
+    EXPECT_EQ(viewer::zoomedFontSize(5, '-'), std::nullopt);
+    EXPECT_EQ(viewer::zoomedFontSize(20, '+'), std::nullopt);
+    EXPECT_EQ(viewer::zoomedFontSize(19, '+'), 20);
+    EXPECT_EQ(viewer::zoomedFontSize(12, '0'), 12);
+
+    Viewer v(2);
+    v.command(codes::pageRight);
+    v.command(codes::pageRight);
+    v.notebook.re1esq->selectAll();
+    v.notebook.re1esq->setSelectionSize(6);
+    v.notebook.bt_zoom_fonte_menos->click();
+    EXPECT_EQ(v.notebook.lb_kit_zoom_fonte_size->text(), "5");
+    v.notebook.bt_zoom_fonte_menos->click();
+    EXPECT_EQ(v.notebook.lb_kit_zoom_fonte_size->text(), "5");
+    EXPECT_EQ(v.notebook.re1esq->selectionAttributes().size, 5);
+    v.notebook.re1esq->selectAll();
+    v.notebook.re1esq->setSelectionSize(20);
+    v.notebook.zoomFonte('+');
+    EXPECT_EQ(v.notebook.re1esq->selectionAttributes().size, 20);
+    EXPECT_EQ(v.notebook.re1dir->selectionAttributes().size, 11); // one size for the whole text
+}
+
+TEST(Tfr_caderno_aberto, KeysMenusAndExportButtonsPostTheirCodes)
+{
+    Viewer v(4);
+    v.command(codes::pageRight);
+    v.command(codes::pageRight);
+    const struct
+    {
+        Qt::Key key;
+        int code;
+    } keys[] = {{Qt::Key_Left, codes::pageLeft},
+                {Qt::Key_Right, codes::pageRight},
+                {Qt::Key_Up, codes::tenPagesRight},
+                {Qt::Key_Down, codes::tenPagesLeft}};
+    for (const auto &k : keys) {
+        QTest::keyClick(&v.notebook, k.key);
+        EXPECT_EQ(v.kernel.slot(Slot::Notebook), k.code);
+        QTest::keyClick(v.notebook.re1dir, k.key);
+        EXPECT_EQ(v.kernel.slot(Slot::Notebook), k.code);
+    }
+    v.kernel.post(Slot::Notebook, 0);
+
+    const QList<QAction *> items = v.notebook.popExportar->actions();
+    ASSERT_EQ(items.size(), 5);
+    EXPECT_EQ(items[0]->text(), "EXE - Receita Autoexecutável (!)");
+    v.notebook.setExportSide(viewer::Side::Right);
+    items[1]->trigger(); // HTML, right
+    EXPECT_EQ(v.kernel.slot(Slot::Notebook), codes::exportHtml + 1);
+    v.notebook.setExportSide(viewer::Side::Left);
+    items[4]->trigger();
+    EXPECT_EQ(v.kernel.slot(Slot::Notebook), codes::exportJpeg);
+
+    const QList<QAction *> menu = v.notebook.pop_re1esq->actions();
+    QStringList texts;
+    for (QAction *a : menu) {
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    }
+    EXPECT_EQ(texts, QStringList({"Ver em Janela Inteira", "-", "- Zoom Fonte", "+ Zoom Fonte", "-",
+                                  "&Copiar", "Selecionar Tudo", "-", "Imprimir"}));
+    v.kernel.post(Slot::Notebook, 0);
+    v.ts.dialogs.answerNext(platform::Dialogs::Answer::No);
+    menu.back()->trigger();
+    EXPECT_EQ(v.ts.dialogs.prompts().back().text, "Deseja Imprimir esta receita?");
+    EXPECT_EQ(v.kernel.slot(Slot::Notebook), 0);
+
+    // Printing from the menu asks twice: the menu, then the kernel.
+    testsupport::TempDir pdf;
+    qputenv("PANELUME_PRINT_TO_PDF", pdf.path().c_str());
+    v.ts.dialogs.answerNext(platform::Dialogs::Answer::Yes);
+    v.ts.dialogs.answerNext(platform::Dialogs::Answer::Yes);
+    menu.back()->trigger();
+    v.settle();
+    qunsetenv("PANELUME_PRINT_TO_PDF");
+    EXPECT_EQ(v.ts.dialogs.prompts().back().text, "Confirma impressão desta receita?");
+    EXPECT_TRUE(std::filesystem::exists(pdf / "Dozozovu Zerazivi 1.0.0.pdf"));
+
+    // The search row with only spaces does nothing.
+    v.command(codes::goToIndex);
+    v.notebook.ed_pesquisa->setText(QStringLiteral("   "));
+    v.notebook.bt_buscaClick();
+    EXPECT_EQ(v.notebook.ed_pesquisa->text(), "");
+    EXPECT_FALSE(v.search.isVisible());
+}
+
+TEST(Tfr_pesquisa, SearchesPicksAndPlaysItsSounds)
+{
+    Viewer v(3);
+    auto *grid = v.search.findChild<QTableWidget *>(QStringLiteral("grid"));
+    auto *status = v.search.findChild<QStatusBar *>(QStringLiteral("status"));
+    auto *som = v.search.findChild<QCheckBox *>(QStringLiteral("check_som"));
+    ASSERT_TRUE(grid && status && som);
+    EXPECT_EQ(v.search.windowTitle(), "Dozozovu Zerazivi :: Resutados da Pesquisa");
+    EXPECT_FALSE(som->isChecked()); // no setting: no sounds
+    som->click();
+    EXPECT_EQ(readBytes(v.dir / "dados/cfg/som.var"), "1\r\n");
+
+    // Typed in the notebook's search row; the window picks the second row.
+    v.command(codes::goToIndex);
+    v.notebook.ed_pesquisa->setText(QStringLiteral("  TEXTO DA "));
+    QTimer::singleShot(0, &v.search, [&] {
+        EXPECT_TRUE(som->isChecked());
+        EXPECT_EQ(grid->rowCount(), 3);
+        EXPECT_EQ(grid->item(1, 0)->text(), "Salgados");
+        EXPECT_EQ(status->currentMessage(), "3 receitas encontrados.");
+        grid->selectRow(1);
+        QTest::keyClick(grid, Qt::Key_Return);
+    });
+    v.notebook.bt_buscaClick();
+    EXPECT_EQ(v.notebook.ed_pesquisa->text(), "TEXTO DA");
+    EXPECT_EQ(v.search.receita_selecionada(), "Receita C1");
+    ASSERT_EQ(v.ts.desktop.sounds.size(), 1);
+    EXPECT_TRUE(v.ts.desktop.sounds[0].endsWith("dados/snd/theetone.wav"));
+    v.settle();
+    EXPECT_EQ(v.kernel.pages().paginaAtual(), 2);
+
+    // Nothing found: the other sound, and the pick does nothing; closing picks nothing.
+    QTimer::singleShot(0, &v.search, [&] {
+        EXPECT_EQ(status->currentMessage(), "Nada Encontrado.");
+        EXPECT_EQ(grid->rowCount(), 1);
+        v.search.bt_abrirClick();
+        EXPECT_TRUE(v.search.isVisible());
+        som->click(); // sounds off, stored at once
+        EXPECT_EQ(readBytes(v.dir / "dados/cfg/som.var"), "0\r\n");
+        v.search.reject();
+    });
+    v.search.pesquisar(QStringLiteral("chocolate"));
+    EXPECT_TRUE(v.search.receita_selecionada().empty());
+    ASSERT_EQ(v.ts.desktop.sounds.size(), 2);
+    EXPECT_TRUE(v.ts.desktop.sounds[1].endsWith("dados/snd/ave.wav"));
+
+    QTimer::singleShot(0, &v.search, [&] {
+        EXPECT_EQ(status->currentMessage(), "Apenas um receita encontrada.");
+        v.search.reject();
+    });
+    v.search.pesquisar(QStringLiteral("receita 2"));
+    EXPECT_EQ(v.ts.desktop.sounds.size(), 2); // sounds are off now
+}
+
+TEST(RecipePlacement, RealSizeIsExactForTheWriterAndLooseForPlacing)
+{
+    testsupport::TempDir dir;
+    testsupport::TestServices ts{dir.path()};
+    store::TReceita recipe;
+    recipe.addObject("[OBJ];[IMAGE];a.jpg;0;0;real;real;");
+    recipe.addObject("[OBJ];[IMAGE];a.jpg;0;0;Real;real ;");
+    recipe.addObject("[OBJ];[IMAGE];a.jpg;0;0;50;real;");
+    EXPECT_TRUE(funclib::isImageRealSize(recipe, 0, ts.dialogs));
+    EXPECT_FALSE(funclib::isImageRealSize(recipe, 1, ts.dialogs));
+    EXPECT_FALSE(funclib::isImageRealSize(recipe, 3, ts.dialogs));
+    EXPECT_EQ(ts.dialogs.lastMessage(), "[nImg 3 OUT OF RANGE]");
+
+    std::filesystem::create_directories(dir / "dados/rdg/img");
+    writePicture(dir / "dados/rdg/img/a.jpg", 64, 48);
+    QScrollArea page;
+    page.resize(300, 200);
+    page.setWidget(new QWidget);
+    funclib::PictureBox picture(page.widget());
+    ASSERT_TRUE(funclib::placeImage(recipe, 1, picture, page, ts.services()));
+    EXPECT_EQ(picture.size(), QSize(64, 48));
+    ASSERT_TRUE(funclib::placeImage(recipe, 2, picture, page, ts.services()));
+    EXPECT_EQ(picture.size(), QSize(50, 48));
+    ASSERT_TRUE(funclib::placeImage(recipe, 5, picture, page, ts.services()));
+    EXPECT_EQ(ts.dialogs.lastMessage(), "OUT OF RANGE ERROR :: image Out of Range");
+
+    // "pageheight" whose top lies below the page: the document's line count.
+    store::TReceita text;
+    text.addObject("[OBJ];[RICHTEXT];doc;0;400;pagewidth;pageheight;");
+    text.addObject("[OBJ];[RICHTEXT];doc;0;abc;pagewidth;pageheight;");
+    std::filesystem::create_directories(dir / "dados/rdg/rtf");
+    writeBytes(dir / "dados/rdg/rtf/doc.rtf", "{\\rtf1 um\\par dois\\par tr\\'eas}");
+    platform::RichEdit edit(page.widget());
+    ASSERT_TRUE(funclib::placeRichText(text, 0, edit, page, ts.services()));
+    EXPECT_EQ(edit.geometry(), QRect(0, 400, 280, 3));
+    const store::Status bad = funclib::placeRichText(text, 1, edit, page, ts.services());
+    EXPECT_FALSE(bad);
+    EXPECT_TRUE(edit.isHidden());
+}
+
+} // namespace

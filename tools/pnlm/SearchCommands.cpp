@@ -1,0 +1,49 @@
+#include "SearchCommands.h"
+
+#include "notebook/SearchIndex.h"
+#include "text/Cp1252.h"
+
+#include <cstdio>
+#include <string>
+
+namespace pnlm {
+
+int reindexNotebook(const Context &context)
+{
+    if (!context.args.empty()) {
+        return fail("uso: pnlm reindex", 2);
+    }
+    notebook::SearchIndex index(context.installDir);
+    const store::Status status = index.build();
+    if (!status) {
+        return fail(status.detail());
+    }
+    std::printf("%zu receitas indexadas em %s\n", index.lineCount(), index.path().c_str());
+    return 0;
+}
+
+int searchNotebook(const Context &context)
+{
+    if (context.args.size() != 1) {
+        return fail("uso: pnlm search TERMO", 2);
+    }
+    notebook::SearchIndex index(context.installDir);
+    const store::Status status = index.loadOrBuild();
+    if (!status) {
+        return fail(status.detail());
+    }
+    const auto hits = index.search(text::utf8ToCp1252(context.args[0]));
+    std::string out;
+    for (const notebook::SearchHit &hit : hits) {
+        out += text::cp1252ToUtf8(hit.category);
+        out += '\t';
+        out += text::cp1252ToUtf8(hit.name);
+        out += '\n';
+    }
+    out += notebook::SearchIndex::statusText(hits.size());
+    out += '\n';
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+}
+
+} // namespace pnlm
