@@ -2,7 +2,10 @@
 // (memmem) over the same search-file bytes, and building that search index against reading
 // the recipe documents' bytes, all measured in the same run.
 //
-//   bench_search [--benchmark_filter=...]
+//   bench_search [--data DIR [--term TERM]] [--benchmark_filter=...]
+// With --data the same figures are taken over that installation (its search index built
+// first when missing), as */data, searching for TERM (default "chocolate"); bench/run uses
+// that.
 // Figures that matter: BM_Search/* over BM_MemmemScan/* of the same term (target: within
 // 2x, and under 10 ms), and BM_BuildSearchIndex over BM_ReadDocumentBytes (target: within
 // 5x).
@@ -19,6 +22,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
@@ -29,10 +33,23 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kRecipes = 10000;
 
+// The installation and term given on the command line, if any.
+fs::path givenDir;
+std::string givenTerm = "chocolate";
+
 struct Notebook
 {
     Notebook()
     {
+        if (!givenDir.empty()) {
+            dir = givenDir;
+            index = std::make_unique<notebook::SearchIndex>(dir);
+            if (!index->loadOrBuild()) {
+                std::abort();
+            }
+            collect();
+            return;
+        }
         char pattern[] = "/tmp/panelume-search-bench-XXXXXX";
         dir = ::mkdtemp(pattern);
         bench::NotebookShape shape;
@@ -43,12 +60,22 @@ struct Notebook
         if (!index->build()) {
             std::abort();
         }
+        collect();
+    }
+    ~Notebook()
+    {
+        if (givenDir.empty()) {
+            text::removeTree(dir);
+        }
+    }
+
+    void collect()
+    {
         bytes = text::readFile(index->path()).value_or(std::string());
         for (const auto &entry : fs::directory_iterator(dir / "dados/rdg/rtf")) {
             documents.push_back(entry.path());
         }
     }
-    ~Notebook() { text::removeTree(dir); }
 
     fs::path dir;
     std::unique_ptr<notebook::SearchIndex> index;
@@ -68,7 +95,7 @@ const char *const terms[] = {"numero 9876", "farinha", "chocolate"};
 void BM_Search(benchmark::State &state)
 {
     Notebook &n = notebookOnce();
-    const char *term = terms[state.range(0)];
+    const char *term = givenDir.empty() ? terms[state.range(0)] : givenTerm.c_str();
     std::size_t hits = 0;
     for (auto _ : state) {
         hits = n.index->search(term).size();
@@ -76,14 +103,13 @@ void BM_Search(benchmark::State &state)
     }
     state.counters["hits"] = static_cast<double>(hits);
 }
-BENCHMARK(BM_Search)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The baseline: find every occurrence line by line as memmem does over the whole file,
 // going on after each hit's line, counting lines.
 void BM_MemmemScan(benchmark::State &state)
 {
     Notebook &n = notebookOnce();
-    const std::string term = terms[state.range(0)];
+    const std::string term = givenDir.empty() ? terms[state.range(0)] : givenTerm;
     std::size_t hits = 0;
     for (auto _ : state) {
         hits = 0;
@@ -104,7 +130,6 @@ void BM_MemmemScan(benchmark::State &state)
     }
     state.counters["hits"] = static_cast<double>(hits);
 }
-BENCHMARK(BM_MemmemScan)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_BuildSearchIndex(benchmark::State &state)
 {
@@ -115,7 +140,6 @@ void BM_BuildSearchIndex(benchmark::State &state)
         }
     }
 }
-BENCHMARK(BM_BuildSearchIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ReadDocumentBytes(benchmark::State &state)
 {
@@ -128,7 +152,6 @@ void BM_ReadDocumentBytes(benchmark::State &state)
         benchmark::DoNotOptimize(total);
     }
 }
-BENCHMARK(BM_ReadDocumentBytes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // What the build spends in the RTF reader's plain-text path alone.
 void BM_ReadDocumentPlainText(benchmark::State &state)
@@ -143,8 +166,58 @@ void BM_ReadDocumentPlainText(benchmark::State &state)
         benchmark::DoNotOptimize(total);
     }
 }
-BENCHMARK(BM_ReadDocumentPlainText)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    int used = 1;
+    for (; used + 1 < argc; used += 2) {
+        const std::string_view flag = argv[used];
+        if (flag == "--data") {
+            givenDir = argv[used + 1];
+        } else if (flag == "--term") {
+            givenTerm = argv[used + 1];
+        } else {
+            break;
+        }
+    }
+    argv[used - 1] = argv[0];
+    argc -= used - 1;
+    argv += used - 1;
+    using benchmark::RegisterBenchmark;
+    if (givenDir.empty()) {
+        RegisterBenchmark("BM_Search", BM_Search)
+            ->Arg(0)
+            ->Arg(1)
+            ->Arg(2)
+            ->Unit(benchmark::kMillisecond);
+        RegisterBenchmark("BM_MemmemScan", BM_MemmemScan)
+            ->Arg(0)
+            ->Arg(1)
+            ->Arg(2)
+            ->Unit(benchmark::kMillisecond);
+        RegisterBenchmark("BM_BuildSearchIndex", BM_BuildSearchIndex)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+        RegisterBenchmark("BM_ReadDocumentBytes", BM_ReadDocumentBytes)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+        RegisterBenchmark("BM_ReadDocumentPlainText", BM_ReadDocumentPlainText)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    } else {
+        RegisterBenchmark("BM_Search/data", BM_Search)->Unit(benchmark::kMillisecond);
+        RegisterBenchmark("BM_MemmemScan/data", BM_MemmemScan)->Unit(benchmark::kMillisecond);
+        RegisterBenchmark("BM_BuildSearchIndex/data", BM_BuildSearchIndex)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2);
+        RegisterBenchmark("BM_ReadDocumentBytes/data", BM_ReadDocumentBytes)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,7 @@
 // Loading the recipe index against the plainest way to read the same file: line by line
 // with std::getline. Run: build/bin/bench_store; compare Load/N with PlainLines/N.
+// With --data DIR (before any benchmark flag) both run on that installation's index
+// instead, as Load/data and PlainLines/data; bench/run uses that.
 
 #include "IndexGenerator.h"
 
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <string_view>
 
 namespace {
 
@@ -22,18 +25,35 @@ const std::filesystem::path &installation(int recipes)
     if (found != made.end()) {
         return found->second;
     }
-    std::string pattern = (std::filesystem::temp_directory_path() / "panelume-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "panelume-bench-XXXXXX").string();
     const std::filesystem::path root = ::mkdtemp(pattern.data());
     std::filesystem::create_directories(root / "dados" / "rdg");
-    if (!text::writeFileAtomic(root / "dados" / "rdg" / "index.rdg", bench::generateIndex(recipes))) {
+    if (!text::writeFileAtomic(root / "dados" / "rdg" / "index.rdg",
+                               bench::generateIndex(recipes))) {
         std::abort();
     }
     return made.emplace(recipes, root).first->second;
 }
 
+// The installation given with --data, when there is one.
+std::filesystem::path &givenInstallation()
+{
+    static std::filesystem::path given;
+    return given;
+}
+
+const std::filesystem::path &installationFor(const benchmark::State &state)
+{
+    if (!givenInstallation().empty()) {
+        return givenInstallation();
+    }
+    return installation(static_cast<int>(state.range(0)));
+}
+
 void PlainLines(benchmark::State &state)
 {
-    const auto path = installation(static_cast<int>(state.range(0))) / "dados" / "rdg" / "index.rdg";
+    const auto path = installationFor(state) / "dados" / "rdg" / "index.rdg";
     for (auto _ : state) {
         std::ifstream in(path, std::ios::binary);
         std::string line;
@@ -49,7 +69,7 @@ void PlainLines(benchmark::State &state)
 void Load(benchmark::State &state)
 {
     store::StderrMessages messages;
-    store::TReceitas recipes(installation(static_cast<int>(state.range(0))), messages);
+    store::TReceitas recipes(installationFor(state), messages);
     for (auto _ : state) {
         if (!recipes.load()) {
             state.SkipWithError("load failed");
@@ -58,19 +78,35 @@ void Load(benchmark::State &state)
     }
 }
 
-BENCHMARK(PlainLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(Load)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 2 && std::string_view(argv[1]) == "--data") {
+        givenInstallation() = argv[2];
+        argv[2] = argv[0];
+        argc -= 2;
+        argv += 2;
+        benchmark::RegisterBenchmark("PlainLines/data", PlainLines)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Load/data", Load)->Unit(benchmark::kMillisecond);
+    } else {
+        benchmark::RegisterBenchmark("PlainLines", PlainLines)
+            ->Arg(10000)
+            ->Arg(100000)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Load", Load)
+            ->Arg(10000)
+            ->Arg(100000)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (int size : {10000, 100000}) {
-        std::error_code ec;
-        std::filesystem::remove_all(installation(size), ec);
+    if (givenInstallation().empty()) {
+        for (int size : {10000, 100000}) {
+            std::error_code ec;
+            std::filesystem::remove_all(installation(size), ec);
+        }
     }
     return 0;
 }

@@ -4,6 +4,11 @@
 // 100,000 recipes. Needs xvfb-run.
 //
 //   bench_viewer_startup [RECIPES_FOR_MEMORY]   (default 100000)
+//   bench_viewer_startup --data INSTALLATION --empty INSTALLATION
+// The second form measures the viewer over the given installation against the same
+// installation without recipes and prints, for bench/run, "ROW|viewer start|ours|empty"
+// (processor seconds from start to idle, the better of two runs) and
+// "ROW|viewer memory|ours|empty" (peak megabytes).
 // Targets: start-up within 1.5x of the empty notebook; idle under 1 % of one core;
 // peak memory under 300 MB.
 
@@ -15,6 +20,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +28,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <signal.h>
@@ -82,14 +89,18 @@ fs::path makeNotebook(const fs::path &root, std::size_t recipes, std::size_t doc
     }
     QImage skin(400, 300, QImage::Format_RGB32);
     skin.fill(Qt::white);
-    (void)richtext::writeJpeg(skin, QString::fromStdString((root / "dados/cfg/opened.jpg").string()));
+    (void)richtext::writeJpeg(skin,
+                              QString::fromStdString((root / "dados/cfg/opened.jpg").string()));
     return root;
 }
 
-Run measure(const fs::path &viewer, const fs::path &home)
+Run measure(const fs::path &viewer, const fs::path &home, bool idle = true)
 {
     const fs::path log = home / "pages.log";
     const fs::path pidFile = home / "viewer.pid";
+    std::error_code ec;
+    fs::remove(log, ec);
+    fs::remove(pidFile, ec);
     const pid_t child = ::fork();
     if (child == 0) {
         ::setpgid(0, 0);
@@ -111,8 +122,10 @@ Run measure(const fs::path &viewer, const fs::path &home)
     pidStream >> pid;
     if (pid > 0) {
         run.startSeconds = cpuSeconds(pid);
-        std::this_thread::sleep_for(10s);
-        run.idleSeconds = cpuSeconds(pid) - run.startSeconds;
+        if (idle) {
+            std::this_thread::sleep_for(10s);
+            run.idleSeconds = cpuSeconds(pid) - run.startSeconds;
+        }
         run.peakMegabytes = peakMegabytes(pid);
     }
     ::kill(-child, SIGTERM);
@@ -133,8 +146,27 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_viewer_startup: xvfb-run is missing\n");
         return 1;
     }
-    const std::size_t large = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100000;
     const fs::path viewer = fs::canonical("/proc/self/exe").parent_path() / "Vedudozo";
+    if (argc == 5 && std::string_view(argv[1]) == "--data"
+        && std::string_view(argv[3]) == "--empty") {
+        Run ours, empty;
+        for (int round = 0; round < 2; ++round) {
+            const Run e = measure(viewer, argv[4], false);
+            const Run o = measure(viewer, argv[2], false);
+            if (round == 0 || e.startSeconds < empty.startSeconds) {
+                empty.startSeconds = e.startSeconds;
+            }
+            if (round == 0 || o.startSeconds < ours.startSeconds) {
+                ours.startSeconds = o.startSeconds;
+            }
+            empty.peakMegabytes = std::max(empty.peakMegabytes, e.peakMegabytes);
+            ours.peakMegabytes = std::max(ours.peakMegabytes, o.peakMegabytes);
+        }
+        std::printf("ROW|viewer start|%.6f|%.6f\n", ours.startSeconds, empty.startSeconds);
+        std::printf("ROW|viewer memory|%.3f|%.3f\n", ours.peakMegabytes, empty.peakMegabytes);
+        return ours.startSeconds > 0 && empty.startSeconds > 0 ? 0 : 1;
+    }
+    const std::size_t large = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100000;
     char pattern[] = "/tmp/panelume-startup-bench-XXXXXX";
     const fs::path root = ::mkdtemp(pattern);
 

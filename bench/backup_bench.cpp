@@ -1,11 +1,16 @@
 // Backup and restore of a large generated notebook, timed against tar on the same files in
 // the same run. Usage: backup_bench [--recipes N] [--rounds R] [--dir FOLDER] [--keep]
+//                                   [--data INSTALLATION]
+// With --data the notebook of that installation is backed up (and the backup restored into
+// a fresh installation beside it, never over it) and one line per figure is printed for
+// bench/run: "ROW|backup|ours|tar cf" and "ROW|restore|ours|tar xf", in seconds.
 
 #include "NotebookGenerator.h"
 
-#include "platform/InstallPaths.h"
 #include "notebook/BackupRestore.h"
+#include "platform/InstallPaths.h"
 #include "platform/Services.h"
+#include "text/Files.h"
 
 #include <QCoreApplication>
 
@@ -112,6 +117,38 @@ void restoreOrDie(const fs::path &home, const fs::path &backup)
     }
 }
 
+// The rows of bench/run over an installation that is only read: the best of `rounds`.
+void measureGiven(const fs::path &given, const fs::path &work, int rounds)
+{
+    const fs::path tarFile = work / "rdg.tar";
+    const fs::path backup = work / "copia.bkr";
+    double tarC = 1e9, ours = 1e9, tarX = 1e9, restore = 1e9;
+    for (int r = 0; r < rounds; ++r) {
+        tarC = std::min(tarC, seconds([&] {
+                            shell("tar cf " + quoted(tarFile) + " -C " + quoted(given / "dados")
+                                  + " rdg");
+                        }));
+        ours = std::min(ours, seconds([&] { backupOrDie(given, backup); }));
+
+        const fs::path untar = work / "untar";
+        fs::create_directories(untar);
+        tarX = std::min(
+            tarX, seconds([&] { shell("tar xf " + quoted(tarFile) + " -C " + quoted(untar)); }));
+        text::removeTree(untar);
+        fs::remove(tarFile);
+
+        // Restored into a fresh installation whose store is empty.
+        const fs::path target = work / "restored";
+        fs::create_directories(target / "dados" / "rdg");
+        restore = std::min(restore, seconds([&] { restoreOrDie(target, backup); }));
+        text::removeTree(target);
+        fs::remove(backup);
+    }
+    std::printf("ROW|backup|%.6f|%.6f\n", ours, tarC);
+    std::printf("ROW|restore|%.6f|%.6f\n", restore, tarX);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -121,6 +158,7 @@ int main(int argc, char **argv)
     int rounds = 2;
     bool keep = false;
     fs::path work;
+    fs::path given;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--recipes" && i + 1 < argc) {
@@ -129,11 +167,14 @@ int main(int argc, char **argv)
             rounds = std::max(1, std::stoi(argv[++i]));
         } else if (arg == "--dir" && i + 1 < argc) {
             work = argv[++i];
+        } else if (arg == "--data" && i + 1 < argc) {
+            given = argv[++i];
         } else if (arg == "--keep") {
             keep = true;
         } else {
             std::fprintf(stderr,
-                         "uso: backup_bench [--recipes N] [--rounds R] [--dir PASTA] [--keep]\n");
+                         "uso: backup_bench [--recipes N] [--rounds R] [--dir PASTA] [--keep] "
+                         "[--data INSTALACAO]\n");
             return 2;
         }
     }
@@ -145,6 +186,11 @@ int main(int argc, char **argv)
         work = pattern;
     }
     fs::create_directories(work);
+    if (!given.empty()) {
+        measureGiven(given, work, rounds);
+        fs::remove_all(work);
+        return 0;
+    }
     const fs::path full = work / "full";
     const fs::path half = work / "half";
     const fs::path tarFile = work / "rdg.tar";
@@ -165,8 +211,8 @@ int main(int argc, char **argv)
                 static_cast<double>(bytes) / 1e6, generated);
 
     double tarC = 1e9, tarCSync = 1e9, ours = 1e9;
-    const std::string tarCreate
-        = "tar cf " + quoted(tarFile) + " -C " + quoted(full / "dados") + " rdg";
+    const std::string tarCreate =
+        "tar cf " + quoted(tarFile) + " -C " + quoted(full / "dados") + " rdg";
     for (int r = 0; r < rounds; ++r) {
         tarC = std::min(tarC, seconds([&] { shell(tarCreate); }));
         tarCSync = std::min(tarCSync, seconds([&] {
@@ -199,8 +245,8 @@ int main(int argc, char **argv)
         emptyStore(full);
         restoreEmpty = std::min(restoreEmpty, seconds([&] { restoreOrDie(full, backup); }));
         emptyStore(half);
-        restoreHalfEmpty
-            = std::min(restoreHalfEmpty, seconds([&] { restoreOrDie(half, halfBackup); }));
+        restoreHalfEmpty =
+            std::min(restoreHalfEmpty, seconds([&] { restoreOrDie(half, halfBackup); }));
     }
 
     // Restore over a whole store already on disk, which is then removed: against tar

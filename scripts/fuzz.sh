@@ -16,6 +16,7 @@ cmake --build "$build" --target fuzzers -- -j"$(nproc)"
 seeds() {
     case "$1" in
     fuzz_index) find "$root/tests/data" -name '*.rdg' ;;
+    fuzz_search) find "$root/fuzz/seeds" -name '*.search' ;;
     fuzz_rtf) find "$root/tests/data" -name '*.rtf' ;;
     fuzz_container | fuzz_restore) find "$root/fuzz/seeds" -name '*.bkr' ;;
     fuzz_jpeg) find "$root/fuzz/seeds" "$root/tests/data" -name '*.jpg' -size -200k ;;
@@ -26,7 +27,7 @@ mkdir -p "$build/findings"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
-for target in fuzz_index fuzz_rtf fuzz_container fuzz_jpeg fuzz_restore; do
+for target in fuzz_index fuzz_rtf fuzz_container fuzz_jpeg fuzz_restore fuzz_search; do
     corpus="$build/corpus/$target"
     mkdir -p "$corpus"
     seeds "$target" | while read -r seed; do cp -n "$seed" "$corpus/" 2>/dev/null || true; done
