@@ -9,6 +9,7 @@
 #include "text/Strings.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <cstring>
 
 namespace store {
@@ -100,6 +101,7 @@ Status TReceitas::load()
         pictures = text::listFiles(pictureDir, "*.jpg");
     }
 
+    std::unordered_set<std::string_view> seenSpellings; // views into the content
     Entry *current = nullptr;
     text::forEachLine(content, [&](std::string_view line) {
         if (line.empty() || line.front() != '[') {
@@ -128,13 +130,17 @@ Status TReceitas::load()
             const Span where = spanOf(category);
             m_items.push_back({where.offset, where.length | Item::categoryBit});
             ++current->itemCount;
-            const bool known = std::any_of(m_categories.begin(), m_categories.end(),
-                                           [category](const std::string &c) {
-                                               return c == category
-                                                      || text::equalsIgnoreCase(c, category);
-                                           });
-            if (!known) {
-                m_categories.emplace_back(category);
+            // A notebook spells its few categories the same way thousands of times: a
+            // spelling met before is known without comparing it with every category.
+            if (seenSpellings.insert(category).second) {
+                const bool known = std::any_of(m_categories.begin(), m_categories.end(),
+                                               [category](const std::string &c) {
+                                                   return c == category
+                                                          || text::equalsIgnoreCase(c, category);
+                                               });
+                if (!known) {
+                    m_categories.emplace_back(category);
+                }
             }
         } else if (kind == "[OBJ]") {
             const Span where = spanOf(line);

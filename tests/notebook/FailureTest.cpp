@@ -4,6 +4,7 @@
 #include "BackupRecorder.h"
 #include "notebook/BackupRestore.h"
 #include "notebook/RecipeSave.h"
+#include "notebook/SearchIndex.h"
 #include "platform/InstallPaths.h"
 #include "store/TReceitas.h"
 #include "store/TStringTokenizer.h"
@@ -277,6 +278,20 @@ TEST_F(FullDisk, RestoreLeavesTheStoreAsItWasUntilEverythingFits)
         return restore.restoreFrom(q(backupFile)) == Outcome::Succeeded;
     });
     EXPECT_EQ(snapshot(home / "dados/rdg"), backedUp);
+}
+
+TEST_F(FullDisk, SearchIndexRebuildKeepsTheFormerIndexUntilTheNewOneFits)
+{
+    const fs::path home = *disk / "home";
+    layOutNotebook(home, 300);
+    fillUntilItSucceeds(home, [&] {
+        notebook::SearchIndex index(home);
+        return index.build().ok();
+    });
+    notebook::SearchIndex rebuilt(home);
+    ASSERT_TRUE(rebuilt.load());
+    EXPECT_EQ(rebuilt.lineCount(), 300u);
+    EXPECT_EQ(rebuilt.search("numero 299").size(), 1u);
 }
 
 // A restore stopped dead at each of its steps, as by a power cut or a kill: dados/rdg must
