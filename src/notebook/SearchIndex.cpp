@@ -139,9 +139,26 @@ store::Status SearchIndex::build(const Progress &progress)
     if (!index) {
         return store::Status::failure(store::Status::Kind::ReadFailed, error);
     }
+    // A notebook of 100,000 recipes has a search index of some 160 MB; holding the former
+    // lines while the new ones are made would double that. When the file still holds the
+    // former lines they are let go now, and read back from it should the build fail, since
+    // a failed build never writes the file.
+    const std::size_t formerSize = m_content.size();
+    std::error_code sizeError;
+    const bool formerOnDisk =
+        formerSize > 0 && std::filesystem::file_size(path(), sizeError) == formerSize && !sizeError;
+    if (formerOnDisk) {
+        std::string().swap(m_content);
+        std::vector<Line>().swap(m_lines);
+    }
+    auto keepFormer = [&] {
+        if (formerOnDisk) {
+            (void)load();
+        }
+    };
     const std::filesystem::path documents = m_installDir / files::recipeDocuments;
     std::string out;
-    out.reserve(index->size());
+    out.reserve(std::max(index->size(), formerSize + formerSize / 16));
     std::string current;
     std::string pendingName;
     std::size_t recipes = 0;
@@ -196,6 +213,7 @@ store::Status SearchIndex::build(const Progress &progress)
         }
     });
     if (failed) {
+        keepFormer();
         return store::Status::failure(store::Status::Kind::ReadFailed, error);
     }
     if (!current.empty()) {
@@ -203,6 +221,8 @@ store::Status SearchIndex::build(const Progress &progress)
         out += "\r\n";
     }
     if (!text::writeFileAtomic(path(), out, &error)) {
+        out = std::string();
+        keepFormer();
         return store::Status::failure(store::Status::Kind::WriteFailed, error);
     }
     adopt(std::move(out));

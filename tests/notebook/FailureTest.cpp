@@ -284,10 +284,16 @@ TEST_F(FullDisk, SearchIndexRebuildKeepsTheFormerIndexUntilTheNewOneFits)
 {
     const fs::path home = *disk / "home";
     layOutNotebook(home, 300);
+    notebook::SearchIndex index(home);
+    ASSERT_TRUE(index.load());
     fillUntilItSucceeds(home, [&] {
-        notebook::SearchIndex index(home);
-        return index.build().ok();
+        if (index.build().ok()) {
+            return true;
+        }
+        EXPECT_EQ(index.search("receita 1").size(), 1u) << "the former lines are gone";
+        return false;
     });
+    EXPECT_EQ(index.lineCount(), 300u);
     notebook::SearchIndex rebuilt(home);
     ASSERT_TRUE(rebuilt.load());
     EXPECT_EQ(rebuilt.lineCount(), 300u);
