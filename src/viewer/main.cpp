@@ -6,6 +6,7 @@
 #include "platform/QtDialogs.h"
 #include "platform/Services.h"
 #include "platform/StoreMessages.h"
+#include "viewer/ViewerWindows.h"
 #include "viewer/kernel/KernelDriver.h"
 #include "viewer/kernel/Tkernel.h"
 #include "viewer/loading/LoadingWindow.h"
@@ -37,6 +38,8 @@ int main(int argc, char **argv)
     viewer::Tfr_pesquisa search(services, kernel.searchIndex());
     viewer::Tfr_caderno_aberto notebook(services, kernel, search);
     kernel.attachNotebook(notebook);
+    viewer::ViewerWindows windows(services, kernel, notebook);
+    kernel.setLaterWindows(windows);
     if (const QScreen *screen = QApplication::primaryScreen()) {
         kernel.setScreenSize(screen->size());
         notebook.move(screen->geometry().center() - notebook.rect().center());

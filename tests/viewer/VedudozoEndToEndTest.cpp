@@ -173,9 +173,9 @@ TEST(VedudozoProgram, TurnsPagesSearchesAndReloadsOnAVirtualScreen)
         }
     } endGroup{child, x};
 
-    // Up on the first pages, with the search index built at start.
-    ASSERT_TRUE(waitFor([&] { return lastLine(log) == "0\t\t"; }, 120s));
-    EXPECT_TRUE(fs::exists(home / "dados/rdg/search.rdg"));
+    // The search index is built at start, before the cover replaces the loading window.
+    ASSERT_TRUE(waitFor([&] { return fs::exists(home / "dados/rdg/search.rdg"); }, 120s));
+    ASSERT_TRUE(waitFor([&] { return fs::exists(displayFile); }, 20s));
     const std::string where = readBytes(displayFile);
     const std::size_t newline = where.find('\n');
     ASSERT_NE(newline, std::string::npos);
@@ -185,6 +185,13 @@ TEST(VedudozoProgram, TurnsPagesSearchesAndReloadsOnAVirtualScreen)
     ::setenv("XAUTHORITY", authority.c_str(), 1);
     x.display = x.openDisplay(display.c_str());
     ASSERT_NE(x.display, nullptr) << display;
+
+    // The cover stands in the middle of the screen: Enter on it opens the notebook at its
+    // first pages.
+    std::this_thread::sleep_for(1500ms);
+    x.click(640, 512);
+    x.key("Return");
+    ASSERT_TRUE(waitFor([&] { return lastLine(log) == "0\t\t"; }, 30s)) << lastLine(log);
 
     const auto pageIs = [&](const std::string &page) {
         return waitFor([&] { return lastLine(log).starts_with(page + '\t'); }, 20s);
