@@ -42,7 +42,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-
     QImage m_picture;
     QImage m_scaled;
     bool m_movable = true;

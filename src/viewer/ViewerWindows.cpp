@@ -104,15 +104,15 @@ void ViewerWindows::exportRecipe(Export kind, unsigned recipe, Side side)
     }
     const platform::RichEdit *page = side == Side::Left ? m_notebook.re1esq : m_notebook.re1dir;
     notebook::RecipeExport exporter(m_services);
-    (void)exporter.run(exportKindOf(kind),
-                       {m_kernel.recipes().getRecipe(static_cast<int>(recipe)), *page->document(),
-                        page->width()});
+    (void)exporter.run(exportKindOf(kind), {m_kernel.recipes().getRecipe(static_cast<int>(recipe)),
+                                            *page->document(), page->width()});
 }
 
 void ViewerWindows::showResourceZoom(const QString &path)
 {
     if (!m_resourceZoom.loadResource(path)) {
-        m_services.dialogs.showMessage(QStringLiteral("Não foi possível abrir o recurso\n\n") + path,
+        m_services.dialogs.showMessage(QStringLiteral("Não foi possível abrir o recurso\n\n")
+                                           + path,
                                        platform::Dialogs::Icon::Error);
         return;
     }

@@ -14,8 +14,45 @@
 #include "viewer/search/Tfr_pesquisa.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QScreen>
+
+namespace {
+
+// Appends a line to the page log whenever a watched window shows: its name and geometry.
+class ShowLogger : public QObject
+{
+public:
+    ShowLogger(QString log, QObject *parent) : QObject(parent), m_log(std::move(log)) {}
+    void watch(QWidget *window, const char *name)
+    {
+        window->setProperty("panelumeLogName", QByteArray(name));
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            const auto *window = static_cast<QWidget *>(watched);
+            QFile file(m_log);
+            if (file.open(QIODevice::Append)) {
+                const QRect g = window->geometry();
+                file.write(window->property("panelumeLogName").toByteArray() + '\t'
+                           + QByteArray::number(g.x()) + '\t' + QByteArray::number(g.y()) + '\t'
+                           + QByteArray::number(g.width()) + '\t' + QByteArray::number(g.height())
+                           + '\n');
+            }
+        }
+        return false;
+    }
+
+private:
+    QString m_log;
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -46,10 +83,14 @@ int main(int argc, char **argv)
     }
     kernel.setLoadingDone([loading] { loading->deleteLater(); });
 
-    // PANELUME_PAGE_LOG names a file that gets one line per rendering: the page pair and
-    // the names of the recipes shown. End-to-end tests follow the viewer through it.
+    // PANELUME_PAGE_LOG names a file that gets one line per rendering (the page pair and
+    // the names of the recipes shown) and one per showing of the cover or the notebook
+    // (its name and geometry). End-to-end tests follow the viewer through it.
     const QString pageLog = qEnvironmentVariable("PANELUME_PAGE_LOG");
     if (!pageLog.isEmpty()) {
+        auto *shows = new ShowLogger(pageLog, &app);
+        shows->watch(&windows.cover(), "capa");
+        shows->watch(&notebook, "caderno");
         kernel.setRenderObserver([&kernel, pageLog](const notebook::PageView &view) {
             QFile file(pageLog);
             if (!file.open(QIODevice::Append)) {

@@ -19,7 +19,8 @@
 
 namespace viewer {
 
-const QString TfrZoomReceita::printJobTitle = QStringLiteral("Dozozovu Zerazivi :: Impressão de receita");
+const QString TfrZoomReceita::printJobTitle =
+    QStringLiteral("Dozozovu Zerazivi :: Impressão de receita");
 
 TfrZoomReceita::TfrZoomReceita(const platform::Services &services, QMenu *exportMenu,
                                QWidget *parent)
