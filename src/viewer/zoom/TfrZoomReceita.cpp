@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -70,6 +71,10 @@ TfrZoomReceita::TfrZoomReceita(const platform::Services &services, QMenu *export
 
 void TfrZoomReceita::showRecipe(const store::TReceita &recipe)
 {
+    // "pagewidth" is the page's width as laid out: the window is laid out first.
+    show();
+    raise();
+    layout()->activate();
     // A recipe without a document or picture leaves that control hidden; the placement
     // tells the user what went wrong.
     if (recipe.countRichTexts() > 0) {
@@ -83,8 +88,6 @@ void TfrZoomReceita::showRecipe(const store::TReceita &recipe)
         img1->hide();
     }
     funclib::fitPageContent(*sb_receita);
-    show();
-    raise();
     sb_receita->ensureWidgetVisible(img1);
 }
 
