@@ -4,6 +4,7 @@
 #include "platform/Desktop.h"
 #include "platform/InstallPaths.h"
 #include "platform/QtDialogs.h"
+#include "platform/ScriptedDialogs.h"
 #include "platform/Services.h"
 #include "platform/StoreMessages.h"
 #include "viewer/ViewerWindows.h"
@@ -39,16 +40,25 @@ protected:
             QFile file(m_log);
             if (file.open(QIODevice::Append)) {
                 const QRect g = window->geometry();
-                file.write(window->property("panelumeLogName").toByteArray() + '\t'
-                           + QByteArray::number(g.x()) + '\t' + QByteArray::number(g.y()) + '\t'
-                           + QByteArray::number(g.width()) + '\t' + QByteArray::number(g.height())
-                           + '\n');
+                file.write(line(window->property("panelumeLogName").toByteArray(), g));
+                // The export button, whose place depends on the fonts' widths.
+                if (const auto *button = window->findChild<QWidget *>("bt_exportar_Left")) {
+                    file.write(line(
+                        "bt_exportar_Left",
+                        QRect(button->mapTo(window, QPoint(0, 0)) + g.topLeft(), button->size())));
+                }
             }
         }
         return false;
     }
 
 private:
+    static QByteArray line(const QByteArray &name, const QRect &g)
+    {
+        return name + '\t' + QByteArray::number(g.x()) + '\t' + QByteArray::number(g.y()) + '\t'
+               + QByteArray::number(g.width()) + '\t' + QByteArray::number(g.height()) + '\n';
+    }
+
     QString m_log;
 };
 
@@ -58,7 +68,14 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Panelume"));
-    platform::QtDialogs dialogs;
+    // PANELUME_DIALOG_SCRIPT names a file of planned answers (see planFromFile): end-to-end
+    // tests answer the viewer's dialogs through it. Otherwise the user answers.
+    platform::QtDialogs userDialogs;
+    platform::ScriptedDialogs plannedDialogs;
+    const QString dialogScript = qEnvironmentVariable("PANELUME_DIALOG_SCRIPT");
+    const bool planned = !dialogScript.isEmpty() && planFromFile(plannedDialogs, dialogScript);
+    platform::Dialogs &dialogs = planned ? static_cast<platform::Dialogs &>(plannedDialogs)
+                                         : static_cast<platform::Dialogs &>(userDialogs);
     platform::QtDesktop desktop;
     const platform::InstallPaths paths = platform::InstallPaths::ofRunningProgram();
     platform::StoreMessages messages(dialogs);

@@ -5,8 +5,10 @@
 // test extension, loaded at run time (the test is skipped without it or without xvfb-run).
 
 #include "support/NamedCase.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
+#include "richtext/RtfReader.h"
 #include "text/Cp1252.h"
 
 #include <gtest/gtest.h>
@@ -128,7 +130,8 @@ std::string lastLine(const fs::path &file)
             end = text.size();
         }
         const std::string line = text.substr(start, end - start);
-        if (!line.empty() && !line.starts_with("capa\t") && !line.starts_with("caderno\t")) {
+        if (!line.empty() && !line.starts_with("capa\t") && !line.starts_with("caderno\t")
+            && !line.starts_with("bt_")) {
             last = line;
         }
         start = end + 1;
@@ -167,8 +170,13 @@ std::pair<Place, int> lastShow(const fs::path &file, const std::string &name)
 class ViewerOnScreen
 {
 public:
-    ViewerOnScreen(XTest &x, const std::string &screen) : m_x(x)
+    // dialogScript: planned answers to the viewer's dialogs, one per line (empty: none).
+    ViewerOnScreen(XTest &x, const std::string &screen, const std::string &dialogScript = {})
+        : m_x(x)
     {
+        if (!dialogScript.empty()) {
+            writeBytes(home / "answers.txt", dialogScript);
+        }
         fs::copy(fs::path(PANELUME_BIN_DIR) / "dados", home / "dados", fs::copy_options::recursive);
         fs::remove(home / "dados/rdg/search.rdg");
         fs::create_directories(home / "pdf");
@@ -180,6 +188,9 @@ public:
             ::setenv("PANELUME_HOME", home.path().c_str(), 1);
             ::setenv("PANELUME_PAGE_LOG", log.c_str(), 1);
             ::setenv("PANELUME_PRINT_TO_PDF", (home / "pdf").c_str(), 1);
+            if (!dialogScript.empty()) {
+                ::setenv("PANELUME_DIALOG_SCRIPT", (home / "answers.txt").c_str(), 1);
+            }
             ::unsetenv("QT_QPA_PLATFORM");
             const char *asan = std::getenv("ASAN_OPTIONS");
             const std::string options = std::string(asan != nullptr ? asan : "")
@@ -208,7 +219,8 @@ public:
         std::string authority = where.substr(newline + 1);
         authority.erase(authority.find_last_not_of('\n') + 1);
         ::setenv("XAUTHORITY", authority.c_str(), 1);
-        m_x.display = m_x.openDisplay(where.substr(0, newline).c_str());
+        display = where.substr(0, newline);
+        m_x.display = m_x.openDisplay(display.c_str());
         started = m_x.display != nullptr;
     }
     ~ViewerOnScreen()
@@ -237,6 +249,7 @@ public:
 
     testsupport::TempDir home;
     const fs::path log = home / "pages.log";
+    std::string display;
     bool started = false;
 
 private:
@@ -308,6 +321,55 @@ TEST(VedudozoProgram, TurnsPagesSearchesAndReloadsOnAVirtualScreen)
         },
         30s));
     EXPECT_TRUE(waitFor([&] { return readBytes(log).size() > before.size(); }, 10s));
+}
+
+std::string withoutCarriageReturns(std::string text)
+{
+    std::erase(text, '\r');
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+TEST(VedudozoProgram, ExportsARecipeProgramThatShowsTheRecipeByItself)
+{
+    XTest x;
+    const fs::path bin = PANELUME_BIN_DIR;
+    if (!canRun(x) || ::access((bin / "x11_copy_text").c_str(), X_OK) != 0) {
+        GTEST_SKIP() << "no xvfb-run, no X test extension or no X11 client library";
+    }
+    testsupport::TempDir out;
+    const fs::path program = out / "acorda.exe";
+    // The save dialog gets the name, the success question a Yes (the program is then run).
+    ViewerOnScreen viewer(x, "1280x1024x24", "save " + (out / "acorda").string() + "\nyes\n");
+    ASSERT_TRUE(viewer.started);
+    ASSERT_TRUE(viewer.openFromCover()) << lastLine(viewer.log);
+    const Place notebook = lastShow(viewer.log, "caderno").first;
+    std::this_thread::sleep_for(700ms);
+    x.click(notebook.x + 300, notebook.y + 100);
+    x.key("Right");
+    x.key("Right");
+    ASSERT_TRUE(waitFor([&] { return lastLine(viewer.log).starts_with("2\t"); }, 20s));
+    ASSERT_TRUE(lastLine(viewer.log).starts_with("2\tAçorda Alentejana\t")) << lastLine(viewer.log);
+
+    // "exportar..." under the left page, then the menu's first item: the recipe program.
+    const Place button = lastShow(viewer.log, "bt_exportar_Left").first;
+    ASSERT_GT(button.width, 0);
+    x.click(button.x + button.width / 2, button.y + button.height / 2);
+    x.key("Down");
+    x.key("Return");
+    ASSERT_TRUE(waitFor([&] { return ::access(program.c_str(), X_OK) == 0; }, 30s));
+
+    ::setenv("DISPLAY", viewer.display.c_str(), 1);
+    const auto shown = testsupport::runProgram((bin / "x11_copy_text").string(),
+                                               {"Receita Autoexecutável", program.string()});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    const std::string expected =
+        richtext::rtfToPlainText(readBytes(bin / "dados/rdg/rtf/acorda_alentejana.rtf"))
+            .toStdString();
+    ASSERT_NE(expected.find("Açorda"), std::string::npos);
+    EXPECT_EQ(withoutCarriageReturns(shown.out), withoutCarriageReturns(expected));
 }
 
 struct ScreenCase
