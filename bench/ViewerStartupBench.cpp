@@ -172,7 +172,6 @@ Run measure(const fs::path &viewer, const fs::path &home, const std::string &dis
     const pid_t child = ::fork();
     if (child == 0) {
         ::setenv("PANELUME_HOME", home.c_str(), 1);
-        ::setenv("PANELUME_PAGE_LOG", (home / "pages.log").c_str(), 1);
         ::setenv("DISPLAY", display.c_str(), 1);
         ::unsetenv("QT_QPA_PLATFORM");
         const int devNull = ::open("/dev/null", O_WRONLY);
@@ -196,16 +195,9 @@ Run measure(const fs::path &viewer, const fs::path &home, const std::string &dis
         run.idleSeconds = cpuSeconds(child) - before;
     }
     run.peakMegabytes = peakMegabytes(child);
-    const bool running = ::kill(child, 0) == 0 && ::waitpid(child, nullptr, WNOHANG) == 0;
-    if (std::getenv("PANELUME_BENCH_DEBUG") != nullptr) {
-        std::fprintf(stderr, "running %d, log %d, polls %zu\n", running ? 1 : 0,
-                     fs::exists(home / "pages.log") ? 1 : 0, used.size());
-    }
     ::kill(child, SIGKILL);
     int status = 0;
-    struct rusage usage
-    {
-    };
+    rusage usage{};
     ::wait4(child, &status, 0, &usage);
     const auto seconds = [](const timeval &t) {
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
