@@ -21,6 +21,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Last: Xlib defines macros (None, True, Bool) that clash with GoogleTest's names.
 #include <X11/Xlib.h>
@@ -113,40 +114,68 @@ std::string lastLine(const fs::path &file)
     return start == std::string::npos ? text : text.substr(start + 1);
 }
 
-// A shown window named the title (or whose name holds it, unless exact), searched from the
-// top of the stack. Qt appends the program's display name to a window's own title, so only
-// the viewer's untitled and "Panelume" windows are named "Panelume" exactly.
-Window findWindow(Display *display, Window parent, const char *title, bool exact = false)
+// The shown windows named the title (or whose name holds it, unless exact), from the top of
+// the stack down. Qt appends the program's display name to a window's own title, so only
+// the viewer's windows titled "Panelume" (the notebook, the cover) are named so exactly.
+void shownWindows(Display *display, Window parent, const char *title, bool exact,
+                  std::vector<Window> &found)
 {
     Window root = 0;
     Window up = 0;
     Window *children = nullptr;
     unsigned count = 0;
     if (XQueryTree(display, parent, &root, &up, &children, &count) == 0) {
-        return 0;
+        return;
     }
-    Window found = 0;
-    for (unsigned i = count; i > 0 && found == 0; --i) {
+    for (unsigned i = count; i > 0; --i) {
         const Window child = children[i - 1];
-        char *name = nullptr;
         XWindowAttributes attributes{};
-        const bool shown = XGetWindowAttributes(display, child, &attributes) != 0
-                           && attributes.map_state == IsViewable;
+        if (XGetWindowAttributes(display, child, &attributes) == 0
+            || attributes.map_state != IsViewable) {
+            continue;
+        }
+        char *name = nullptr;
         if (XFetchName(display, child, &name) != 0 && name != nullptr) {
             const std::string named(name);
-            if (shown && (exact ? named == title : named.find(title) != std::string::npos)) {
-                found = child;
+            if (exact ? named == title : named.find(title) != std::string::npos) {
+                found.push_back(child);
             }
             XFree(name);
         }
-        if (found == 0 && shown) {
-            found = findWindow(display, child, title, exact);
-        }
+        shownWindows(display, child, title, exact, found);
     }
     if (children != nullptr) {
         XFree(children);
     }
-    return found;
+}
+
+Window findWindow(Display *display, const char *title, bool exact = false)
+{
+    std::vector<Window> found;
+    shownWindows(display, DefaultRootWindow(display), title, exact, found);
+    return found.empty() ? 0 : found.front();
+}
+
+int widthOf(Display *display, Window window)
+{
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    return attributes.width;
+}
+
+// The open notebook: of the viewer's windows named "Panelume", the widest (the cover, should
+// it still show, is narrower).
+Window findNotebook(Display *display)
+{
+    std::vector<Window> found;
+    shownWindows(display, DefaultRootWindow(display), "Panelume", true, found);
+    Window widest = 0;
+    for (const Window window : found) {
+        if (widest == 0 || widthOf(display, window) > widthOf(display, widest)) {
+            widest = window;
+        }
+    }
+    return widest;
 }
 
 struct Place
@@ -237,16 +266,24 @@ void insertThenSearch(const fs::path &home)
     Display *display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
     const CloseDisplay closeDisplay{display};
+    // A window may go between listing it and asking about it (the loading window does):
+    // such an error is no reason to end the test, which Xlib's default handler would do.
+    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
     const EndProcess viewer{start(home, log, "Vedudozo", nullptr)};
     ASSERT_GT(viewer.pid, 0);
 
-    // The viewer opens either on its notebook or on its cover, where Enter opens the notebook;
-    // an Enter that reaches the loading window instead does nothing.
-    const auto notebookShown = [&] { return !lastLine(log).empty(); };
+    // The viewer opens either on its notebook or on its cover (the narrower window named
+    // "Panelume"), where Enter opens the notebook.
+    constexpr int coverWidthAtMost = 500;
+    const auto notebookShown = [&] {
+        const Window notebook = findNotebook(display);
+        return notebook != 0 && widthOf(display, notebook) > coverWidthAtMost
+               && !lastLine(log).empty();
+    };
     for (int attempt = 0; attempt < 40 && !waitFor(notebookShown, 3s); ++attempt) {
-        if (const Window shown = findWindow(display, DefaultRootWindow(display), "Panelume", true);
-            shown != 0) {
-            XSetInputFocus(display, shown, RevertToParent, CurrentTime);
+        if (const Window cover = findWindow(display, "Panelume", true);
+            cover != 0 && widthOf(display, cover) <= coverWidthAtMost) {
+            XSetInputFocus(display, cover, RevertToParent, CurrentTime);
             XFlush(display);
             std::this_thread::sleep_for(300ms);
             x.key(display, XK_Return);
@@ -260,7 +297,7 @@ void insertThenSearch(const fs::path &home)
         Window window = 0;
         ASSERT_TRUE(waitFor(
             [&] {
-                window = findWindow(display, DefaultRootWindow(display), "Pluvarte");
+                window = findWindow(display, "Pluvarte");
                 return window != 0;
             },
             30s))
@@ -300,13 +337,13 @@ void insertThenSearch(const fs::path &home)
 
     // The notebook gets the keyboard (a click on its left page), turns to the index and
     // searches in the index's search row.
-    const Window notebook = findWindow(display, DefaultRootWindow(display), "Panelume", true);
+    const Window notebook = findNotebook(display);
     ASSERT_NE(notebook, 0u);
     const Place at = placeOf(display, notebook);
     XSetInputFocus(display, notebook, RevertToParent, CurrentTime);
     XFlush(display);
     std::this_thread::sleep_for(500ms);
-    x.click(display, at.x + at.width / 4, at.y + at.height / 4);
+    x.click(display, at.x + 300, at.y + 100);
     x.key(display, XK_Right);
     ASSERT_TRUE(waitFor([&] { return lastLine(log).starts_with("1\t"); }, 20s)) << lastLine(log);
     std::this_thread::sleep_for(500ms);
