@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 namespace store {
 
@@ -101,6 +102,7 @@ Status TReceitas::load()
     }
 
     Entry *current = nullptr;
+    std::unordered_set<std::string_view> seenCategories; // views into the file's bytes
     text::forEachLine(content, [&](std::string_view line) {
         if (line.empty() || line.front() != '[') {
             return; // no kind of line the grammar knows
@@ -128,6 +130,11 @@ Status TReceitas::load()
             const Span where = spanOf(category);
             m_items.push_back({where.offset, where.length | Item::categoryBit});
             ++current->itemCount;
+            // Most lines repeat a category exactly as it was seen before: those are known
+            // without comparing letter case against every category.
+            if (seenCategories.contains(category)) {
+                return;
+            }
             const bool known = std::any_of(m_categories.begin(), m_categories.end(),
                                            [category](const std::string &c) {
                                                return c == category
@@ -136,6 +143,7 @@ Status TReceitas::load()
             if (!known) {
                 m_categories.emplace_back(category);
             }
+            seenCategories.insert(category);
         } else if (kind == "[OBJ]") {
             const Span where = spanOf(line);
             m_items.push_back({where.offset, where.length});
