@@ -6,6 +6,7 @@
 
 #include "support/NamedCase.h"
 #include "support/RunProgram.h"
+#include "support/PageLog.h"
 #include "support/TempDir.h"
 
 #include "richtext/RtfReader.h"
@@ -118,25 +119,9 @@ bool waitFor(const std::function<bool()> &done, std::chrono::seconds limit = 60s
     return done();
 }
 
-// The last line of the page log that tells a rendering (lines of window showings aside).
 std::string lastLine(const fs::path &file)
 {
-    const std::string text = fs::exists(file) ? readBytes(file) : std::string();
-    std::string last;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        const std::string line = text.substr(start, end - start);
-        if (!line.empty() && !line.starts_with("capa\t") && !line.starts_with("caderno\t")
-            && !line.starts_with("bt_")) {
-            last = line;
-        }
-        start = end + 1;
-    }
-    return last;
+    return testsupport::lastPageLine(file);
 }
 
 struct Place

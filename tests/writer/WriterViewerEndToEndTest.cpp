@@ -6,6 +6,7 @@
 // end-to-end test sends them; the viewer gets clicks and keys through the X server's test
 // extension, loaded at run time (the test is skipped without it or without xvfb-run).
 
+#include "support/PageLog.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -106,12 +107,7 @@ bool waitFor(const std::function<bool()> &done, std::chrono::seconds limit)
 
 std::string lastLine(const fs::path &file)
 {
-    std::string text = fs::exists(file) ? readBytes(file) : std::string();
-    while (!text.empty() && text.back() == '\n') {
-        text.pop_back();
-    }
-    const std::size_t start = text.rfind('\n');
-    return start == std::string::npos ? text : text.substr(start + 1);
+    return testsupport::lastPageLine(file);
 }
 
 // The shown windows named the title (or whose name holds it, unless exact), from the top of
