@@ -5,9 +5,10 @@
 // test extension, loaded at run time (the test is skipped without it or without xvfb-run).
 
 #include "support/NamedCase.h"
-#include "support/RunProgram.h"
 #include "support/PageLog.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
+#include "support/Wait.h"
 
 #include "richtext/RtfReader.h"
 #include "text/Cp1252.h"
@@ -29,6 +30,8 @@
 #include <utility>
 
 namespace {
+
+using testsupport::waitFor;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -106,18 +109,6 @@ struct XTest
         std::this_thread::sleep_for(300ms);
     }
 };
-
-bool waitFor(const std::function<bool()> &done, std::chrono::seconds limit = 60s)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(100ms);
-    }
-    return done();
-}
 
 std::string lastLine(const fs::path &file)
 {

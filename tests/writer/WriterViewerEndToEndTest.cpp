@@ -8,6 +8,7 @@
 
 #include "support/PageLog.h"
 #include "support/TempDir.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,7 @@
 #include <vector>
 
 // Last: Xlib defines macros (None, True, Bool) that clash with GoogleTest's names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
+#include "support/X11Input.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -35,14 +34,13 @@ using testsupport::readBytes;
 
 namespace {
 
-constexpr const char *innerVariable = "PANELUME_WRITER_VIEWER_E2E_HOME";
+using testsupport::waitFor;
 
-std::string selfPath()
-{
-    char buffer[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
-}
+using testsupport::selfPath;
+using testsupport::sendKey;
+using testsupport::typeText;
+
+constexpr const char *innerVariable = "PANELUME_WRITER_VIEWER_E2E_HOME";
 
 // The few calls of libXtst the test needs: real pointer and keyboard events.
 struct XTest
@@ -92,18 +90,6 @@ struct XTest
         std::this_thread::sleep_for(300ms);
     }
 };
-
-bool waitFor(const std::function<bool()> &done, std::chrono::seconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(100ms);
-    }
-    return done();
-}
 
 std::string lastLine(const fs::path &file)
 {
@@ -191,31 +177,6 @@ Place placeOf(Display *display, Window window)
     XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &place.x, &place.y,
                           &child);
     return place;
-}
-
-void sendKey(Display *display, Window window, KeySym symbol, unsigned state = 0)
-{
-    XKeyEvent event{};
-    event.display = display;
-    event.window = window;
-    event.root = DefaultRootWindow(display);
-    event.time = CurrentTime;
-    event.same_screen = True;
-    event.keycode = XKeysymToKeycode(display, symbol);
-    event.state = state;
-    event.type = KeyPress;
-    XSendEvent(display, window, True, KeyPressMask, reinterpret_cast<XEvent *>(&event));
-    event.type = KeyRelease;
-    XSendEvent(display, window, True, KeyReleaseMask, reinterpret_cast<XEvent *>(&event));
-    XFlush(display);
-    ::usleep(60 * 1000);
-}
-
-void typeText(Display *display, Window window, const std::string &lowerCase)
-{
-    for (char c : lowerCase) {
-        sendKey(display, window, c == ' ' ? XK_space : static_cast<KeySym>(c));
-    }
 }
 
 pid_t start(const fs::path &home, const fs::path &pageLog, const char *program,
