@@ -13,17 +13,6 @@
 
 namespace funclib {
 
-PictureBox::PictureBox(QWidget *parent) : QLabel(parent)
-{
-    setScaledContents(true);
-}
-
-void PictureBox::setPicture(const QImage &picture)
-{
-    m_picture = picture;
-    setPixmap(QPixmap::fromImage(picture));
-}
-
 namespace {
 
 // Where the recipe's files lie under the installation directory.

@@ -5,11 +5,11 @@
 // object lines ask. Every window that shows a recipe (the viewer's pages and zoom, the
 // writer) places it through these, so it looks the same everywhere.
 
+#include "funclib/PictureBox.h"
 #include "platform/Services.h"
 #include "store/Status.h"
 
 #include <QImage>
-#include <QLabel>
 
 class QScrollArea;
 
@@ -22,18 +22,6 @@ class TReceita;
 
 namespace funclib {
 
-// A stretched picture: the image is drawn at whatever size the control is given.
-class PictureBox : public QLabel
-{
-    Q_OBJECT
-public:
-    explicit PictureBox(QWidget *parent = nullptr);
-    void setPicture(const QImage &picture);
-    const QImage &picture() const { return m_picture; }
-
-private:
-    QImage m_picture;
-};
 
 // Loads rich-text object i of the recipe into `control` (a child of the page's content)
 // and places it. Index problems are told in a message box and change nothing; a field

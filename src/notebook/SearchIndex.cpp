@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace notebook {
 
@@ -84,7 +85,8 @@ std::string SearchIndex::foldDocument(std::string_view cp1252)
 
 namespace {
 
-// fold of one Windows-1252 byte for a document's text: accents stripped, lowered.
+// fold of one Windows-1252 byte for a document's text: accents stripped, lowered; and the
+// same for the characters up to U+00FF, with line breaks dropped (-1).
 struct DocumentFold
 {
     DocumentFold()
@@ -94,40 +96,62 @@ struct DocumentFold
             const std::string stripped = text::stripAccents(one);
             table[b] = text::lowerCp1252(stripped.size() == 1 ? stripped[0] : one[0]);
         }
+        for (int c = 0; c < 256; ++c) {
+            latin[c] = c == '\r' || c == '\n'
+                           ? -1
+                           : static_cast<unsigned char>(
+                               table[static_cast<unsigned char>(text::unicodeToCp1252(c))]);
+        }
     }
     char table[256];
+    short latin[256];
 };
 
 // text(document) straight from the control's text: each character to Windows-1252 ('?'
-// for what it cannot hold), line breaks dropped, accents stripped, lowered; one pass, as a
+// for what it cannot hold, one for a surrogate pair), line breaks dropped, accents
+// stripped, lowered; one pass, fed piece by piece as the RTF reader finds the text, as a
 // notebook of thousands of documents is folded at every reload.
-void appendFoldedDocument(const QString &plain, std::string &out)
+class DocumentFolder
 {
-    static const DocumentFold fold;
-    const std::size_t start = out.size();
-    const auto size = static_cast<std::size_t>(plain.size());
-    out.resize(start + size);
-    char *to = out.data() + start;
-    const char16_t *from = reinterpret_cast<const char16_t *>(plain.constData());
-    for (std::size_t i = 0; i < size; ++i) {
-        const char16_t c = from[i];
-        char byte;
-        if (c < 0x80) {
-            if (c == u'\r' || c == u'\n') {
+public:
+    explicit DocumentFolder(std::string &out) : m_out(out) {}
+
+    void append(std::u16string_view piece)
+    {
+        static const DocumentFold fold;
+        const std::size_t start = m_out.size();
+        m_out.resize(start + piece.size());
+        char *to = m_out.data() + start;
+        bool afterHighSurrogate = m_afterHighSurrogate;
+        for (const char16_t c : piece) {
+            if (c < 0x100) {
+                afterHighSurrogate = false;
+                const short folded = fold.latin[c];
+                if (folded >= 0) {
+                    *to++ = static_cast<char>(folded);
+                }
                 continue;
             }
-            byte = static_cast<char>(c);
-        } else if (QChar::isHighSurrogate(c) && i + 1 < size
-                   && QChar::isLowSurrogate(from[i + 1])) {
-            ++i;
-            byte = '?';
-        } else {
-            byte = text::unicodeToCp1252(c);
+            if (std::exchange(afterHighSurrogate, false) && QChar::isLowSurrogate(c)) {
+                continue; // the pair's '?' is out already
+            }
+            char byte;
+            if (QChar::isHighSurrogate(c)) {
+                afterHighSurrogate = true; // the low half may come in the next piece
+                byte = '?';
+            } else {
+                byte = text::unicodeToCp1252(c);
+            }
+            *to++ = fold.table[static_cast<unsigned char>(byte)];
         }
-        *to++ = fold.table[static_cast<unsigned char>(byte)];
+        m_afterHighSurrogate = afterHighSurrogate;
+        m_out.resize(static_cast<std::size_t>(to - m_out.data()));
     }
-    out.resize(static_cast<std::size_t>(to - out.data()));
-}
+
+private:
+    std::string &m_out;
+    bool m_afterHighSurrogate = false;
+};
 
 } // namespace
 
@@ -161,6 +185,7 @@ store::Status SearchIndex::build(const Progress &progress)
     out.reserve(std::max(index->size(), formerSize + formerSize / 16));
     std::string current;
     std::string pendingName;
+    text::FileBuffer document; // one buffer for every document
     std::size_t recipes = 0;
     bool failed = false;
     text::forEachLine(*index, [&](std::string_view line) {
@@ -196,18 +221,18 @@ store::Status SearchIndex::build(const Progress &progress)
         } else if (fields.f0 == "[OBJ]" && fields.f1 == "[RICHTEXT]") {
             // The exact name first: looking for another letter case costs a folder scan.
             const std::string name = std::string(fields.f2) + ".rtf";
-            std::optional<std::string> bytes = text::readFile(documents / text::diskName(name));
-            if (!bytes) {
-                bytes = text::readFile(text::resolveIn(documents, name), &error);
-            }
-            if (!bytes) {
+            if (!document.read(documents / text::diskName(name))
+                && !document.read(text::resolveIn(documents, name), &error)) {
                 failed = true;
                 return;
             }
-            if (richtext::looksLikeRtf(*bytes)) {
-                appendFoldedDocument(richtext::rtfToPlainText(*bytes), current);
+            const std::string_view bytes = document.view();
+            if (richtext::looksLikeRtf(bytes)) {
+                DocumentFolder folder(current);
+                richtext::readPlainText(
+                    bytes, [&folder](std::u16string_view piece) { folder.append(piece); });
             } else {
-                current += foldDocument(*bytes);
+                current += foldDocument(bytes);
             }
             current += ';';
         }

@@ -1,5 +1,7 @@
 #include "platform/ScriptedDialogs.h"
 
+#include <QFile>
+
 namespace platform {
 
 namespace {
@@ -44,8 +46,8 @@ QString ScriptedDialogs::lastMessage() const
 
 bool ScriptedDialogs::allAnswersUsed() const
 {
-    return m_unexpected.isEmpty() && m_answers.empty() && m_savePaths.empty()
-           && m_openPaths.empty() && m_colors.empty() && m_texts.empty();
+    return m_unexpected.isEmpty() && m_answers.empty() && m_savePaths.empty() && m_openPaths.empty()
+           && m_colors.empty() && m_texts.empty();
 }
 
 void ScriptedDialogs::clear()
@@ -99,6 +101,47 @@ std::optional<QString> ScriptedDialogs::askText(const QString &title, const QStr
 {
     m_prompts.push_back({Prompt::Kind::Text, title + QStringLiteral(": ") + prompt, {}, {}});
     return takeNext(m_texts, m_unexpected, QStringLiteral("text: ") + prompt);
+}
+
+bool planFromFile(ScriptedDialogs &dialogs, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        line = line.trimmed();
+        if (line.isEmpty()) {
+            continue;
+        }
+        const qsizetype space = line.indexOf(QLatin1Char(' '));
+        const QString kind = space < 0 ? line : line.left(space);
+        const QString value = space < 0 ? QString() : line.mid(space + 1);
+        const std::optional<QString> path =
+            value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+        if (kind == QLatin1String("save")) {
+            dialogs.saveFileNext(path);
+        } else if (kind == QLatin1String("open")) {
+            dialogs.openFileNext(path);
+        } else if (kind == QLatin1String("yes")) {
+            dialogs.answerNext(Dialogs::Answer::Yes);
+        } else if (kind == QLatin1String("no")) {
+            dialogs.answerNext(Dialogs::Answer::No);
+        } else if (kind == QLatin1String("ok")) {
+            dialogs.answerNext(Dialogs::Answer::Ok);
+        } else if (kind == QLatin1String("cancel")) {
+            dialogs.answerNext(Dialogs::Answer::Cancel);
+        } else if (kind == QLatin1String("color")) {
+            dialogs.colorNext(value.isEmpty() ? std::nullopt
+                                              : std::optional<QColor>(QColor(value)));
+        } else if (kind == QLatin1String("text")) {
+            dialogs.textNext(path);
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace platform

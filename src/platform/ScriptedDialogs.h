@@ -57,4 +57,10 @@ private:
     std::deque<std::optional<QString>> m_texts;
 };
 
+// Plans the answers written in a file, one per line: "save PATH", "open PATH", "yes", "no",
+// "ok", "cancel", "color #RRGGBB", "text VALUE" ("save" or "open" alone cancels that dialog).
+// End-to-end tests answer a real program's dialogs this way (see PANELUME_DIALOG_SCRIPT);
+// false when the file cannot be read or holds a line of no known kind.
+[[nodiscard]] bool planFromFile(ScriptedDialogs &dialogs, const QString &path);
+
 } // namespace platform

@@ -11,7 +11,7 @@ ShapedPicture::ShapedPicture(QWidget *parent) : QWidget(parent) {}
 void ShapedPicture::setPicture(const QImage &picture)
 {
     m_picture = picture;
-    reshape();
+    updateOutline();
     update();
 }
 
@@ -20,7 +20,7 @@ QRegion ShapedPicture::outline() const
     return m_scaled.isNull() ? QRegion() : window()->mask();
 }
 
-void ShapedPicture::reshape()
+void ShapedPicture::updateOutline()
 {
     if (m_picture.isNull() || width() <= 0 || height() <= 0) {
         m_scaled = QImage();
@@ -43,11 +43,11 @@ void ShapedPicture::reshape()
         return;
     }
     // The window keeps the places of its other controls (the buttons on top of the
-    // picture), shown or not, so that showing one later needs no new outline.
+    // picture); showing or hiding one later calls for updateOutline().
     region = region.translated(mapTo(window(), QPoint(0, 0)));
     for (const QObject *child : window()->children()) {
         const auto *widget = qobject_cast<const QWidget *>(child);
-        if (widget != nullptr && widget != this && !widget->isWindow()) {
+        if (widget != nullptr && widget != this && !widget->isWindow() && !widget->isHidden()) {
             region += widget->geometry();
         }
     }
@@ -65,7 +65,7 @@ void ShapedPicture::paintEvent(QPaintEvent *)
 
 void ShapedPicture::resizeEvent(QResizeEvent *)
 {
-    reshape();
+    updateOutline();
 }
 
 void ShapedPicture::mousePressEvent(QMouseEvent *event)

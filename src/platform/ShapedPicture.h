@@ -24,6 +24,9 @@ public:
     void setMovable(bool movable) { m_movable = movable; }
     bool isMovable() const { return m_movable; }
 
+    // Takes the outline again, after a control on top of the picture was shown or hidden.
+    void updateOutline();
+
     // The outline as it is applied to the window (empty without a picture).
     QRegion outline() const;
 
@@ -39,8 +42,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    void reshape();
-
     QImage m_picture;
     QImage m_scaled;
     bool m_movable = true;

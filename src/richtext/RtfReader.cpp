@@ -188,6 +188,19 @@ int hexValue(char c)
     return -1;
 }
 
+// The bytes a run of plain text is made of: all but the syntax, line ends, zero and the
+// bytes above ASCII, which are read one by one.
+struct AsciiRunTable
+{
+    AsciiRunTable()
+    {
+        for (int b = 0; b < 0x80; ++b) {
+            inRun[b] = b != '\\' && b != '{' && b != '}' && b != '\r' && b != '\n' && b != '\0';
+        }
+    }
+    bool inRun[256] = {};
+};
+
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -292,6 +305,7 @@ private:
 
     // --- Text.
     void emitChar(char16_t c);
+    void emitAscii(std::string_view run);
     void emitByte(unsigned char byte);
     bool blanksBeforeDestination();
     void flushBytes();
@@ -400,18 +414,12 @@ void Parser::run()
                 }
                 flushBytes();
                 // A run of plain ASCII goes out in one piece.
+                static const AsciiRunTable runs;
                 std::size_t end = m_pos;
-                while (end < m_in.size()) {
-                    const char e = m_in[end];
-                    if (e == '\\' || e == '{' || e == '}' || e == '\r' || e == '\n' || e == '\0'
-                        || static_cast<unsigned char>(e) >= 0x80) {
-                        break;
-                    }
+                while (end < m_in.size() && runs.inRun[static_cast<unsigned char>(m_in[end])]) {
                     ++end;
                 }
-                for (std::size_t k = m_pos; k < end; ++k) {
-                    emitChar(static_cast<char16_t>(m_in[k]));
-                }
+                emitAscii(m_in.substr(m_pos, end - m_pos));
                 m_pos = end;
             } else if (d == Destination::FontTable) {
                 fontTableChar(c);
@@ -1142,6 +1150,28 @@ void Parser::emitChar(char16_t c)
     m_text += c;
 }
 
+// emitChar for each character of a run of plain ASCII, with the format looked at once.
+void Parser::emitAscii(std::string_view run)
+{
+    const CharState &ch = state().ch;
+    if (!m_text.empty() && !(m_textState == ch)) {
+        flushText();
+    }
+    if (m_text.empty()) {
+        m_textState = ch;
+    }
+    const std::size_t start = m_text.size();
+    m_text.resize(start + run.size());
+    char16_t *to = m_text.data() + start;
+    for (const char c : run) {
+        // Control characters other than the tab would split paragraphs inside the document.
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') {
+            *to++ = static_cast<char16_t>(c);
+        }
+    }
+    m_text.resize(static_cast<std::size_t>(to - m_text.data()));
+}
+
 void Parser::flushText()
 {
     if (m_text.empty()) {
@@ -1465,21 +1495,21 @@ private:
     QTextCharFormat m_lastFormat;
 };
 
-// Collects the plain text only.
+// Hands the plain text on, piece by piece.
 class PlainTextSink : public Sink
 {
 public:
-    explicit PlainTextSink(QString &out) : m_out(out) {}
+    explicit PlainTextSink(const PlainTextPiece &piece) : m_piece(piece) {}
 
     void text(const char16_t *chars, std::size_t count, const CharState &) override
     {
         openPending();
-        m_out.append(reinterpret_cast<const QChar *>(chars), static_cast<qsizetype>(count));
+        m_piece(std::u16string_view(chars, count));
     }
     void lineBreak(const CharState &) override
     {
         openPending();
-        m_out += QLatin1String("\r\n");
+        m_piece(u"\r\n");
     }
     void picture(const QImage &, double, double, bool, const CharState &) override
     {
@@ -1496,12 +1526,12 @@ private:
     void openPending()
     {
         if (m_pending) {
-            m_out += QLatin1String("\r\n");
+            m_piece(u"\r\n");
             m_pending = false;
         }
     }
 
-    QString &m_out;
+    const PlainTextPiece &m_piece;
     bool m_pending = false;
 };
 
@@ -1531,6 +1561,17 @@ bool readRtf(std::string_view rtf, QTextDocument &document)
     return true;
 }
 
+bool readPlainText(std::string_view rtf, const PlainTextPiece &piece)
+{
+    if (!looksLikeRtf(rtf)) {
+        return false;
+    }
+    Tables tables;
+    PlainTextSink sink(piece);
+    Parser(rtf, tables, sink).run();
+    return true;
+}
+
 QString rtfToPlainText(std::string_view rtf)
 {
     QString out;
@@ -1538,9 +1579,10 @@ QString rtfToPlainText(std::string_view rtf)
         return out;
     }
     out.reserve(static_cast<qsizetype>(rtf.size() / 2));
-    Tables tables;
-    PlainTextSink sink(out);
-    Parser(rtf, tables, sink).run();
+    readPlainText(rtf, [&out](std::u16string_view piece) {
+        out.append(reinterpret_cast<const QChar *>(piece.data()),
+                   static_cast<qsizetype>(piece.size()));
+    });
     return out;
 }
 

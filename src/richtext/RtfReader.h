@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,11 @@ bool readRtf(std::string_view rtf, QTextDocument &document);
 // line breaks end with CR LF as in RichEdit::plainTextCrLf, pictures are left out.
 // Empty when the input is no RTF.
 QString rtfToPlainText(std::string_view rtf);
+
+// The same text handed over in pieces as the reader finds it, for a caller that turns it
+// into something else at once instead of holding it. False when the input is no RTF.
+using PlainTextPiece = std::function<void(std::u16string_view piece)>;
+bool readPlainText(std::string_view rtf, const PlainTextPiece &piece);
 
 // The name the system's text converter knows a Windows or Mac code page by; null for a code
 // page the reader does not decode (its bytes are then read as Windows-1252).

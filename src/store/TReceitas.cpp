@@ -9,8 +9,8 @@
 #include "text/Strings.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <cstring>
+#include <unordered_set>
 
 namespace store {
 
@@ -101,8 +101,8 @@ Status TReceitas::load()
         pictures = text::listFiles(pictureDir, "*.jpg");
     }
 
-    std::unordered_set<std::string_view> seenSpellings; // views into the content
     Entry *current = nullptr;
+    std::unordered_set<std::string_view> seenCategories; // views into the file's bytes
     text::forEachLine(content, [&](std::string_view line) {
         if (line.empty() || line.front() != '[') {
             return; // no kind of line the grammar knows
@@ -130,18 +130,20 @@ Status TReceitas::load()
             const Span where = spanOf(category);
             m_items.push_back({where.offset, where.length | Item::categoryBit});
             ++current->itemCount;
-            // A notebook spells its few categories the same way thousands of times: a
-            // spelling met before is known without comparing it with every category.
-            if (seenSpellings.insert(category).second) {
-                const bool known = std::any_of(m_categories.begin(), m_categories.end(),
-                                               [category](const std::string &c) {
-                                                   return c == category
-                                                          || text::equalsIgnoreCase(c, category);
-                                               });
-                if (!known) {
-                    m_categories.emplace_back(category);
-                }
+            // Most lines repeat a category exactly as it was seen before: those are known
+            // without comparing letter case against every category.
+            if (seenCategories.contains(category)) {
+                return;
             }
+            const bool known = std::any_of(m_categories.begin(), m_categories.end(),
+                                           [category](const std::string &c) {
+                                               return c == category
+                                                      || text::equalsIgnoreCase(c, category);
+                                           });
+            if (!known) {
+                m_categories.emplace_back(category);
+            }
+            seenCategories.insert(category);
         } else if (kind == "[OBJ]") {
             const Span where = spanOf(line);
             m_items.push_back({where.offset, where.length});

@@ -9,6 +9,7 @@
 #include <thread>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -524,11 +525,20 @@ std::vector<std::string> listFiles(const fs::path &dir, std::string_view mask)
         }
     }
     const auto dots = static_cast<std::ptrdiff_t>(names.size());
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = cp1252Name(it->path().filename());
-        if (matchesMask(name, mask)) {
-            names.push_back(std::move(name));
+    // The names straight from the directory, without a path object per entry: a folder of
+    // ten thousand pictures is listed at every start.
+    if (DIR *stream = ::opendir(dir.c_str()); stream != nullptr) {
+        while (const dirent *entry = ::readdir(stream)) {
+            const std::string_view raw(entry->d_name);
+            if (raw == "." || raw == "..") {
+                continue;
+            }
+            std::string name = utf8ToCp1252(raw);
+            if (matchesMask(name, mask)) {
+                names.push_back(std::move(name));
+            }
         }
+        ::closedir(stream);
     }
     std::sort(names.begin() + dots, names.end());
     return names;

@@ -4,8 +4,10 @@
 #include "platform/Desktop.h"
 #include "platform/InstallPaths.h"
 #include "platform/QtDialogs.h"
+#include "platform/ScriptedDialogs.h"
 #include "platform/Services.h"
 #include "platform/StoreMessages.h"
+#include "viewer/ViewerWindows.h"
 #include "viewer/kernel/KernelDriver.h"
 #include "viewer/kernel/Tkernel.h"
 #include "viewer/loading/LoadingWindow.h"
@@ -13,14 +15,67 @@
 #include "viewer/search/Tfr_pesquisa.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QScreen>
+
+namespace {
+
+// Appends a line to the page log whenever a watched window shows: its name and geometry.
+class ShowLogger : public QObject
+{
+public:
+    ShowLogger(QString log, QObject *parent) : QObject(parent), m_log(std::move(log)) {}
+    void watch(QWidget *window, const char *name)
+    {
+        window->setProperty("panelumeLogName", QByteArray(name));
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            const auto *window = static_cast<QWidget *>(watched);
+            QFile file(m_log);
+            if (file.open(QIODevice::Append)) {
+                const QRect g = window->geometry();
+                file.write(line(window->property("panelumeLogName").toByteArray(), g));
+                // The export button, whose place depends on the fonts' widths.
+                if (const auto *button = window->findChild<QWidget *>("bt_exportar_Left")) {
+                    file.write(line(
+                        "bt_exportar_Left",
+                        QRect(button->mapTo(window, QPoint(0, 0)) + g.topLeft(), button->size())));
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    static QByteArray line(const QByteArray &name, const QRect &g)
+    {
+        return name + '\t' + QByteArray::number(g.x()) + '\t' + QByteArray::number(g.y()) + '\t'
+               + QByteArray::number(g.width()) + '\t' + QByteArray::number(g.height()) + '\n';
+    }
+
+    QString m_log;
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Panelume"));
-    platform::QtDialogs dialogs;
+    // PANELUME_DIALOG_SCRIPT names a file of planned answers (see planFromFile): end-to-end
+    // tests answer the viewer's dialogs through it. Otherwise the user answers.
+    platform::QtDialogs userDialogs;
+    platform::ScriptedDialogs plannedDialogs;
+    const QString dialogScript = qEnvironmentVariable("PANELUME_DIALOG_SCRIPT");
+    const bool planned = !dialogScript.isEmpty() && planFromFile(plannedDialogs, dialogScript);
+    platform::Dialogs &dialogs = planned ? static_cast<platform::Dialogs &>(plannedDialogs)
+                                         : static_cast<platform::Dialogs &>(userDialogs);
     platform::QtDesktop desktop;
     const platform::InstallPaths paths = platform::InstallPaths::ofRunningProgram();
     platform::StoreMessages messages(dialogs);
@@ -37,16 +92,22 @@ int main(int argc, char **argv)
     viewer::Tfr_pesquisa search(services, kernel.searchIndex());
     viewer::Tfr_caderno_aberto notebook(services, kernel, search);
     kernel.attachNotebook(notebook);
+    viewer::ViewerWindows windows(services, kernel, notebook);
+    kernel.setLaterWindows(windows);
     if (const QScreen *screen = QApplication::primaryScreen()) {
         kernel.setScreenSize(screen->size());
         notebook.move(screen->geometry().center() - notebook.rect().center());
     }
     kernel.setLoadingDone([loading] { loading->deleteLater(); });
 
-    // PANELUME_PAGE_LOG names a file that gets one line per rendering: the page pair and
-    // the names of the recipes shown. End-to-end tests follow the viewer through it.
+    // PANELUME_PAGE_LOG names a file that gets one line per rendering (the page pair and
+    // the names of the recipes shown) and one per showing of the cover or the notebook
+    // (its name and geometry). End-to-end tests follow the viewer through it.
     const QString pageLog = qEnvironmentVariable("PANELUME_PAGE_LOG");
     if (!pageLog.isEmpty()) {
+        auto *shows = new ShowLogger(pageLog, &app);
+        shows->watch(&windows.cover(), "capa");
+        shows->watch(&notebook, "caderno");
         kernel.setRenderObserver([&kernel, pageLog](const notebook::PageView &view) {
             QFile file(pageLog);
             if (!file.open(QIODevice::Append)) {

@@ -5,7 +5,7 @@
 #include "richtext/Jpeg.h"
 #include "text/Files.h"
 #include "text/Strings.h"
-#include "writer/PictureBox.h"
+#include "funclib/PictureBox.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -58,7 +58,7 @@ Tfr_picture_editor::Tfr_picture_editor(const platform::Services &services, QWidg
     QPalette white = panel_img->palette();
     white.setColor(QPalette::Window, Qt::white);
     panel_img->setPalette(white);
-    img = new PictureBox(panel_img);
+    img = new funclib::PictureBox(panel_img);
     img->setObjectName(QStringLiteral("img"));
     img->setGeometry(2, 2, 230, 225);
 

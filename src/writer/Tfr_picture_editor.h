@@ -14,9 +14,12 @@ class QLabel;
 class QPushButton;
 class QTimer;
 
+namespace funclib {
+class PictureBox;
+}
+
 namespace writer {
 
-class PictureBox;
 
 class Tfr_picture_editor : public QDialog
 {
@@ -62,7 +65,7 @@ private:
 
     QGroupBox *gbImg = nullptr;
     QLabel *panel_img = nullptr;
-    PictureBox *img = nullptr;
+    funclib::PictureBox *img = nullptr;
     QPushButton *bt_carregar = nullptr;
     QPushButton *bt_colar = nullptr;
     QPushButton *bt_salvar = nullptr;

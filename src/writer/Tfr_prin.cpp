@@ -10,7 +10,7 @@
 #include "text/Cp1252.h"
 #include "text/Files.h"
 #include "text/Strings.h"
-#include "writer/PictureBox.h"
+#include "funclib/PictureBox.h"
 #include "writer/Tfr_picture_editor.h"
 #include "writer/WriterRules.h"
 
@@ -164,7 +164,7 @@ void Tfr_prin::buildWindow()
     sb_receita->setWidget(sb_page);
     sb_receita->setWidgetResizable(false);
     sb_page->resize(560, 600);
-    img1 = new PictureBox(sb_page);
+    img1 = new funclib::PictureBox(sb_page);
     img1->setObjectName(QStringLiteral("img1"));
     img1->hide();
     check_img_tamanho_original =
@@ -245,7 +245,7 @@ void Tfr_prin::buildWindow()
     connect(lvCategorias, &QListWidget::currentRowChanged, this, &Tfr_prin::lvCategoriasChange);
     connect(lvReceitas, &QListWidget::currentRowChanged, this, &Tfr_prin::lvReceitasChange);
     connect(ed_nome_receita, &QLineEdit::textChanged, this, &Tfr_prin::ed_nome_receitaChange);
-    connect(img1, &PictureBox::clicked, this, &Tfr_prin::img1Click);
+    connect(img1, &funclib::PictureBox::clicked, this, &Tfr_prin::img1Click);
     connect(check_img_tamanho_original, &QCheckBox::toggled, this,
             &Tfr_prin::check_img_tamanho_originalClick);
     connect(re1, &QTextEdit::cursorPositionChanged, this, &Tfr_prin::re1SelectionChange);

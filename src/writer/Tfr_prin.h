@@ -31,9 +31,12 @@ namespace platform {
 class RichEdit;
 }
 
+namespace funclib {
+class PictureBox;
+}
+
 namespace writer {
 
-class PictureBox;
 class Tfr_picture_editor;
 
 class Tfr_prin : public QMainWindow
@@ -161,7 +164,7 @@ private:
     QToolButton *BulletsButton = nullptr;
     QScrollArea *sb_receita = nullptr;
     QWidget *sb_page = nullptr;
-    PictureBox *img1 = nullptr;
+    funclib::PictureBox *img1 = nullptr;
     QCheckBox *check_img_tamanho_original = nullptr;
     platform::RichEdit *re1 = nullptr;
     QMenu *popre = nullptr;

@@ -139,6 +139,22 @@ TEST_P(Search, FindsTheFoldedTermInNameCategoriesAndText)
     EXPECT_EQ(notebook::SearchIndex::statusText(hits.size()), c.status);
 }
 
+// Characters Windows-1252 cannot hold become one "?" each, a surrogate pair one in all, even
+// when a change of format falls between its halves; a paragraph break between the halves
+// leaves two lone halves.
+TEST(SearchIndex, CharactersOutsideWindows1252FoldToOneQuestionMarkEach)
+{
+    testsupport::TempDir dir;
+    testsupport::makeInstallation(dir.path(),
+                                  "[recName];R;\r\n[catName];C;\r\n"
+                                  "[OBJ];[RICHTEXT];doc;0;100;pagewidth;textheight;\r\n");
+    writeBytes(dir / "dados/rdg/rtf/doc.rtf",
+               R"x({\rtf1 A\u-10179?\b\u-8704?\b0 B\u8364?\u257?C\u-10179?\par\u-8704?D})x");
+    notebook::SearchIndex index(dir.path());
+    ASSERT_TRUE(index.build());
+    EXPECT_EQ(readBytes(dir / "dados/rdg/search.rdg"), "R;C;c;r;a?b\x80?c??d;\r\n");
+}
+
 TEST(SearchIndex, AMissingDocumentFailsTheBuildAndKeepsTheFormerIndex)
 {
     Notebook notebook;

@@ -242,6 +242,11 @@ TEST(Tfr_capa, TheWindowTakesTheOutlineOfItsPicture)
     EXPECT_FALSE(outline.contains(QPoint(5, cover.height() - 5)));
     // The buttons stay clickable even where the picture is cut away.
     EXPECT_TRUE(outline.contains(cover.bt_fechar->geometry().center()));
+    // The "mesa" button is part of the outline exactly while it shows.
+    const QPoint mesa = cover.bt_verdesktop->geometry().center();
+    EXPECT_FALSE(outline.contains(mesa));
+    cover.setDeskButtonVisible(true);
+    EXPECT_TRUE(cover.shape_capa->outline().contains(mesa));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "viewer/kernel/KernelDriver.h"
 #include "viewer/kernel/NotebookSurface.h"
+#include "viewer/loading/LoadingWindow.h"
 
 #include "support/TempDir.h"
 #include "support/TestServices.h"
@@ -10,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProgressBar>
 
 #include <gtest/gtest.h>
 
@@ -398,3 +400,22 @@ TEST(KernelDriver, APostAndTheWritersMessageRunTicksAndAnIdleKernelWaits)
 }
 
 } // namespace
+
+// The loading window's bar is drawn at most once a screen frame while a large notebook
+// loads, yet ends full, and a load that starts over shows from its start at once.
+TEST(LoadingWindow, TheBarEndsFullAndStartsOverAtOnce)
+{
+    testsupport::TempDir dir;
+    testsupport::TestServices ts(dir.path());
+    viewer::LoadingWindow loading(ts.services());
+    const auto *bar = loading.findChild<QProgressBar *>(QStringLiteral("progress"));
+    ASSERT_NE(bar, nullptr);
+    loading.setMaximum(100000);
+    for (int position = 1; position <= 100000; ++position) {
+        loading.setPosition(position);
+    }
+    EXPECT_EQ(bar->value(), 100000);
+    EXPECT_EQ(loading.position(), 100000);
+    loading.setPosition(100);
+    EXPECT_EQ(bar->value(), 100);
+}

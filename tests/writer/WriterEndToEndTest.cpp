@@ -14,23 +14,18 @@
 #include <unistd.h>
 
 // Last: Xlib defines macros (None, True, Bool) that clash with GoogleTest's names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
+#include "support/X11Input.h"
 
 namespace fs = std::filesystem;
 using testsupport::readBytes;
 
 namespace {
 
-constexpr const char *innerVariable = "PANELUME_WRITER_E2E_HOME";
+using testsupport::selfPath;
+using testsupport::sendKey;
+using testsupport::typeText;
 
-std::string selfPath()
-{
-    char buffer[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
-}
+constexpr const char *innerVariable = "PANELUME_WRITER_E2E_HOME";
 
 // The program's top-level window: the one whose name holds the writer's caption.
 Window findWindow(Display *display, Window parent, const char *title)
@@ -62,33 +57,6 @@ Window findWindow(Display *display, Window parent, const char *title)
         XFree(children);
     }
     return found;
-}
-
-void sendKey(Display *display, Window window, KeySym symbol, unsigned state = 0)
-{
-    XKeyEvent event{};
-    event.display = display;
-    event.window = window;
-    event.root = DefaultRootWindow(display);
-    event.time = CurrentTime;
-    event.same_screen = True;
-    event.keycode = XKeysymToKeycode(display, symbol);
-    event.state = state;
-    event.type = KeyPress;
-    XSendEvent(display, window, True, KeyPressMask, reinterpret_cast<XEvent *>(&event));
-    event.type = KeyRelease;
-    XSendEvent(display, window, True, KeyReleaseMask, reinterpret_cast<XEvent *>(&event));
-    XFlush(display);
-    ::usleep(60 * 1000);
-}
-
-void typeText(Display *display, Window window, const std::string &ascii)
-{
-    for (char c : ascii) {
-        const bool upper = c >= 'A' && c <= 'Z';
-        const KeySym symbol = c == ' ' ? XK_space : static_cast<KeySym>(upper ? c - 'A' + 'a' : c);
-        sendKey(display, window, symbol, upper ? ShiftMask : 0);
-    }
 }
 
 // Inside the virtual screen: start the writer, type a recipe, save it.

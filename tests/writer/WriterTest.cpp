@@ -6,7 +6,7 @@
 #include "support/TempDir.h"
 #include "support/TestServices.h"
 #include "text/Cp1252.h"
-#include "writer/PictureBox.h"
+#include "funclib/PictureBox.h"
 #include "writer/Tfr_picture_editor.h"
 #include "writer/WriterRules.h"
 
@@ -205,7 +205,7 @@ TEST(Writer, ListsStartWithAllRecipesThenSortedAndShowTheFirstRecipe)
     // A category lists its own recipes; a missing picture shows the placeholder at 0,0.
     w.child<QListWidget>("lvCategorias")->setCurrentRow(4);
     EXPECT_EQ(w.captions("lvReceitas"), QStringList{"Caldo Verde"});
-    auto *img1 = w.child<writer::PictureBox>("img1");
+    auto *img1 = w.child<funclib::PictureBox>("img1");
     EXPECT_EQ(img1->geometry(), QRect(0, 0, 120, 80));
     EXPECT_GE(w.child<platform::RichEdit>("re1")->height(), 250);
     EXPECT_EQ(w.child<platform::RichEdit>("re1")->toPlainText(), QStringLiteral("Couve"));
@@ -223,7 +223,7 @@ TEST(Writer, InsertingThroughTheWindowSavesAndShowsTheRecipe)
     w.click("bt_inserir");
     ASSERT_TRUE(w.window.writing());
     EXPECT_TRUE(w.child<QCheckBox>("check_img_tamanho_original")->isChecked());
-    EXPECT_EQ(w.child<writer::PictureBox>("img1")->geometry(), QRect(2, 10, 120, 80));
+    EXPECT_EQ(w.child<funclib::PictureBox>("img1")->geometry(), QRect(2, 10, 120, 80));
     w.type("ed_nome_receita", QStringLiteral("bolo de fubá"));
     for (const char *category : {"Doces", "Bolos"}) {
         w.type("ed_nova_categoria", QString::fromUtf8(category));
@@ -519,7 +519,7 @@ TEST(Writer, APictureChosenInTheEditorIsCopiedBySave)
         w.editor.bt_okClick();
     });
     w.window.img1Click();
-    auto *img1 = w.child<writer::PictureBox>("img1");
+    auto *img1 = w.child<funclib::PictureBox>("img1");
     EXPECT_EQ(img1->size(), QSize(400, 300));
     w.child<QCheckBox>("check_img_tamanho_original")->click();
     EXPECT_EQ(img1->size(), QSize(120, 90));

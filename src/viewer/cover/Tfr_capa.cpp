@@ -22,6 +22,11 @@ platform::SpeedButton *smallButton(const QString &caption, const QString &hint, 
 {
     auto *button = new platform::SpeedButton(caption, hint, parent);
     button->resize(width, buttonHeight);
+    // Where the cover's outline is cut away the button must still show as one, not as
+    // the cut colour behind it.
+    button->setStyleSheet(QStringLiteral(
+        "QToolButton { background: #c0c0c0; border: 1px solid #808080; color: black; }"
+        "QToolButton:hover { background: #d8d8d8; }"));
     return button;
 }
 
@@ -63,6 +68,12 @@ const QImage &Tfr_capa::coverPicture() const
     return shape_capa->picture();
 }
 
+void Tfr_capa::setDeskButtonVisible(bool visible)
+{
+    bt_verdesktop->setVisible(visible);
+    shape_capa->updateOutline();
+}
+
 void Tfr_capa::layOutButtons()
 {
     const int w = width();
@@ -76,6 +87,7 @@ void Tfr_capa::layOutButtons()
           static_cast<QWidget *>(bt_verdesktop), static_cast<QWidget *>(bt_abrir)}) {
         button->raise();
     }
+    shape_capa->updateOutline();
 }
 
 void Tfr_capa::closeEvent(QCloseEvent *event)

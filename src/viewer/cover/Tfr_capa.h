@@ -31,6 +31,9 @@ public:
     void setCoverPicture(const QImage &picture);
     const QImage &coverPicture() const;
 
+    // The "mesa" button shows exactly while the desk is hidden.
+    void setDeskButtonVisible(bool visible);
+
     // Puts the buttons where the kernel's layout wants them for the window's size.
     void layOutButtons();
 

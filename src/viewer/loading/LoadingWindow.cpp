@@ -77,12 +77,16 @@ void LoadingWindow::setMaximum(int maximum)
 void LoadingWindow::setPosition(int position)
 {
     m_position = position;
-    // The bar is moved once per recipe: it is drawn again only every half percent, which
-    // looks the same and keeps a large notebook's start quick.
+    // The bar is moved once per recipe: it is drawn again only every half percent and at
+    // most once a screen frame, which looks the same and keeps a large notebook's start
+    // quick. The end is always drawn.
+    constexpr qint64 frameMs = 16;
     const int step = std::max(1, m_maximum / 200);
     if (position >= m_maximum || position < progress->value()
-        || position - progress->value() >= step) {
+        || (position - progress->value() >= step
+            && (!m_barDrawn.isValid() || m_barDrawn.hasExpired(frameMs)))) {
         progress->setValue(position);
+        m_barDrawn.start();
     }
 }
 

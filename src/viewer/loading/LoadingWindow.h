@@ -6,6 +6,7 @@
 #include "platform/Services.h"
 #include "store/TReceitas.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class QLabel;
@@ -32,6 +33,7 @@ private:
     QProgressBar *progress = nullptr;
     int m_maximum = 0;
     int m_position = 0;
+    QElapsedTimer m_barDrawn; // since the bar was last drawn
 };
 
 } // namespace viewer

@@ -5,6 +5,7 @@
 #include "funclib/TFuncLib.h"
 #include "notebook/NotebookFiles.h"
 #include "platform/InstallPaths.h"
+#include "platform/Printing.h"
 #include "platform/RichEdit.h"
 #include "platform/SpeedButton.h"
 #include "platform/StoreMessages.h"
@@ -842,7 +843,8 @@ bool Tfr_caderno_aberto::pageTextVisible(Side side) const
 
 void Tfr_caderno_aberto::printPageText(Side side, const QString &jobTitle)
 {
-    if (!(side == Side::Left ? re1esq : re1dir)->print(jobTitle)) {
+    if ((side == Side::Left ? re1esq : re1dir)->print(jobTitle, m_services.dialogs)
+        == platform::PrintOutcome::Failed) {
         m_services.dialogs.showMessage(QStringLiteral("Não foi possível imprimir a receita."),
                                        platform::Dialogs::Icon::Error);
     }
@@ -855,7 +857,7 @@ bool Tfr_caderno_aberto::resourcesVisible() const
 
 void Tfr_caderno_aberto::printResource(const QString &jobTitle)
 {
-    if (!reRecursos->print(jobTitle)) {
+    if (reRecursos->print(jobTitle, m_services.dialogs) == platform::PrintOutcome::Failed) {
         m_services.dialogs.showMessage(QStringLiteral("Não foi possível imprimir o recurso."),
                                        platform::Dialogs::Icon::Error);
     }

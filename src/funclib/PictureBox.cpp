@@ -1,9 +1,9 @@
-#include "writer/PictureBox.h"
+#include "funclib/PictureBox.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace writer {
+namespace funclib {
 
 PictureBox::PictureBox(QWidget *parent) : QWidget(parent) {}
 
@@ -31,4 +31,4 @@ void PictureBox::mouseReleaseEvent(QMouseEvent *event)
     }
 }
 
-} // namespace writer
+} // namespace funclib

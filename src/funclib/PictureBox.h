@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QWidget>
 
-namespace writer {
+namespace funclib {
 
 class PictureBox : public QWidget
 {
@@ -32,4 +32,4 @@ private:
     QImage m_picture;
 };
 
-} // namespace writer
+} // namespace funclib

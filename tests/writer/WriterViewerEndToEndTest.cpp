@@ -1,0 +1,346 @@
+// The real viewer and the real writer on one copy of the demo notebook, on one virtual
+// screen: a recipe typed into the writer and saved makes the running viewer reload, and the
+// viewer's search then finds the new recipe and opens the notebook at it. The test runs
+// itself again under xvfb-run; the inner run starts both programs. The viewer reports each
+// rendering to the file named by PANELUME_PAGE_LOG. The writer gets its keys as its own
+// end-to-end test sends them; the viewer gets clicks and keys through the X server's test
+// extension, loaded at run time (the test is skipped without it or without xvfb-run).
+
+#include "support/PageLog.h"
+#include "support/TempDir.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Last: Xlib defines macros (None, True, Bool) that clash with GoogleTest's names.
+#include "support/X11Input.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using testsupport::readBytes;
+
+namespace {
+
+using testsupport::waitFor;
+
+using testsupport::selfPath;
+using testsupport::sendKey;
+using testsupport::typeText;
+
+constexpr const char *innerVariable = "PANELUME_WRITER_VIEWER_E2E_HOME";
+
+// The few calls of libXtst the test needs: real pointer and keyboard events.
+struct XTest
+{
+    void *library = nullptr;
+    int (*fakeKey)(Display *, unsigned, int, unsigned long) = nullptr;
+    int (*fakeMotion)(Display *, int, int, int, unsigned long) = nullptr;
+    int (*fakeButton)(Display *, unsigned, int, unsigned long) = nullptr;
+
+    bool load()
+    {
+        library = ::dlopen("libXtst.so.6", RTLD_NOW);
+        if (library == nullptr) {
+            return false;
+        }
+        fakeKey = reinterpret_cast<decltype(fakeKey)>(::dlsym(library, "XTestFakeKeyEvent"));
+        fakeMotion =
+            reinterpret_cast<decltype(fakeMotion)>(::dlsym(library, "XTestFakeMotionEvent"));
+        fakeButton =
+            reinterpret_cast<decltype(fakeButton)>(::dlsym(library, "XTestFakeButtonEvent"));
+        return fakeKey != nullptr && fakeMotion != nullptr && fakeButton != nullptr;
+    }
+    void key(Display *display, KeySym symbol) const
+    {
+        const unsigned code = XKeysymToKeycode(display, symbol);
+        fakeKey(display, code, 1, 0);
+        XFlush(display);
+        std::this_thread::sleep_for(30ms);
+        fakeKey(display, code, 0, 0);
+        XFlush(display);
+        std::this_thread::sleep_for(150ms);
+    }
+    void type(Display *display, std::string_view lowerCase) const
+    {
+        for (char c : lowerCase) {
+            key(display, c == ' ' ? XK_space : static_cast<KeySym>(c));
+        }
+    }
+    void click(Display *display, int x, int y) const
+    {
+        fakeMotion(display, -1, x, y, 0);
+        XFlush(display);
+        std::this_thread::sleep_for(100ms);
+        fakeButton(display, 1, 1, 0);
+        fakeButton(display, 1, 0, 0);
+        XFlush(display);
+        std::this_thread::sleep_for(300ms);
+    }
+};
+
+std::string lastLine(const fs::path &file)
+{
+    return testsupport::lastPageLine(file);
+}
+
+// The shown windows named the title (or whose name holds it, unless exact), from the top of
+// the stack down. Qt appends the program's display name to a window's own title, so only
+// the viewer's windows titled "Panelume" (the notebook, the cover) are named so exactly.
+void shownWindows(Display *display, Window parent, const char *title, bool exact,
+                  std::vector<Window> &found)
+{
+    Window root = 0;
+    Window up = 0;
+    Window *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, parent, &root, &up, &children, &count) == 0) {
+        return;
+    }
+    for (unsigned i = count; i > 0; --i) {
+        const Window child = children[i - 1];
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, child, &attributes) == 0
+            || attributes.map_state != IsViewable) {
+            continue;
+        }
+        char *name = nullptr;
+        if (XFetchName(display, child, &name) != 0 && name != nullptr) {
+            const std::string named(name);
+            if (exact ? named == title : named.find(title) != std::string::npos) {
+                found.push_back(child);
+            }
+            XFree(name);
+        }
+        shownWindows(display, child, title, exact, found);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+}
+
+Window findWindow(Display *display, const char *title, bool exact = false)
+{
+    std::vector<Window> found;
+    shownWindows(display, DefaultRootWindow(display), title, exact, found);
+    return found.empty() ? 0 : found.front();
+}
+
+int widthOf(Display *display, Window window)
+{
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    return attributes.width;
+}
+
+// The open notebook: of the viewer's windows named "Panelume", the widest (the cover, should
+// it still show, is narrower).
+Window findNotebook(Display *display)
+{
+    std::vector<Window> found;
+    shownWindows(display, DefaultRootWindow(display), "Panelume", true, found);
+    Window widest = 0;
+    for (const Window window : found) {
+        if (widest == 0 || widthOf(display, window) > widthOf(display, widest)) {
+            widest = window;
+        }
+    }
+    return widest;
+}
+
+struct Place
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+Place placeOf(Display *display, Window window)
+{
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    Place place{0, 0, attributes.width, attributes.height};
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &place.x, &place.y,
+                          &child);
+    return place;
+}
+
+pid_t start(const fs::path &home, const fs::path &pageLog, const char *program,
+            const char *argument)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("PANELUME_HOME", home.c_str(), 1);
+        ::setenv("PANELUME_PAGE_LOG", pageLog.c_str(), 1);
+        ::unsetenv("QT_QPA_PLATFORM");
+        const std::string path = std::string(PANELUME_BIN_DIR) + "/" + program;
+        ::execl(path.c_str(), path.c_str(), argument, static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    return child;
+}
+
+struct EndProcess
+{
+    pid_t pid;
+    ~EndProcess()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+        }
+    }
+};
+
+struct CloseDisplay
+{
+    Display *display;
+    ~CloseDisplay() { XCloseDisplay(display); }
+};
+
+// Inside the virtual screen: the viewer open on its notebook, the writer saving a recipe,
+// then the viewer's search.
+void insertThenSearch(const fs::path &home)
+{
+    XTest x;
+    ASSERT_TRUE(x.load());
+    const fs::path log = home / "pages.log";
+    Display *display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const CloseDisplay closeDisplay{display};
+    // A window may go between listing it and asking about it (the loading window does):
+    // such an error is no reason to end the test, which Xlib's default handler would do.
+    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    const EndProcess viewer{start(home, log, "Vedudozo", nullptr)};
+    ASSERT_GT(viewer.pid, 0);
+
+    // The viewer opens either on its notebook or on its cover (the narrower window named
+    // "Panelume"), where Enter opens the notebook.
+    constexpr int coverWidthAtMost = 500;
+    const auto notebookShown = [&] {
+        const Window notebook = findNotebook(display);
+        return notebook != 0 && widthOf(display, notebook) > coverWidthAtMost
+               && !lastLine(log).empty();
+    };
+    for (int attempt = 0; attempt < 40 && !waitFor(notebookShown, 3s); ++attempt) {
+        if (const Window cover = findWindow(display, "Panelume", true);
+            cover != 0 && widthOf(display, cover) <= coverWidthAtMost) {
+            XSetInputFocus(display, cover, RevertToParent, CurrentTime);
+            XFlush(display);
+            std::this_thread::sleep_for(300ms);
+            x.key(display, XK_Return);
+        }
+    }
+    ASSERT_TRUE(waitFor([&] { return lastLine(log) == "0\t\t"; }, 30s)) << lastLine(log);
+
+    {
+        const EndProcess writer{start(home, home / "writer.log", "Devoduvi", "from_pnlm")};
+        ASSERT_GT(writer.pid, 0);
+        Window window = 0;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                window = findWindow(display, "Pluvarte");
+                return window != 0;
+            },
+            30s))
+            << "the writer's window never appeared";
+        // Without a window manager nobody gives the window the keyboard: the test does, as a
+        // click on it would.
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XFlush(display);
+        std::this_thread::sleep_for(1500ms);
+        sendKey(display, window, XK_n, ControlMask); // "Escrever" Nova Receita
+        std::this_thread::sleep_for(300ms);
+        typeText(display, window, "torta zefirina");
+        // Enter walks from the name to the typed category, which Enter then gives.
+        for (int i = 0; i < 4; ++i) {
+            sendKey(display, window, XK_Return);
+        }
+        typeText(display, window, "tortas");
+        sendKey(display, window, XK_Return);
+        sendKey(display, window, XK_g, ControlMask); // Gravar Receita
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return readBytes(home / "dados/rdg/index.rdg").find("[recName];Torta Zefirina;")
+                       != std::string::npos;
+            },
+            20s))
+            << "the writer did not save the recipe";
+    }
+
+    // The viewer notices the writer's message, empties it and rebuilds its search index.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return readBytes(home / "dados/rdg/search.rdg").find("Torta Zefirina")
+                       != std::string::npos
+                   && readBytes(home / "dados/cfg/escritor_msg.var") == "\r\n";
+        },
+        60s));
+
+    // The notebook gets the keyboard (a click on its left page), turns to the index and
+    // searches in the index's search row.
+    const Window notebook = findNotebook(display);
+    ASSERT_NE(notebook, 0u);
+    const Place at = placeOf(display, notebook);
+    XSetInputFocus(display, notebook, RevertToParent, CurrentTime);
+    XFlush(display);
+    std::this_thread::sleep_for(500ms);
+    x.click(display, at.x + 300, at.y + 100);
+    x.key(display, XK_Right);
+    ASSERT_TRUE(waitFor([&] { return lastLine(log).starts_with("1\t"); }, 20s)) << lastLine(log);
+    std::this_thread::sleep_for(500ms);
+    x.click(display, at.x + at.width / 2 + 105, at.y + 34);
+    x.type(display, "zefirina");
+    x.key(display, XK_Return);
+    std::this_thread::sleep_for(1s);
+    x.key(display, XK_Return); // the only result, focused
+    EXPECT_TRUE(
+        waitFor([&] { return lastLine(log).find("Torta Zefirina") != std::string::npos; }, 20s))
+        << lastLine(log);
+}
+
+TEST(WriterAndViewerEndToEnd, ARecipeSavedInTheWriterIsFoundByTheRunningViewer)
+{
+    if (const char *home = std::getenv(innerVariable); home != nullptr) {
+        insertThenSearch(home);
+        return;
+    }
+    XTest x;
+    if (::access("/usr/bin/xvfb-run", X_OK) != 0 || !x.load()) {
+        GTEST_SKIP() << "no xvfb-run or no X test extension";
+    }
+    testsupport::TempDir home;
+    const fs::path demo = fs::path(PANELUME_BIN_DIR) / "dados";
+    ASSERT_TRUE(fs::exists(demo / "rdg/index.rdg"));
+    fs::copy(demo, home / "dados", fs::copy_options::recursive);
+    fs::remove(home / "dados/cfg/escritor_msg.var");
+
+    const std::string command = "env " + std::string(innerVariable) + "='" + home.path().string()
+                                + "' ASAN_OPTIONS=intercept_strndup=0 /usr/bin/xvfb-run -a -s "
+                                  "'-screen 0 1280x1024x24' '"
+                                + selfPath() + "' --gtest_filter=WriterAndViewerEndToEnd.* >'"
+                                + (home / "inner.log").string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << readBytes(home / "inner.log") << "\npages:\n"
+        << readBytes(home / "pages.log");
+    // The inner run got as far as the viewer showing the new recipe.
+    EXPECT_NE(lastLine(home / "pages.log").find("Torta Zefirina"), std::string::npos);
+}
+
+} // namespace
