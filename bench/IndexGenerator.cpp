@@ -4,8 +4,8 @@ namespace bench {
 
 std::string generateIndex(int recipes)
 {
-    static const char *categories[] = {"Bolos", "Doces", "P\xE3" "es", "Carnes", "Aves",
-                                       "Peixes", "Massas", "Saladas", "Sopas", "Bebidas"};
+    static const char *categories[] = {"Bolos",  "Doces",  "P\xE3\x65s", "Carnes", "Aves",
+                                       "Peixes", "Massas", "Saladas",    "Sopas",  "Bebidas"};
     std::string index;
     index.reserve(static_cast<std::size_t>(recipes) * 200);
     for (int i = 0; i < recipes; ++i) {

@@ -34,10 +34,10 @@ std::vector<std::filesystem::path> g_files;
 // accented Portuguese text, about 2 KB of RTF.
 std::string makeRecipe(int n, std::mt19937 &random)
 {
-    static const char *words[]
-        = {"farinha", "açúcar", "manteiga",  "ovos",  "leite",  "fermento", "misture", "até",
-           "obter",   "massa",  "homogênea", "forno", "médio",  "minutos",  "xícara",  "colher",
-           "pitada",  "sal",    "asse",      "sirva", "gelado", "calda",    "limão",   "chocolate"};
+    static const char *words[] = {
+        "farinha", "açúcar", "manteiga",  "ovos",  "leite",  "fermento", "misture", "até",
+        "obter",   "massa",  "homogênea", "forno", "médio",  "minutos",  "xícara",  "colher",
+        "pitada",  "sal",    "asse",      "sirva", "gelado", "calda",    "limão",   "chocolate"};
     auto word = [&] { return QString::fromUtf8(words[random() % std::size(words)]); };
     QTextDocument doc;
     QTextCursor c(&doc);
@@ -127,8 +127,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QGuiApplication app(argc, argv);
-    const std::filesystem::path dir
-        = std::filesystem::temp_directory_path() / ("bench_richtext_" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("bench_richtext_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::mt19937 random(42);
     for (int n = 0; n < kDocuments; ++n) {

@@ -254,7 +254,8 @@ QImage drawWoodWallpaper()
         const double v = (y % plank) / double(plank);
         for (int x = 0; x < w; ++x) {
             const double u = 2 * pi * x / w;
-            const double warp = 2.6 * std::sin(u * 2 + phase[k]) + 0.9 * std::sin(u * 5 + phase[k] * 2)
+            const double warp = 2.6 * std::sin(u * 2 + phase[k])
+                                + 0.9 * std::sin(u * 5 + phase[k] * 2)
                                 + 0.35 * std::sin(u * 11 + phase[k] * 3);
             const double grain = std::sin(v * rings[k] + warp);
             const double fine = std::sin(v * 260 + warp * 3 + std::sin(u * 17) * 0.8);
@@ -282,11 +283,12 @@ QImage drawTableclothWallpaper()
             const int layers = int(vx) + int(vy);
             // woven look: a fine diagonal twill
             const int twill = ((x + y) % 4 == 0) ? -12 : 0;
-            const QColor c = layers == 2 ? QColor(178, 30, 38)
+            const QColor c = layers == 2   ? QColor(178, 30, 38)
                              : layers == 1 ? QColor(222, 120, 120)
                                            : QColor(250, 246, 240);
-            line[x] = qRgb(std::clamp(c.red() + twill, 0, 255), std::clamp(c.green() + twill, 0, 255),
-                           std::clamp(c.blue() + twill, 0, 255));
+            line[x] =
+                qRgb(std::clamp(c.red() + twill, 0, 255), std::clamp(c.green() + twill, 0, 255),
+                     std::clamp(c.blue() + twill, 0, 255));
         }
     }
     return image;
@@ -308,13 +310,13 @@ QImage drawTilesWallpaper()
             // neighbouring tiles meet into rosettes
             p.setPen(Qt::NoPen);
             p.setBrush(blue);
-            for (const QPointF corner : {QPointF(0, 0), QPointF(tile, 0), QPointF(0, tile),
-                                         QPointF(tile, tile)}) {
+            for (const QPointF corner :
+                 {QPointF(0, 0), QPointF(tile, 0), QPointF(0, tile), QPointF(tile, tile)}) {
                 p.drawEllipse(corner, 18, 18);
             }
             p.setBrush(QColor(248, 248, 244));
-            for (const QPointF corner : {QPointF(0, 0), QPointF(tile, 0), QPointF(0, tile),
-                                         QPointF(tile, tile)}) {
+            for (const QPointF corner :
+                 {QPointF(0, 0), QPointF(tile, 0), QPointF(0, tile), QPointF(tile, tile)}) {
                 p.drawEllipse(corner, 9, 9);
             }
             const QPointF c(tile / 2.0, tile / 2.0);

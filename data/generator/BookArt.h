@@ -19,7 +19,7 @@ struct CoverDesign
     QString subtitle;
     QColor leather;
     QColor ornament;
-    QColor outside; // the key colour around the book's outline
+    QColor outside;      // the key colour around the book's outline
     bool ribbon = false; // a bookmark ribbon below the book (lossless pictures only)
 };
 
@@ -31,9 +31,9 @@ QImage drawCover(const CoverDesign &design);
 // "sem ilustração": shown for recipes without a picture of their own.
 QImage drawPlaceholder();
 
-QImage drawWoodWallpaper();      // tiles horizontally and vertically
+QImage drawWoodWallpaper();       // tiles horizontally and vertically
 QImage drawTableclothWallpaper(); // a gingham tile
-QImage drawTilesWallpaper();     // blue and white tiles, one tile of four
-QImage drawGradientWallpaper();  // a blurred kitchen window at dusk, full screen
+QImage drawTilesWallpaper();      // blue and white tiles, one tile of four
+QImage drawGradientWallpaper();   // a blurred kitchen window at dusk, full screen
 
 } // namespace generator

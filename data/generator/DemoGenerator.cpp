@@ -262,11 +262,12 @@ bool DemoGenerator::writePictures(std::string *error)
          {"Panelume", "Caderno de receitas", QColor(110, 66, 34), QColor(240, 210, 140),
           QColor(255, 0, 255), true}},
         {"caderno_vinho.jpg",
-         {"Doces e Salgados", "Receitas de todos os dias", QColor(96, 20, 52), QColor(226, 190, 120),
-          QColor(0, 0, 0)}},
+         {"Doces e Salgados", "Receitas de todos os dias", QColor(96, 20, 52),
+          QColor(226, 190, 120), QColor(0, 0, 0)}},
     };
     for (const Cover &cover : covers) {
-        if (!writePicture(drawCover(cover.design), m_data / "img_gallery/covers" / cover.file, error)) {
+        if (!writePicture(drawCover(cover.design), m_data / "img_gallery/covers" / cover.file,
+                          error)) {
             return false;
         }
     }
@@ -325,7 +326,8 @@ int installMissing(const fs::path &staging, const fs::path &target, std::string 
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         const fs::path relative = fs::relative(it->path(), staging);
         if (haveRecipes && *relative.begin() == "dados"
-            && std::next(relative.begin()) != relative.end() && *std::next(relative.begin()) == "rdg") {
+            && std::next(relative.begin()) != relative.end()
+            && *std::next(relative.begin()) == "rdg") {
             continue;
         }
         const fs::path destination = target / relative;

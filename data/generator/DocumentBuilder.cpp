@@ -53,10 +53,18 @@ QColor categoryColour(const QString &category)
         QRgb colour;
     };
     static const Entry colours[] = {
-        {"Bolos", 0xb5651d},   {"Doces", 0xc2185b},          {"Pães", 0x8d5524},
-        {"Carnes", 0x8b1a1a},  {"Aves", 0xd35400},           {"Peixes", 0x1565c0},
-        {"Massas", 0xbf360c},  {"Saladas", 0x2e7d32},        {"Sopas", 0x6d4c41},
-        {"Bebidas", 0x6a1b9a}, {"Acompanhamentos", 0x827717}, {"Salgados", 0xa15c00},
+        {"Bolos", 0xb5651d},
+        {"Doces", 0xc2185b},
+        {"Pães", 0x8d5524},
+        {"Carnes", 0x8b1a1a},
+        {"Aves", 0xd35400},
+        {"Peixes", 0x1565c0},
+        {"Massas", 0xbf360c},
+        {"Saladas", 0x2e7d32},
+        {"Sopas", 0x6d4c41},
+        {"Bebidas", 0x6a1b9a},
+        {"Acompanhamentos", 0x827717},
+        {"Salgados", 0xa15c00},
         {"Lanches", 0xad1457},
     };
     for (const Entry &entry : colours) {

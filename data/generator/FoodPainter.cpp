@@ -84,7 +84,8 @@ void sprinkles(QPainter &p, Seeded &rng, const QRectF &area, int count, const QC
 {
     p.setPen(Qt::NoPen);
     for (int i = 0; i < count; ++i) {
-        const QPointF pt(rng.range(area.left(), area.right()), rng.range(area.top(), area.bottom()));
+        const QPointF pt(rng.range(area.left(), area.right()),
+                         rng.range(area.top(), area.bottom()));
         p.setBrush(i % 3 == 0 ? colour.lighter(130) : colour);
         p.drawEllipse(pt, size * rng.range(0.6, 1.2), size * rng.range(0.5, 1.0));
     }
@@ -331,7 +332,8 @@ void drawBasketOfBalls(Scene &s, bool teardrop)
     // napkin
     p.setPen(QPen(s.accent.darker(130), 1));
     p.setBrush(s.accent);
-    p.drawPolygon(QPolygonF{QPointF(95, 105), QPointF(225, 95), QPointF(240, 160), QPointF(85, 168)});
+    p.drawPolygon(
+        QPolygonF{QPointF(95, 105), QPointF(225, 95), QPointF(240, 160), QPointF(85, 168)});
     const QPointF spots[] = {{120, 115}, {160, 108}, {200, 115}, {105, 145}, {145, 142},
                              {185, 144}, {222, 140}, {165, 172}, {125, 172}};
     for (const QPointF &c0 : spots) {
@@ -444,7 +446,8 @@ void drawFish(Scene &s)
     citrusSlice(p, QPointF(88, 170), 15, s.accent);
     citrusSlice(p, QPointF(232, 170), 15, s.accent);
     for (int i = 0; i < 6; ++i) {
-        leaf(p, QPointF(120 + i * 17, 178 + s.rng.range(-3, 3)), 14, s.rng.range(-50, 50), s.detail);
+        leaf(p, QPointF(120 + i * 17, 178 + s.rng.range(-3, 3)), 14, s.rng.range(-50, 50),
+             s.detail);
     }
 }
 
@@ -499,7 +502,8 @@ void drawPasta(Scene &s)
         const double r = s.rng.range(12, 30);
         p.setPen(QPen(i % 5 == 0 ? s.main.darker(115) : s.main, 3.2, Qt::SolidLine, Qt::RoundCap));
         const int start = s.rng.below(360) * 16;
-        p.drawArc(QRectF(cx - r, cy - r * 0.6, 2 * r, 1.2 * r), start, (120 + s.rng.below(140)) * 16);
+        p.drawArc(QRectF(cx - r, cy - r * 0.6, 2 * r, 1.2 * r), start,
+                  (120 + s.rng.below(140)) * 16);
     }
     blob(p, s.rng, QPointF(160, 118), 36, s.accent, 10);
     for (int i = 0; i < 3; ++i) {
@@ -637,7 +641,8 @@ void drawBackground(QPainter &p, Seeded &rng, const QColor &main)
     const int style = rng.below(3);
     if (style == 0) { // gingham in a colour that goes with the dish
         const int hue = main.hsvHue();
-        const QColor cloth = hue < 0 ? QColor(200, 60, 60) : QColor::fromHsv((hue + 180) % 360, 120, 200);
+        const QColor cloth =
+            hue < 0 ? QColor(200, 60, 60) : QColor::fromHsv((hue + 180) % 360, 120, 200);
         p.fillRect(table, QColor(252, 250, 245));
         QColor band = cloth;
         band.setAlpha(110);

@@ -27,13 +27,13 @@ std::string encodeWave(const std::vector<double> &samples, int sampleRate)
     std::string out = "RIFF";
     putLe(out, 36 + dataBytes, 4);
     out += "WAVEfmt ";
-    putLe(out, 16, 4);                                       // chunk size
-    putLe(out, 1, 2);                                        // PCM
-    putLe(out, 1, 2);                                        // mono
+    putLe(out, 16, 4); // chunk size
+    putLe(out, 1, 2);  // PCM
+    putLe(out, 1, 2);  // mono
     putLe(out, static_cast<std::uint32_t>(sampleRate), 4);
     putLe(out, static_cast<std::uint32_t>(sampleRate) * 2, 4); // bytes per second
-    putLe(out, 2, 2);                                        // block align
-    putLe(out, 16, 2);                                       // bits per sample
+    putLe(out, 2, 2);                                          // block align
+    putLe(out, 16, 2);                                         // bits per sample
     out += "data";
     putLe(out, dataBytes, 4);
     for (const double s : samples) {
@@ -56,8 +56,9 @@ std::string brightChime()
             }
             const double u = t - start;
             const double env = std::exp(-u * 6.0) * std::min(1.0, u * 400);
-            return env * (std::sin(twoPi * f * u) + 0.35 * std::sin(twoPi * f * 2.76 * u)
-                          + 0.15 * std::sin(twoPi * f * 5.4 * u));
+            return env
+                   * (std::sin(twoPi * f * u) + 0.35 * std::sin(twoPi * f * 2.76 * u)
+                      + 0.15 * std::sin(twoPi * f * 5.4 * u));
         };
         samples[i] = 0.45 * (bell(1318.5, 0.0) + 0.8 * bell(1975.5, 0.09));
     }

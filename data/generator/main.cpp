@@ -18,7 +18,8 @@ int main(int argc, char **argv)
     }
     QGuiApplication app(argc, argv);
     if (argc != 4) {
-        std::fprintf(stderr, "uso: mkdemo generate FONTES DESTINO | mkdemo install ORIGEM DESTINO\n");
+        std::fprintf(stderr,
+                     "uso: mkdemo generate FONTES DESTINO | mkdemo install ORIGEM DESTINO\n");
         return 2;
     }
     const std::string mode = argv[1];

@@ -85,7 +85,9 @@ bool ContainerWriter::open(const fs::path &containerPath, std::string *error)
         setError(error, "Não foi possível abrir o contêiner", containerPath, errno);
         return false;
     }
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         setError(error, "O contêiner não é um arquivo comum:", containerPath, EINVAL);
         close();
@@ -153,7 +155,9 @@ AddResult ContainerWriter::addBytes(std::string_view name, std::string_view cont
         setError(error, "Contêiner não aberto:", m_path, EBADF);
         return AddResult::WriteFailed;
     }
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(m_fd, &st) != 0) {
         setError(error, "Não foi possível examinar o contêiner", m_path, errno);
         return AddResult::WriteFailed;

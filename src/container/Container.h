@@ -79,7 +79,7 @@ AddResult addFile(std::string_view name, const fs::path &source, const fs::path 
 
 // Writes the content of the first entry of that name to `output` atomically. False, and no
 // output file, when the container cannot be read or holds no such entry.
-[[nodiscard]] bool extractFile(std::string_view name, const fs::path &containerPath, const fs::path &output,
-                 std::string *error = nullptr);
+[[nodiscard]] bool extractFile(std::string_view name, const fs::path &containerPath,
+                               const fs::path &output, std::string *error = nullptr);
 
 } // namespace container

@@ -54,9 +54,9 @@ private:
         m_start = pos;
         m_length = 0;
         while (m_length < m_window.size() && pos + m_length < m_size) {
-            const ssize_t got = ::pread(m_fd, m_window.data() + m_length,
-                                        m_window.size() - m_length,
-                                        static_cast<off_t>(pos + m_length));
+            const ssize_t got =
+                ::pread(m_fd, m_window.data() + m_length, m_window.size() - m_length,
+                        static_cast<off_t>(pos + m_length));
             if (got < 0 && errno == EINTR) {
                 continue;
             }
@@ -112,8 +112,8 @@ std::vector<Entry> scan(Source &source, bool &tooMany)
             pos += view.size() - marker.size() + 1;
             continue;
         }
-        const std::size_t at = pos + static_cast<std::size_t>(static_cast<const char *>(hit)
-                                                              - view.data());
+        const std::size_t at =
+            pos + static_cast<std::size_t>(static_cast<const char *>(hit) - view.data());
         view = source.from(at);
         if (view.substr(0, marker.size()) != marker) {
             pos = at + 1;
@@ -137,8 +137,7 @@ std::vector<Entry> scan(Source &source, bool &tooMany)
         const std::size_t sizeStart = marker.size() + nameEnd + 1; // relative to the marker
         const std::size_t sizeEnd = view.substr(sizeStart, maxSizeDigits + 1).find(';');
         if (sizeEnd != std::string_view::npos) {
-            const std::optional<std::size_t> size =
-                parseSize(view.substr(sizeStart, sizeEnd));
+            const std::optional<std::size_t> size = parseSize(view.substr(sizeStart, sizeEnd));
             const std::size_t contentStart = at + sizeStart + sizeEnd + 1;
             if (size && *size <= source.size() - contentStart) {
                 entry.offset = contentStart;
@@ -206,7 +205,9 @@ bool ContainerReader::open(const fs::path &containerPath, std::string *error)
     m_entries.clear();
     m_first.clear();
     m_fd = ::open(containerPath.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int err = m_fd < 0 ? errno : EISDIR;
         if (error != nullptr) {

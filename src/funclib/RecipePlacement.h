@@ -22,7 +22,6 @@ class TReceita;
 
 namespace funclib {
 
-
 // Loads rich-text object i of the recipe into `control` (a child of the page's content)
 // and places it. Index problems are told in a message box and change nothing; a field
 // that is no number or a document that cannot be read fails with the reason, and the

@@ -81,7 +81,8 @@ std::string TFuncLib::ensureExtension(std::string_view name, std::string_view ex
 
 QString TFuncLib::ensureExtension(const QString &name, const QString &extension) const
 {
-    return QString::fromStdString(text::ensureExtension(name.toStdString(), extension.toStdString()));
+    return QString::fromStdString(
+        text::ensureExtension(name.toStdString(), extension.toStdString()));
 }
 
 bool TFuncLib::deleteFiles(const QString &path) const
@@ -208,8 +209,7 @@ int TFuncLib::randomNumber() const
         second = QCursor::pos();
     }
     // Days since 30 December 1899, the day count of the old system's dates.
-    const auto days = static_cast<std::int32_t>(
-        QDate(1899, 12, 30).daysTo(QDate::currentDate()));
+    const auto days = static_cast<std::int32_t>(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
     // 32-bit arithmetic that wraps, done on unsigned values to stay defined.
     auto s = static_cast<std::uint32_t>(second.y()) * static_cast<std::uint32_t>(first.x())
              * static_cast<std::uint32_t>(days);

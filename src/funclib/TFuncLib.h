@@ -42,7 +42,8 @@ public:
     // The whole file, every line followed by CR LF; "" when it cannot be read.
     std::string readText(const QString &path) const;
     // Appends the lines to an existing text file; false (nothing written) when it is missing.
-    [[nodiscard]] bool appendLinesToFile(const std::vector<std::string> &lines, const QString &path) const;
+    [[nodiscard]] bool appendLinesToFile(const std::vector<std::string> &lines,
+                                         const QString &path) const;
 
     // --- Paths and names.
 
@@ -56,8 +57,7 @@ public:
     // --- Texts.
 
     std::string getField(int index, std::string_view text, char separator) const;
-    std::string replaceAll(std::string_view text, std::string_view from,
-                           std::string_view to) const;
+    std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) const;
     std::string removeLineBreaks(std::string_view text) const;
     std::string stripAccents(std::string_view text) const;
     std::string removeSpaces(std::string_view text) const;
@@ -105,7 +105,8 @@ public:
     // JPEG at quality 90, baseline, colour, written atomically; false on any failure, silently.
     [[nodiscard]] bool saveBitmapAsJpeg(const QImage &bitmap, const QString &path) const;
     // The control's lines as displayed, each followed by CR LF, in Windows-1252.
-    [[nodiscard]] bool saveRichTextAsPlainText(const platform::RichEdit &control, const QString &path) const;
+    [[nodiscard]] bool saveRichTextAsPlainText(const platform::RichEdit &control,
+                                               const QString &path) const;
     // Estimated height in pixels of the control's text (a line every 70 characters).
     int estimateTextHeight(const platform::RichEdit &control) const;
     // --- The container file (TFuncLibContainer.cpp). Names are Windows-1252 bytes.
@@ -115,11 +116,11 @@ public:
     // refused with a message; a source that cannot be read, or a failed write, leaves the
     // container as it was.
     [[nodiscard]] bool addFileToBinaryFile(std::string_view name, const QString &sourcePath,
-                             const QString &containerPath) const;
+                                           const QString &containerPath) const;
     // Writes the content of the first entry of that name to outputPath (atomically); false,
     // and no output file, when there is no such entry.
     [[nodiscard]] bool getFileFromBinaryFile(std::string_view name, const QString &containerPath,
-                               const QString &outputPath) const;
+                                             const QString &outputPath) const;
 
     // --- Installation and temporary directories, listings.
 

@@ -18,10 +18,7 @@ struct QtDesktop::SoundPlayer
 #endif
 };
 
-QtDesktop::QtDesktop()
-    : m_player(new SoundPlayer)
-{
-}
+QtDesktop::QtDesktop() : m_player(new SoundPlayer) {}
 
 QtDesktop::~QtDesktop()
 {

@@ -32,11 +32,16 @@ namespace {
 QMessageBox::Icon toQt(Dialogs::Icon icon)
 {
     switch (icon) {
-    case Dialogs::Icon::Information: return QMessageBox::Information;
-    case Dialogs::Icon::Warning: return QMessageBox::Warning;
-    case Dialogs::Icon::Error: return QMessageBox::Critical;
-    case Dialogs::Icon::Question: return QMessageBox::Question;
-    case Dialogs::Icon::None: break;
+    case Dialogs::Icon::Information:
+        return QMessageBox::Information;
+    case Dialogs::Icon::Warning:
+        return QMessageBox::Warning;
+    case Dialogs::Icon::Error:
+        return QMessageBox::Critical;
+    case Dialogs::Icon::Question:
+        return QMessageBox::Question;
+    case Dialogs::Icon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -63,24 +68,34 @@ Dialogs::Answer QtDialogs::ask(const QString &question, Buttons buttons, Icon ic
     return askTitled(QApplication::applicationDisplayName(), question, buttons, icon);
 }
 
-Dialogs::Answer QtDialogs::askTitled(const QString &title, const QString &question,
-                                     Buttons buttons, Icon icon)
+Dialogs::Answer QtDialogs::askTitled(const QString &title, const QString &question, Buttons buttons,
+                                     Icon icon)
 {
     QMessageBox::StandardButtons qtButtons;
     switch (buttons) {
-    case Buttons::Ok: qtButtons = QMessageBox::Ok; break;
-    case Buttons::OkCancel: qtButtons = QMessageBox::Ok | QMessageBox::Cancel; break;
-    case Buttons::YesNo: qtButtons = QMessageBox::Yes | QMessageBox::No; break;
+    case Buttons::Ok:
+        qtButtons = QMessageBox::Ok;
+        break;
+    case Buttons::OkCancel:
+        qtButtons = QMessageBox::Ok | QMessageBox::Cancel;
+        break;
+    case Buttons::YesNo:
+        qtButtons = QMessageBox::Yes | QMessageBox::No;
+        break;
     case Buttons::YesNoCancel:
         qtButtons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
         break;
     }
     QMessageBox box(toQt(icon), title, question, qtButtons, m_parent);
     switch (box.exec()) {
-    case QMessageBox::Ok: return Answer::Ok;
-    case QMessageBox::Yes: return Answer::Yes;
-    case QMessageBox::No: return Answer::No;
-    default: return Answer::Cancel;
+    case QMessageBox::Ok:
+        return Answer::Ok;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
     }
 }
 
@@ -121,8 +136,8 @@ std::optional<QString> QtDialogs::askText(const QString &title, const QString &p
                                           const QString &initial)
 {
     bool ok = false;
-    const QString value = QInputDialog::getText(m_parent, title, prompt, QLineEdit::Normal,
-                                                initial, &ok);
+    const QString value =
+        QInputDialog::getText(m_parent, title, prompt, QLineEdit::Normal, initial, &ok);
     if (!ok) {
         return std::nullopt;
     }

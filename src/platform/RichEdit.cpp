@@ -27,7 +27,10 @@ RichEdit::RichEdit(QWidget *parent) : QTextEdit(parent)
 
 RichEdit::~RichEdit() = default;
 
-void RichEdit::invalidateFlatText() { m_flat.reset(); }
+void RichEdit::invalidateFlatText()
+{
+    m_flat.reset();
+}
 
 bool RichEdit::loadFromFile(const QString &path)
 {
@@ -55,7 +58,10 @@ void RichEdit::setRtf(std::string_view rtf)
     moveCursor(QTextCursor::Start);
 }
 
-std::string RichEdit::rtf() const { return richtext::writeRtf(*document()); }
+std::string RichEdit::rtf() const
+{
+    return richtext::writeRtf(*document());
+}
 
 const richtext::FlatText &RichEdit::flatText() const
 {
@@ -65,9 +71,15 @@ const richtext::FlatText &RichEdit::flatText() const
     return *m_flat;
 }
 
-QString RichEdit::plainTextCrLf() const { return flatText().text; }
+QString RichEdit::plainTextCrLf() const
+{
+    return flatText().text;
+}
 
-int RichEdit::textLength() const { return static_cast<int>(flatText().text.size()); }
+int RichEdit::textLength() const
+{
+    return static_cast<int>(flatText().text.size());
+}
 
 richtext::CharAttributes RichEdit::attributesAt(int position) const
 {
@@ -268,11 +280,20 @@ bool RichEdit::hasBullets() const
     return list && list->format().style() == QTextListFormat::ListDisc;
 }
 
-QStringList RichEdit::displayedLines() const { return richtext::displayedLines(*document()); }
+QStringList RichEdit::displayedLines() const
+{
+    return richtext::displayedLines(*document());
+}
 
-int RichEdit::displayedLineCount() const { return static_cast<int>(displayedLines().size()); }
+int RichEdit::displayedLineCount() const
+{
+    return static_cast<int>(displayedLines().size());
+}
 
-bool RichEdit::print(const QString &jobTitle) const { return printDocument(*document(), jobTitle); }
+bool RichEdit::print(const QString &jobTitle) const
+{
+    return printDocument(*document(), jobTitle);
+}
 
 PrintOutcome RichEdit::print(const QString &jobTitle, Dialogs &dialogs) const
 {

@@ -21,8 +21,8 @@ CharAttributes attributesOf(const QTextCharFormat &format, const QFont &defaultF
     }
     a.bold = format.hasProperty(QTextFormat::FontWeight) ? format.fontWeight() > QFont::Medium
                                                          : defaultFont.weight() > QFont::Medium;
-    a.italic
-        = format.hasProperty(QTextFormat::FontItalic) ? format.fontItalic() : defaultFont.italic();
+    a.italic =
+        format.hasProperty(QTextFormat::FontItalic) ? format.fontItalic() : defaultFont.italic();
     a.underline = format.hasProperty(QTextFormat::FontUnderline)
                           || format.hasProperty(QTextFormat::TextUnderlineStyle)
                       ? format.fontUnderline()

@@ -9,7 +9,8 @@ namespace richtext {
 
 namespace {
 
-template <typename Append> void walk(const QTextDocument &document, Append &&append)
+template <typename Append>
+void walk(const QTextDocument &document, Append &&append)
 {
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         if (block != document.begin()) {

@@ -78,7 +78,10 @@ QString fontToHtml(const CharAttributes &font)
     return out;
 }
 
-bool sameFont(const CharAttributes &a, const CharAttributes &b) { return a == b; }
+bool sameFont(const CharAttributes &a, const CharAttributes &b)
+{
+    return a == b;
+}
 
 QString richTextToHtml(const FlatText &text)
 {

@@ -8,8 +8,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <jpeglib.h>
+#include <optional>
 
 namespace richtext {
 

@@ -43,7 +43,10 @@ QFont fontOf(const CharAttributes &a)
     return font;
 }
 
-bool isLineEnd(QChar c) { return c == u'\r' || c == u'\n'; }
+bool isLineEnd(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
 
 // Where the layout puts one character: its pen position, and how high the picture was
 // when the character was drawn (a glyph reaching below that was cut off by the edge).

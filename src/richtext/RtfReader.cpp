@@ -32,16 +32,16 @@ struct CodePageName
 // The names the system's converter knows the code pages by. The Mac Far East code pages
 // are close variants of the Windows ones and are read with those.
 constexpr CodePageName codePageNames[] = {
-    {437, "IBM437"},        {850, "IBM850"},         {852, "IBM852"},
-    {860, "IBM860"},        {863, "IBM863"},         {865, "IBM865"},
-    {866, "IBM866"},        {874, "windows-874"},    {932, "windows-932"},
-    {936, "windows-936"},   {949, "windows-949"},    {950, "windows-950"},
-    {1250, "windows-1250"}, {1251, "windows-1251"},  {1252, "windows-1252"},
-    {1253, "windows-1253"}, {1254, "windows-1254"},  {1255, "windows-1255"},
-    {1256, "windows-1256"}, {1257, "windows-1257"},  {1258, "windows-1258"},
-    {10000, "macintosh"},   {10001, "Shift_JIS"},    {10002, "Big5"},
-    {10003, "EUC-KR"},      {10006, "x-mac-greek"},  {10007, "x-mac-cyrillic"},
-    {10008, "GB2312"},      {10029, "x-mac-ce"},     {10081, "x-mac-turkish"},
+    {437, "IBM437"},        {850, "IBM850"},        {852, "IBM852"},
+    {860, "IBM860"},        {863, "IBM863"},        {865, "IBM865"},
+    {866, "IBM866"},        {874, "windows-874"},   {932, "windows-932"},
+    {936, "windows-936"},   {949, "windows-949"},   {950, "windows-950"},
+    {1250, "windows-1250"}, {1251, "windows-1251"}, {1252, "windows-1252"},
+    {1253, "windows-1253"}, {1254, "windows-1254"}, {1255, "windows-1255"},
+    {1256, "windows-1256"}, {1257, "windows-1257"}, {1258, "windows-1258"},
+    {10000, "macintosh"},   {10001, "Shift_JIS"},   {10002, "Big5"},
+    {10003, "EUC-KR"},      {10006, "x-mac-greek"}, {10007, "x-mac-cyrillic"},
+    {10008, "GB2312"},      {10029, "x-mac-ce"},    {10081, "x-mac-turkish"},
 };
 
 } // namespace
@@ -131,8 +131,7 @@ public:
     virtual void paragraph(const State &state, ListInfo list) = 0;
     virtual void lineBreak(const CharState &state) = 0;
     virtual void picture(const QImage &image, double widthPx, double heightPx, bool jpeg,
-                         const CharState &state)
-        = 0;
+                         const CharState &state) = 0;
     virtual void finish(const State &state, ListInfo list) = 0;
 };
 
@@ -201,9 +200,15 @@ struct AsciiRunTable
     bool inRun[256] = {};
 };
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 int codePageOfCharset(int charset, int ansiCodePage)
 {
@@ -287,7 +292,8 @@ class Parser
 public:
     Parser(std::string_view input, Tables &tables, Sink &sink)
         : m_in(input), m_sink(sink), m_tables(tables)
-    {}
+    {
+    }
 
     void run();
 
@@ -793,8 +799,8 @@ bool Parser::blanksBeforeDestination()
     }
     const std::string_view word = m_in.substr(at + 1, end - at - 1);
     const bool destination = m_in[at + 1] == '*' || word == "fonttbl" || word == "colortbl"
-                             || word == "listtable" || word == "listoverridetable"
-                             || word == "pict" || isSkippedDestination(word);
+                             || word == "listtable" || word == "listoverridetable" || word == "pict"
+                             || isSkippedDestination(word);
     if (destination) {
         m_pos = at;
     }
@@ -1116,14 +1122,14 @@ void Parser::flushBytes()
     }
     QString decoded;
     if (it->second.isValid()) {
-        decoded
-            = it->second.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        decoded =
+            it->second.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
         it->second.resetState();
     } else {
         // No converter for that code page here: Windows-1252 keeps the text readable.
         for (const char b : bytes) {
-            decoded += QChar(
-                static_cast<char16_t>(text::cp1252ToUnicode(static_cast<unsigned char>(b))));
+            decoded +=
+                QChar(static_cast<char16_t>(text::cp1252ToUnicode(static_cast<unsigned char>(b))));
         }
     }
     for (const QChar q : decoded) {
@@ -1350,7 +1356,8 @@ public:
     DocumentSink(QTextDocument &document, const Tables &tables)
         : m_document(document), m_cursor(&document), m_fonts(tables.fonts), m_colors(tables.colors),
           m_defaultFont(tables.defaultFont)
-    {}
+    {
+    }
 
     void text(const char16_t *chars, std::size_t count, const CharState &state) override
     {

@@ -286,8 +286,8 @@ void Writer::writeText(const QString &text)
 
 void Writer::writeImage(const QTextImageFormat &format)
 {
-    const QVariant resource
-        = m_document.resource(QTextDocument::ImageResource, QUrl(format.name()));
+    const QVariant resource =
+        m_document.resource(QTextDocument::ImageResource, QUrl(format.name()));
     QImage image = resource.value<QImage>();
     if (image.isNull()) {
         image.loadFromData(resource.toByteArray());
@@ -381,6 +381,9 @@ std::string Writer::write()
 
 } // namespace
 
-std::string writeRtf(const QTextDocument &document) { return Writer(document).write(); }
+std::string writeRtf(const QTextDocument &document)
+{
+    return Writer(document).write();
+}
 
 } // namespace richtext

@@ -29,8 +29,8 @@ std::string cp(const QString &s)
 SaveFormat formatOf(const QString &path)
 {
     // The extension of the file's own name: a dot in a folder name says nothing of the format.
-    const std::string extension = text::toLowerCp1252(
-        text::trim(text::getFileExtension(cp(QFileInfo(path).fileName()))));
+    const std::string extension =
+        text::toLowerCp1252(text::trim(text::getFileExtension(cp(QFileInfo(path).fileName()))));
     if (extension == "rtf") {
         return SaveFormat::RichText;
     }
@@ -50,11 +50,12 @@ std::string decorateHtml(const std::string &html, const std::string &pictureName
 {
     const QString url = funclib::makerWebAddress();
     // "\\n" stays a backslash and an n: the line breaks are the script's, not the page's.
-    const QString alert = QStringLiteral("Panelume\\n\\nZelvaro Software. ") + funclib::creditLine()
-                          + QStringLiteral("\\n\\n") + url
-                          + QStringLiteral("\\n\\nAcesse e adquira a sua!\\n\\nQue Deus o abençoe e o "
-                                           "guarde!\\n\\n(Para Visualizar o código Fonte Clique em "
-                                           "Menu/Exibir Código Fonte.)");
+    const QString alert =
+        QStringLiteral("Panelume\\n\\nZelvaro Software. ") + funclib::creditLine()
+        + QStringLiteral("\\n\\n") + url
+        + QStringLiteral("\\n\\nAcesse e adquira a sua!\\n\\nQue Deus o abençoe e o "
+                         "guarde!\\n\\n(Para Visualizar o código Fonte Clique em "
+                         "Menu/Exibir Código Fonte.)");
     const QString script = QStringLiteral("<script language=\"JavaScript\">function receitaclick()"
                                           "{ if (event.button==2) { window.alert('")
                            + alert + QStringLiteral("') } }</script>");
@@ -74,10 +75,8 @@ std::string decorateHtml(const std::string &html, const std::string &pictureName
 
 RecipeSaver::RecipeSaver(const platform::Services &services, const platform::RichEdit &text,
                          QString illustrationPath, QString programPath)
-    : m_services(services)
-    , m_text(text)
-    , m_illustrationPath(std::move(illustrationPath))
-    , m_programPath(std::move(programPath))
+    : m_services(services), m_text(text), m_illustrationPath(std::move(illustrationPath)),
+      m_programPath(std::move(programPath))
 {
 }
 
@@ -103,17 +102,20 @@ QString RecipeSaver::save(QString path) const
         break;
     case SaveFormat::Program:
         kind = QStringLiteral("Arquivo EXE");
-        if (f.getFileExtension(QFileInfo(path).fileName()) == QLatin1String(text::noExtension.data())) {
+        if (f.getFileExtension(QFileInfo(path).fileName())
+            == QLatin1String(text::noExtension.data())) {
             path += QStringLiteral(".exe");
         }
         saved = saveProgram(path, &error);
         break;
     case SaveFormat::Unsupported:
-        return QStringLiteral("A Receita não foi Salva!\n\nFormato e arquivo não suportado/desconhecido.");
+        return QStringLiteral(
+            "A Receita não foi Salva!\n\nFormato e arquivo não suportado/desconhecido.");
     }
     if (!saved) {
-        QString message = QStringLiteral("A Receita não foi Salva!\n\nNão foi possível gravar o arquivo [")
-                          + path + QLatin1Char(']');
+        QString message =
+            QStringLiteral("A Receita não foi Salva!\n\nNão foi possível gravar o arquivo [") + path
+            + QLatin1Char(']');
         if (!error.empty()) {
             message += QStringLiteral("\n\n") + QString::fromStdString(error);
         }
@@ -126,19 +128,23 @@ bool RecipeSaver::saveHtml(const QString &path, std::string *error) const
 {
     const funclib::TFuncLib f(m_services);
     m_services.random.randomize();
-    const std::string pictureName = "img" + std::to_string(m_services.random.next() % 100000) + ".jpg";
+    const std::string pictureName =
+        "img" + std::to_string(m_services.random.next() % 100000) + ".jpg";
     const QString picture = QFileInfo(path).dir().filePath(QString::fromStdString(pictureName));
-    const std::optional<std::string> bytes = text::readFile(platform::toPath(m_illustrationPath), error);
+    const std::optional<std::string> bytes =
+        text::readFile(platform::toPath(m_illustrationPath), error);
     if (!bytes || !text::writeFileAtomic(platform::toPath(picture), *bytes, error)) {
         return false;
     }
     return text::writeFileAtomic(platform::toPath(path),
-                                 decorateHtml(f.richTextToHtml(m_text), pictureName) + "\r\n", error);
+                                 decorateHtml(f.richTextToHtml(m_text), pictureName) + "\r\n",
+                                 error);
 }
 
 bool RecipeSaver::saveProgram(const QString &path, std::string *error) const
 {
-    const std::optional<std::string> program = text::readFile(platform::toPath(m_programPath), error);
+    const std::optional<std::string> program =
+        text::readFile(platform::toPath(m_programPath), error);
     if (!program || !text::writeFileAtomic(platform::toPath(path), *program, error)) {
         return false;
     }

@@ -54,10 +54,7 @@ QPixmap poweredLogo()
 } // namespace
 
 Tfr_prin::Tfr_prin(const platform::Services &services, const QString &programPath, QWidget *parent)
-    : QWidget(parent)
-    , m_services(services)
-    , m_f(services)
-    , m_payload(services, programPath)
+    : QWidget(parent), m_services(services), m_f(services), m_payload(services, programPath)
 {
     setObjectName(QStringLiteral("fr_prin"));
     setWindowTitle(QStringLiteral("Receita Autoexecutável"));
@@ -129,8 +126,8 @@ void Tfr_prin::buildWindow()
 
     popre1 = new QMenu(this);
     popre1->setObjectName(QStringLiteral("popre1"));
-    QAction *selectAll = popre1->addAction(QStringLiteral("Selecionar Tudo"), this,
-                                           &Tfr_prin::SelecionarTudo1Click);
+    QAction *selectAll =
+        popre1->addAction(QStringLiteral("Selecionar Tudo"), this, &Tfr_prin::SelecionarTudo1Click);
     selectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     QAction *copy = popre1->addAction(QStringLiteral("Copiar"), this, &Tfr_prin::Copiar1Click);
     copy->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -151,8 +148,8 @@ void Tfr_prin::buildWindow()
                                          QStringLiteral("Imprimir Receita Digital"), gb_opcoes);
     bt_print->setObjectName(QStringLiteral("bt_print"));
     bt_print->setGeometry(6, 21, 66, 22);
-    bt_salvar = new platform::SpeedButton(QStringLiteral("salvar"), QStringLiteral("Salvar Receita"),
-                                          gb_opcoes);
+    bt_salvar = new platform::SpeedButton(QStringLiteral("salvar"),
+                                          QStringLiteral("Salvar Receita"), gb_opcoes);
     bt_salvar->setObjectName(QStringLiteral("bt_salvar"));
     bt_salvar->setGeometry(82, 21, 66, 22);
     connect(bt_print, &QToolButton::clicked, this, &Tfr_prin::bt_printClick);
@@ -185,11 +182,12 @@ void Tfr_prin::FormShow()
                        "opções!\nIdeal para quem deseja informatizar a pilha de receitas que tem "
                        "em casa.\n\"Já tava na hora! - UFA!\""));
 
-    const QImage picture = m_payload.extract() ? richtext::loadPicture(m_payload.illustrationPath())
-                                               : QImage();
+    const QImage picture =
+        m_payload.extract() ? richtext::loadPicture(m_payload.illustrationPath()) : QImage();
     if (picture.isNull() || !re1->loadFromFile(m_payload.richTextPath())) {
-        m_services.dialogs.showMessage(QStringLiteral(
-            "Não foi possível carregar a ilustração desta receita autoexecutável : EXITING NOW..."));
+        m_services.dialogs.showMessage(
+            QStringLiteral("Não foi possível carregar a ilustração desta receita autoexecutável : "
+                           "EXITING NOW..."));
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         return;
     }
@@ -206,7 +204,7 @@ void Tfr_prin::FormShow()
 void Tfr_prin::bt_printClick()
 {
     if (m_services.dialogs.askTitled(QStringLiteral("Panelume :: Imprimir Receita Autoexecutável"),
-                                      QStringLiteral("Deseja Imprimir esta receita?"))
+                                     QStringLiteral("Deseja Imprimir esta receita?"))
         != platform::Dialogs::Answer::Yes) {
         return;
     }
@@ -234,7 +232,8 @@ void Tfr_prin::bt_salvarClick()
     if (path.isEmpty()) {
         return;
     }
-    const RecipeSaver saver(m_services, *re1, m_payload.illustrationPath(), m_payload.programPath());
+    const RecipeSaver saver(m_services, *re1, m_payload.illustrationPath(),
+                            m_payload.programPath());
     m_services.dialogs.showMessage(saver.save(path));
 }
 

@@ -10,10 +10,10 @@ namespace {
 
 Status notANumber(std::string_view what, std::string_view value, std::string_view line)
 {
-    return Status::failure(Status::Kind::NotANumber,
-                           std::string(what) + " \"" + text::cp1252ToUtf8(value)
-                               + "\" não é um número na linha \"" + text::cp1252ToUtf8(line)
-                               + "\".");
+    return Status::failure(Status::Kind::NotANumber, std::string(what) + " \""
+                                                         + text::cp1252ToUtf8(value)
+                                                         + "\" não é um número na linha \""
+                                                         + text::cp1252ToUtf8(line) + "\".");
 }
 
 } // namespace

@@ -18,11 +18,11 @@ struct BlockFields
 {
     std::string name;
     std::vector<std::string> categories;
-    std::string pictureFile;   // in dados/rdg/img, with extension
+    std::string pictureFile; // in dados/rdg/img, with extension
     int pictureLeft = 0;
     int pictureTop = 0;
-    std::string sizePair;      // "real;real", "120;90", "90;120" or "120;120"
-    std::string documentName;  // in dados/rdg/rtf, without ".rtf"
+    std::string sizePair;     // "real;real", "120;90", "90;120" or "120;120"
+    std::string documentName; // in dados/rdg/rtf, without ".rtf"
     int textTop = 0;
 };
 
@@ -36,7 +36,8 @@ public:
 
     // The block's lines. A text holding ";" or a line break would break the file's grammar,
     // so such a block is refused (InvalidText) and `lines` left empty.
-    [[nodiscard]] static Status composeBlock(const BlockFields &fields, std::vector<std::string> &lines);
+    [[nodiscard]] static Status composeBlock(const BlockFields &fields,
+                                             std::vector<std::string> &lines);
 
     [[nodiscard]] Status appendBlock(const std::vector<std::string> &lines) const;
     [[nodiscard]] Status removeBlock(int n) const;

@@ -22,7 +22,7 @@ constexpr int splashEvery = 200;
 std::string notFoundMessage(std::string_view name, std::string_view tail)
 {
     return text::utf8ToCp1252(" ERROR :: Impossível obter receita :: Nome da Receita=")
-        + std::string(name) + text::utf8ToCp1252(tail);
+           + std::string(name) + text::utf8ToCp1252(tail);
 }
 
 } // namespace
@@ -54,8 +54,8 @@ std::size_t countMarkedLines(std::string_view content)
     const char *p = content.data();
     const char *const end = p + content.size();
     while (p < end) {
-        const auto *hit = static_cast<const char *>(
-            ::memmem(p, static_cast<std::size_t>(end - p), recipeMarker.data(), recipeMarker.size()));
+        const auto *hit = static_cast<const char *>(::memmem(
+            p, static_cast<std::size_t>(end - p), recipeMarker.data(), recipeMarker.size()));
         if (hit == nullptr) {
             break;
         }
@@ -117,7 +117,8 @@ Status TReceitas::load()
                 if (m_progressBar->position() >= nextPictureAt) {
                     if (!pictures.empty() && m_splashImage != nullptr && m_random != nullptr) {
                         m_random->randomize();
-                        const auto pick = m_random->below(static_cast<std::uint32_t>(pictures.size()));
+                        const auto pick =
+                            m_random->below(static_cast<std::uint32_t>(pictures.size()));
                         m_splashImage->showPicture(pictureDir / text::diskName(pictures[pick]));
                     }
                     nextPictureAt += splashEvery;
@@ -135,11 +136,10 @@ Status TReceitas::load()
             if (seenCategories.contains(category)) {
                 return;
             }
-            const bool known = std::any_of(m_categories.begin(), m_categories.end(),
-                                           [category](const std::string &c) {
-                                               return c == category
-                                                      || text::equalsIgnoreCase(c, category);
-                                           });
+            const bool known = std::any_of(
+                m_categories.begin(), m_categories.end(), [category](const std::string &c) {
+                    return c == category || text::equalsIgnoreCase(c, category);
+                });
             if (!known) {
                 m_categories.emplace_back(category);
             }
@@ -194,8 +194,10 @@ const TReceita &TReceitas::getRecipe(int nR) const
     if (static_cast<unsigned>(nR) < getCount()) {
         return record(static_cast<std::size_t>(nR));
     }
-    applicationWillExit(m_messages, text::utf8ToCp1252(
-        " ERROR :: Impossível obter receita :: nR > nReceitas\n\nApplication Will Exit"));
+    applicationWillExit(
+        m_messages,
+        text::utf8ToCp1252(
+            " ERROR :: Impossível obter receita :: nR > nReceitas\n\nApplication Will Exit"));
     static const TReceita none;
     return m_entries.empty() ? none : record(0);
 }
@@ -207,8 +209,8 @@ int TReceitas::indexOfName(std::string_view name) const
             return static_cast<int>(i);
         }
     }
-    m_messages.showMessage(notFoundMessage(
-        name, "\n\nRetornando [receita 0]\n\nESTA RECEITA FOI EXCLUÍDA."));
+    m_messages.showMessage(
+        notFoundMessage(name, "\n\nRetornando [receita 0]\n\nESTA RECEITA FOI EXCLUÍDA."));
     return 0;
 }
 
@@ -241,8 +243,9 @@ bool TReceitas::existsName(std::string_view name) const
 
 void TReceitas::copyRecipe(std::string_view name, TReceita &target) const
 {
-    const auto found = std::find_if(m_entries.begin(), m_entries.end(),
-                                    [this, name](const Entry &e) { return textOf(e.name) == name; });
+    const auto found =
+        std::find_if(m_entries.begin(), m_entries.end(),
+                     [this, name](const Entry &e) { return textOf(e.name) == name; });
     if (found == m_entries.end()) {
         applicationWillExit(m_messages, notFoundMessage(name, "\n\nApplication Will Exit"));
         return;

@@ -8,8 +8,8 @@
 #include "store/TReceita.h"
 #include "text/Files.h"
 
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <random>
-#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace text {
@@ -209,7 +209,8 @@ unsigned processUmask()
     if (const std::optional<std::string> status = readFile("/proc/self/status")) {
         const std::size_t at = status->find("\nUmask:");
         if (at != std::string::npos) {
-            return static_cast<unsigned>(std::strtoul(status->c_str() + at + 7, nullptr, 8)) & 0777u;
+            return static_cast<unsigned>(std::strtoul(status->c_str() + at + 7, nullptr, 8))
+                   & 0777u;
         }
     }
     return 022;
@@ -313,7 +314,9 @@ std::optional<std::size_t> readWhole(const fs::path &path, std::string *error, R
         setError(error, "Não foi possível abrir o arquivo", path, errno);
         return std::nullopt;
     }
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
         ::close(fd);
@@ -354,10 +357,11 @@ std::optional<std::size_t> readWhole(const fs::path &path, std::string *error, R
 std::optional<std::string> readFile(const fs::path &path, std::string *error)
 {
     std::string content;
-    const std::optional<std::size_t> size = readWhole(path, error, [&content](std::size_t n, std::size_t) {
-        content.resize(n);
-        return content.data();
-    });
+    const std::optional<std::size_t> size =
+        readWhole(path, error, [&content](std::size_t n, std::size_t) {
+            content.resize(n);
+            return content.data();
+        });
     if (!size) {
         return std::nullopt;
     }
@@ -411,7 +415,9 @@ bool writeFileAtomic(const fs::path &path, std::string_view bytes, std::string *
         return false;
     };
 
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(path.c_str(), &st) == 0 && ::fchmod(fd, st.st_mode & 07777) != 0) {
         return fail("Não foi possível ajustar permissões de", errno);
     }

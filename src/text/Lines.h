@@ -23,9 +23,11 @@ void forEachLine(std::string_view content, F &&f)
     while (p < end) {
         // Most files end their lines with CR LF or LF: find the LF fast, then look for a
         // lone CR before it.
-        const auto *lf = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const auto *lf =
+            static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
         const char *stop = lf != nullptr ? lf : end;
-        const auto *cr = static_cast<const char *>(std::memchr(p, '\r', static_cast<std::size_t>(stop - p)));
+        const auto *cr =
+            static_cast<const char *>(std::memchr(p, '\r', static_cast<std::size_t>(stop - p)));
         if (cr != nullptr && cr + 1 != lf) {
             f(std::string_view(p, static_cast<std::size_t>(cr - p))); // a lone CR
             p = cr + 1;

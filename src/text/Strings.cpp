@@ -81,8 +81,7 @@ std::string replaceAll(std::string_view s, std::string_view from, std::string_vi
     std::string out;
     out.reserve(s.size());
     std::size_t start = 0;
-    for (std::size_t pos = s.find(from); pos != std::string_view::npos;
-         pos = s.find(from, start)) {
+    for (std::size_t pos = s.find(from); pos != std::string_view::npos; pos = s.find(from, start)) {
         out.append(s.substr(start, pos - start));
         out.append(to);
         start = pos + from.size();

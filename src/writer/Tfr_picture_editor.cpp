@@ -1,11 +1,11 @@
 #include "writer/Tfr_picture_editor.h"
 
+#include "funclib/PictureBox.h"
 #include "notebook/NotebookFiles.h"
 #include "platform/InstallPaths.h"
 #include "richtext/Jpeg.h"
 #include "text/Files.h"
 #include "text/Strings.h"
-#include "funclib/PictureBox.h"
 
 #include <QBuffer>
 #include <QClipboard>

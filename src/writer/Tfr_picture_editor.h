@@ -20,7 +20,6 @@ class PictureBox;
 
 namespace writer {
 
-
 class Tfr_picture_editor : public QDialog
 {
     Q_OBJECT

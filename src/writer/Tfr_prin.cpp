@@ -1,5 +1,6 @@
 #include "writer/Tfr_prin.h"
 
+#include "funclib/PictureBox.h"
 #include "notebook/NotebookFiles.h"
 #include "platform/InstallPaths.h"
 #include "platform/RichEdit.h"
@@ -10,7 +11,6 @@
 #include "text/Cp1252.h"
 #include "text/Files.h"
 #include "text/Strings.h"
-#include "funclib/PictureBox.h"
 #include "writer/Tfr_picture_editor.h"
 #include "writer/WriterRules.h"
 

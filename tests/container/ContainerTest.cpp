@@ -1,6 +1,6 @@
 #include "container/Container.h"
-#include "support/NamedCase.h"
 #include "container/ContainerReader.h"
+#include "support/NamedCase.h"
 
 #include "support/TempDir.h"
 
@@ -144,7 +144,8 @@ void PrintTo(const FindCase &c, std::ostream *os)
 }
 
 class ContainerFind : public ::testing::TestWithParam<FindCase>
-{};
+{
+};
 INSTANTIATE_TEST_SUITE_P(Container, ContainerFind, ::testing::ValuesIn(findCases),
                          [](const auto &info) { return std::string(info.param.name); });
 

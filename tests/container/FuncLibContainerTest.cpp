@@ -58,9 +58,10 @@ TEST_F(FuncLibContainer, ReservedNameIsRefusedWithItsMessage)
         dialogs.clear();
         EXPECT_FALSE(f.addFileToBinaryFile(name, q(dir / "src"), q(dir / "c.bin")));
         ASSERT_EQ(dialogs.messages().size(), 1);
-        EXPECT_EQ(dialogs.lastMessage(),
-                  QStringLiteral("Não é possível inserir Arquivo. Palavra(s) reservada(s) "
-                                 "encontrada(s).\nNão é permitido inserir \"[FILEID]\" nem \";\" "));
+        EXPECT_EQ(
+            dialogs.lastMessage(),
+            QStringLiteral("Não é possível inserir Arquivo. Palavra(s) reservada(s) "
+                           "encontrada(s).\nNão é permitido inserir \"[FILEID]\" nem \";\" "));
     }
     EXPECT_EQ(readBytes(dir / "c.bin"), "BKR;1.0\r\n");
 }

@@ -171,7 +171,8 @@ TEST_F(DemoNotebook, DocumentsReadBackWithTheirFormatting)
 
 TEST_F(DemoNotebook, PicturesHaveTheSizesAndShapesTheWindowsExpect)
 {
-    const QImage skin = richtext::readJpeg(QString::fromStdString((data() / "cfg/opened.jpg").string()));
+    const QImage skin =
+        richtext::readJpeg(QString::fromStdString((data() / "cfg/opened.jpg").string()));
     EXPECT_EQ(skin.size(), QSize(1000, 700));
 
     std::set<std::string> illustrations;
@@ -295,11 +296,13 @@ TEST(DemoCheck, ReportsWhatIsMissingAndAcceptsOtherLetterCase)
     const CheckResult result = runCheck(dir.path());
     EXPECT_EQ(result.exitCode, 1);
     const std::set<std::string> listed(result.missing.begin(), result.missing.end());
-    const std::set<std::string> expected{
-        "dados/snd/ave.wav",          "dados/bin/Folheto.bin",
-        "dados/img_gallery/covers/*.bmp", "dados/rdg/rtf/feijoada.rtf",
-        "dados/rdg/img/canjica.jpg",  "dados/recursos/html/forno.html",
-        "dados/recursos/rtf/glossario.rtf"};
+    const std::set<std::string> expected{"dados/snd/ave.wav",
+                                         "dados/bin/Folheto.bin",
+                                         "dados/img_gallery/covers/*.bmp",
+                                         "dados/rdg/rtf/feijoada.rtf",
+                                         "dados/rdg/img/canjica.jpg",
+                                         "dados/recursos/html/forno.html",
+                                         "dados/recursos/rtf/glossario.rtf"};
     EXPECT_EQ(listed, expected);
 
     TempDir empty;
@@ -336,8 +339,10 @@ TEST_F(DemoNotebook, LibreOfficeOpensTheDocumentsWithTheSameText)
     const auto documents = filesIn(data() / "rdg/rtf");
     QStringList arguments{QStringLiteral("-env:UserInstallation=file://")
                               + QString::fromStdString((work / "profile").string()),
-                          QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                          QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"),
+                          QStringLiteral("--headless"),
+                          QStringLiteral("--convert-to"),
+                          QStringLiteral("txt:Text (encoded):UTF8"),
+                          QStringLiteral("--outdir"),
                           QString::fromStdString((work / "out").string())};
     for (const fs::path &document : documents) {
         arguments.push_back(QString::fromStdString(document.string()));

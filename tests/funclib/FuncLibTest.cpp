@@ -67,7 +67,8 @@ TEST(FuncLibDialogs, GoThroughTheInstalledDialogs)
 
     dialogs.saveFileNext(QStringLiteral("/tmp/receita.html"));
     dialogs.saveFileNext(std::nullopt);
-    EXPECT_EQ(f.askSavePath(QStringLiteral("HTML (*.html)|*.html")), QStringLiteral("/tmp/receita.html"));
+    EXPECT_EQ(f.askSavePath(QStringLiteral("HTML (*.html)|*.html")),
+              QStringLiteral("/tmp/receita.html"));
     EXPECT_EQ(f.askSavePath(QStringLiteral("HTML (*.html)|*.html")), QString());
     EXPECT_FALSE(dialogs.prompts()[0].file.confirmOverwrite);
 
@@ -146,9 +147,11 @@ TEST(FuncLibRandom, RandomChoicesAgreeWithinOneSecondAndStayNonNegative)
                == f.randomFileOf(q(dir.path()), QStringLiteral("*.jpg"));
     }
     EXPECT_TRUE(same);
-    EXPECT_TRUE(f.randomFileOf(q(dir.path()), QStringLiteral("*.jpg"))->endsWith(QStringLiteral(".jpg")));
+    EXPECT_TRUE(
+        f.randomFileOf(q(dir.path()), QStringLiteral("*.jpg"))->endsWith(QStringLiteral(".jpg")));
     EXPECT_FALSE(f.randomFileOf(q(dir.path()), QStringLiteral("*.gif")));
-    EXPECT_EQ(f.listFiles(q(dir.path()), QStringLiteral("*.bmp")), QStringList{QStringLiteral("e.bmp")});
+    EXPECT_EQ(f.listFiles(q(dir.path()), QStringLiteral("*.bmp")),
+              QStringList{QStringLiteral("e.bmp")});
     for (int i = 0; i < 50; ++i) {
         EXPECT_GE(f.randomNumber(), 0);
     }
@@ -189,7 +192,8 @@ TEST(StoreMessagesInApplication, AFatalLookupShowsItsBoxThenEndsTheEventLoop)
 
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_EQ(dialogs.lastMessage(),
-              QStringLiteral(" ERROR :: Impossível obter receita :: nR > nReceitas\n\nApplication Will Exit"));
+              QStringLiteral(
+                  " ERROR :: Impossível obter receita :: nR > nReceitas\n\nApplication Will Exit"));
     // The quit request waits for the event loop; a loop started now ends at once.
     QTimer watchdog; // stops with the test, never firing into another one
     watchdog.setSingleShot(true);

@@ -111,7 +111,8 @@ TEST(PnlmBackup, BackupAndRestorePrintTheirLog)
     EXPECT_TRUE(fs::exists(dir / "b.bkr"));
 
     writeBytes(home / "dados" / "rdg" / "index.rdg", "changed");
-    const PnlmRun restore = pnlm(dir, {"--data", home.string(), "restore", (dir / "b.bkr").string()});
+    const PnlmRun restore =
+        pnlm(dir, {"--data", home.string(), "restore", (dir / "b.bkr").string()});
     EXPECT_EQ(restore.code, 0) << restore.err;
     EXPECT_NE(restore.out.find(" [INFO] Quantidade de Erros = 0\n"), std::string::npos);
     EXPECT_EQ(readBytes(home / "dados" / "rdg" / "index.rdg"),

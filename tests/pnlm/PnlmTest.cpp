@@ -18,7 +18,10 @@ using testsupport::TempDir;
 
 struct Installation
 {
-    explicit Installation(std::string_view index) { testsupport::makeInstallation(dir.path(), index); }
+    explicit Installation(std::string_view index)
+    {
+        testsupport::makeInstallation(dir.path(), index);
+    }
     std::vector<std::string> args(std::vector<std::string> rest) const
     {
         rest.insert(rest.begin(), {"--data", dir.path().string()});
@@ -44,8 +47,8 @@ TEST(Pnlm, ListsTenThousandRecipes)
 {
     std::string index;
     for (int i = 0; i < 10000; ++i) {
-        index += "[recName];Receita " + std::to_string(i) + ";\r\n[catName];C" + std::to_string(i % 7)
-                 + ";\r\n";
+        index += "[recName];Receita " + std::to_string(i) + ";\r\n[catName];C"
+                 + std::to_string(i % 7) + ";\r\n";
     }
     Installation notebook(index);
     auto list = runProgram("pnlm", notebook.args({"list"}));
@@ -132,8 +135,8 @@ std::map<std::string, std::string> treeOf(const std::filesystem::path &root)
     std::map<std::string, std::string> files;
     for (const auto &entry : std::filesystem::recursive_directory_iterator(root)) {
         if (entry.is_regular_file()) {
-            files[std::filesystem::relative(entry.path(), root).string()]
-                = testsupport::readBytes(entry.path());
+            files[std::filesystem::relative(entry.path(), root).string()] =
+                testsupport::readBytes(entry.path());
         }
     }
     return files;
@@ -144,7 +147,8 @@ TEST(PnlmGenerate, MakesTheSameValidNotebookForTheSameSeed)
     TempDir dir;
     const auto first = runProgram("pnlm", {"generate", "60", (dir / "a").string(), "--seed", "5"});
     ASSERT_EQ(first.exitCode, 0) << first.err;
-    ASSERT_EQ(runProgram("pnlm", {"generate", "60", (dir / "b").string(), "--seed", "5"}).exitCode, 0);
+    ASSERT_EQ(runProgram("pnlm", {"generate", "60", (dir / "b").string(), "--seed", "5"}).exitCode,
+              0);
     const auto a = treeOf(dir / "a/dados/rdg");
     EXPECT_EQ(a, treeOf(dir / "b/dados/rdg"));
 
@@ -159,7 +163,8 @@ TEST(PnlmGenerate, MakesTheSameValidNotebookForTheSameSeed)
         const std::size_t nameStart = line.find('\t') + 1;
         const std::size_t categoriesStart = line.find('\t', nameStart) + 1;
         EXPECT_TRUE(names.insert(line.substr(nameStart, categoriesStart - 1 - nameStart)).second);
-        const auto commas = std::count(line.begin() + static_cast<long>(categoriesStart), line.end(), ',');
+        const auto commas =
+            std::count(line.begin() + static_cast<long>(categoriesStart), line.end(), ',');
         EXPECT_LE(commas, 2);
     }
     EXPECT_EQ(names.size(), 60U);
@@ -168,7 +173,8 @@ TEST(PnlmGenerate, MakesTheSameValidNotebookForTheSameSeed)
     EXPECT_NE(index.find(";real;real;"), std::string::npos);
 
     // Another seed, another notebook; an existing notebook is never overwritten.
-    ASSERT_EQ(runProgram("pnlm", {"generate", "60", (dir / "c").string(), "--seed", "6"}).exitCode, 0);
+    ASSERT_EQ(runProgram("pnlm", {"generate", "60", (dir / "c").string(), "--seed", "6"}).exitCode,
+              0);
     EXPECT_NE(treeOf(dir / "c/dados/rdg").at("index.rdg"), index);
     const auto again = runProgram("pnlm", {"generate", "10", (dir / "a").string()});
     EXPECT_EQ(again.exitCode, 1);

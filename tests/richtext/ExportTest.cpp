@@ -48,8 +48,8 @@ FlatText operator+(FlatText a, const FlatText &b)
 }
 
 const QString kHead = QStringLiteral("<HTML><HEAD><TITLE></TITLE></HEAD><BODY>");
-const QString kNeutral
-    = QStringLiteral("<FONT style=\"font-size:10px;font-family:MS Sans Serif;color:#080000\">");
+const QString kNeutral =
+    QStringLiteral("<FONT style=\"font-size:10px;font-family:MS Sans Serif;color:#080000\">");
 const QString kClose = QStringLiteral("</FONT></B></I></U></STRIKEOUT>");
 const QString kTail = kClose + QStringLiteral("</BODY></HTML>");
 
@@ -100,8 +100,8 @@ CharAttributes lowerArial = [] {
     a.family = "arial";
     return a;
 }();
-const QString kArialTag
-    = QStringLiteral("<FONT style=\"font-size:12px;font-family:Arial;color:#000000\">");
+const QString kArialTag =
+    QStringLiteral("<FONT style=\"font-size:12px;font-family:Arial;color:#000000\">");
 
 const HtmlCase htmlCases[] = {
     {"nominal_empty_text", flat(""), ""},
@@ -144,8 +144,8 @@ TEST(PictureExport, BlankTextGivesNoHeightButKeepsItsWidth)
     EXPECT_EQ(text.height, 0);
     QImage illustration(300, 120, QImage::Format_RGB32);
     illustration.fill(Qt::red);
-    const richtext::Picture stacked
-        = richtext::stackPictures(richtext::Picture::fromImage(illustration), text);
+    const richtext::Picture stacked =
+        richtext::stackPictures(richtext::Picture::fromImage(illustration), text);
     EXPECT_EQ(stacked.width, 800);
     EXPECT_EQ(stacked.height, 120);
 }

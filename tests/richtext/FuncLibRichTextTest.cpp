@@ -2,9 +2,9 @@
 // independent programs read them.
 
 #include "funclib/TFuncLib.h"
-#include "support/TestServices.h"
 #include "platform/RichEdit.h"
 #include "support/TempDir.h"
+#include "support/TestServices.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -17,7 +17,10 @@ using testsupport::TempDir;
 
 namespace {
 
-QString q(const std::filesystem::path &p) { return QString::fromStdString(p.string()); }
+QString q(const std::filesystem::path &p)
+{
+    return QString::fromStdString(p.string());
+}
 
 // Runs a program; its standard output, or nothing when it is not installed or failed.
 std::optional<QByteArray> run(const QString &program, const QStringList &args)
@@ -67,8 +70,8 @@ TEST(FuncLibRichText, TextHeightAndPictureFromTheControl)
     EXPECT_EQ(text.height, 200);
     QImage illustration(300, 100, QImage::Format_RGB32);
     illustration.fill(Qt::darkGreen);
-    const richtext::Picture page
-        = f.stackPictures(richtext::Picture::fromImage(illustration), text);
+    const richtext::Picture page =
+        f.stackPictures(richtext::Picture::fromImage(illustration), text);
     EXPECT_EQ(page.image.size(), QSize(640, 300));
 }
 
@@ -85,8 +88,8 @@ TEST(FuncLibRichText, JpegIsBaselineQuality90ForIndependentDecoders)
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 
     const std::optional<QByteArray> ppm = run("djpeg", {q(path)});
-    const std::optional<QByteArray> quality
-        = run("identify", {"-format", "%Q %[interlace] %[colorspace] %w %h", q(path)});
+    const std::optional<QByteArray> quality =
+        run("identify", {"-format", "%Q %[interlace] %[colorspace] %w %h", q(path)});
     if (!ppm && !quality) {
         GTEST_SKIP() << "neither djpeg nor ImageMagick is installed";
     }

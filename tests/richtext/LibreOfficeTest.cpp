@@ -19,7 +19,10 @@ using testsupport::TempDir;
 
 namespace {
 
-QString q(const std::filesystem::path &p) { return QString::fromStdString(p.string()); }
+QString q(const std::filesystem::path &p)
+{
+    return QString::fromStdString(p.string());
+}
 
 // Converts `input` with LibreOffice into `outDir`; false when it did not run.
 bool convert(const TempDir &dir, const std::filesystem::path &input, const QString &filter,

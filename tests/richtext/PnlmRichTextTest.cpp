@@ -30,10 +30,13 @@ Result pnlm(const QStringList &args)
     return {p.exitCode(), p.readAllStandardOutput()};
 }
 
-QString q(const std::filesystem::path &p) { return QString::fromStdString(p.string()); }
+QString q(const std::filesystem::path &p)
+{
+    return QString::fromStdString(p.string());
+}
 
-const std::string kDoc
-    = "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Arroz & Feij\\'e3o\\par\\b 1 < 2\\par}";
+const std::string kDoc =
+    "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Arroz & Feij\\'e3o\\par\\b 1 < 2\\par}";
 
 } // namespace
 

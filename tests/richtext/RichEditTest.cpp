@@ -15,7 +15,10 @@ using testsupport::TempDir;
 
 namespace {
 
-QString q(const std::filesystem::path &p) { return QString::fromStdString(p.string()); }
+QString q(const std::filesystem::path &p)
+{
+    return QString::fromStdString(p.string());
+}
 
 void select(RichEdit &edit, int from, int to)
 {
@@ -25,9 +28,9 @@ void select(RichEdit &edit, int from, int to)
     edit.setTextCursor(c);
 }
 
-const char *kSample
-    = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Verdana;}}{\\colortbl;\\red0\\green128\\blue255;}"
-      "\\pard\\qc\\f0\\fs20\\b Oi\\b0\\par\\pard\\f1\\fs28\\cf1 azul\\cf0  e p\\'e3o\\par}";
+const char *kSample =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Verdana;}}{\\colortbl;\\red0\\green128\\blue255;}"
+    "\\pard\\qc\\f0\\fs20\\b Oi\\b0\\par\\pard\\f1\\fs28\\cf1 azul\\cf0  e p\\'e3o\\par}";
 
 } // namespace
 

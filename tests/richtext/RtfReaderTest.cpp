@@ -151,9 +151,9 @@ TEST(RtfReader, LibreOfficeNumberedListHighlightHalfPointsAndPictures)
         const QTextCharFormat f = it.fragment().charFormat();
         if (f.isImageFormat()) {
             ++pictures;
-            const QImage image
-                = doc.resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()))
-                      .value<QImage>();
+            const QImage image =
+                doc.resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()))
+                    .value<QImage>();
             sizes.push_back(image.size());
         }
     }

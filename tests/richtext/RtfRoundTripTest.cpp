@@ -118,8 +118,8 @@ const RoundTripCase roundTripCases[] = {
      }},
     {"nominal_alignments",
      [](QTextCursor &c) {
-         const Qt::Alignment aligns[]
-             = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter, Qt::AlignJustify};
+         const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter,
+                                         Qt::AlignJustify};
          bool first = true;
          for (const Qt::Alignment a : aligns) {
              QTextBlockFormat b;
@@ -284,8 +284,8 @@ TEST(RtfRoundTripPicture, KeepsAnEmbeddedPictureAndItsSize)
             const QTextImageFormat img = cf.toImageFormat();
             EXPECT_DOUBLE_EQ(img.width(), 80);
             EXPECT_DOUBLE_EQ(img.height(), 40);
-            const QImage back
-                = copy.resource(QTextDocument::ImageResource, QUrl(img.name())).value<QImage>();
+            const QImage back =
+                copy.resource(QTextDocument::ImageResource, QUrl(img.name())).value<QImage>();
             ASSERT_EQ(back.size(), QSize(40, 20));
             EXPECT_EQ(back.pixelColor(5, 5), QColor(10, 200, 30));
         }

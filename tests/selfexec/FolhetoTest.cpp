@@ -1,9 +1,8 @@
 #include "selfexec/RecipeSaver.h"
-#include "support/NamedCase.h"
 #include "selfexec/Tfr_prin.h"
+#include "support/NamedCase.h"
 
 #include "funclib/TFuncLib.h"
-#include "support/TestServices.h"
 #include "platform/InstallPaths.h"
 #include "platform/Printing.h"
 #include "platform/RichEdit.h"
@@ -13,6 +12,7 @@
 #include "richtext/Jpeg.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
+#include "support/TestServices.h"
 
 #include <QLabel>
 #include <QTest>
@@ -47,7 +47,8 @@ struct RecipeProgram
     explicit RecipeProgram(bool withPayload = true)
     {
         program = dir / "receita";
-        static const char code[] = "\x7f" "ELF pretend code [FILEID]=\0 more code;";
+        static const char code[] = "\x7f"
+                                   "ELF pretend code [FILEID]=\0 more code;";
         writeBytes(program, std::string(code, sizeof code - 1));
         if (withPayload) {
             QImage picture(40, 30, QImage::Format_RGB32);
@@ -80,7 +81,8 @@ TEST(Folheto, ShowsTheRecipeItCarriesOnce)
     window.show();
     ASSERT_TRUE(window.recipeLoaded()) << s.dialogs.lastMessage().toStdString();
     auto *re1 = window.findChild<platform::RichEdit *>(QStringLiteral("re1"));
-    EXPECT_TRUE(re1->plainTextCrLf().startsWith(QStringLiteral("Bolo de Fubá\r\nMisture tudo & asse.")));
+    EXPECT_TRUE(
+        re1->plainTextCrLf().startsWith(QStringLiteral("Bolo de Fubá\r\nMisture tudo & asse.")));
     auto *img1 = window.findChild<QLabel *>(QStringLiteral("img1"));
     EXPECT_EQ(img1->geometry(), QRect(5, 5, 40, 30));
     EXPECT_EQ(window.findChild<QWidget *>(QStringLiteral("panel_img1"))->height(), 31);
@@ -99,17 +101,18 @@ TEST(Folheto, AProgramWithoutARecipeSaysSoAndEnds)
     selfexec::Tfr_prin window(s.services(), q(carrier.program));
     window.show();
     EXPECT_FALSE(window.recipeLoaded());
-    EXPECT_EQ(s.dialogs.lastMessage(),
-              QStringLiteral("Não foi possível carregar a ilustração desta receita autoexecutável : "
-                             "EXITING NOW..."));
+    EXPECT_EQ(
+        s.dialogs.lastMessage(),
+        QStringLiteral("Não foi possível carregar a ilustração desta receita autoexecutável : "
+                       "EXITING NOW..."));
 }
 
 struct SaveCase
 {
     const char *name;
-    const char *file;     // typed in the save dialog
-    const char *written;  // the file that must exist afterwards ("" for none)
-    const char *message;  // start of the message shown
+    const char *file;    // typed in the save dialog
+    const char *written; // the file that must exist afterwards ("" for none)
+    const char *message; // start of the message shown
 };
 
 const SaveCase saveCases[] = {
@@ -120,12 +123,17 @@ const SaveCase saveCases[] = {
     {"nominal_txt", "r.txt", "r.txt", "Arquivo TXT gravado em ["},
     {"nominal_exe", "r.exe", "r.exe", "Arquivo EXE gravado em ["},
     {"nominal_no_extension_gets_exe", "copia", "copia.exe", "Arquivo EXE gravado em ["},
-    {"robust_doc_refused", "r.doc", "", "A Receita não foi Salva!\n\nFormato e arquivo não suportado"},
-    {"robust_trailing_dot_refused", "r.", "", "A Receita não foi Salva!\n\nFormato e arquivo não suportado"},
-    {"robust_missing_folder", "falta/r.txt", "", "A Receita não foi Salva!\n\nNão foi possível gravar"},
+    {"robust_doc_refused", "r.doc", "",
+     "A Receita não foi Salva!\n\nFormato e arquivo não suportado"},
+    {"robust_trailing_dot_refused", "r.", "",
+     "A Receita não foi Salva!\n\nFormato e arquivo não suportado"},
+    {"robust_missing_folder", "falta/r.txt", "",
+     "A Receita não foi Salva!\n\nNão foi possível gravar"},
 };
 
-class FolhetoSave : public ::testing::TestWithParam<SaveCase> {};
+class FolhetoSave : public ::testing::TestWithParam<SaveCase>
+{
+};
 INSTANTIATE_TEST_SUITE_P(Folheto, FolhetoSave, ::testing::ValuesIn(saveCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
@@ -144,7 +152,8 @@ TEST_P(FolhetoSave, TheExtensionDecidesTheFormat)
         << s.dialogs.lastMessage().toStdString();
     const std::string written = GetParam().written;
     std::size_t files = 0;
-    for (auto it = std::filesystem::recursive_directory_iterator(out.path()); it != decltype(it)(); ++it) {
+    for (auto it = std::filesystem::recursive_directory_iterator(out.path()); it != decltype(it)();
+         ++it) {
         files += it->is_regular_file() ? 1 : 0;
     }
     if (written.empty()) {
@@ -161,14 +170,17 @@ TEST_P(FolhetoSave, TheExtensionDecidesTheFormat)
         EXPECT_EQ(bytes, "Bolo de Fub\xE1\r\nMisture tudo & asse.\r\n");
     } else if (extension == ".exe") {
         EXPECT_EQ(bytes, readBytes(carrier.program)); // the recipe travels with the copy
-        struct stat st {};
+        struct stat st
+        {
+        };
         ASSERT_EQ(::stat((out / written).c_str(), &st), 0);
         EXPECT_TRUE(st.st_mode & S_IXUSR);
     } else {
         EXPECT_EQ(files, 2u); // the page and its picture, side by side
         EXPECT_NE(bytes.find("<TITLE>Receita em HTML - Panelume</TITLE>"), std::string::npos);
         EXPECT_NE(bytes.find("Misture tudo &amp; asse."), std::string::npos);
-        EXPECT_NE(bytes.find("Zelvaro Software</b></font></a></BODY></HTML>\r\n"), std::string::npos);
+        EXPECT_NE(bytes.find("Zelvaro Software</b></font></a></BODY></HTML>\r\n"),
+                  std::string::npos);
         const std::string body = "<BODY OnMouseDown=receitaclick()><img src='";
         const std::size_t src = bytes.find(body + "img");
         ASSERT_NE(src, std::string::npos);
@@ -194,8 +206,9 @@ TEST(Folheto, DecoratedPageCarriesScriptTitlePictureAndCredits)
 {
     const std::string page = selfexec::decorateHtml(
         "<HTML><HEAD><TITLE></TITLE></HEAD><BODY>x</BODY></HTML>", "img42.jpg");
-    EXPECT_TRUE(page.starts_with("<HTML><HEAD><script language=\"JavaScript\">function receitaclick()"
-                                 "{ if (event.button==2) { window.alert('Panelume\\n\\nZelvaro Software. "));
+    EXPECT_TRUE(page.starts_with(
+        "<HTML><HEAD><script language=\"JavaScript\">function receitaclick()"
+        "{ if (event.button==2) { window.alert('Panelume\\n\\nZelvaro Software. "));
     EXPECT_NE(page.find("Que Deus o aben\xE7oe e o guarde!"), std::string::npos); // Windows-1252
     EXPECT_NE(page.find("') } }</script><TITLE>Receita em HTML - Panelume</TITLE></HEAD>"
                         "<BODY OnMouseDown=receitaclick()><img src='img42.jpg'><br></img>x<br><hr"),

@@ -1,8 +1,8 @@
 #include "store/TReceitas.h"
 
 #include "RecordingMessages.h"
-#include "text/Random.h"
 #include "support/TempDir.h"
+#include "text/Random.h"
 
 #include <gtest/gtest.h>
 

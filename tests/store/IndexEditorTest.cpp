@@ -57,8 +57,8 @@ TEST(IndexEditor, RefusesTextsThatWouldBreakTheGrammar)
     badCategory.categories.push_back("Doces;Salgados");
     store::BlockFields badPicture = pudim();
     badPicture.pictureFile = "a;b.jpg";
-    for (const store::BlockFields &f : {withName("Bolo; de milho"), withName("Bolo\r\nx"), badCategory,
-                                        badPicture}) {
+    for (const store::BlockFields &f :
+         {withName("Bolo; de milho"), withName("Bolo\r\nx"), badCategory, badPicture}) {
         SCOPED_TRACE(f.name + " | " + f.pictureFile);
         std::vector<std::string> lines{"sentinel"};
         const store::Status status = store::RecipeIndexEditor::composeBlock(f, lines);

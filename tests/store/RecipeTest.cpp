@@ -10,8 +10,8 @@ TEST(Recipe, AddCategoryTestsUntrimmedButStoresTrimmed)
 {
     store::TReceita recipe;
     recipe.addCategory("Doces");
-    recipe.addCategory("DOCES");       // same name in other case: nothing
-    recipe.addCategory(" Doces");      // untrimmed text differs: a second, equal entry
+    recipe.addCategory("DOCES");  // same name in other case: nothing
+    recipe.addCategory(" Doces"); // untrimmed text differs: a second, equal entry
     recipe.addCategory(text::utf8ToCp1252("  Pães "));
     EXPECT_EQ((recipe.getCategories()),
               (std::vector<std::string>{"Doces", "Doces", text::utf8ToCp1252("Pães")}));
@@ -46,8 +46,8 @@ TEST(Recipe, GetCategoryOutOfRangeAnswersGeralAfterAMessage)
     recipe.addCategory("Sopas");
     EXPECT_EQ(recipe.getCategory(0, messages), "Sopas");
     EXPECT_EQ(recipe.getCategory(-1, messages), "Geral[?]");
-    EXPECT_EQ(messages.shown, (std::vector<std::string>(
-                                  2, "OUT OF RANGE ERROR :: categoria Out of Range")));
+    EXPECT_EQ(messages.shown,
+              (std::vector<std::string>(2, "OUT OF RANGE ERROR :: categoria Out of Range")));
     EXPECT_EQ(messages.exitRequests, 0);
 }
 
@@ -78,9 +78,10 @@ TEST(ObjectLine, ReadsNumbersAndKeywordsOfItsKind)
 TEST(ObjectLine, ReportsFieldsThatAreNoNumber)
 {
     store::ObjectLine o;
-    for (std::string_view line : {"[OBJ];[IMAGE];a.jpg;x;0;1;1;", "[OBJ];[IMAGE];a.jpg;0; 0 ;1;1;",
-                                  "[OBJ];[IMAGE];a.jpg;0;0;pagewidth;1;", "[OBJ];[RICHTEXT];a;0;0;1;real;",
-                                  "[OBJ];[IMAGE];a.jpg;0;0;99999999999;1;", "[OBJ];[IMAGE];a.jpg"}) {
+    for (std::string_view line :
+         {"[OBJ];[IMAGE];a.jpg;x;0;1;1;", "[OBJ];[IMAGE];a.jpg;0; 0 ;1;1;",
+          "[OBJ];[IMAGE];a.jpg;0;0;pagewidth;1;", "[OBJ];[RICHTEXT];a;0;0;1;real;",
+          "[OBJ];[IMAGE];a.jpg;0;0;99999999999;1;", "[OBJ];[IMAGE];a.jpg"}) {
         EXPECT_EQ(store::parseObjectLine(line, o).kind(), store::Status::Kind::NotANumber) << line;
     }
     EXPECT_EQ(store::parseObjectLine("[OBJ];[image];a;0;0;1;1;", o).kind(),

@@ -22,7 +22,9 @@ const TokenCase tokenCases[] = {
     {"robust_only_separators", ";;", {"", "", ""}},
 };
 
-class Tokenizer : public ::testing::TestWithParam<TokenCase> {};
+class Tokenizer : public ::testing::TestWithParam<TokenCase>
+{
+};
 INSTANTIATE_TEST_SUITE_P(Store, Tokenizer, ::testing::ValuesIn(tokenCases),
                          [](const auto &info) { return std::string(info.param.name); });
 

@@ -10,7 +10,10 @@
 namespace testsupport {
 
 template <typename Case>
-    requires requires(const Case &row) { std::string_view(row.name); }
+requires requires(const Case &row)
+{
+    std::string_view(row.name);
+}
 void PrintTo(const Case &row, std::ostream *out)
 {
     *out << std::string_view(row.name);

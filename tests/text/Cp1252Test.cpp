@@ -26,13 +26,18 @@ struct ConversionCase
 };
 
 constexpr ConversionCase conversionCases[] = {
-    {"nominal_accents", "P\xE3o de A\xE7\xFA""car", "Pão de Açúcar"},
+    {"nominal_accents",
+     "P\xE3o de A\xE7\xFA"
+     "car",
+     "Pão de Açúcar"},
     {"nominal_euro_and_quotes", "\x80 \x93ok\x94", "€ “ok”"},
     {"nominal_ligature_oe", "\x8C\x9C", "Œœ"},
     {"nominal_undefined_byte_kept_as_c1", "\x81", "\xC2\x81"},
 };
 
-class Conversion : public ::testing::TestWithParam<ConversionCase> {};
+class Conversion : public ::testing::TestWithParam<ConversionCase>
+{
+};
 INSTANTIATE_TEST_SUITE_P(Text, Conversion, ::testing::ValuesIn(conversionCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
@@ -50,15 +55,15 @@ struct Utf8Case
 };
 
 constexpr Utf8Case unmappableCases[] = {
-    {"robust_outside_cp1252", "a\xE2\x86\x92z", "a?z"},         // →
-    {"robust_emoji", "\xF0\x9F\x8D\xB0", "?"},                  // a cake
-    {"robust_truncated_sequence", "ab\xC3", "ab?"},
-    {"robust_lone_continuation", "\x80x", "?x"},
-    {"robust_overlong_slash", "\xC0\xAF", "?"},
-    {"robust_surrogate", "\xED\xA0\x80", "?"},
+    {"robust_outside_cp1252", "a\xE2\x86\x92z", "a?z"}, // →
+    {"robust_emoji", "\xF0\x9F\x8D\xB0", "?"},          // a cake
+    {"robust_truncated_sequence", "ab\xC3", "ab?"},     {"robust_lone_continuation", "\x80x", "?x"},
+    {"robust_overlong_slash", "\xC0\xAF", "?"},         {"robust_surrogate", "\xED\xA0\x80", "?"},
 };
 
-class Unmappable : public ::testing::TestWithParam<Utf8Case> {};
+class Unmappable : public ::testing::TestWithParam<Utf8Case>
+{
+};
 INSTANTIATE_TEST_SUITE_P(Text, Unmappable, ::testing::ValuesIn(unmappableCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
@@ -94,7 +99,9 @@ const LinesCase linesCases[] = {
     {"robust_lf_cr", "a\n\rb", {"a", "", "b"}},
 };
 
-class Lines : public ::testing::TestWithParam<LinesCase> {};
+class Lines : public ::testing::TestWithParam<LinesCase>
+{
+};
 INSTANTIATE_TEST_SUITE_P(Text, Lines, ::testing::ValuesIn(linesCases),
                          [](const auto &info) { return std::string(info.param.name); });
 

@@ -24,7 +24,9 @@ TEST(AtomicWrite, ReplacesTheFileAndKeepsItsMode)
     std::string error;
     ASSERT_TRUE(text::writeFileAtomic(target, "new\r\n", &error)) << error;
     EXPECT_EQ(readBytes(target), "new\r\n");
-    struct stat st {};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     // No temporary file is left behind.
@@ -85,8 +87,9 @@ TEST(Listing, MatchesMasksCaseInsensitivelyAndListsDotEntries)
 
     EXPECT_EQ(text::listFiles(dir.path(), "*.jpg"),
               (std::vector<std::string>{".hidden.jpg", "A.JPG", "b.jpg"}));
-    EXPECT_EQ(text::listFiles(dir.path(), "*.*"),
-              (std::vector<std::string>{".", "..", ".hidden.jpg", "A.JPG", "b.jpg", "c.bmp", "sub"}));
+    EXPECT_EQ(
+        text::listFiles(dir.path(), "*.*"),
+        (std::vector<std::string>{".", "..", ".hidden.jpg", "A.JPG", "b.jpg", "c.bmp", "sub"}));
     EXPECT_TRUE(text::listFiles(dir.path(), "*.gif").empty());
     EXPECT_TRUE(text::listFiles(dir / "missing", "*.*").empty());
     EXPECT_TRUE(text::matchesMask("bolo.JPG", "*.jpg"));
@@ -149,7 +152,8 @@ TEST(Publish, ReplacesTheTargetOnlyWithACompleteCopyAndLeavesTheSource)
     writeBytes(dir / "alvo.bkr", "antigo");
     std::string error;
     EXPECT_EQ(text::publishBeside(dir / "fonte.bkr", dir / "alvo.bkr", &error),
-              text::PublishResult::Published) << error;
+              text::PublishResult::Published)
+        << error;
     EXPECT_EQ(readBytes(dir / "alvo.bkr"), "novo");
     EXPECT_FALSE(std::filesystem::exists(dir / "fonte.bkr")) << "moved on the same file system";
     EXPECT_EQ(text::publishBeside(dir / "ausente.bkr", dir / "alvo.bkr", &error),

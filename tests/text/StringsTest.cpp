@@ -1,6 +1,6 @@
-#include "text/Cp1252.h"
-#include "support/NamedCase.h"
 #include "text/Strings.h"
+#include "support/NamedCase.h"
+#include "text/Cp1252.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,9 @@ constexpr ExtensionCase extensionCases[] = {
     {"robust_single_dot", ".", ".erro"},
 };
 
-class Extension : public ::testing::TestWithParam<ExtensionCase> {};
+class Extension : public ::testing::TestWithParam<ExtensionCase>
+{
+};
 INSTANTIATE_TEST_SUITE_P(Text, Extension, ::testing::ValuesIn(extensionCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
@@ -76,7 +78,9 @@ constexpr CapitalizeCase capitalizeCases[] = {
     {"robust_surrounding_blanks", "  sopa  ", "Sopa"},
 };
 
-class Capitalize : public ::testing::TestWithParam<CapitalizeCase> {};
+class Capitalize : public ::testing::TestWithParam<CapitalizeCase>
+{
+};
 INSTANTIATE_TEST_SUITE_P(Text, Capitalize, ::testing::ValuesIn(capitalizeCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
@@ -124,7 +128,9 @@ const IntCase intCases[] = {
     {"robust_sign_only", "-", std::nullopt},
 };
 
-class ParseInt : public ::testing::TestWithParam<IntCase> {};
+class ParseInt : public ::testing::TestWithParam<IntCase>
+{
+};
 INSTANTIATE_TEST_SUITE_P(Text, ParseInt, ::testing::ValuesIn(intCases),
                          [](const auto &info) { return std::string(info.param.name); });
 

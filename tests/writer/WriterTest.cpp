@@ -1,12 +1,12 @@
 #include "writer/Tfr_prin.h"
 
+#include "funclib/PictureBox.h"
 #include "platform/RichEdit.h"
 #include "richtext/Jpeg.h"
 #include "support/NamedCase.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
 #include "text/Cp1252.h"
-#include "funclib/PictureBox.h"
 #include "writer/Tfr_picture_editor.h"
 #include "writer/WriterRules.h"
 

@@ -134,10 +134,10 @@ public:
             const std::string folder = richText ? "dados/recursos/rtf" : "dados/recursos/html";
             const std::string name = richText ? lowered : file;
             if (!hasFile(m_install / folder, name)) {
-                m_missing.push_back({folder + "/" + shown(name),
-                                     "recurso \"" + text::cp1252ToUtf8(text::getField(1, lines[i], '/'))
-                                         + "\", linha " + std::to_string(i + 1) + " de "
-                                         + indexName});
+                m_missing.push_back(
+                    {folder + "/" + shown(name),
+                     "recurso \"" + text::cp1252ToUtf8(text::getField(1, lines[i], '/'))
+                         + "\", linha " + std::to_string(i + 1) + " de " + indexName});
             }
         }
     }
@@ -154,15 +154,15 @@ private:
 int checkInstallation(const Context &context)
 {
     Checker checker(context.installDir);
-    for (const char *folder : {"dados/rdg/rtf", "dados/rdg/img", "dados/recursos/rtf",
-                               "dados/recursos/html", "dados/cfg", "dados/snd",
-                               "dados/img_gallery/covers", "dados/img_gallery/wallpaper"}) {
+    for (const char *folder :
+         {"dados/rdg/rtf", "dados/rdg/img", "dados/recursos/rtf", "dados/recursos/html",
+          "dados/cfg", "dados/snd", "dados/img_gallery/covers", "dados/img_gallery/wallpaper"}) {
         checker.requireFolder(folder);
     }
-    for (const char *file : {"dados/rdg/index.rdg", "dados/rdg/img/semilustracao.jpg",
-                             "dados/recursos/index.rdg", "dados/cfg/opened.jpg",
-                             "dados/snd/theetone.wav", "dados/snd/ave.wav", "dados/bin/Folheto.bin",
-                             "leiame.doc"}) {
+    for (const char *file :
+         {"dados/rdg/index.rdg", "dados/rdg/img/semilustracao.jpg", "dados/recursos/index.rdg",
+          "dados/cfg/opened.jpg", "dados/snd/theetone.wav", "dados/snd/ave.wav",
+          "dados/bin/Folheto.bin", "leiame.doc"}) {
         checker.requireFile(file);
     }
     // The desk draws a cover of either kind at random.

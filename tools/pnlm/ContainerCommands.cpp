@@ -3,8 +3,8 @@
 #include "container/Container.h"
 #include "container/ContainerReader.h"
 #include "funclib/TFuncLib.h"
-#include "text/Cp1252.h"
 #include "notebook/BackupRestore.h"
+#include "text/Cp1252.h"
 
 #include <cstdio>
 #include <string>

@@ -111,8 +111,8 @@ int renderRecipe(const Context &context)
     if (!readDocument(args[0], document)) {
         return 1;
     }
-    richtext::Picture picture
-        = richtext::renderRichTextToPicture(richtext::flatten(document), width);
+    richtext::Picture picture =
+        richtext::renderRichTextToPicture(richtext::flatten(document), width);
     if (args.size() == 5) {
         QString reason;
         const QImage illustration = richtext::loadPicture(qPath(args[4]), &reason);

@@ -2,14 +2,14 @@
 
 #include "CheckCommands.h"
 #include "Command.h"
+#include "Console.h"
+#include "ContainerCommands.h"
+#include "ExportCommands.h"
+#include "GenerateCommands.h"
+#include "RecipeCommands.h"
 #include "RichTextCommands.h"
 #include "SearchCommands.h"
-#include "ContainerCommands.h"
-#include "GenerateCommands.h"
-#include "ExportCommands.h"
-#include "RecipeCommands.h"
 #include "StoreCommands.h"
-#include "Console.h"
 
 #include "platform/InstallPaths.h"
 #include "platform/Services.h"
@@ -38,8 +38,7 @@ const Command commands[] = {
     {"list", "", "uma linha por receita: número, nome e categorias", listRecipes},
     {"categories", "", "as categorias do caderno, na ordem do índice", listCategories},
     {"count", "", "o número de receitas", countRecipes},
-    {"check", "", "arquivos que faltam na instalação (saída 1 se faltar algum)",
-     checkInstallation},
+    {"check", "", "arquivos que faltam na instalação (saída 1 se faltar algum)", checkInstallation},
     {"rtf2txt", "ARQUIVO", "o texto simples de um documento RTF", rtfToText},
     {"rtf2html", "ARQUIVO", "a conversão em HTML de um documento RTF", rtfToHtml},
     {"rtf2rtf", "ENTRADA SAIDA", "lê um documento RTF e grava-o de novo", rtfToRtf},
@@ -50,8 +49,8 @@ const Command commands[] = {
     {"reindex", "", "refaz o índice de pesquisa (dados/rdg/search.rdg)", reindexNotebook},
     {"search", "TERMO", "receitas que contêm o termo: categoria, tab, nome; e o resumo",
      searchNotebook},
-    {"container", "list|add|extract ...",
-     "list ARQ | add ARQ NOME ORIGEM | extract ARQ NOME SAIDA", containerCommand},
+    {"container", "list|add|extract ...", "list ARQ | add ARQ NOME ORIGEM | extract ARQ NOME SAIDA",
+     containerCommand},
     {"generate", "N PASTA [--seed S]",
      "uma instalação em PASTA com N receitas inventadas (para medidas)", generateNotebook},
     {"export", "NOME html|exe|rtf|txt|jpg SAIDA", "exporta a receita NOME como o caderno a exporta",

@@ -51,8 +51,8 @@ platform::SpeedButton *barButton(const QString &caption, const QString &hint, co
 
 Tfr_desktop::Tfr_desktop(const funclib::TFuncLib &lib, Tfr_capa &cover,
                          std::function<void(int)> post, QWidget *parent)
-    : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint), m_lib(lib), m_cover(cover), m_post(std::move(post)),
-      m_desk(lib)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint), m_lib(lib),
+      m_cover(cover), m_post(std::move(post)), m_desk(lib)
 {
     setObjectName(QStringLiteral("fr_desktop"));
     setWindowTitle(QStringLiteral("Zezi Zivever"));
