@@ -162,7 +162,8 @@ fs::path makeNotebook(const fs::path &root, std::size_t recipes, std::size_t doc
     }
     QImage skin(400, 300, QImage::Format_RGB32);
     skin.fill(Qt::white);
-    (void)richtext::writeJpeg(skin, QString::fromStdString((root / "dados/cfg/opened.jpg").string()));
+    (void)richtext::writeJpeg(skin,
+                              QString::fromStdString((root / "dados/cfg/opened.jpg").string()));
     return root;
 }
 

@@ -2,12 +2,12 @@
 
 #include "container/Container.h"
 #include "container/ContainerReader.h"
-#include "store/ObjectLine.h"
 #include "platform/InstallPaths.h"
 #include "platform/Services.h"
-#include "text/Cp1252.h"
 #include "platform/StoreMessages.h"
+#include "store/ObjectLine.h"
 #include "store/TStringTokenizer.h"
+#include "text/Cp1252.h"
 #include "text/Files.h"
 #include "text/Lines.h"
 #include "text/Strings.h"
@@ -85,7 +85,9 @@ Presence presenceOf(const fs::path &dir, std::string_view name, fs::path &found)
     if (!isBareFileName(name)) {
         return Presence::Missing;
     }
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(dir.c_str(), &st) != 0) {
         return errno == ENOENT || errno == ENOTDIR ? Presence::Missing : Presence::Unreadable;
     }
@@ -282,10 +284,8 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
     fs::path temporary;
     text::RemoveOnExit removeTemporary;
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        const fs::path candidate =
-            tempDir / ("bkptmp" + std::to_string(draw(123456789)) + ".bkr");
-        const int fd =
-            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const fs::path candidate = tempDir / ("bkptmp" + std::to_string(draw(123456789)) + ".bkr");
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) {
                 continue;
@@ -387,8 +387,8 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
     }
     writer.close();
 
-    const QString target = QString::fromStdString(
-        text::ensureExtension(chosenPath.toStdString(), "bkr"));
+    const QString target =
+        QString::fromStdString(text::ensureExtension(chosenPath.toStdString(), "bkr"));
     log(QStringLiteral(" [INFO] Copiando Arquivo de Backup para [%1]...")
             .arg(QDir::toNativeSeparators(target)));
     if (!publishBackup(temporary, target)) {
@@ -444,13 +444,13 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
     const fs::path backup = platform::toPath(backupPath);
     if (!isRegularFile(backup)) {
         m_services.dialogs.showMessage(QStringLiteral("Arquivo de Backup Não Existente"),
-                                        platform::Dialogs::Icon::Error);
+                                       platform::Dialogs::Icon::Error);
         return Outcome::Failed;
     }
     if (QString::fromStdString(text::getFileExtension(backupPath.toStdString())).toLower()
         != QLatin1String("bkr")) {
         m_services.dialogs.showMessage(QStringLiteral("Arquivo de Backup inválido"),
-                                        platform::Dialogs::Icon::Error);
+                                       platform::Dialogs::Icon::Error);
         return Outcome::Failed;
     }
     m_errors = 0;
@@ -481,20 +481,20 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
         }
     } removeWork;
     if (!fs::create_directory(work, ec) || ec) {
-        return failRestore(
-            QStringLiteral(" [ERRO FATAL] Erro criando diretório de trabalho..."),
-            QStringLiteral("Erro restaurando Backup [!CreateDir(sRdir)]") + tryAgainRestart);
+        return failRestore(QStringLiteral(" [ERRO FATAL] Erro criando diretório de trabalho..."),
+                           QStringLiteral("Erro restaurando Backup [!CreateDir(sRdir)]")
+                               + tryAgainRestart);
     }
     removeWork.path = work;
     if (!fs::create_directory(work / "img", ec) || ec) {
-        return failRestore(
-            QStringLiteral(" [ERRO FATAL] Erro criando subdiretório {img}"),
-            QStringLiteral("Erro restaurando Backup [!CreateDir(...img)]") + tryAgainRestart);
+        return failRestore(QStringLiteral(" [ERRO FATAL] Erro criando subdiretório {img}"),
+                           QStringLiteral("Erro restaurando Backup [!CreateDir(...img)]")
+                               + tryAgainRestart);
     }
     if (!fs::create_directory(work / "rtf", ec) || ec) {
-        return failRestore(
-            QStringLiteral(" [ERRO FATAL] Erro criando subdiretório {rtf}"),
-            QStringLiteral("Erro restaurando Backup [!CreateDir(...rtf)]") + tryAgainRestart);
+        return failRestore(QStringLiteral(" [ERRO FATAL] Erro criando subdiretório {rtf}"),
+                           QStringLiteral("Erro restaurando Backup [!CreateDir(...rtf)]")
+                               + tryAgainRestart);
     }
 
     // The backup is read and its entries listed once; every file is then taken from memory.

@@ -10,8 +10,8 @@
 #include "platform/ScriptedDialogs.h"
 #include "platform/Services.h"
 
-#include "support/TempDir.h"
 #include "BackupRecorder.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,9 @@
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
+using notebook::BackupRestore;
 using testsupport::readBytes;
 using testsupport::writeBytes;
-using notebook::BackupRestore;
 using Outcome = notebook::BackupRestore::Outcome;
 
 namespace {
@@ -75,8 +75,7 @@ std::string recipeLines(const std::string &name, const std::string &picture,
                         const std::string &document)
 {
     return "[recName];" + name + ";\r\n[catName];Doces;\r\n[OBJ];[IMAGE];" + picture
-           + ";0;0;real;real;\r\n[OBJ];[RICHTEXT];" + document
-           + ";0;0;pagewidth;textheight;\r\n";
+           + ";0;0;real;real;\r\n[OBJ];[RICHTEXT];" + document + ";0;0;pagewidth;textheight;\r\n";
 }
 
 class BackupRestoreTest : public ::testing::Test
@@ -121,7 +120,9 @@ TEST_F(BackupRestoreTest, BackupThenRestoreIntoFreshInstallationGivesIdenticalSt
     std::vector<unsigned> tempModes;
     report.onStatus = [&] {
         for (const auto &item : fs::directory_iterator(tmp)) {
-            struct stat st {};
+            struct stat st
+            {
+            };
             ::stat(item.path().c_str(), &st);
             tempModes.push_back(st.st_mode & 0777);
         }
@@ -137,19 +138,15 @@ TEST_F(BackupRestoreTest, BackupThenRestoreIntoFreshInstallationGivesIdenticalSt
     EXPECT_TRUE(dialogs.prompts().empty());
     const QString target = q(dir / "copia.bkr");
     EXPECT_EQ(report.messages,
-              (QStringList{" [INFO] Log de realização de backup de receitas do caderno iniciado",
-                           " [INFO] Criando arquivo de Backup",
-                           " [INFO] Backup do arquivo: {index.rdg}",
-                           " [INFO] Backup do arquivo: {search.rdg}",
-                           " [INFO] Obtendo arquivos a serem inserídos...",
-                           " [INFO] Inserindo {bolo.jpg}",
-                           " [INFO] inserindo {bolo.rtf}...",
-                           " [INFO] Inserindo {semilustracao.jpg}",
-                           " [INFO] inserindo {pão_de_ló.rtf}...",
-                           " [INFO] inserindo {sopa.rtf}...",
-                           " [INFO] Copiando Arquivo de Backup para [" + target + "]...",
-                           " [INFO] Backup Realizado com sucesso!",
-                           " [INFO] Quantidade de Erros = 0"}));
+              (QStringList{
+                  " [INFO] Log de realização de backup de receitas do caderno iniciado",
+                  " [INFO] Criando arquivo de Backup", " [INFO] Backup do arquivo: {index.rdg}",
+                  " [INFO] Backup do arquivo: {search.rdg}",
+                  " [INFO] Obtendo arquivos a serem inserídos...", " [INFO] Inserindo {bolo.jpg}",
+                  " [INFO] inserindo {bolo.rtf}...", " [INFO] Inserindo {semilustracao.jpg}",
+                  " [INFO] inserindo {pão_de_ló.rtf}...", " [INFO] inserindo {sopa.rtf}...",
+                  " [INFO] Copiando Arquivo de Backup para [" + target + "]...",
+                  " [INFO] Backup Realizado com sucesso!", " [INFO] Quantidade de Erros = 0"}));
     for (qsizetype i = 0; i < report.lines.size(); ++i) {
         EXPECT_TRUE(report.lines[i].endsWith(report.messages[i]));
         EXPECT_GT(report.lines[i].size(), report.messages[i].size() + 8); // date and time
@@ -181,20 +178,16 @@ TEST_F(BackupRestoreTest, BackupThenRestoreIntoFreshInstallationGivesIdenticalSt
     EXPECT_EQ(restore.errorCount(), 0);
     EXPECT_EQ(restoreReport.statuses.front(), "aguarde: restauranção em andamento...");
     EXPECT_EQ(restoreReport.statuses.back(), "pronto");
-    EXPECT_EQ(restoreReport.messages,
-              (QStringList{" [INFO] Log de restauração de backup de receitas do caderno iniciado",
-                           " [INFO] Criando diretório de trabalho e subdiretórios...",
-                           " [INFO] Extraindo {index.rdg}",
-                           " [INFO] Extraindo {search.rdg}",
-                           " [INFO] Obtendo arquivos a serem extraídos...",
-                           " [INFO] Extraindo {bolo.jpg}",
-                           " [INFO] Extraindo {bolo.rtf}",
-                           " [INFO] Extraindo {semilustracao.jpg}",
-                           " [INFO] Extraindo {pão_de_ló.rtf}",
-                           " [INFO] Extraindo {semilustracao.jpg}",
-                           " [INFO] Extraindo {sopa.rtf}",
-                           " [INFO] Backup Realizado com sucesso!",
-                           " [INFO] Quantidade de Erros = 0"}));
+    EXPECT_EQ(
+        restoreReport.messages,
+        (QStringList{" [INFO] Log de restauração de backup de receitas do caderno iniciado",
+                     " [INFO] Criando diretório de trabalho e subdiretórios...",
+                     " [INFO] Extraindo {index.rdg}", " [INFO] Extraindo {search.rdg}",
+                     " [INFO] Obtendo arquivos a serem extraídos...",
+                     " [INFO] Extraindo {bolo.jpg}", " [INFO] Extraindo {bolo.rtf}",
+                     " [INFO] Extraindo {semilustracao.jpg}", " [INFO] Extraindo {pão_de_ló.rtf}",
+                     " [INFO] Extraindo {semilustracao.jpg}", " [INFO] Extraindo {sopa.rtf}",
+                     " [INFO] Backup Realizado com sucesso!", " [INFO] Quantidade de Erros = 0"}));
     EXPECT_TRUE(dialogs.prompts().empty());
 }
 
@@ -202,8 +195,12 @@ TEST_F(BackupRestoreTest, TemporaryFileOnAnotherFileSystemIsCopied)
 {
     // The temporary file normally gets a second name beside the target; from another file
     // system it is copied instead, with the same result.
-    struct stat shm {};
-    struct stat here {};
+    struct stat shm
+    {
+    };
+    struct stat here
+    {
+    };
     if (::stat("/dev/shm", &shm) != 0 || ::stat(dir.path().c_str(), &here) != 0
         || shm.st_dev == here.st_dev) {
         GTEST_SKIP() << "no second file system for temporary files";
@@ -222,7 +219,9 @@ TEST_F(BackupRestoreTest, TemporaryFileOnAnotherFileSystemIsCopied)
     ASSERT_EQ(outcome, Outcome::Succeeded);
     EXPECT_FALSE(left) << "temporary backup file left behind";
     EXPECT_EQ(readBytes(dir / "other.bkr"), readBytes(dir / "same.bkr"));
-    struct stat st {};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat((dir / "other.bkr").c_str(), &st), 0);
     EXPECT_NE(st.st_mode & 0044, 0u) << "the backup itself is an ordinary file";
 }
@@ -303,7 +302,8 @@ const TargetCase targetCases[] = {
     {"nominal_other_extension", "copia.zip", "copia.zip.bkr"},
 };
 class BackupTarget : public BackupRestoreTest, public ::testing::WithParamInterface<TargetCase>
-{};
+{
+};
 INSTANTIATE_TEST_SUITE_P(Viewer, BackupTarget, ::testing::ValuesIn(targetCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
@@ -326,8 +326,10 @@ TEST_F(BackupRestoreTest, TargetThatCannotBeReplacedIsReported)
     EXPECT_EQ(report.messages.back(), " [ERRO FATAL] Erro na sobrescrita de arquivo já existente");
     // The message carries the system's reason.
     EXPECT_TRUE(dialogs.lastMessage().startsWith("Erro realizando Backup [!DeleteFile(...)]\n\n"));
-    EXPECT_TRUE(dialogs.lastMessage().contains("b.bkr: é uma pasta")) << dialogs.lastMessage().toStdString();
-    EXPECT_TRUE(dialogs.lastMessage().endsWith("\n\nEscolha um outro nome para o arquivo de backup"));
+    EXPECT_TRUE(dialogs.lastMessage().contains("b.bkr: é uma pasta"))
+        << dialogs.lastMessage().toStdString();
+    EXPECT_TRUE(
+        dialogs.lastMessage().endsWith("\n\nEscolha um outro nome para o arquivo de backup"));
     EXPECT_TRUE(fs::is_directory(dir / "b.bkr" / "inside"));
     EXPECT_EQ(folderNames(dir.path()).size(), 3u) << "no copy left beside the target";
     EXPECT_TRUE(fs::is_empty(tmp));
@@ -370,7 +372,8 @@ TEST_F(BackupRestoreTest, RestoreRefusesMissingFileAndOtherExtensions)
 }
 
 // A backup made elsewhere: entries written directly, without the first line.
-void writeCrafted(const fs::path &path, const std::vector<std::pair<std::string, std::string>> &entries)
+void writeCrafted(const fs::path &path,
+                  const std::vector<std::pair<std::string, std::string>> &entries)
 {
     container::ContainerWriter writer;
     ASSERT_TRUE(writer.open(path));
@@ -383,8 +386,9 @@ TEST_F(BackupRestoreTest, RestoreRefusesNamesThatLeaveTheWorkingFolder)
 {
     copyFixtureNotebook(home);
     const std::string absolute = (dir / "absoluto.jpg").string();
-    const std::string index = recipeLines("Boa", "ok.jpg", "ok") + recipeLines("M1", "../../fora.jpg", "../fora")
-                              + recipeLines("M2", absolute, "sub/dentro") + recipeLines("M3", "..", "x");
+    const std::string index =
+        recipeLines("Boa", "ok.jpg", "ok") + recipeLines("M1", "../../fora.jpg", "../fora")
+        + recipeLines("M2", absolute, "sub/dentro") + recipeLines("M3", "..", "x");
     writeCrafted(dir / "mau.BKR", {{"index.rdg", index},
                                    {"search.rdg", "s"},
                                    {"ok.jpg", "OK"},
@@ -427,7 +431,8 @@ TEST_F(BackupRestoreTest, MissingEntriesStopTheRestoreAndKeepTheStore)
     const Case cases[] = {
         {{}, " [ERRO FATAL] Erro Extraindo {index.rdg}", extractMessage},
         {{{"index.rdg", recipeLines("A", "a.jpg", "a")}},
-         " [ERRO FATAL] Erro Extraindo {search.rdg}", extractMessage},
+         " [ERRO FATAL] Erro Extraindo {search.rdg}",
+         extractMessage},
         {{{"index.rdg", recipeLines("A", "a.jpg", "a")}, {"search.rdg", ""}, {"a.jpg", "A"}},
          " [ERRo FATAL] Erro Extraindo {a.rtf}",
          "Erro restaurando Backup [!f.getFileFromBinaryFile(...rtf)]" + tryAgain},
@@ -524,8 +529,10 @@ TEST_F(BackupRestoreTest, WorstFailureTellsWhereTheStoreIsAndWhomToAsk)
         EXPECT_EQ(dialogs.messages(),
                   (QStringList{"Erro fatal...\n\nInfelizmente ocorreu algum problema na operação "
                                "de restauração. "
-                                   + fix + ".\n\nSe em dificuldades, entre em contato com Zelvaro "
-                                           "Software: " + address,
+                                   + fix
+                                   + ".\n\nSe em dificuldades, entre em contato com Zelvaro "
+                                     "Software: "
+                                   + address,
                                "Erro restaurando Backup [!MoveFile(...sDelDir)]" + tryAgain}));
         const qsizetype n = report.messages.size();
         ASSERT_GE(n, 2);
@@ -534,7 +541,8 @@ TEST_F(BackupRestoreTest, WorstFailureTellsWhereTheStoreIsAndWhomToAsk)
                       + ". Se em dificuldades, entre em contato com Zelvaro Software: " + address);
         EXPECT_EQ(report.messages[n - 1],
                   " [ERRO FATAL] Erro Reomeando diretório principal de dados");
-        EXPECT_TRUE(report.statuses.contains("Erro Grave. Renomeie o diretório rdg_delxxx para rdg!"));
+        EXPECT_TRUE(
+            report.statuses.contains("Erro Grave. Renomeie o diretório rdg_delxxx para rdg!"));
         EXPECT_EQ(report.statuses.back(), "Pronto. (obs: Erro na última tentativa de restauração)");
         // Put the store back for the next round.
         fs::remove_all(rdg(home));
@@ -582,9 +590,11 @@ TEST_F(BackupRestoreTest, DamagedBackupIsRefusedBeforeAnythingIsSwapped)
         dialogs.clear();
         BackupRestore restore(servicesFor(home), report);
         EXPECT_EQ(restore.restoreFrom(q(dir / "x.bkr")), Outcome::Failed);
-        EXPECT_EQ(report.messages.back(), " [ERRO FATAL] Arquivo de Backup danificado ou incompleto");
+        EXPECT_EQ(report.messages.back(),
+                  " [ERRO FATAL] Arquivo de Backup danificado ou incompleto");
         ASSERT_EQ(dialogs.messages().size(), 1);
-        EXPECT_TRUE(dialogs.lastMessage().startsWith("Arquivo de Backup danificado ou incompleto."));
+        EXPECT_TRUE(
+            dialogs.lastMessage().startsWith("Arquivo de Backup danificado ou incompleto."));
         EXPECT_FALSE(restore.restauracaoRealizada());
         EXPECT_EQ(tree(rdg(home)), current);
         EXPECT_EQ(foldersStartingWith(home / "dados", "rdgrestore"), 0);
