@@ -1,5 +1,6 @@
 #include "viewer/kernel/Tkernel.h"
 
+#include "richtext/Jpeg.h"
 #include "viewer/kernel/KernelDriver.h"
 #include "viewer/kernel/NotebookSurface.h"
 #include "viewer/loading/LoadingWindow.h"
@@ -418,4 +419,19 @@ TEST(LoadingWindow, TheBarEndsFullAndStartsOverAtOnce)
     EXPECT_EQ(loading.position(), 100000);
     loading.setPosition(100);
     EXPECT_EQ(bar->value(), 100);
+}
+
+// Asked for a new picture many times in a moment, the window decodes the first only.
+TEST(LoadingWindow, ChangesItsPictureAtMostFourTimesASecond)
+{
+    testsupport::TempDir dir;
+    testsupport::TestServices ts(dir.path());
+    viewer::LoadingWindow loading(ts.services());
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(richtext::writeJpeg(picture, platform::toQString(dir / "a.jpg")));
+    for (int i = 0; i < 50; ++i) {
+        loading.showPicture(dir / "a.jpg");
+    }
+    EXPECT_EQ(loading.picturesShown(), 1);
 }

@@ -61,10 +61,18 @@ LoadingWindow::LoadingWindow(const platform::Services &services, QWidget *parent
 
 void LoadingWindow::showPicture(const std::filesystem::path &picture)
 {
+    // A large notebook asks for a new picture hundreds of times a second; one every quarter
+    // of a second looks the same and spares decoding pictures nobody could see.
+    constexpr qint64 pictureMs = 250;
+    if (m_pictureShown.isValid() && !m_pictureShown.hasExpired(pictureMs)) {
+        return;
+    }
     const QImage image = richtext::loadPicture(platform::toQString(picture));
     if (!image.isNull()) {
         img->setPixmap(QPixmap::fromImage(image));
         repaint();
+        m_pictureShown.start();
+        ++m_picturesShown;
     }
 }
 

@@ -25,6 +25,8 @@ public:
     void setMaximum(int maximum) override;
     void setPosition(int position) override;
     int position() const override;
+    // How many pictures the window has shown (tests follow the animation through it).
+    int picturesShown() const { return m_picturesShown; }
 
 private:
     QLabel *img = nullptr;
@@ -33,7 +35,9 @@ private:
     QProgressBar *progress = nullptr;
     int m_maximum = 0;
     int m_position = 0;
-    QElapsedTimer m_barDrawn; // since the bar was last drawn
+    QElapsedTimer m_barDrawn;     // since the bar was last drawn
+    QElapsedTimer m_pictureShown; // since the picture last changed
+    int m_picturesShown = 0;
 };
 
 } // namespace viewer
