@@ -1,5 +1,8 @@
 #include "platform/ColorText.h"
 
+#include "text/Cp1252.h"
+#include "text/Strings.h"
+
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -70,27 +73,6 @@ constexpr NamedColor namedColors[] = {
     {"clDefault", 0x20000000},
 };
 
-bool equalIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) {
-                   return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-               };
-               return lower(x) == lower(y);
-           });
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 } // namespace
 
 std::string colorToText(ColorValue color)
@@ -110,9 +92,9 @@ std::string colorToText(ColorValue color)
 
 std::optional<ColorValue> textToColor(std::string_view text)
 {
-    text = trimmed(text);
+    text = text::trimView(text);
     for (const NamedColor &named : namedColors) {
-        if (equalIgnoringCase(text, named.name)) {
+        if (text::equalsIgnoreCase(text, named.name)) {
             return named.value;
         }
     }

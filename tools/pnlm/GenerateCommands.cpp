@@ -1,5 +1,6 @@
 #include "GenerateCommands.h"
 
+#include "notebook/RecipeSave.h"
 #include "richtext/Jpeg.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
@@ -203,15 +204,6 @@ int jpegHeight(const std::string &jpeg)
     return richtext::decodeJpeg(jpeg).height();
 }
 
-std::string keyOf(const std::string &utf8Name)
-{
-    std::string key = text::removeSpaces(text::stripAccents(text::utf8ToCp1252(utf8Name)));
-    for (char &c : key) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return key;
-}
-
 } // namespace
 
 int generateNotebook(const Context &context)
@@ -296,7 +288,7 @@ int generateNotebook(const Context &context)
         if (round > 0) {
             name += " " + std::to_string(round + 1);
         }
-        const std::string key = keyOf(name);
+        const std::string key = notebook::fileKey(text::utf8ToCp1252(name));
         const int n = ++keys[key];
         const std::string document = "rt_" + key + std::to_string(n);
 

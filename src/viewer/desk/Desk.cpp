@@ -4,6 +4,7 @@
 #include "platform/InstallPaths.h"
 #include "text/Cp1252.h"
 #include "text/Random.h"
+#include "text/Strings.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -28,18 +29,6 @@ QString fromSetting(const std::string &value)
 std::string toSetting(const QString &value)
 {
     return text::utf8ToCp1252(value.toStdString());
-}
-
-std::string trimmed(std::string text)
-{
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') {
-        text.pop_back();
-    }
-    std::size_t start = 0;
-    while (start < text.size() && static_cast<unsigned char>(text[start]) <= ' ') {
-        ++start;
-    }
-    return text.substr(start);
 }
 
 bool isFile(const QString &path)
@@ -68,13 +57,13 @@ QImage Desk::loadPicture(const QString &path) const
 Desk::Restored Desk::restore() const
 {
     Restored restored;
-    restored.hide = trimmed(m_lib.readValue(0, settingsFile(showFile))) == "0";
+    restored.hide = text::trim(m_lib.readValue(0, settingsFile(showFile))) == "0";
 
     const QString background = fromSetting(m_lib.readValue(0, settingsFile(backgroundFile)));
     if (isFile(background)) {
         restored.backgroundPath = background;
         restored.background = loadPicture(background);
-        const std::string mode = trimmed(m_lib.readValue(0, settingsFile(modeFile)));
+        const std::string mode = text::trim(m_lib.readValue(0, settingsFile(modeFile)));
         int k = 0;
         const auto [end, error] = std::from_chars(mode.data(), mode.data() + mode.size(), k);
         if (mode.empty() || error != std::errc() || end != mode.data() + mode.size()) {

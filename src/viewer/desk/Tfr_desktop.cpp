@@ -47,6 +47,16 @@ platform::SpeedButton *barButton(const QString &caption, const QString &hint, co
     return button;
 }
 
+// The whole viewer, every window of it.
+void minimizeApplication()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible()) {
+            window->showMinimized();
+        }
+    }
+}
+
 } // namespace
 
 Tfr_desktop::Tfr_desktop(const funclib::TFuncLib &lib, Tfr_capa &cover,
@@ -166,13 +176,7 @@ Tfr_desktop::Tfr_desktop(const funclib::TFuncLib &lib, Tfr_capa &cover,
             &Tfr_desktop::menu_cor_do_fundo__cor_pela_capaClick);
 
     connect(bt_fechar, &QToolButton::clicked, this, [this] { m_post(endProgram); });
-    connect(bt_minimizar, &QToolButton::clicked, this, [] {
-        for (QWidget *window : QApplication::topLevelWidgets()) {
-            if (window->isVisible()) {
-                window->showMinimized();
-            }
-        }
-    });
+    connect(bt_minimizar, &QToolButton::clicked, this, minimizeApplication);
     connect(bt_ver_esconder_mesa, &QToolButton::clicked, this, [this] { m_post(toggleDesk); });
     connect(bt_ir_para_indice, &QToolButton::clicked, this, [this] { m_post(notebookIndex); });
     connect(bt_receita_aleatoria, &QToolButton::clicked, this, [this] { m_post(randomRecipe); });
@@ -211,7 +215,8 @@ void Tfr_desktop::FormShow()
         img_fundo->setPixmap(QPixmap::fromImage(restored.background));
         img_fundo->adjustSize();
         if (restored.mode != BackgroundMode::None) {
-            aplicar_modo_fundo(static_cast<int>(restored.mode));
+            tickMode(static_cast<int>(restored.mode));
+            layOutBackground(restored.background);
         }
     }
     if (restored.color) {
@@ -245,7 +250,7 @@ int Tfr_desktop::tickedMode() const
     return 0;
 }
 
-void Tfr_desktop::aplicar_modo_fundo(int k)
+void Tfr_desktop::tickMode(int k)
 {
     if (k >= 2 && k <= 4) {
         for (int i = 0; i < 3; ++i) {
@@ -253,6 +258,11 @@ void Tfr_desktop::aplicar_modo_fundo(int k)
         }
         m_desk.storeMode(static_cast<BackgroundMode>(k));
     }
+}
+
+void Tfr_desktop::aplicar_modo_fundo(int k)
+{
+    tickMode(k);
     const QImage picture = m_desk.loadBackground();
     if (picture.isNull()) {
         return;
@@ -298,13 +308,15 @@ void Tfr_desktop::AbrirArquivodeImagemdeFundo1Click()
     if (path.isEmpty()) {
         return;
     }
-    img_fundo->setPixmap(QPixmap::fromImage(m_lib.pictureToBitmap(picture)));
+    const QImage bitmap = m_lib.pictureToBitmap(picture);
+    img_fundo->setPixmap(QPixmap::fromImage(bitmap));
     img_fundo->show();
     m_desk.storeBackgroundPath(path);
+    // The mode ticked stays; a first picture, with none ticked yet, is stretched. The
+    // picture just chosen is laid out as it is, not read from its file again.
     const int ticked = tickedMode();
-    const int mode = ticked == 2 ? 2 : ticked == 3 ? 3 : 4;
-    m_desk.storeMode(static_cast<BackgroundMode>(mode));
-    aplicar_modo_fundo(mode);
+    tickMode(ticked == 2 || ticked == 3 ? ticked : 4);
+    layOutBackground(bitmap);
 }
 
 void Tfr_desktop::LimparImagemdeFundo1Click()
@@ -396,11 +408,7 @@ void Tfr_desktop::bt_escritorClick()
             + writer);
         return;
     }
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window->isVisible()) {
-            window->showMinimized();
-        }
-    }
+    minimizeApplication();
 }
 
 } // namespace viewer

@@ -73,6 +73,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Ticks display mode k (2, 3 or 4) in the picture menu and stores it; other k change nothing.
+    void tickMode(int k);
     void setDeskColor(const QColor &color);
     void chooseDeskColor(const QColor &color);
     void layOutBackground(const QImage &picture);
