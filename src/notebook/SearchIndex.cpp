@@ -13,6 +13,8 @@
 #include <cstring>
 #include <utility>
 
+#include <unistd.h>
+
 namespace notebook {
 
 namespace {
@@ -54,6 +56,7 @@ bool SearchIndex::load()
         return false;
     }
     adopt(std::move(*content));
+    m_onDiskOnly = false;
     return true;
 }
 
@@ -251,6 +254,7 @@ store::Status SearchIndex::build(const Progress &progress)
         return store::Status::failure(store::Status::Kind::WriteFailed, error);
     }
     adopt(std::move(out));
+    m_onDiskOnly = false;
     return {};
 }
 
@@ -260,6 +264,24 @@ store::Status SearchIndex::loadOrBuild(const Progress &progress)
         return {};
     }
     return build(progress);
+}
+
+store::Status SearchIndex::prepare(const Progress &progress)
+{
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path(), ec) && ::access(path().c_str(), R_OK) == 0) {
+        m_onDiskOnly = true;
+        return {};
+    }
+    return build(progress);
+}
+
+store::Status SearchIndex::ready()
+{
+    if (!m_onDiskOnly) {
+        return {};
+    }
+    return loadOrBuild();
 }
 
 std::vector<SearchHit> SearchIndex::search(std::string_view cp1252Term) const

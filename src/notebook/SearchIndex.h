@@ -39,6 +39,13 @@ public:
     [[nodiscard]] store::Status build(const Progress &progress = {});
     // load(), or build() when there is no index file yet.
     [[nodiscard]] store::Status loadOrBuild(const Progress &progress = {});
+    // What the viewer does at start: build() when there is no index file yet; otherwise the
+    // file's lines are read only when they are first needed (ready()), so a start with
+    // 100,000 recipes does not read 160 MB that a session without a search never uses.
+    [[nodiscard]] store::Status prepare(const Progress &progress = {});
+    // The lines in memory before a search: read now when prepare() left them on disk, built
+    // when the file has gone since. Nothing to do otherwise.
+    [[nodiscard]] store::Status ready();
 
     // The lines holding the term, in index order. The term (Windows-1252) is folded as
     // the search window folds it: accents stripped, trimmed, lowered. An empty term finds
@@ -71,6 +78,7 @@ private:
     std::filesystem::path m_installDir;
     std::string m_content;
     std::vector<Line> m_lines;
+    bool m_onDiskOnly = false; // prepare() found the file and left its lines there
 };
 
 } // namespace notebook

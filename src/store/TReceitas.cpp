@@ -9,14 +9,22 @@
 #include "text/Strings.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
-#include <unordered_set>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace store {
 
 namespace {
 
-constexpr std::string_view recipeMarker = "[recName]";
+constexpr char recipeKind[] = "[recName]";
+constexpr char categoryKind[] = "[catName]";
+constexpr char objectKind[] = "[OBJ]";
+constexpr std::string_view recipeMarker = recipeKind;
 constexpr int splashEvery = 200;
 
 std::string notFoundMessage(std::string_view name, std::string_view tail)
@@ -46,6 +54,36 @@ std::filesystem::path TReceitas::indexPath() const
 
 namespace {
 
+// The start of the first "[recName]" at or after `from`, or `end`. memmem alone is about a
+// third of a load; most of the file is passed sixteen bytes at a time instead, looking for
+// the marker's 'r' and its ']' seven bytes later together, which "[catName]" never has.
+const char *findMarker(const char *from, const char *end)
+{
+    constexpr std::size_t size = recipeMarker.size();
+    const char *p = from;
+#if defined(__SSE2__)
+    const __m128i second = _mm_set1_epi8(recipeMarker[1]);
+    const __m128i last = _mm_set1_epi8(recipeMarker[size - 1]);
+    while (end - p >= static_cast<std::ptrdiff_t>(size - 1 + 16)) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 1));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + size - 1));
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, second), _mm_cmpeq_epi8(b, last))));
+        while (mask != 0) {
+            const char *start = p + std::countr_zero(mask);
+            if (std::memcmp(start, recipeMarker.data(), size) == 0) {
+                return start;
+            }
+            mask &= mask - 1;
+        }
+        p += 16;
+    }
+#endif
+    const auto *hit = static_cast<const char *>(
+        ::memmem(p, static_cast<std::size_t>(end - p), recipeMarker.data(), size));
+    return hit != nullptr ? hit : end;
+}
+
 // Lines holding the marker anywhere: one search through the whole text, skipping to the
 // next line after each hit.
 std::size_t countMarkedLines(std::string_view content)
@@ -54,9 +92,8 @@ std::size_t countMarkedLines(std::string_view content)
     const char *p = content.data();
     const char *const end = p + content.size();
     while (p < end) {
-        const auto *hit = static_cast<const char *>(::memmem(
-            p, static_cast<std::size_t>(end - p), recipeMarker.data(), recipeMarker.size()));
-        if (hit == nullptr) {
+        const char *hit = findMarker(p, end);
+        if (hit == end) {
             break;
         }
         ++count;
@@ -66,6 +103,129 @@ std::size_t countMarkedLines(std::string_view content)
         }
     }
     return count;
+}
+
+// Whether field 0 of the line is exactly `kind`: the line starts with it, and a separator
+// or the line's end follows. The kind's length is known when compiling, so the test is a
+// couple of loads, not a library call, for each of the file's lines.
+template <std::size_t N>
+bool isKind(std::string_view line, const char (&kind)[N])
+{
+    constexpr std::size_t size = N - 1;
+    return line.size() >= size && std::memcmp(line.data(), kind, size) == 0
+           && (line.size() == size || line[size] == ';');
+}
+
+// Field 1 of a line whose field 0 is `kind`.
+template <std::size_t N>
+std::string_view afterKind(std::string_view line, const char (&)[N])
+{
+    constexpr std::size_t size = N - 1;
+    if (line.size() <= size) {
+        return {};
+    }
+    return fieldView(line.substr(size + 1), 0);
+}
+
+// The category spellings met so far, as views into the file. Nearly every category line
+// repeats one of a few dozen spellings, and this set is asked once per line: open
+// addressing with a cheap hash over the short text.
+class SpellingSet
+{
+public:
+    // True when the spelling was there already; adds it otherwise.
+    bool insert(std::string_view spelling)
+    {
+        if ((m_used + 1) * 2 > m_slots.size()) {
+            grow();
+        }
+        return place(spelling);
+    }
+
+private:
+    struct Slot
+    {
+        std::string_view text;
+        bool used = false;
+    };
+
+    static std::size_t hash(std::string_view text)
+    {
+        std::uint64_t h = 14695981039346656037ull; // FNV-1a
+        for (const char c : text) {
+            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        }
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+
+    bool place(std::string_view spelling)
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hash(spelling) & mask;; i = (i + 1) & mask) {
+            Slot &slot = m_slots[i];
+            if (!slot.used) {
+                slot = {spelling, true};
+                ++m_used;
+                return false;
+            }
+            if (slot.text == spelling) {
+                return true;
+            }
+        }
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(std::max<std::size_t>(64, m_slots.size() * 2));
+        old.swap(m_slots);
+        m_used = 0;
+        for (const Slot &slot : old) {
+            if (slot.used) {
+                place(slot.text);
+            }
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_used = 0;
+};
+
+// A recipe picture drawn at random for the loading window: the first ".jpg" picture named
+// by an image object line at or after a random place in the index, going round to the
+// start once, and looking at no more than a few dozen such lines. Listing the picture
+// folder instead cost more than all the rest of a 100,000-recipe notebook's load. Empty
+// when none is found. Only plain file names count, so the window never reads a picture
+// from outside the notebook's picture folder.
+std::string_view drawRecipePicture(std::string_view content, text::Random &random)
+{
+    constexpr std::string_view imageLine = "[OBJ];[IMAGE];";
+    constexpr int linesLooked = 32;
+    const std::size_t start = random.below(static_cast<std::uint32_t>(content.size()));
+    std::size_t from = start;
+    bool wrapped = false;
+    for (int looked = 0; looked < linesLooked;) {
+        const std::size_t at = content.find(imageLine, from);
+        if (at == std::string_view::npos || (wrapped && at >= start)) {
+            if (wrapped) {
+                break;
+            }
+            wrapped = true;
+            from = 0;
+            continue;
+        }
+        from = at + imageLine.size();
+        if (at > 0 && content[at - 1] != '\n' && content[at - 1] != '\r') {
+            continue; // inside another line
+        }
+        ++looked;
+        const std::string_view rest = content.substr(from);
+        const std::string_view name = rest.substr(0, rest.find_first_of(";\r\n"));
+        const bool plain = name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+        if (plain && name.size() >= 4 && text::equalsIgnoreCase(name.substr(name.size() - 4), ".jpg")) {
+            return name;
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -93,47 +253,45 @@ Status TReceitas::load()
     m_items.reserve(count * 4); // a writer's recipe has three or four lines besides its name
 
     const std::filesystem::path pictureDir = m_installDir / "dados" / "rdg" / "img";
-    std::vector<std::string> pictures;
     int nextPictureAt = 0;
     if (m_progressBar != nullptr) {
         m_progressBar->setPosition(0);
         m_progressBar->setMaximum(static_cast<int>(count));
-        pictures = text::listFiles(pictureDir, "*.jpg");
     }
 
     Entry *current = nullptr;
-    std::unordered_set<std::string_view> seenCategories; // views into the file's bytes
+    SpellingSet seenCategories;
     text::forEachLine(content, [&](std::string_view line) {
         if (line.empty() || line.front() != '[') {
             return; // no kind of line the grammar knows
         }
-        const std::string_view kind = fieldView(line, 0);
-        if (kind == recipeMarker) {
+        if (isKind(line, recipeKind)) {
             current = &m_entries.emplace_back();
-            current->name = spanOf(fieldView(line, 1));
+            current->name = spanOf(afterKind(line, recipeKind));
             current->firstItem = static_cast<std::uint32_t>(m_items.size());
             if (m_progressBar != nullptr) {
                 m_progressBar->setPosition(m_progressBar->position() + 1);
                 if (m_progressBar->position() >= nextPictureAt) {
-                    if (!pictures.empty() && m_splashImage != nullptr && m_random != nullptr) {
+                    if (m_splashImage != nullptr && m_random != nullptr) {
                         m_random->randomize();
-                        const auto pick =
-                            m_random->below(static_cast<std::uint32_t>(pictures.size()));
-                        m_splashImage->showPicture(pictureDir / text::diskName(pictures[pick]));
+                        const std::string_view picture = drawRecipePicture(content, *m_random);
+                        if (!picture.empty()) {
+                            m_splashImage->showPicture(pictureDir / text::diskName(picture));
+                        }
                     }
                     nextPictureAt += splashEvery;
                 }
             }
         } else if (current == nullptr) {
             return; // before the first recipe: belongs to none
-        } else if (kind == "[catName]") {
-            const std::string_view category = fieldView(line, 1);
+        } else if (isKind(line, categoryKind)) {
+            const std::string_view category = afterKind(line, categoryKind);
             const Span where = spanOf(category);
             m_items.push_back({where.offset, where.length | Item::categoryBit});
             ++current->itemCount;
             // Most lines repeat a category exactly as it was seen before: those are known
             // without comparing letter case against every category.
-            if (seenCategories.contains(category)) {
+            if (seenCategories.insert(category)) {
                 return;
             }
             const bool known = std::any_of(
@@ -143,8 +301,7 @@ Status TReceitas::load()
             if (!known) {
                 m_categories.emplace_back(category);
             }
-            seenCategories.insert(category);
-        } else if (kind == "[OBJ]") {
+        } else if (isKind(line, objectKind)) {
             const Span where = spanOf(line);
             m_items.push_back({where.offset, where.length});
             ++current->itemCount;

@@ -214,3 +214,47 @@ TEST(SearchIndex, BuildReportsProgressEveryHundredRecipes)
 }
 
 } // namespace
+
+// The viewer's start leaves a present index on disk until the first search; a missing one
+// is built at once, and one that has gone by the first search is built then.
+TEST(SearchIndex, PrepareReadsThePresentIndexOnlyWhenASearchNeedsIt)
+{
+    Notebook notebook;
+    const std::string kept = "Outra;X;x;outra;couve;\r\n";
+    writeBytes(notebook.searchFile(), kept);
+    notebook::SearchIndex index(notebook.dir.path());
+    ASSERT_TRUE(index.prepare());
+    EXPECT_EQ(index.lineCount(), 0u);
+    EXPECT_EQ(readBytes(notebook.searchFile()), kept);
+    ASSERT_TRUE(index.ready());
+    ASSERT_EQ(index.search("couve").size(), 1u);
+    EXPECT_EQ(index.search("couve")[0].name, "Outra");
+
+    notebook::SearchIndex gone(notebook.dir.path());
+    ASSERT_TRUE(gone.prepare());
+    std::filesystem::remove(notebook.searchFile());
+    ASSERT_TRUE(gone.ready());
+    EXPECT_EQ(gone.lineCount(), 3u);
+    EXPECT_TRUE(std::filesystem::exists(notebook.searchFile()));
+
+    // A reload's build while the lines are still on disk holds the new lines; a failed
+    // one leaves the file to be read at the next search.
+    notebook::SearchIndex reloaded(notebook.dir.path());
+    writeBytes(notebook.searchFile(), kept);
+    ASSERT_TRUE(reloaded.prepare());
+    std::filesystem::rename(notebook.dir / "dados/rdg/rtf/caldo.rtf",
+                            notebook.dir / "dados/rdg/rtf/caldo.bak");
+    EXPECT_FALSE(reloaded.build());
+    ASSERT_TRUE(reloaded.ready());
+    EXPECT_EQ(reloaded.search("outra").size(), 1u);
+    std::filesystem::rename(notebook.dir / "dados/rdg/rtf/caldo.bak",
+                            notebook.dir / "dados/rdg/rtf/caldo.rtf");
+    ASSERT_TRUE(reloaded.build());
+    EXPECT_EQ(reloaded.lineCount(), 3u);
+    EXPECT_EQ(reloaded.search("outra").size(), 0u);
+
+    notebook::SearchIndex missing(notebook.dir.path());
+    std::filesystem::remove(notebook.searchFile());
+    ASSERT_TRUE(missing.prepare());
+    EXPECT_EQ(missing.lineCount(), 3u);
+}

@@ -197,19 +197,21 @@ private:
     const FakeBar &m_bar;
 };
 
+// The loading window shows pictures of the notebook's recipes: ".jpg" pictures the index
+// names, never one outside the picture folder.
 TEST(Collection, SplashPictureChangesAtTheFirstRecipeAndEvery200)
 {
+    const char *const named[] = {"a.jpg", "B.JPG", "c.png", "../x.jpg", "sub/y.jpg", "z\\w.jpg"};
     std::string index;
     for (int i = 0; i < 450; ++i) {
-        index += "[recName];R" + std::to_string(i) + ";\r\n";
+        index += "[recName];R" + std::to_string(i) + ";\r\n[catName];C;\r\n";
+        index += std::string("[OBJ];[IMAGE];") + named[i % 6] + ";0;0;10;10;\r\n";
     }
     Notebook notebook(index);
-    testsupport::writeBytes(notebook.dir / "dados/rdg/img/a.jpg", "x");
-    testsupport::writeBytes(notebook.dir / "dados/rdg/img/b.jpg", "x");
-    testsupport::writeBytes(notebook.dir / "dados/rdg/img/c.png", "x");
     FakeBar bar;
     FakeSplash splash(bar);
-    text::Random random([] { return 7; });
+    int seconds = 0;
+    text::Random random([&seconds] { return seconds++; });
     notebook.recipes.setProgressDisplay(&splash, &bar, &random);
     ASSERT_TRUE(notebook.recipes.load());
 
@@ -217,16 +219,20 @@ TEST(Collection, SplashPictureChangesAtTheFirstRecipeAndEvery200)
     EXPECT_EQ(bar.position(), 450);
     EXPECT_EQ(splash.changedAt, (std::vector<int>{1, 200, 400}));
     for (const auto &picture : splash.pictures) {
-        EXPECT_TRUE(picture == "a.jpg" || picture == "b.jpg") << picture;
+        EXPECT_TRUE(picture == "a.jpg" || picture == "B.JPG") << picture;
     }
 
-    // Without pictures the bar still moves; without a bar nothing is shown.
-    std::filesystem::remove(notebook.dir / "dados/rdg/img/a.jpg");
-    std::filesystem::remove(notebook.dir / "dados/rdg/img/b.jpg");
+    // An index that names no such picture changes nothing, and the bar still moves;
+    // without a bar nothing is shown.
+    Notebook withoutPictures("[recName];R;\r\n[OBJ];[IMAGE];a.png;0;0;1;1;\r\n"
+                             "[recName];S;\r\n[OBJ];[RICHTEXT];a.jpg;0;0;1;1;\r\n");
+    FakeBar otherBar;
+    FakeSplash otherSplash(otherBar);
+    withoutPictures.recipes.setProgressDisplay(&otherSplash, &otherBar, &random);
+    ASSERT_TRUE(withoutPictures.recipes.load());
+    EXPECT_TRUE(otherSplash.changedAt.empty());
+    EXPECT_EQ(otherBar.position(), 2);
     splash.changedAt.clear();
-    ASSERT_TRUE(notebook.recipes.load());
-    EXPECT_TRUE(splash.changedAt.empty());
-    EXPECT_EQ(bar.position(), 450);
     notebook.recipes.setProgressDisplay(&splash, nullptr, &random);
     ASSERT_TRUE(notebook.recipes.load());
     EXPECT_TRUE(splash.changedAt.empty());

@@ -49,7 +49,7 @@ void Tkernel::start(store::SplashImage *image, store::ProgressBar *bar)
             bar->setPosition(static_cast<int>(done));
         };
     }
-    const store::Status indexed = m_search.loadOrBuild(progress);
+    const store::Status indexed = m_search.prepare(progress);
     if (!indexed) {
         showFailure(indexed);
     }

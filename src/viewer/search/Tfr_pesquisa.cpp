@@ -21,7 +21,7 @@
 
 namespace viewer {
 
-Tfr_pesquisa::Tfr_pesquisa(const platform::Services &services, const notebook::SearchIndex &index,
+Tfr_pesquisa::Tfr_pesquisa(const platform::Services &services, notebook::SearchIndex &index,
                            QWidget *parent)
     : QDialog(parent), m_services(services), m_index(index)
 {
@@ -127,6 +127,10 @@ void Tfr_pesquisa::bt_buscaClick()
     status->showMessage(QString::fromLatin1(notebook::SearchIndex::searchingText));
     grid->clearContents();
     grid->setRowCount(1);
+    if (const store::Status ready = m_index.ready(); !ready) {
+        m_services.dialogs.showMessage(QString::fromStdString(ready.detail()),
+                                       platform::Dialogs::Icon::Error);
+    }
     const auto hits = m_index.search(platform::toCp1252(ed_busca->text()));
     if (!hits.empty()) {
         grid->setRowCount(static_cast<int>(hits.size()));

@@ -29,7 +29,7 @@ class Tfr_pesquisa : public QDialog
     Q_OBJECT
 
 public:
-    Tfr_pesquisa(const platform::Services &services, const notebook::SearchIndex &index,
+    Tfr_pesquisa(const platform::Services &services, notebook::SearchIndex &index,
                  QWidget *parent = nullptr);
 
     // Puts the term into the search field, searches and shows the window modally.
@@ -51,7 +51,7 @@ private:
     void playSound(std::string_view relative);
 
     platform::Services m_services;
-    const notebook::SearchIndex &m_index;
+    notebook::SearchIndex &m_index;
     std::string m_receitaSelecionada;
     bool m_enterPressed = false;
 
