@@ -912,7 +912,7 @@ void Parser::handleWord(std::string_view word, bool hasParam, int param)
                    || word == "pnucltr" || word == "pnlcltr") {
             m_oldListKind = ListKind::Decimal;
         } else if (word == "pnlvl" && hasParam) {
-            m_oldListLevel = std::clamp(param - 1, 0, 8);
+            m_oldListLevel = std::clamp(param, 1, 9) - 1;
         } else if (word == "pnlvlcont") {
             m_oldListKind = ListKind::None;
         }
