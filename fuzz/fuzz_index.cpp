@@ -4,9 +4,11 @@
 
 #include "store/Messages.h"
 #include "store/TReceitas.h"
+#include "text/Random.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -17,6 +19,31 @@ public:
     void requestExit() override {}
 };
 
+class Bar : public store::ProgressBar
+{
+public:
+    void setMaximum(int) override {}
+    void setPosition(int p) override { m_position = p; }
+    int position() const override { return m_position; }
+
+private:
+    int m_position = 0;
+};
+
+// The loading window's picture is always one of the notebook's own picture folder.
+class Splash : public store::SplashImage
+{
+public:
+    void showPicture(const std::filesystem::path &picture) override
+    {
+        if (picture.parent_path() != fuzz::installDir() / "dados/rdg/img"
+            || !picture.has_filename() || picture.filename() == ".."
+            || picture.filename() == ".") {
+            std::abort();
+        }
+    }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -25,6 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                     std::string_view(reinterpret_cast<const char *>(data), size));
     Silent messages;
     store::TReceitas recipes(fuzz::installDir(), messages);
+    Bar bar;
+    Splash splash;
+    text::Random random([] { return std::int64_t{42}; });
+    recipes.setProgressDisplay(&splash, &bar, &random);
     if (!recipes.load().ok()) {
         return 0;
     }
