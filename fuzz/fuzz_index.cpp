@@ -36,9 +36,8 @@ class Splash : public store::SplashImage
 public:
     void showPicture(const std::filesystem::path &picture) override
     {
-        if (picture.parent_path() != fuzz::installDir() / "dados/rdg/img"
-            || !picture.has_filename() || picture.filename() == ".."
-            || picture.filename() == ".") {
+        if (picture.parent_path() != fuzz::installDir() / "dados/rdg/img" || !picture.has_filename()
+            || picture.filename() == ".." || picture.filename() == ".") {
             std::abort();
         }
     }

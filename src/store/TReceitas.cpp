@@ -220,8 +220,9 @@ std::string_view drawRecipePicture(std::string_view content, text::Random &rando
         ++looked;
         const std::string_view rest = content.substr(from);
         const std::string_view name = rest.substr(0, rest.find_first_of(";\r\n"));
-        const bool plain = name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-        if (plain && name.size() >= 4 && text::equalsIgnoreCase(name.substr(name.size() - 4), ".jpg")) {
+        const bool plain =
+            name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+        if (plain && text::matchesMask(name, "*.jpg")) {
             return name;
         }
     }

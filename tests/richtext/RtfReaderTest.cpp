@@ -269,8 +269,8 @@ const TextCase textCases[] = {
      "e}",
      "acde"}, // b is the fallback of the (invalid) \u
     {"robust_huge_bin_length", "{\\rtf1 a\\bin999999999999 xyz}", "a"},
-    {"robust_list_level_at_the_lowest_number",
-     "{\\rtf1{\\*\\pn\\pnlvl-99999999999\\pnlvlblt}a}", "a"},
+    {"robust_list_level_at_the_lowest_number", "{\\rtf1{\\*\\pn\\pnlvl-99999999999\\pnlvlblt}a}",
+     "a"},
     {"robust_bin_in_skipped_group", "{\\rtf1 a{\\*\\foo\\bin1 {}b}", "ab"},
     {"robust_control_word_too_long",
      "{\\rtf1 a\\abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz b}", "ab"},
