@@ -1,5 +1,10 @@
 #include "funclib/Maker.h"
 
+#include "text/Cp1252.h"
+#include "text/Files.h"
+#include "text/Lines.h"
+#include "text/Strings.h"
+
 namespace funclib {
 
 QString makerWebAddress()
@@ -10,6 +15,27 @@ QString makerWebAddress()
 QString creditLine()
 {
     return QString::fromUtf8(PANELUME_CREDIT_LINE);
+}
+
+QString builtInSupportAddress()
+{
+    return QString::fromUtf8(PANELUME_SUPPORT_ADDRESS);
+}
+
+QString supportAddress(const std::filesystem::path &installDir)
+{
+    const std::optional<std::string> content =
+        text::readFile(installDir / "dados" / "cfg" / "suporte.var");
+    if (content) {
+        const std::vector<std::string> lines = text::splitLines(*content);
+        if (!lines.empty()) {
+            const std::string address = text::trim(lines.front());
+            if (!address.empty() && address != "0") {
+                return QString::fromStdString(text::cp1252ToUtf8(address));
+            }
+        }
+    }
+    return builtInSupportAddress();
 }
 
 } // namespace funclib

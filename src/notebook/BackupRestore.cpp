@@ -2,6 +2,7 @@
 
 #include "container/Container.h"
 #include "container/ContainerReader.h"
+#include "funclib/Maker.h"
 #include "platform/InstallPaths.h"
 #include "platform/Services.h"
 #include "platform/StoreMessages.h"
@@ -33,7 +34,7 @@ namespace notebook {
 namespace fs = std::filesystem;
 using platform::fromCp1252;
 
-const QString BackupRestore::defaultSupportAddress = QStringLiteral("suporte@panelume.invalid");
+const QString BackupRestore::defaultSupportAddress = funclib::builtInSupportAddress();
 
 namespace {
 
@@ -197,18 +198,7 @@ QString BackupRestore::datedLine(const QString &message)
 
 QString BackupRestore::supportAddress() const
 {
-    const std::optional<std::string> content =
-        text::readFile(m_installDir / "dados" / "cfg" / "suporte.var");
-    if (content) {
-        const std::vector<std::string> lines = text::splitLines(*content);
-        if (!lines.empty()) {
-            const std::string address = text::trim(lines.front());
-            if (!address.empty() && address != "0") {
-                return fromCp1252(address);
-            }
-        }
-    }
-    return defaultSupportAddress;
+    return funclib::supportAddress(m_installDir);
 }
 
 void BackupRestore::status(const QString &text)

@@ -23,10 +23,12 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace notebook {
 
@@ -364,8 +366,24 @@ bool RecipeExport::writeProgram(const ExportedRecipe &recipe, const QString &pat
     const fs::path copy = platform::toPath(
         work.filePath(QStringLiteral("Folheto") + QString::number(m_services.random.next() % 900)
                       + QStringLiteral(".exe")));
-    const std::optional<std::string> program =
-        text::readFile(m_services.paths.at(files::selfExecutingProgram), error);
+    // The notebook's own program first; a spare one only when the notebook has none.
+    std::vector<fs::path> tried{m_services.paths.at(files::selfExecutingProgram)};
+    if (!m_spareProgram.empty()) {
+        tried.push_back(m_spareProgram);
+    }
+    const auto present = std::find_if(tried.begin(), tried.end(), [](const fs::path &file) {
+        std::error_code ec;
+        return fs::exists(file, ec);
+    });
+    if (present == tried.end()) {
+        std::string message = "Programa da receita autoexecutável não encontrado. Procurado em:";
+        for (const fs::path &file : tried) {
+            message += "\n" + file.string();
+        }
+        setError(error, message);
+        return false;
+    }
+    const std::optional<std::string> program = text::readFile(*present, error);
     if (!program || !text::writeFileAtomic(copy, *program, error)) {
         return false;
     }

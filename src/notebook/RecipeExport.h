@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,6 +92,10 @@ public:
     std::unique_ptr<QTextDocument> loadStoredDocument(const store::TReceita &recipe, int textWidth,
                                                       std::string *error = nullptr) const;
 
+    // The self-executing program to copy when the notebook holds none (a notebook restored
+    // from a backup or written elsewhere): pnlm offers its own installation's.
+    void setSpareProgram(std::filesystem::path program) { m_spareProgram = std::move(program); }
+
 private:
     bool writeHtml(const ExportedRecipe &recipe, const QString &path, std::string *error);
     bool writeProgram(const ExportedRecipe &recipe, const QString &path, std::string *error);
@@ -107,6 +112,7 @@ private:
     QImage pagePicture(const store::TReceita &recipe) const;
 
     platform::Services m_services;
+    std::filesystem::path m_spareProgram;
 };
 
 } // namespace notebook

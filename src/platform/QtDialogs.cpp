@@ -58,14 +58,14 @@ QString withDefaultExtension(const QString &path, const QString &extension)
 
 void QtDialogs::showMessage(const QString &text, Icon icon)
 {
-    QMessageBox box(toQt(icon), QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+    QMessageBox box(toQt(icon), m_caption, text, QMessageBox::Ok,
                     m_parent);
     box.exec();
 }
 
 Dialogs::Answer QtDialogs::ask(const QString &question, Buttons buttons, Icon icon)
 {
-    return askTitled(QApplication::applicationDisplayName(), question, buttons, icon);
+    return askTitled(m_caption, question, buttons, icon);
 }
 
 Dialogs::Answer QtDialogs::askTitled(const QString &title, const QString &question, Buttons buttons,

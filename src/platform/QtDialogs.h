@@ -4,6 +4,10 @@
 
 #include "platform/Dialogs.h"
 
+#include <QString>
+
+#include <utility>
+
 class QWidget;
 
 namespace platform {
@@ -11,7 +15,13 @@ namespace platform {
 class QtDialogs : public Dialogs
 {
 public:
-    explicit QtDialogs(QWidget *parent = nullptr) : m_parent(parent) {}
+    // caption: the title of message boxes and questions that name none. The programs set no
+    // application display name (on some platforms Qt appends it to every window's caption),
+    // so the caption is given here.
+    explicit QtDialogs(QString caption, QWidget *parent = nullptr)
+        : m_caption(std::move(caption)), m_parent(parent)
+    {
+    }
 
     void showMessage(const QString &text, Icon icon = Icon::None) override;
     Answer ask(const QString &question, Buttons buttons = Buttons::YesNo,
@@ -25,6 +35,7 @@ public:
                                    const QString &initial) override;
 
 private:
+    QString m_caption;
     QWidget *m_parent;
 };
 

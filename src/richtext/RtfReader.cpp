@@ -778,6 +778,9 @@ bool isSkippedDestination(std::string_view word)
         "wgrffmtfilter",
         "passwordhash",
         "listpicture",
+        // What a writer of nested tables offers readers that do not know them; the cells
+        // themselves are read, so this copy would repeat them.
+        "nonesttables",
     };
     return std::find(std::begin(words), std::end(words), word) != std::end(words);
 }
@@ -853,6 +856,11 @@ void Parser::handleWord(std::string_view word, bool hasParam, int param)
         if (word == "shppict" || word == "fldrslt" || word == "field" || word == "result"
             || word == "object" || word == "upr" || word == "shp" || word == "shprslt") {
             return; // their text or picture is the one to show
+        }
+        if (word == "nesttableprops") {
+            // A nested row's properties end with its \nestrow, which ends the inner row's
+            // text: the group is read (it holds no text) so that the row end is seen.
+            return;
         }
         if (isSkippedDestination(word) || star) {
             skipGroup();
@@ -952,6 +960,7 @@ void Parser::handleWord(std::string_view word, bool hasParam, int param)
                           || word == "lquote" || word == "rquote" || word == "ldblquote"
                           || word == "rdblquote" || word == "emspace" || word == "enspace"
                           || word == "qmspace" || word == "cell" || word == "row" || word == "page"
+                          || word == "nestcell" || word == "nestrow"
                           || word == "zwj" || word == "zwnj" || word == "zwbo" || word == "zwnbo";
     if (textWord && word != "u" && consumeUnicodeSkip()) {
         return;
@@ -982,11 +991,13 @@ void Parser::handleWord(std::string_view word, bool hasParam, int param)
         m_skipPending = s.unicodeSkip;
         return;
     }
-    if (word == "par" || word == "row" || word == "page") {
+    // Tables are read as their text: a cell ends with a tab, a row with a paragraph. The
+    // cells of a table nested in a cell are flattened the same way into their outer cell.
+    if (word == "par" || word == "row" || word == "nestrow" || word == "page") {
         emitParagraph();
     } else if (word == "line") {
         emitLineBreak();
-    } else if (word == "tab" || word == "cell") {
+    } else if (word == "tab" || word == "cell" || word == "nestcell") {
         flushBytes();
         emitChar(u'\t');
     } else if (word == "emdash") {

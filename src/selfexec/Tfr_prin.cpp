@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -51,6 +52,52 @@ QPixmap poweredLogo()
     return logo;
 }
 
+// The small glyphs of the two buttons, drawn here so the program needs no file beside it.
+QIcon printerGlyph()
+{
+    QPixmap glyph(16, 16);
+    glyph.fill(Qt::transparent);
+    QPainter p(&glyph);
+    p.setPen(QColor(0x40, 0x40, 0x40));
+    p.setBrush(Qt::white);
+    p.drawRect(4, 1, 7, 5); // the sheet going in
+    p.setBrush(QColor(0xa0, 0xa0, 0xa0));
+    p.drawRect(1, 6, 13, 6); // the body
+    p.setBrush(Qt::white);
+    p.drawRect(4, 10, 7, 5); // the printed sheet
+    p.setPen(QColor(0x20, 0x80, 0x20));
+    p.drawPoint(12, 8);
+    return QIcon(glyph);
+}
+
+QIcon diskGlyph()
+{
+    QPixmap glyph(16, 16);
+    glyph.fill(Qt::transparent);
+    QPainter p(&glyph);
+    p.setPen(QColor(0x20, 0x20, 0x50));
+    p.setBrush(QColor(0x30, 0x50, 0xa0));
+    p.drawRect(1, 1, 13, 13); // the disk
+    p.setBrush(Qt::white);
+    p.drawRect(4, 1, 7, 5); // the label
+    p.setBrush(QColor(0xc0, 0xc0, 0xc0));
+    p.drawRect(4, 9, 7, 5); // the shutter
+    return QIcon(glyph);
+}
+
+// Silver face, a gray shadow on the lower and right edges, glyph beside the caption.
+void styleOptionButton(platform::SpeedButton &button, const QIcon &glyph)
+{
+    button.setIcon(glyph);
+    button.setIconSize(QSize(16, 16));
+    button.setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button.setStyleSheet(QStringLiteral(
+        "QToolButton { background: silver; border: 1px solid white;"
+        " border-right: 2px solid gray; border-bottom: 2px solid gray; padding: 0 2px; }"
+        "QToolButton:pressed { border: 1px solid gray; border-right: 1px solid white;"
+        " border-bottom: 1px solid white; }"));
+}
+
 } // namespace
 
 Tfr_prin::Tfr_prin(const platform::Services &services, const QString &programPath, QWidget *parent)
@@ -58,7 +105,7 @@ Tfr_prin::Tfr_prin(const platform::Services &services, const QString &programPat
 {
     setObjectName(QStringLiteral("fr_prin"));
     setWindowTitle(QStringLiteral("Receita Autoexecutável"));
-    setGeometry(260, 98, 553, 614);
+    setGeometry(260, 98, designWidth, 614);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSize(8);
     setFont(font);
@@ -115,6 +162,8 @@ void Tfr_prin::buildWindow()
     img_powered->setFixedSize(49, 38);
     img_powered->setCursor(Qt::PointingHandCursor);
     img_powered->installEventFilter(this);
+    panel_img1->installEventFilter(this); // its resizes move the credit along its right edge
+    placeCredit();
 
     re1 = new platform::RichEdit(inside);
     re1->setObjectName(QStringLiteral("re1"));
@@ -152,8 +201,19 @@ void Tfr_prin::buildWindow()
                                           QStringLiteral("Salvar Receita"), gb_opcoes);
     bt_salvar->setObjectName(QStringLiteral("bt_salvar"));
     bt_salvar->setGeometry(82, 21, 66, 22);
+    styleOptionButton(*bt_print, printerGlyph());
+    styleOptionButton(*bt_salvar, diskGlyph());
     connect(bt_print, &QToolButton::clicked, this, &Tfr_prin::bt_printClick);
     connect(bt_salvar, &QToolButton::clicked, this, &Tfr_prin::bt_salvarClick);
+}
+
+void Tfr_prin::placeCredit()
+{
+    // The credit and logo keep their distance to the panel's right edge, as they had it in
+    // the window's first width, whatever the width now.
+    const int right = panel_img1->width();
+    Label1->move(right - (designWidth - 450), 14);
+    img_powered->move(right - (designWidth - 462), 36);
 }
 
 void Tfr_prin::showEvent(QShowEvent *event)
@@ -164,6 +224,9 @@ void Tfr_prin::showEvent(QShowEvent *event)
 
 bool Tfr_prin::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == panel_img1 && event->type() == QEvent::Resize) {
+        placeCredit();
+    }
     if (watched == img_powered && event->type() == QEvent::MouseButtonRelease) {
         img_poweredClick();
         return true;
@@ -194,10 +257,6 @@ void Tfr_prin::FormShow()
     img1->setPixmap(QPixmap::fromImage(picture));
     img1->setGeometry(5, 5, picture.width(), picture.height());
     panel_img1->setFixedHeight(picture.height() + 1);
-    // The credit and logo keep to the panel's right edge, whatever the window's width.
-    const int right = panel_img1->width() > 0 ? panel_img1->width() : width();
-    Label1->move(right - (553 - 450), 14);
-    img_powered->move(right - (553 - 462), 36);
     m_loaded = true;
 }
 

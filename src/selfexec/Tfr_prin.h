@@ -46,7 +46,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static constexpr int designWidth = 553;
+
     void buildWindow();
+    void placeCredit();
 
     platform::Services m_services;
     funclib::TFuncLib m_f;

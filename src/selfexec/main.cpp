@@ -15,8 +15,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Receita Autoexecutável"));
-    platform::QtDialogs dialogs;
+    platform::QtDialogs dialogs(QStringLiteral("Receita Autoexecutável"));
     platform::QtDesktop desktop;
     const platform::InstallPaths paths = platform::InstallPaths::ofRunningProgram();
     platform::StoreMessages messages(dialogs);

@@ -67,10 +67,9 @@ private:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Panelume"));
     // PANELUME_DIALOG_SCRIPT names a file of planned answers (see planFromFile): end-to-end
     // tests answer the viewer's dialogs through it. Otherwise the user answers.
-    platform::QtDialogs userDialogs;
+    platform::QtDialogs userDialogs(QStringLiteral("Panelume"));
     platform::ScriptedDialogs plannedDialogs;
     const QString dialogScript = qEnvironmentVariable("PANELUME_DIALOG_SCRIPT");
     const bool planned = !dialogScript.isEmpty() && planFromFile(plannedDialogs, dialogScript);

@@ -540,6 +540,18 @@ void Tfr_prin::selectCaption(QListWidget *list, const QString &caption)
     }
 }
 
+QListWidgetItem *Tfr_prin::categoryItem(const QString &caption) const
+{
+    // Categories are one whatever their letter case, as the store compares them.
+    const std::string wanted = cp(caption);
+    for (int i = 0; i < lvCategorias->count(); ++i) {
+        if (text::equalsIgnoreCase(cp(lvCategorias->item(i)->text()), wanted)) {
+            return lvCategorias->item(i);
+        }
+    }
+    return nullptr;
+}
+
 void Tfr_prin::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
@@ -555,8 +567,8 @@ void Tfr_prin::FormShow()
         if (!lvCategorias->findItems(q(notebook::allRecipesCaption), Qt::MatchExactly).isEmpty()) {
             lvCategorias->item(0)->setIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
         }
-        const auto found = lvCategorias->findItems(m_categoriaAtual, Qt::MatchExactly);
-        lvCategorias->setCurrentItem(found.isEmpty() ? lvCategorias->item(0) : found.first());
+        QListWidgetItem *found = categoryItem(m_categoriaAtual);
+        lvCategorias->setCurrentItem(found != nullptr ? found : lvCategorias->item(0));
         setStatus(0, QStringLiteral("Caderno com %1 receitas.").arg(m_recipes.getCount()));
         m_categories.setAvailableCategories(m_recipes.getCategories());
         showCategoryLists();
@@ -738,6 +750,8 @@ void Tfr_prin::bt_inserirClick()
     start.setFontFamilies({QStringLiteral("Arial")});
     start.setFontPointSize(12);
     re1->setCurrentCharFormat(start);
+    // Clearing moved the caret before the new format was set: the toolbar shows it now.
+    re1SelectionChange();
     re1->show();
     re1->setReadOnly(false);
     re1->setGeometry(2, img1->pictureSize().height() + img1->y() + 40,
@@ -863,7 +877,9 @@ void Tfr_prin::bt_gravarClick()
     m_listasCarregadas = false;
     m_categoriaAtual = show;
     FormShow();
-    selectCaption(lvCategorias, show);
+    if (QListWidgetItem *item = categoryItem(show)) {
+        lvCategorias->setCurrentItem(item);
+    }
     selectCaption(lvReceitas, q(outcome.name));
     setStatus(0, QStringLiteral("Caderno com %1 receitas.").arg(m_recipes.getCount()));
 }
@@ -1110,13 +1126,20 @@ void Tfr_prin::re1SelectionChange()
     UnderlineButton->setChecked(attributes.underline);
     BulletsButton->setChecked(re1->hasBullets());
     {
-        // Showing the caret's size must not format the text again.
+        // Showing a size the box accepts must not format the text again (a selection of
+        // several sizes would become one, and the undo history would grow on every caret
+        // move).
         const QSignalBlocker a(FontSize);
         const QSignalBlocker b(UpDown1);
         FontSize->setText(QString::number(attributes.size));
         if (attributes.size >= 1) {
-            UpDown1->setValue(attributes.size);
+            UpDown1->setValue(std::min(attributes.size, UpDown1->maximum()));
         }
+    }
+    // A size the box does not accept goes through its steps: the message, then the nearest
+    // accepted size for the text under the caret.
+    if (fontSizeStep(FontSize->text()).kind == FontSizeStep::Kind::Replace) {
+        FontSizeChange();
     }
     FontName->setEditText(attributes.family);
     switch (re1->paragraphAlignment()) {

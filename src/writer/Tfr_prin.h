@@ -21,6 +21,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QMenu;
 class QPushButton;
 class QScrollArea;
@@ -102,6 +103,7 @@ private:
     void fillRecipeList();
     void showCategoryLists();
     void selectCaption(QListWidget *list, const QString &caption);
+    QListWidgetItem *categoryItem(const QString &caption) const;
     void setStatus(int panel, const QString &text);
     void showPicture(const QImage &picture);
     void placeRecipe();

@@ -22,8 +22,7 @@ int main(int argc, char **argv)
         return 0;
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("O Pluvarte"));
-    platform::QtDialogs dialogs;
+    platform::QtDialogs dialogs(QStringLiteral("O Pluvarte"));
     platform::QtDesktop desktop;
     const platform::InstallPaths paths = platform::InstallPaths::ofRunningProgram();
     platform::StoreMessages messages(dialogs);

@@ -117,4 +117,35 @@ TEST(PnlmExport, ReportsUsageUnknownRecipesAndFailedWrites)
     EXPECT_TRUE(std::filesystem::is_empty(notebook.out.path()));
 }
 
+TEST(PnlmExport, ARecipeProgramComesFromTheToolsInstallationWhenTheNotebookHasNone)
+{
+    // A notebook restored from a backup holds no recipe program of its own.
+    Notebook notebook;
+    std::filesystem::remove(notebook.dir / "dados/bin/Folheto.bin");
+    const auto made = notebook.run({"Pão de Ló", "exe", (notebook.out / "r").string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string installed =
+        readBytes(std::filesystem::path(PANELUME_BIN_DIR) / "dados/bin/Folheto.bin");
+    ASSERT_FALSE(installed.empty());
+    EXPECT_EQ(readBytes(notebook.out / "r.exe").substr(0, installed.size()), installed);
+    ASSERT_TRUE(
+        container::extractFile("pnlm_rtf1", notebook.out / "r.exe", notebook.out / "back.rtf"));
+    EXPECT_EQ(readBytes(notebook.out / "back.rtf"), recipeRtf);
+
+    // A copy of the tool with no recipe program beside it names both places it looked in.
+    TempDir alone;
+    std::filesystem::copy_file(std::filesystem::path(PANELUME_BIN_DIR) / "pnlm", alone / "pnlm");
+    std::filesystem::permissions(alone / "pnlm", std::filesystem::perms::owner_all);
+    const auto failed = runProgram((alone / "pnlm").string(),
+                                   {"--data", notebook.dir.path().string(), "export", "Pão de Ló",
+                                    "exe", (notebook.out / "s").string()});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_NE(failed.err.find((notebook.dir / "dados/bin/Folheto.bin").string()),
+              std::string::npos)
+        << failed.err;
+    EXPECT_NE(failed.err.find((alone / "dados/bin/Folheto.bin").string()), std::string::npos)
+        << failed.err;
+    EXPECT_FALSE(std::filesystem::exists(notebook.out / "s.exe"));
+}
+
 } // namespace

@@ -188,6 +188,22 @@ TEST(RtfReader, WordStyleDocumentSkipsHeadersTablesAndFieldCodes)
     EXPECT_TRUE(l.at("o site").underline);
 }
 
+TEST(RtfReader, NestedTableCellsAreFlattenedIntoTheirOuterCell)
+{
+    // A report generator's document in code page 1251: a table whose second cell holds a
+    // table of two rows, one inner cell of two paragraphs, and the copy of the inner
+    // table that writers offer readers without nested tables.
+    const std::string rtf = fixture("nested_table.rtf");
+    const QString expected = QString::fromUtf8("Звіт про рецепти\r\n"
+                                               "Борщ український\tСклад:\r\n"
+                                               "буряк\tдва\r\nсередні\t\r\n"
+                                               "капуста\tпів качана\t\r\n"
+                                               "Варити годину.\t\r\n"
+                                               "Смачного!");
+    EXPECT_EQ(plain(rtf), expected);
+    EXPECT_EQ(richtext::rtfToPlainText(rtf), expected);
+}
+
 TEST(RtfReader, TextEditDocumentWithBackslashParagraphsAndFlatFontTable)
 {
     QTextDocument doc;

@@ -14,6 +14,7 @@
 #include "support/TempDir.h"
 #include "support/TestServices.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 
@@ -92,6 +93,40 @@ TEST(Folheto, ShowsTheRecipeItCarriesOnce)
     window.hide();
     window.show();
     EXPECT_TRUE(s.dialogs.prompts().empty());
+}
+
+TEST(Folheto, CreditFollowsTheRightEdgeAndTheButtonsCarryGlyphs)
+{
+    Scripted s;
+    RecipeProgram carrier;
+    selfexec::Tfr_prin window(s.services(), q(carrier.program));
+    window.show();
+    ASSERT_TRUE(window.recipeLoaded());
+    auto *panel = window.findChild<QWidget *>(QStringLiteral("panel_img1"));
+    auto *label = window.findChild<QLabel *>(QStringLiteral("Label1"));
+    auto *logo = window.findChild<QLabel *>(QStringLiteral("img_powered"));
+    // At each width the label and the logo keep the distance to the right edge they have
+    // in the window's first width of 553 (left 450 and 462).
+    for (const int width : {553, 800, 420, 553}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 614);
+        QApplication::processEvents();
+        EXPECT_EQ(label->pos(), QPoint(panel->width() - (553 - 450), 14));
+        EXPECT_EQ(logo->pos(), QPoint(panel->width() - (553 - 462), 36));
+    }
+
+    for (const char *name : {"bt_print", "bt_salvar"}) {
+        SCOPED_TRACE(name);
+        auto *button = window.findChild<platform::SpeedButton *>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        EXPECT_EQ(button->geometry().size(), QSize(66, 22));
+        // Silver face with a gray shadow.
+        const QImage face = button->grab().toImage();
+        EXPECT_EQ(QColor(face.pixel(face.width() / 2, 2)), QColor(0xc0, 0xc0, 0xc0));
+        EXPECT_EQ(QColor(face.pixel(face.width() - 1, face.height() / 2)), QColor(0x80, 0x80, 0x80));
+    }
 }
 
 TEST(Folheto, AProgramWithoutARecipeSaysSoAndEnds)

@@ -1,5 +1,6 @@
 #include "viewer/about/Tfr_sobre.h"
 
+#include "funclib/Maker.h"
 #include "platform/InstallPaths.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
@@ -31,6 +32,24 @@ TEST(Tfr_sobre, ShowsTheTitlePictureAndOpensTheReadMe)
     about.bt_leiame->click();
     EXPECT_EQ(ts.desktop.opened,
               QStringList{QString::fromStdString((dir.path() / "leiame.doc").string())});
+}
+
+TEST(Tfr_sobre, ShowsTheAddressesEveryOtherWindowShows)
+{
+    testsupport::TempDir dir;
+    testsupport::TestServices ts{dir.path()};
+    {
+        viewer::Tfr_sobre about(ts.desktop, ts.paths);
+        // The notebook's page, its code 9, the exported pages and the restore's messages
+        // take the same values from the same place.
+        EXPECT_EQ(about.Label3->text(), "URL: " + funclib::makerWebAddress());
+        EXPECT_EQ(about.Label4->text(), "Email: " + funclib::builtInSupportAddress());
+    }
+    // A notebook that names its own support address has it shown here as in the restore.
+    testsupport::writeBytes(dir / "dados/cfg/suporte.var", "ajuda@exemplo.invalid\r\n");
+    viewer::Tfr_sobre about(ts.desktop, ts.paths);
+    EXPECT_EQ(about.Label4->text(), "Email: ajuda@exemplo.invalid");
+    EXPECT_EQ(funclib::supportAddress(dir.path()), "ajuda@exemplo.invalid");
 }
 
 } // namespace

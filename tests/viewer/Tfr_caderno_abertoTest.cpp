@@ -1,5 +1,6 @@
 #include "viewer/notebook/Tfr_caderno_aberto.h"
 
+#include "funclib/PictureBox.h"
 #include "funclib/RecipePlacement.h"
 #include "platform/RichEdit.h"
 #include "platform/SpeedButton.h"
@@ -41,10 +42,11 @@ std::string cp(std::string_view utf8)
     return text::utf8ToCp1252(utf8);
 }
 
-void writePicture(const std::filesystem::path &path, int width, int height)
+void writePicture(const std::filesystem::path &path, int width, int height,
+                  Qt::GlobalColor colour = Qt::darkGreen)
 {
     QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
+    image.fill(colour);
     ASSERT_TRUE(richtext::writeJpeg(image, platform::toQString(path)));
 }
 
@@ -204,6 +206,13 @@ TEST(Tfr_caderno_aberto, BadPicturesAndDocumentsShowWhatTheyCan)
                               + block("Sumida", "Erros", "nada", "nao.jpg")
                               + block("Cortada", "Erros", "cortada", "img0.jpg", "real;Real ");
     Viewer v(1, extra);
+    // The placeholder in a colour of its own, so that a page still showing the previous
+    // recipe's (green) picture is told apart from one showing the placeholder.
+    writePicture(v.dir / "dados/rdg/img/semilustracao.jpg", 60, 40, Qt::yellow);
+    const auto isPlaceholder = [](const funclib::PictureBox *box) {
+        const QColor c = box->picture().pixelColor(box->picture().rect().center());
+        return c.red() > 200 && c.green() > 200 && c.blue() < 80;
+    };
     writeBytes(v.dir / "dados/rdg/img/texto.jpg", "isto não é uma figura");
     writeBytes(v.dir / "dados/rdg/rtf/cortada.rtf", "{\\rtf1{\\fonttbl{\\f0 Ari");
     const std::string index = readBytes(v.dir / "dados/rdg/index.rdg");
@@ -215,11 +224,14 @@ TEST(Tfr_caderno_aberto, BadPicturesAndDocumentsShowWhatTheyCan)
     v.command(codes::pageRight);
     v.command(codes::pageRight); // recipes 0 and 1 ("Falsa")
     EXPECT_EQ(v.notebook.img1dir->geometry(), QRect(0, 0, 120, 80));
-    EXPECT_FALSE(v.notebook.img1dir->picture().isNull()); // the placeholder
+    EXPECT_TRUE(isPlaceholder(v.notebook.img1dir));
+    EXPECT_FALSE(isPlaceholder(v.notebook.img1esq)); // recipe 0's own picture
     EXPECT_TRUE(v.ts.dialogs.messages().isEmpty());
 
+    // "Sumida" comes on the left after recipe 0, which had a picture there.
     v.command(codes::pageRight); // "Sumida" and "Cortada"
     EXPECT_EQ(v.notebook.img1esq->geometry(), QRect(0, 0, 120, 80));
+    EXPECT_TRUE(isPlaceholder(v.notebook.img1esq));
     EXPECT_FALSE(v.notebook.re1esq->isVisible()); // its document is missing
     ASSERT_EQ(v.ts.dialogs.messages().size(), 1);
     EXPECT_TRUE(v.ts.dialogs.messages()[0].contains("nada.rtf"));
@@ -317,6 +329,26 @@ TEST(Tfr_caderno_aberto, ResourcesTabReadsItsIndexOnceAndOpensEachKind)
     v.notebook.bt_aba_receitas->click();
     v.notebook.bt_aba_recursos->click();
     EXPECT_EQ(list->count(), 2);
+}
+
+TEST(Tfr_caderno_aberto, ResourceFilesFromWindowsAreFoundInAnyLetterCase)
+{
+    // A notebook copied from a case-insensitive file system: the disk's names differ in
+    // letter case from the lowered name of a document and from the page's name as written.
+    Viewer v(2);
+    std::filesystem::remove(v.dir / "dados/recursos/rtf/medidas.rtf");
+    writeBytes(v.dir / "dados/recursos/rtf/Medidas.RTF", "{\\rtf1 Duas colheres}");
+    writeBytes(v.dir / "dados/recursos/html/FORNO.HTM", "<p>forno</p>");
+    v.command(codes::goToIndex);
+    v.notebook.bt_aba_recursos->click();
+    v.notebook.lbRecursosClick();
+    EXPECT_EQ(v.notebook.reRecursos->toPlainText(), "Duas colheres");
+    EXPECT_TRUE(v.ts.dialogs.messages().isEmpty()) << v.ts.dialogs.lastMessage().toStdString();
+    v.notebook.lbRecursos->setCurrentRow(1);
+    v.notebook.verRecurso();
+    ASSERT_EQ(v.ts.desktop.opened.size(), 1);
+    EXPECT_TRUE(v.ts.desktop.opened[0].endsWith("dados/recursos/html/FORNO.HTM"))
+        << v.ts.desktop.opened[0].toStdString();
 }
 
 TEST(NotebookLogic, ResourceLinesAndAHeaderOnlyIndex)

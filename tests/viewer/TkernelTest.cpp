@@ -300,6 +300,31 @@ TEST(Tkernel, AReloadUnderAnOpenPrintQuestionIsCarriedOut)
     EXPECT_EQ(v.dialogs.prompts().size(), 2u);
 }
 
+TEST(Tkernel, ACommandIsNotRunAgainByATickInsideItsOwnQuestion)
+{
+    Viewer v(4);
+    v.kernel.tick();
+    v.kernel.post(Slot::Notebook, codes::pageRight);
+    v.kernel.post(Slot::NotebookSecond, codes::pageRight);
+    v.kernel.tick();
+    ASSERT_EQ(v.notebook.page(), 2);
+
+    // The timer keeps ticking while the print question waits; nothing new is posted.
+    int nestedTicks = 0;
+    v.dialogs.whileOpen = [&] {
+        for (; nestedTicks < 3; ++nestedTicks) {
+            v.kernel.tick();
+        }
+    };
+    v.dialogs.answerNext(platform::Dialogs::Answer::Yes);
+    v.kernel.post(Slot::Notebook, codes::printLeft);
+    v.kernel.tick();
+    EXPECT_EQ(nestedTicks, 3);
+    EXPECT_EQ(v.dialogs.prompts().size(), 1u);
+    EXPECT_EQ(v.notebook.printed, QStringList{"L Dozozovu Zerazivi 1.0.0"});
+    EXPECT_EQ(v.kernel.slot(Slot::Notebook), 0);
+}
+
 TEST(Tkernel, NotebookCommandsReachTheirActions)
 {
     Viewer v(5);

@@ -299,6 +299,33 @@ TEST(VedudozoProgram, TurnsPagesSearchesAndReloadsOnAVirtualScreen)
     EXPECT_TRUE(waitFor([&] { return readBytes(log).size() > before.size(); }, 10s));
 }
 
+TEST(VedudozoProgram, TheOpenedBookTakesTheArrowKeysUntilAFieldIsTypedIn)
+{
+    XTest x;
+    if (!canRun(x)) {
+        GTEST_SKIP() << "no xvfb-run or no X test extension";
+    }
+    ViewerOnScreen viewer(x, "1280x1024x24");
+    ASSERT_TRUE(viewer.started);
+    const fs::path &log = viewer.log;
+    // As a new user does it: Enter on the cover, then Right, Right, touching nothing else.
+    ASSERT_TRUE(viewer.openFromCover()) << lastLine(log);
+    x.key("Right");
+    x.key("Right");
+    ASSERT_TRUE(waitFor([&] { return lastLine(log).starts_with("2\t"); }, 20s)) << lastLine(log);
+    x.key("Left");
+    ASSERT_TRUE(waitFor([&] { return lastLine(log).starts_with("1\t"); }, 20s)) << lastLine(log);
+
+    // Typing in the index page's search field, the arrows move the caret, not the pages.
+    const Place notebook = lastShow(log, "caderno").first;
+    x.click(notebook.x + 501, notebook.y + 34);
+    x.type("ab");
+    x.key("Left");
+    x.key("Left");
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(lastLine(log).starts_with("1\t")) << lastLine(log);
+}
+
 std::string withoutCarriageReturns(std::string text)
 {
     std::erase(text, '\r');

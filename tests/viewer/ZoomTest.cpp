@@ -1,3 +1,4 @@
+#include "viewer/zoom/TfrZoomReceita.h"
 #include "viewer/zoom/TfrZoomRecurso.h"
 #include "viewer/zoom/Tfr_zoom.h"
 
@@ -5,6 +6,7 @@
 #include "support/NamedCase.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
+#include "store/TReceita.h"
 #include "text/Files.h"
 
 #include <QApplication>
@@ -92,6 +94,31 @@ TEST_P(ResourceSave, AppendsRtfUnlessTheNameEndsInIt)
     EXPECT_EQ(check.plainTextCrLf(), QString::fromUtf8("1 xícara = 240 ml\r\neditado"));
     // The notebook's own resource is never written back.
     EXPECT_EQ(text::readFile(resource).value_or(""), "{\\rtf1\\ansi 1 x\\'edcara = 240 ml\\par}");
+}
+
+TEST(TfrZoomReceita, ADocumentThatCannotBePlacedIsToldNotDropped)
+{
+    testsupport::TempDir dir;
+    testsupport::TestServices ts{dir.path()};
+    const platform::Services services = ts.services();
+    fs::create_directories(dir / "dados/rdg/rtf");
+    viewer::TfrZoomReceita zoom(services, nullptr);
+
+    store::TReceita missing;
+    missing.addObject("[OBJ];[RICHTEXT];sumiu;0;100;pagewidth;textheight;");
+    zoom.showRecipe(missing);
+    ASSERT_EQ(ts.dialogs.messages().size(), 1);
+    EXPECT_TRUE(ts.dialogs.messages()[0].contains("sumiu.rtf"))
+        << ts.dialogs.messages()[0].toStdString();
+    EXPECT_FALSE(zoom.re1->isVisible());
+
+    testsupport::writeBytes(dir / "dados/rdg/rtf/bolo.rtf", "{\\rtf1 Asse.}");
+    store::TReceita present;
+    present.addObject("[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;");
+    zoom.showRecipe(present);
+    EXPECT_EQ(ts.dialogs.messages().size(), 1);
+    EXPECT_TRUE(zoom.re1->isVisible());
+    EXPECT_EQ(zoom.re1->toPlainText(), "Asse.");
 }
 
 TEST(TfrZoomRecurso, CancelledSaveAndRefusedPrintDoNothing)

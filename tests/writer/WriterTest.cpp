@@ -40,10 +40,11 @@ std::string cp(std::string_view utf8)
     return text::utf8ToCp1252(utf8);
 }
 
-void writePicture(const fs::path &path, int width, int height)
+void writePicture(const fs::path &path, int width, int height,
+                  Qt::GlobalColor colour = Qt::darkGreen)
 {
     QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
+    image.fill(colour);
     ASSERT_TRUE(richtext::writeJpeg(image, QString::fromStdString(path.string())));
 }
 
@@ -215,6 +216,62 @@ TEST(Writer, ListsStartWithAllRecipesThenSortedAndShowTheFirstRecipe)
     EXPECT_EQ(empty.captions("lvCategorias"), QStringList{"@Todas as Vedudozo"});
     EXPECT_TRUE(empty.captions("lvReceitas").isEmpty());
     EXPECT_EQ(empty.window.statusText(0), QStringLiteral("Caderno com 0 receitas."));
+}
+
+TEST(Writer, ShowsEachRecipesPictureAtItsOwnSizeOrThePlaceholder)
+{
+    Writer w(cp("[recName];Com Foto;\r\n[catName];Bolos;\r\n"
+                "[OBJ];[IMAGE];bolo.jpg;2;10;real;real;\r\n"
+                "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
+                "[recName];Meia;\r\n[catName];Bolos;\r\n"
+                "[OBJ];[IMAGE];bolo.jpg;5;6;real;50;\r\n"
+                "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
+                "[recName];Sumiu;\r\n[catName];Bolos;\r\n"
+                "[OBJ];[IMAGE];nao_ha.jpg;2;10;real;real;\r\n"
+                "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"));
+    // The placeholder in a colour of its own: a picture left over from the recipe shown
+    // before is told apart from it.
+    writePicture(w.dir / "dados/rdg/img/semilustracao.jpg", 120, 80, Qt::yellow);
+    auto *recipes = w.child<QListWidget>("lvReceitas");
+    auto *img1 = w.child<funclib::PictureBox>("img1");
+    const struct
+    {
+        const char *recipe;
+        QRect placed;
+        bool placeholder;
+    } cases[] = {
+        {"Com Foto", {2, 10, 300, 200}, false}, // "real" both ways: the picture's own size
+        {"Meia", {5, 6, 300, 50}, false},       // "real" width, a height of its own
+        {"Sumiu", {0, 0, 120, 80}, true},       // no picture file, after one that had it
+        {"Meia", {5, 6, 300, 50}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.recipe);
+        const auto found = recipes->findItems(QString::fromUtf8(c.recipe), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        recipes->setCurrentItem(found.first());
+        EXPECT_EQ(img1->geometry(), c.placed);
+        const QColor centre = img1->picture().pixelColor(img1->picture().rect().center());
+        EXPECT_EQ(centre.red() > 200 && centre.blue() < 80, c.placeholder) << centre.name().toStdString();
+    }
+}
+
+TEST(Writer, ASavedRecipeShowsItsCategoryWhateverTheLetterCaseTyped)
+{
+    Writer w(notebookIndex);
+    ASSERT_EQ(w.child<QListWidget>("lvCategorias")->currentItem()->text(),
+              QStringLiteral("@Todas as Vedudozo"));
+    w.click("bt_inserir");
+    w.type("ed_nome_receita", QStringLiteral("Pudim"));
+    w.type("ed_nova_categoria", QStringLiteral("doces"));
+    w.click("bt_adicionar_nova_categoria");
+    w.child<platform::RichEdit>("re1")->setPlainText(QStringLiteral("Leite e ovos."));
+    w.click("bt_gravar");
+    ASSERT_FALSE(w.window.writing()) << w.ts.dialogs.lastMessage().toStdString();
+    const QListWidgetItem *category = w.child<QListWidget>("lvCategorias")->currentItem();
+    ASSERT_NE(category, nullptr);
+    EXPECT_EQ(category->text().toLower(), QStringLiteral("doces"));
+    EXPECT_EQ(w.child<QListWidget>("lvReceitas")->currentItem()->text(), QStringLiteral("Pudim"));
 }
 
 TEST(Writer, InsertingThroughTheWindowSavesAndShowsTheRecipe)
@@ -448,6 +505,42 @@ TEST(Writer, ToolbarFollowsTheCaretAndBoundsTheFontSize)
     EXPECT_FALSE(paste->isEnabled());
     EXPECT_EQ(paste->text(), QStringLiteral("Co&lar"));
     w.window.findChild<QMenu *>(QStringLiteral("popre"))->hide();
+}
+
+TEST(Writer, ToolbarShowsTheNewTextsFontAndBoundsTheSizeUnderTheCaret)
+{
+    Writer w(cp("[recName];Letreiro;\r\n[catName];Bolos;\r\n"
+                "[OBJ];[RICHTEXT];letreiro;0;100;pagewidth;textheight;\r\n"));
+    writeBytes(w.dir / "dados/rdg/rtf/letreiro.rtf",
+               "{\\rtf1{\\fonttbl{\\f0 DejaVu Serif;}}\\f0\\fs28 pequeno\\par\\fs300 ENORME\\par}");
+    w.child<QListWidget>("lvReceitas")->setCurrentRow(-1);
+    w.child<QListWidget>("lvReceitas")->setCurrentRow(0);
+    auto *re1 = w.child<platform::RichEdit>("re1");
+    auto *fontSize = w.child<QLineEdit>("FontSize");
+    auto *fontName = w.child<QComboBox>("FontName");
+    const auto caretAt = [re1](int position) {
+        QTextCursor cursor(re1->document());
+        cursor.setPosition(position);
+        re1->setTextCursor(cursor);
+    };
+    caretAt(2);
+    ASSERT_EQ(fontSize->text(), QStringLiteral("14"));
+    ASSERT_EQ(fontName->currentText(), QStringLiteral("DejaVu Serif"));
+
+    // "Escrever": the empty text starts in Arial 12 and the toolbar says so at once.
+    w.click("bt_inserir");
+    EXPECT_EQ(fontSize->text(), QStringLiteral("12"));
+    EXPECT_EQ(fontName->currentText(), QStringLiteral("Arial"));
+    EXPECT_TRUE(w.ts.dialogs.messages().isEmpty());
+    w.click("bt_cancelar");
+
+    // Text above 100 points under the caret goes through the size box's steps.
+    caretAt(10);
+    EXPECT_EQ(w.ts.dialogs.messages(), QStringList{"Tamanho de fonte acima 100"});
+    EXPECT_EQ(fontSize->text(), QStringLiteral("100"));
+    caretAt(2);
+    EXPECT_EQ(fontSize->text(), QStringLiteral("14"));
+    EXPECT_EQ(w.ts.dialogs.messages().size(), 1);
 }
 
 TEST(PictureEditor, PastesLoadsClearsAndFallsBackToThePlaceholder)

@@ -1,13 +1,16 @@
 #include "ExportCommands.h"
 
+#include "notebook/NotebookFiles.h"
 #include "notebook/RecipeExport.h"
 #include "store/TReceitas.h"
 #include "text/Cp1252.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTextDocument>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace pnlm {
@@ -32,6 +35,11 @@ int exportRecipe(const Context &context)
 
     // The recipe as a page of the notebook's design size shows it, at its own font sizes.
     notebook::RecipeExport exporter(context.services);
+    // A notebook without its own recipe program (restored from a backup, or written
+    // elsewhere) gets the one installed beside this tool.
+    exporter.setSpareProgram(
+        std::filesystem::path(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString())
+        / notebook::files::selfExecutingProgram);
     const int width = notebook::RecipeExport::designTextWidth(recipe);
     std::string error;
     const std::unique_ptr<QTextDocument> document =

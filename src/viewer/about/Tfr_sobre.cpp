@@ -1,5 +1,6 @@
 #include "viewer/about/Tfr_sobre.h"
 
+#include "funclib/Maker.h"
 #include "platform/Desktop.h"
 #include "platform/InstallPaths.h"
 
@@ -30,8 +31,8 @@ Tfr_sobre::Tfr_sobre(platform::Desktop &desktop, const platform::InstallPaths &p
     auto *layout = new QVBoxLayout(panel);
     label_aviso = new QLabel(QString::fromUtf8(noticeText), panel);
     Label1 = new QLabel(QString::fromUtf8(noticeDetail), panel);
-    Label3 = new QLabel(QStringLiteral("URL: ") + QString::fromUtf8(makerAddress), panel);
-    Label4 = new QLabel(QStringLiteral("Email: ") + QString::fromUtf8(supportAddress), panel);
+    Label3 = new QLabel(QStringLiteral("URL: ") + funclib::makerWebAddress(), panel);
+    Label4 = new QLabel(QStringLiteral("Email: ") + funclib::supportAddress(paths.installDir()), panel);
     for (QLabel *label : {label_aviso, Label1, Label3, Label4}) {
         label->setWordWrap(true);
         layout->addWidget(label);

@@ -28,8 +28,6 @@ public:
     static constexpr const char *noticeDetail =
         "Receitas escritas por você pertencem a você: guarde uma cópia de segurança "
         "(botão \"backup\" da mesa).";
-    static constexpr const char *makerAddress = "https://panelume.example.org";
-    static constexpr const char *supportAddress = "suporte@panelume.example.org";
 
     Tfr_sobre(platform::Desktop &desktop, const platform::InstallPaths &paths,
               QWidget *parent = nullptr);

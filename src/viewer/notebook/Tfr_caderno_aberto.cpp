@@ -577,6 +577,18 @@ void Tfr_caderno_aberto::showEvent(QShowEvent *event)
     img_caderno_aberto->setPixmap(QPixmap::fromImage(background));
 }
 
+void Tfr_caderno_aberto::showNotebook()
+{
+    show();
+    raise();
+    activateWindow();
+    // The book takes the arrow keys as soon as it opens, from the cover, the desk or a
+    // search: a field that had the focus before (the owner's name on the first pages)
+    // would keep them and move its caret instead of turning pages. A field has them again
+    // once the user clicks into it to type.
+    setFocus(Qt::OtherFocusReason);
+}
+
 void Tfr_caderno_aberto::esconder_paginas(const QString &mode)
 {
     if (mode != rightOnly) {
@@ -969,8 +981,7 @@ void Tfr_caderno_aberto::lbRecursosClick()
     }
     if (resource->isRichText()) {
         bt_viewrecurso->setText(QStringLiteral("Visualizar em Janela Inteira"));
-        const std::filesystem::path file = m_services.paths.at(notebook::files::resourceDocuments)
-                                           / text::diskName(resource->richTextName());
+        const std::filesystem::path file = text::resolveIn(m_services.paths.at(notebook::files::resourceDocuments), resource->richTextName());
         if (!reRecursos->loadFromFile(platform::toQString(file))) {
             m_services.dialogs.showMessage(
                 QStringLiteral("Não foi possível abrir %1.").arg(platform::toQString(file)),
@@ -992,12 +1003,10 @@ void Tfr_caderno_aberto::verRecurso()
         return;
     }
     if (resource->isRichText()) {
-        const std::filesystem::path file = m_services.paths.at(notebook::files::resourceDocuments)
-                                           / text::diskName(resource->richTextName());
+        const std::filesystem::path file = text::resolveIn(m_services.paths.at(notebook::files::resourceDocuments), resource->richTextName());
         m_kernel.laterWindows().showResourceZoom(platform::toQString(file));
     } else {
-        const std::filesystem::path file = m_services.paths.at(notebook::files::resourcePages)
-                                           / text::diskName(resource->fileName);
+        const std::filesystem::path file = text::resolveIn(m_services.paths.at(notebook::files::resourcePages), resource->fileName);
         funclib::TFuncLib(m_services).runProgram(platform::toQString(file));
     }
 }

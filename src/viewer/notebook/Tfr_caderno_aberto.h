@@ -53,7 +53,7 @@ public:
 
     // NotebookSurface
     bool notebookVisible() const override { return isVisible(); }
-    void showNotebook() override { show(); }
+    void showNotebook() override;
     void hideNotebook() override { hide(); }
     QPoint notebookPosition() const override { return pos(); }
     void moveNotebook(const QPoint &topLeft) override { move(topLeft); }

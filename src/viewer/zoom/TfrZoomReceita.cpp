@@ -75,15 +75,21 @@ void TfrZoomReceita::showRecipe(const store::TReceita &recipe)
     show();
     raise();
     layout()->activate();
-    // A recipe without a document or picture leaves that control hidden; the placement
-    // tells the user what went wrong.
+    // A recipe without a document or picture leaves that control hidden. A document or picture
+    // that cannot be placed is reported as the notebook's pages report it, never dropped.
+    const auto report = [this](const store::Status &status) {
+        if (!status) {
+            m_services.dialogs.showMessage(QString::fromStdString(status.detail()),
+                                           platform::Dialogs::Icon::Error);
+        }
+    };
     if (recipe.countRichTexts() > 0) {
-        (void)funclib::placeRichText(recipe, 0, *re1, *sb_receita, m_services);
+        report(funclib::placeRichText(recipe, 0, *re1, *sb_receita, m_services));
     } else {
         re1->hide();
     }
     if (recipe.countImages() > 0) {
-        (void)funclib::placeImage(recipe, 0, *img1, *sb_receita, m_services);
+        report(funclib::placeImage(recipe, 0, *img1, *sb_receita, m_services));
     } else {
         img1->hide();
     }
