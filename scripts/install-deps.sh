@@ -6,7 +6,7 @@ packages=(
     qt6-base-dev qt6-multimedia-dev libqt6svg6
     libjpeg-dev libjpeg-turbo-progs
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth clang libclang-rt-14-dev
+    xvfb xauth x11-utils clang libclang-rt-14-dev
     fonts-liberation fonts-dejavu fonts-comic-neue
 )
 missing=()

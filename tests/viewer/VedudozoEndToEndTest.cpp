@@ -324,6 +324,15 @@ TEST(VedudozoProgram, TheOpenedBookTakesTheArrowKeysUntilAFieldIsTypedIn)
     x.key("Left");
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(lastLine(log).starts_with("1\t")) << lastLine(log);
+
+    // The windows' captions are their own: the platform appends nothing to them.
+    if (::access("/usr/bin/xwininfo", X_OK) == 0) {
+        ::setenv("DISPLAY", viewer.display.c_str(), 1);
+        const auto tree = testsupport::runProgram("/usr/bin/xwininfo", {"-root", "-tree"});
+        ASSERT_EQ(tree.exitCode, 0) << tree.err;
+        // The desk's caption, whole: a suffix would follow it inside the quotes.
+        EXPECT_NE(tree.out.find("\"Zezi Zivever\""), std::string::npos) << tree.out;
+    }
 }
 
 std::string withoutCarriageReturns(std::string text)
