@@ -1,6 +1,7 @@
 #include "funclib/RecipePlacement.h"
 
 #include "funclib/TFuncLib.h"
+#include "platform/Dialogs.h"
 #include "platform/InstallPaths.h"
 #include "platform/RichEdit.h"
 #include "richtext/Jpeg.h"
@@ -21,6 +22,14 @@ constexpr std::string_view recipePictures = "dados/rdg/img";
 constexpr std::string_view placeholderPicture = "semilustracao.jpg";
 
 } // namespace
+
+void showPlacementFailure(const store::Status &status, platform::Dialogs &dialogs)
+{
+    if (!status) {
+        dialogs.showMessage(QString::fromStdString(status.detail()),
+                            platform::Dialogs::Icon::Error);
+    }
+}
 
 void fitPageContent(QScrollArea &page)
 {

@@ -39,6 +39,10 @@ namespace funclib {
 // "real". An index out of range is told in a message box and answers false.
 bool isImageRealSize(const store::TReceita &recipe, int nImg, platform::Dialogs &dialogs);
 
+// Tells the user why a document or picture could not be placed; nothing when it was.
+// Every window that places a recipe reports through this, so the reason is never dropped.
+void showPlacementFailure(const store::Status &status, platform::Dialogs &dialogs);
+
 // Grows the page's content so that it covers every visible control on it.
 void fitPageContent(QScrollArea &page);
 

@@ -960,8 +960,8 @@ void Parser::handleWord(std::string_view word, bool hasParam, int param)
                           || word == "lquote" || word == "rquote" || word == "ldblquote"
                           || word == "rdblquote" || word == "emspace" || word == "enspace"
                           || word == "qmspace" || word == "cell" || word == "row" || word == "page"
-                          || word == "nestcell" || word == "nestrow"
-                          || word == "zwj" || word == "zwnj" || word == "zwbo" || word == "zwnbo";
+                          || word == "nestcell" || word == "nestrow" || word == "zwj"
+                          || word == "zwnj" || word == "zwbo" || word == "zwnbo";
     if (textWord && word != "u" && consumeUnicodeSkip()) {
         return;
     }

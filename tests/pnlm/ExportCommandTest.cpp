@@ -136,12 +136,11 @@ TEST(PnlmExport, ARecipeProgramComesFromTheToolsInstallationWhenTheNotebookHasNo
     TempDir alone;
     std::filesystem::copy_file(std::filesystem::path(PANELUME_BIN_DIR) / "pnlm", alone / "pnlm");
     std::filesystem::permissions(alone / "pnlm", std::filesystem::perms::owner_all);
-    const auto failed = runProgram((alone / "pnlm").string(),
-                                   {"--data", notebook.dir.path().string(), "export", "Pão de Ló",
-                                    "exe", (notebook.out / "s").string()});
+    const auto failed =
+        runProgram((alone / "pnlm").string(), {"--data", notebook.dir.path().string(), "export",
+                                               "Pão de Ló", "exe", (notebook.out / "s").string()});
     EXPECT_EQ(failed.exitCode, 1);
-    EXPECT_NE(failed.err.find((notebook.dir / "dados/bin/Folheto.bin").string()),
-              std::string::npos)
+    EXPECT_NE(failed.err.find((notebook.dir / "dados/bin/Folheto.bin").string()), std::string::npos)
         << failed.err;
     EXPECT_NE(failed.err.find((alone / "dados/bin/Folheto.bin").string()), std::string::npos)
         << failed.err;

@@ -125,7 +125,8 @@ TEST(Folheto, CreditFollowsTheRightEdgeAndTheButtonsCarryGlyphs)
         // Silver face with a gray shadow.
         const QImage face = button->grab().toImage();
         EXPECT_EQ(QColor(face.pixel(face.width() / 2, 2)), QColor(0xc0, 0xc0, 0xc0));
-        EXPECT_EQ(QColor(face.pixel(face.width() - 1, face.height() / 2)), QColor(0x80, 0x80, 0x80));
+        EXPECT_EQ(QColor(face.pixel(face.width() - 1, face.height() / 2)),
+                  QColor(0x80, 0x80, 0x80));
     }
 }
 

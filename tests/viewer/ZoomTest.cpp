@@ -3,10 +3,10 @@
 #include "viewer/zoom/Tfr_zoom.h"
 
 #include "platform/RichEdit.h"
+#include "store/TReceita.h"
 #include "support/NamedCase.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
-#include "store/TReceita.h"
 #include "text/Files.h"
 
 #include <QApplication>

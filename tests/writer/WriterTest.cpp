@@ -252,7 +252,8 @@ TEST(Writer, ShowsEachRecipesPictureAtItsOwnSizeOrThePlaceholder)
         recipes->setCurrentItem(found.first());
         EXPECT_EQ(img1->geometry(), c.placed);
         const QColor centre = img1->picture().pixelColor(img1->picture().rect().center());
-        EXPECT_EQ(centre.red() > 200 && centre.blue() < 80, c.placeholder) << centre.name().toStdString();
+        EXPECT_EQ(centre.red() > 200 && centre.blue() < 80, c.placeholder)
+            << centre.name().toStdString();
     }
 }
 

@@ -38,7 +38,8 @@ int exportRecipe(const Context &context)
     // A notebook without its own recipe program (restored from a backup, or written
     // elsewhere) gets the one installed beside this tool.
     exporter.setSpareProgram(
-        std::filesystem::path(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString())
+        std::filesystem::path(
+            QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString())
         / notebook::files::selfExecutingProgram);
     const int width = notebook::RecipeExport::designTextWidth(recipe);
     std::string error;

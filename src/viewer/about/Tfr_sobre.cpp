@@ -32,7 +32,8 @@ Tfr_sobre::Tfr_sobre(platform::Desktop &desktop, const platform::InstallPaths &p
     label_aviso = new QLabel(QString::fromUtf8(noticeText), panel);
     Label1 = new QLabel(QString::fromUtf8(noticeDetail), panel);
     Label3 = new QLabel(QStringLiteral("URL: ") + funclib::makerWebAddress(), panel);
-    Label4 = new QLabel(QStringLiteral("Email: ") + funclib::supportAddress(paths.installDir()), panel);
+    Label4 =
+        new QLabel(QStringLiteral("Email: ") + funclib::supportAddress(paths.installDir()), panel);
     for (QLabel *label : {label_aviso, Label1, Label3, Label4}) {
         label->setWordWrap(true);
         layout->addWidget(label);

@@ -638,19 +638,15 @@ bool Tfr_caderno_aberto::placeRecipe(unsigned index, platform::RichEdit &text,
     }
     // A recipe with several objects of a kind shows its first one; one without any shows an
     // empty page rather than the previous recipe's.
-    const auto report = [this](const store::Status &status) {
-        if (!status) {
-            m_services.dialogs.showMessage(QString::fromStdString(status.detail()),
-                                           platform::Dialogs::Icon::Error);
-        }
-    };
     if (nR >= 1) {
-        report(funclib::placeRichText(recipe, 0, text, page, m_services));
+        funclib::showPlacementFailure(funclib::placeRichText(recipe, 0, text, page, m_services),
+                                      m_services.dialogs);
     } else {
         text.hide();
     }
     if (nI >= 1) {
-        report(funclib::placeImage(recipe, 0, picture, page, m_services));
+        funclib::showPlacementFailure(funclib::placeImage(recipe, 0, picture, page, m_services),
+                                      m_services.dialogs);
     } else {
         picture.hide();
     }
@@ -981,7 +977,8 @@ void Tfr_caderno_aberto::lbRecursosClick()
     }
     if (resource->isRichText()) {
         bt_viewrecurso->setText(QStringLiteral("Visualizar em Janela Inteira"));
-        const std::filesystem::path file = text::resolveIn(m_services.paths.at(notebook::files::resourceDocuments), resource->richTextName());
+        const std::filesystem::path file = text::resolveIn(
+            m_services.paths.at(notebook::files::resourceDocuments), resource->richTextName());
         if (!reRecursos->loadFromFile(platform::toQString(file))) {
             m_services.dialogs.showMessage(
                 QStringLiteral("Não foi possível abrir %1.").arg(platform::toQString(file)),
@@ -1003,10 +1000,12 @@ void Tfr_caderno_aberto::verRecurso()
         return;
     }
     if (resource->isRichText()) {
-        const std::filesystem::path file = text::resolveIn(m_services.paths.at(notebook::files::resourceDocuments), resource->richTextName());
+        const std::filesystem::path file = text::resolveIn(
+            m_services.paths.at(notebook::files::resourceDocuments), resource->richTextName());
         m_kernel.laterWindows().showResourceZoom(platform::toQString(file));
     } else {
-        const std::filesystem::path file = text::resolveIn(m_services.paths.at(notebook::files::resourcePages), resource->fileName);
+        const std::filesystem::path file = text::resolveIn(
+            m_services.paths.at(notebook::files::resourcePages), resource->fileName);
         funclib::TFuncLib(m_services).runProgram(platform::toQString(file));
     }
 }

@@ -77,19 +77,15 @@ void TfrZoomReceita::showRecipe(const store::TReceita &recipe)
     layout()->activate();
     // A recipe without a document or picture leaves that control hidden. A document or picture
     // that cannot be placed is reported as the notebook's pages report it, never dropped.
-    const auto report = [this](const store::Status &status) {
-        if (!status) {
-            m_services.dialogs.showMessage(QString::fromStdString(status.detail()),
-                                           platform::Dialogs::Icon::Error);
-        }
-    };
     if (recipe.countRichTexts() > 0) {
-        report(funclib::placeRichText(recipe, 0, *re1, *sb_receita, m_services));
+        funclib::showPlacementFailure(
+            funclib::placeRichText(recipe, 0, *re1, *sb_receita, m_services), m_services.dialogs);
     } else {
         re1->hide();
     }
     if (recipe.countImages() > 0) {
-        report(funclib::placeImage(recipe, 0, *img1, *sb_receita, m_services));
+        funclib::showPlacementFailure(
+            funclib::placeImage(recipe, 0, *img1, *sb_receita, m_services), m_services.dialogs);
     } else {
         img1->hide();
     }
