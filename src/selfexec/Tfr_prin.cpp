@@ -89,11 +89,11 @@ QIcon diskGlyph()
 void styleOptionButton(platform::SpeedButton &button, const QIcon &glyph)
 {
     button.setIcon(glyph);
-    button.setIconSize(QSize(16, 16));
+    button.setIconSize(QSize(12, 12)); // small enough to leave the caption whole in 66 pixels
     button.setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button.setStyleSheet(QStringLiteral(
         "QToolButton { background: silver; border: 1px solid white;"
-        " border-right: 2px solid gray; border-bottom: 2px solid gray; padding: 0 2px; }"
+        " border-right: 2px solid gray; border-bottom: 2px solid gray; padding: 0; }"
         "QToolButton:pressed { border: 1px solid gray; border-right: 1px solid white;"
         " border-bottom: 1px solid white; }"));
 }
