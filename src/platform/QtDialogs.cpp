@@ -58,8 +58,7 @@ QString withDefaultExtension(const QString &path, const QString &extension)
 
 void QtDialogs::showMessage(const QString &text, Icon icon)
 {
-    QMessageBox box(toQt(icon), m_caption, text, QMessageBox::Ok,
-                    m_parent);
+    QMessageBox box(toQt(icon), m_caption, text, QMessageBox::Ok, m_parent);
     box.exec();
 }
 
