@@ -2,7 +2,7 @@
 
 #include "funclib/TFuncLib.h"
 #include "platform/InstallPaths.h"
-#include "platform/RichEdit.h"
+#include "platform/widgets/RichEdit.h"
 #include "richtext/Jpeg.h"
 #include "store/ObjectLine.h"
 #include "store/TReceita.h"

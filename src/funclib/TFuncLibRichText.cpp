@@ -4,7 +4,7 @@
 #include "funclib/TFuncLib.h"
 
 #include "platform/InstallPaths.h"
-#include "platform/RichEdit.h"
+#include "platform/widgets/RichEdit.h"
 #include "richtext/FlatText.h"
 #include "richtext/HtmlExport.h"
 #include "richtext/Jpeg.h"

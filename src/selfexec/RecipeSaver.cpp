@@ -1,9 +1,9 @@
 #include "selfexec/RecipeSaver.h"
 
-#include "funclib/Maker.h"
+#include "notebook/Maker.h"
 #include "funclib/TFuncLib.h"
 #include "platform/InstallPaths.h"
-#include "platform/RichEdit.h"
+#include "platform/widgets/RichEdit.h"
 #include "platform/StoreMessages.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"

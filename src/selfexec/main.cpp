@@ -3,7 +3,7 @@
 #include "selfexec/Tfr_prin.h"
 
 #include "platform/Desktop.h"
-#include "platform/QtDialogs.h"
+#include "platform/widgets/QtDialogs.h"
 #include "platform/Services.h"
 #include "platform/StoreMessages.h"
 

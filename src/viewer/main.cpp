@@ -3,7 +3,7 @@
 
 #include "platform/Desktop.h"
 #include "platform/InstallPaths.h"
-#include "platform/QtDialogs.h"
+#include "platform/widgets/QtDialogs.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Services.h"
 #include "platform/StoreMessages.h"

@@ -1,6 +1,6 @@
 #include "writer/Tfr_picture_editor.h"
 
-#include "funclib/PictureBox.h"
+#include "platform/widgets/PictureBox.h"
 #include "notebook/NotebookFiles.h"
 #include "platform/InstallPaths.h"
 #include "richtext/Jpeg.h"

@@ -1,7 +1,7 @@
 // Devoduvi: the recipe writer, started by the viewer's desk with the argument "from_pnlm".
 
 #include "platform/Desktop.h"
-#include "platform/QtDialogs.h"
+#include "platform/widgets/QtDialogs.h"
 #include "platform/Services.h"
 #include "platform/StoreMessages.h"
 #include "store/TReceitas.h"

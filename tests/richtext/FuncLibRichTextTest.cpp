@@ -2,7 +2,7 @@
 // independent programs read them.
 
 #include "funclib/TFuncLib.h"
-#include "platform/RichEdit.h"
+#include "platform/widgets/RichEdit.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
 

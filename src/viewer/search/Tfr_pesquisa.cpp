@@ -3,7 +3,7 @@
 #include "funclib/TFuncLib.h"
 #include "notebook/NotebookFiles.h"
 #include "platform/InstallPaths.h"
-#include "platform/SpeedButton.h"
+#include "platform/widgets/SpeedButton.h"
 #include "platform/StoreMessages.h"
 
 #include <QCheckBox>

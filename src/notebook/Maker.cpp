@@ -1,4 +1,4 @@
-#include "funclib/Maker.h"
+#include "notebook/Maker.h"
 
 namespace funclib {
 
