@@ -1,9 +1,9 @@
 #include "selfexec/Tfr_prin.h"
 
 #include "notebook/Maker.h"
+#include "platform/Services.h"
 #include "platform/widgets/Printing.h"
 #include "platform/widgets/RichEdit.h"
-#include "platform/Services.h"
 #include "platform/widgets/SpeedButton.h"
 #include "richtext/Jpeg.h"
 #include "selfexec/RecipeSaver.h"

@@ -40,14 +40,10 @@ private:
 TEST_F(PnlmWithoutGuiLayer, FileCommandsRunWithoutIt)
 {
     const std::vector<std::vector<std::string>> commands = {
-        {"--data", data, "list"},
-        {"--data", data, "count"},
-        {"--data", data, "categories"},
-        {"--data", data, "search", "a"},
-        {"--data", data, "backup", backup},
-        {"--data", data, "restore", backup},
-        {"container", "list", backup},
-        {"--data", data, "check"},
+        {"--data", data, "list"},           {"--data", data, "count"},
+        {"--data", data, "categories"},     {"--data", data, "search", "a"},
+        {"--data", data, "backup", backup}, {"--data", data, "restore", backup},
+        {"container", "list", backup},      {"--data", data, "check"},
     };
     for (const auto &args : commands) {
         const auto run = runProgram("pnlm", args);

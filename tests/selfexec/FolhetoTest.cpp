@@ -4,10 +4,10 @@
 
 #include "funclib/TFuncLib.h"
 #include "platform/InstallPaths.h"
-#include "platform/widgets/Printing.h"
-#include "platform/widgets/RichEdit.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Services.h"
+#include "platform/widgets/Printing.h"
+#include "platform/widgets/RichEdit.h"
 #include "platform/widgets/SpeedButton.h"
 #include "richtext/Jpeg.h"
 #include "support/RunProgram.h"

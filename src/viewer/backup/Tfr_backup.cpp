@@ -1,7 +1,7 @@
 #include "viewer/backup/Tfr_backup.h"
 
-#include "platform/widgets/Printing.h"
 #include "platform/Services.h"
+#include "platform/widgets/Printing.h"
 #include "platform/widgets/SpeedButton.h"
 
 #include <QAction>
