@@ -3,7 +3,7 @@
 #include "funclib/TFuncLib.h"
 #include "platform/Dialogs.h"
 #include "platform/InstallPaths.h"
-#include "platform/RichEdit.h"
+#include "platform/widgets/RichEdit.h"
 #include "richtext/Jpeg.h"
 #include "store/ObjectLine.h"
 #include "store/TReceita.h"

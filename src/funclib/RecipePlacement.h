@@ -5,8 +5,8 @@
 // object lines ask. Every window that shows a recipe (the viewer's pages and zoom, the
 // writer) places it through these, so it looks the same everywhere.
 
-#include "funclib/PictureBox.h"
 #include "platform/Services.h"
+#include "platform/widgets/PictureBox.h"
 #include "store/Status.h"
 
 #include <QImage>

@@ -74,62 +74,6 @@ QString TFuncLib::getFileExtension(const QString &name) const
     return QString::fromStdString(text::getFileExtension(name.toStdString()));
 }
 
-std::string TFuncLib::ensureExtension(std::string_view name, std::string_view extension) const
-{
-    return text::ensureExtension(name, extension);
-}
-
-QString TFuncLib::ensureExtension(const QString &name, const QString &extension) const
-{
-    return QString::fromStdString(
-        text::ensureExtension(name.toStdString(), extension.toStdString()));
-}
-
-bool TFuncLib::deleteFiles(const QString &path) const
-{
-    std::error_code ec;
-    const std::filesystem::path target = toPath(path);
-    if (!std::filesystem::exists(std::filesystem::symlink_status(target, ec))) {
-        return false;
-    }
-    std::filesystem::remove_all(target, ec);
-    return !ec;
-}
-
-std::string TFuncLib::getField(int index, std::string_view s, char separator) const
-{
-    if (index < 0) {
-        return {};
-    }
-    return text::getField(static_cast<std::size_t>(index), s, separator);
-}
-
-std::string TFuncLib::replaceAll(std::string_view s, std::string_view from,
-                                 std::string_view to) const
-{
-    return text::replaceAll(s, from, to);
-}
-
-std::string TFuncLib::removeLineBreaks(std::string_view s) const
-{
-    return text::removeLineBreaks(s);
-}
-
-std::string TFuncLib::stripAccents(std::string_view s) const
-{
-    return text::stripAccents(s);
-}
-
-std::string TFuncLib::removeSpaces(std::string_view s) const
-{
-    return text::removeSpaces(s);
-}
-
-std::string TFuncLib::capitalizeWords(std::string_view s) const
-{
-    return text::capitalizeWords(s);
-}
-
 QString TFuncLib::askSavePath(const QString &filter) const
 {
     platform::Dialogs::FileRequest request;
@@ -222,26 +166,6 @@ int TFuncLib::randomNumber() const
         return 0;
     }
     return m_services.random.next() % signedS;
-}
-
-QString TFuncLib::getExeDir() const
-{
-    return platform::toQString(m_services.paths.installDir());
-}
-
-QString TFuncLib::getTempDir() const
-{
-    return m_services.paths.tempDir();
-}
-
-QStringList TFuncLib::listFiles(const QString &dir, const QString &mask) const
-{
-    return platform::listFiles(dir, mask);
-}
-
-std::optional<QString> TFuncLib::randomFileOf(const QString &dir, const QString &mask) const
-{
-    return platform::randomFileOf(dir, mask, m_services.random);
 }
 
 } // namespace funclib

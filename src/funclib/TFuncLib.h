@@ -1,8 +1,7 @@
 #pragma once
 
-// The utility class of the three programs: settings files, texts, file names, dialogs,
-// sounds, pictures, the container file, rich-text conversions and the installation and
-// temporary directories. It holds nothing but the services it was given; any instance over
+// The utility class of the three programs: settings files, file names, dialogs, sounds,
+// pictures, the container file and rich-text conversions. It holds nothing but the services it was given; any instance over
 // the same services serves any call. It keeps the names the programs call and delegates to
 // the libraries underneath.
 
@@ -49,19 +48,6 @@ public:
 
     std::string getFileExtension(std::string_view name) const;
     QString getFileExtension(const QString &name) const;
-    std::string ensureExtension(std::string_view name, std::string_view extension) const;
-    QString ensureExtension(const QString &name, const QString &extension) const;
-    // Deletes a file, or a folder with everything in it, without asking; true on success.
-    [[nodiscard]] bool deleteFiles(const QString &path) const;
-
-    // --- Texts.
-
-    std::string getField(int index, std::string_view text, char separator) const;
-    std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) const;
-    std::string removeLineBreaks(std::string_view text) const;
-    std::string stripAccents(std::string_view text) const;
-    std::string removeSpaces(std::string_view text) const;
-    std::string capitalizeWords(std::string_view text) const;
 
     // --- Dialogs, sounds, shell (through the services given).
 
@@ -93,42 +79,17 @@ public:
     // <, > and & of the text are written as entities; characters outside Windows-1252 as
     // numeric character references.
     std::string richTextToHtml(const platform::RichEdit &control) const;
-    std::string fontToHtml(const richtext::CharAttributes &font) const;
-    // "#RRGGBB" of a colour value (red in the low byte); the top byte is ignored.
-    std::string colorToHtml(quint32 color) const;
-    bool sameFont(const richtext::CharAttributes &selection,
-                  const richtext::CharAttributes &font) const;
-    // The control's text drawn `width` pixels wide, growing in strips of 200 pixels.
-    richtext::Picture renderRichTextToPicture(const platform::RichEdit &control, int width) const;
-    richtext::Picture stackPictures(const richtext::Picture &upper,
-                                    const richtext::Picture &lower) const;
     // JPEG at quality 90, baseline, colour, written atomically; false on any failure, silently.
     [[nodiscard]] bool saveBitmapAsJpeg(const QImage &bitmap, const QString &path) const;
-    // The control's lines as displayed, each followed by CR LF, in Windows-1252.
-    [[nodiscard]] bool saveRichTextAsPlainText(const platform::RichEdit &control,
-                                               const QString &path) const;
     // Estimated height in pixels of the control's text (a line every 70 characters).
     int estimateTextHeight(const platform::RichEdit &control) const;
+
     // --- The container file (TFuncLibContainer.cpp). Names are Windows-1252 bytes.
 
-    // Appends the source file to the container (created when missing) as an entry of that
-    // name; true when the whole entry was written. A name holding "[FILEID]" or ";" is
-    // refused with a message; a source that cannot be read, or a failed write, leaves the
-    // container as it was.
-    [[nodiscard]] bool addFileToBinaryFile(std::string_view name, const QString &sourcePath,
-                                           const QString &containerPath) const;
     // Writes the content of the first entry of that name to outputPath (atomically); false,
     // and no output file, when there is no such entry.
     [[nodiscard]] bool getFileFromBinaryFile(std::string_view name, const QString &containerPath,
                                              const QString &outputPath) const;
-
-    // --- Installation and temporary directories, listings.
-
-    QString getExeDir() const;
-    QString getTempDir() const;
-    QStringList listFiles(const QString &dir, const QString &mask) const;
-    // One matching entry at random; nothing when none matches.
-    std::optional<QString> randomFileOf(const QString &dir, const QString &mask) const;
 
     const platform::Services &services() const { return m_services; }
 

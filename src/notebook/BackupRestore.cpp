@@ -2,7 +2,7 @@
 
 #include "container/Container.h"
 #include "container/ContainerReader.h"
-#include "funclib/Maker.h"
+#include "notebook/Maker.h"
 #include "platform/InstallPaths.h"
 #include "platform/Services.h"
 #include "platform/StoreMessages.h"

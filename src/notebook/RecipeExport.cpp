@@ -1,7 +1,7 @@
 #include "notebook/RecipeExport.h"
 
 #include "container/Container.h"
-#include "funclib/Maker.h"
+#include "notebook/Maker.h"
 #include "notebook/NotebookFiles.h"
 #include "platform/InstallPaths.h"
 #include "platform/StoreMessages.h"

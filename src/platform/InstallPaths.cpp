@@ -60,14 +60,4 @@ std::optional<QString> randomFileOf(const QString &dir, const QString &mask, tex
                                         % static_cast<std::uint32_t>(names.size()))];
 }
 
-QString toQString(const std::filesystem::path &path)
-{
-    return QString::fromStdString(path.string());
-}
-
-std::filesystem::path toPath(const QString &path)
-{
-    return std::filesystem::path(path.toStdString());
-}
-
 } // namespace platform

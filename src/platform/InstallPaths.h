@@ -4,6 +4,8 @@
 // running program, which holds dados/) and the user's temporary directory. Each program's
 // main() builds one and hands it on; tests build one over a copy of a notebook.
 
+#include "platform/QtText.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -49,8 +51,5 @@ QStringList listFiles(const QString &dir, const QString &mask);
 // One matching name chosen at random, after reseeding from the clock in whole seconds;
 // nothing when no entry matches.
 std::optional<QString> randomFileOf(const QString &dir, const QString &mask, text::Random &random);
-
-QString toQString(const std::filesystem::path &path);
-std::filesystem::path toPath(const QString &path);
 
 } // namespace platform

@@ -3,6 +3,7 @@
 // The store's messages shown in the platform's message boxes; an exit request ends the
 // application once control is back in its event loop.
 
+#include "platform/QtText.h"
 #include "store/Messages.h"
 
 #include <QString>
@@ -23,9 +24,5 @@ public:
 private:
     Dialogs &m_dialogs;
 };
-
-// Windows-1252 bytes of the store to a QString, and back ('?' for what it cannot hold).
-QString fromCp1252(std::string_view bytes);
-std::string toCp1252(const QString &text);
 
 } // namespace platform

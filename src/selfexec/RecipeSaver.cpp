@@ -1,10 +1,10 @@
 #include "selfexec/RecipeSaver.h"
 
-#include "funclib/Maker.h"
 #include "funclib/TFuncLib.h"
+#include "notebook/Maker.h"
 #include "platform/InstallPaths.h"
-#include "platform/RichEdit.h"
 #include "platform/StoreMessages.h"
+#include "platform/widgets/RichEdit.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
 #include "text/Random.h"

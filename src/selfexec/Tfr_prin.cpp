@@ -1,10 +1,10 @@
 #include "selfexec/Tfr_prin.h"
 
-#include "funclib/Maker.h"
-#include "platform/Printing.h"
-#include "platform/RichEdit.h"
+#include "notebook/Maker.h"
 #include "platform/Services.h"
-#include "platform/SpeedButton.h"
+#include "platform/widgets/Printing.h"
+#include "platform/widgets/RichEdit.h"
+#include "platform/widgets/SpeedButton.h"
 #include "richtext/Jpeg.h"
 #include "selfexec/RecipeSaver.h"
 

@@ -3,9 +3,9 @@
 #include "selfexec/Tfr_prin.h"
 
 #include "platform/Desktop.h"
-#include "platform/QtDialogs.h"
 #include "platform/Services.h"
 #include "platform/StoreMessages.h"
+#include "platform/widgets/QtDialogs.h"
 
 #include <QApplication>
 #include <QMessageBox>

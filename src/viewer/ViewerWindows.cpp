@@ -1,8 +1,8 @@
 #include "viewer/ViewerWindows.h"
 
 #include "notebook/RecipeExport.h"
-#include "platform/RichEdit.h"
-#include "platform/SpeedButton.h"
+#include "platform/widgets/RichEdit.h"
+#include "platform/widgets/SpeedButton.h"
 #include "viewer/kernel/Tkernel.h"
 #include "viewer/notebook/Tfr_caderno_aberto.h"
 #include "viewer/zoom/Tfr_zoom.h"

@@ -3,10 +3,10 @@
 
 #include "platform/Desktop.h"
 #include "platform/InstallPaths.h"
-#include "platform/QtDialogs.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Services.h"
 #include "platform/StoreMessages.h"
+#include "platform/widgets/QtDialogs.h"
 #include "viewer/ViewerWindows.h"
 #include "viewer/kernel/KernelDriver.h"
 #include "viewer/kernel/Tkernel.h"

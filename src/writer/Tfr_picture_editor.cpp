@@ -1,8 +1,8 @@
 #include "writer/Tfr_picture_editor.h"
 
-#include "funclib/PictureBox.h"
 #include "notebook/NotebookFiles.h"
 #include "platform/InstallPaths.h"
+#include "platform/widgets/PictureBox.h"
 #include "richtext/Jpeg.h"
 #include "text/Files.h"
 #include "text/Strings.h"

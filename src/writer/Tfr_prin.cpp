@@ -1,10 +1,10 @@
 #include "writer/Tfr_prin.h"
 
-#include "funclib/PictureBox.h"
 #include "notebook/NotebookFiles.h"
 #include "platform/InstallPaths.h"
-#include "platform/RichEdit.h"
 #include "platform/StoreMessages.h"
+#include "platform/widgets/PictureBox.h"
+#include "platform/widgets/RichEdit.h"
 #include "richtext/Jpeg.h"
 #include "store/ObjectLine.h"
 #include "store/TStringTokenizer.h"

@@ -1,9 +1,9 @@
 // Devoduvi: the recipe writer, started by the viewer's desk with the argument "from_pnlm".
 
 #include "platform/Desktop.h"
-#include "platform/QtDialogs.h"
 #include "platform/Services.h"
 #include "platform/StoreMessages.h"
+#include "platform/widgets/QtDialogs.h"
 #include "store/TReceitas.h"
 #include "writer/Tfr_picture_editor.h"
 #include "writer/Tfr_prin.h"

@@ -45,19 +45,6 @@ TEST(FuncLibSettings, WriteAndReadOneValue)
     EXPECT_EQ(f.loadLines(q(dir / "lines.var"))->size(), 3u);
 }
 
-TEST(FuncLibFiles, DeleteFilesRemovesFilesAndWholeFolders)
-{
-    TempDir dir;
-    testsupport::TestServices ts{std::filesystem::temp_directory_path()};
-    funclib::TFuncLib f{ts.services()};
-    writeBytes(dir / "a" / "b" / "c.txt", "x");
-    writeBytes(dir / "f.txt", "x");
-    EXPECT_TRUE(f.deleteFiles(q(dir / "f.txt")));
-    EXPECT_TRUE(f.deleteFiles(q(dir / "a")));
-    EXPECT_FALSE(std::filesystem::exists(dir / "a"));
-    EXPECT_FALSE(f.deleteFiles(q(dir / "a")));
-}
-
 TEST(FuncLibDialogs, GoThroughTheInstalledDialogs)
 {
     testsupport::TestServices ts{std::filesystem::temp_directory_path()};
@@ -140,31 +127,32 @@ TEST(FuncLibRandom, RandomChoicesAgreeWithinOneSecondAndStayNonNegative)
     for (const char *name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.bmp"}) {
         writeBytes(dir / name, "x");
     }
+    const auto randomFileOf = [&](const QString &mask) {
+        return platform::randomFileOf(q(dir.path()), mask, ts.random);
+    };
     // Retry across a second boundary, which may fall between the two calls.
     bool same = false;
     for (int attempt = 0; attempt < 3 && !same; ++attempt) {
-        same = f.randomFileOf(q(dir.path()), QStringLiteral("*.jpg"))
-               == f.randomFileOf(q(dir.path()), QStringLiteral("*.jpg"));
+        same = randomFileOf(QStringLiteral("*.jpg")) == randomFileOf(QStringLiteral("*.jpg"));
     }
     EXPECT_TRUE(same);
-    EXPECT_TRUE(
-        f.randomFileOf(q(dir.path()), QStringLiteral("*.jpg"))->endsWith(QStringLiteral(".jpg")));
-    EXPECT_FALSE(f.randomFileOf(q(dir.path()), QStringLiteral("*.gif")));
-    EXPECT_EQ(f.listFiles(q(dir.path()), QStringLiteral("*.bmp")),
+    EXPECT_TRUE(randomFileOf(QStringLiteral("*.jpg"))->endsWith(QStringLiteral(".jpg")));
+    EXPECT_FALSE(randomFileOf(QStringLiteral("*.gif")));
+    EXPECT_EQ(platform::listFiles(q(dir.path()), QStringLiteral("*.bmp")),
               QStringList{QStringLiteral("e.bmp")});
     for (int i = 0; i < 50; ++i) {
         EXPECT_GE(f.randomNumber(), 0);
     }
 }
 
-TEST(FuncLibPaths, TempDirEndsWithASeparatorAndInstallDirIsTheGivenOne)
+TEST(InstallPathsOfTests, TempDirEndsWithASeparatorAndInstallDirIsTheGivenOne)
 {
     TempDir dir;
     testsupport::TestServices ts{dir.path()};
-    const funclib::TFuncLib f{ts.services()};
-    EXPECT_TRUE(f.getTempDir().endsWith(QLatin1Char('/')));
-    EXPECT_TRUE(QDir(f.getTempDir()).exists());
-    EXPECT_EQ(f.getExeDir(), q(dir.path()));
+    const platform::InstallPaths &paths = ts.paths;
+    EXPECT_TRUE(paths.tempDir().endsWith(QLatin1Char('/')));
+    EXPECT_TRUE(QDir(paths.tempDir()).exists());
+    EXPECT_EQ(paths.installDir(), dir.path());
     const platform::InstallPaths own(dir.path(), q(dir.path()));
     EXPECT_EQ(own.tempDir(), q(dir.path()) + QLatin1Char('/'));
 }

@@ -2,7 +2,7 @@
 // independent programs read them.
 
 #include "funclib/TFuncLib.h"
-#include "platform/RichEdit.h"
+#include "platform/widgets/RichEdit.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
 
@@ -54,25 +54,15 @@ TEST(FuncLibRichText, HtmlOfTheWorkedExampleInWindows1252)
     edit.setRtf("{\\rtf1 Arroz & Feij\\'e3o < 2\\par}");
     const std::string html = f.richTextToHtml(edit);
     EXPECT_NE(html.find("Arroz &amp; Feij\xe3o &lt; 2"), std::string::npos) << html;
-    EXPECT_EQ(f.colorToHtml(0x0080FF), "#FF8000");
-    EXPECT_TRUE(f.sameFont(edit.attributesAt(0), edit.attributesAt(1)));
 }
 
-TEST(FuncLibRichText, TextHeightAndPictureFromTheControl)
+TEST(FuncLibRichText, TextHeightFromTheControl)
 {
     RichEdit edit;
     edit.setRtf("{\\rtf1\\fs20 a\\par b\\par c}");
     testsupport::TestServices ts{std::filesystem::temp_directory_path()};
     const TFuncLib f{ts.services()};
     EXPECT_EQ(f.estimateTextHeight(edit), 40);
-    const richtext::Picture text = f.renderRichTextToPicture(edit, 640);
-    EXPECT_EQ(text.width, 640);
-    EXPECT_EQ(text.height, 200);
-    QImage illustration(300, 100, QImage::Format_RGB32);
-    illustration.fill(Qt::darkGreen);
-    const richtext::Picture page =
-        f.stackPictures(richtext::Picture::fromImage(illustration), text);
-    EXPECT_EQ(page.image.size(), QSize(640, 300));
 }
 
 TEST(FuncLibRichText, JpegIsBaselineQuality90ForIndependentDecoders)
@@ -99,31 +89,4 @@ TEST(FuncLibRichText, JpegIsBaselineQuality90ForIndependentDecoders)
     if (quality) {
         EXPECT_EQ(quality->trimmed().toStdString(), "90 None sRGB 64 48");
     }
-}
-
-TEST(FuncLibRichText, PlainTextIsTheDisplayedLinesInWindows1252)
-{
-    TempDir dir;
-    RichEdit edit;
-    edit.resize(220, 300);
-    edit.show();
-    std::string words;
-    for (int i = 0; i < 20; ++i) {
-        words += "feij\\'e3o ";
-    }
-    edit.setRtf("{\\rtf1 P\\'e3o\\par " + words + "}");
-    testsupport::TestServices ts{std::filesystem::temp_directory_path()};
-    const TFuncLib f{ts.services()};
-    const auto path = dir / "receita.txt";
-    ASSERT_TRUE(f.saveRichTextAsPlainText(edit, q(path)));
-    const std::string bytes = testsupport::readBytes(path);
-    EXPECT_EQ(bytes.substr(0, 5), "P\xe3o\r\n");
-    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
-    std::size_t lines = 0;
-    for (std::size_t i = 0; (i = bytes.find("\r\n", i)) != std::string::npos; i += 2) {
-        ++lines;
-    }
-    EXPECT_EQ(lines, static_cast<std::size_t>(edit.displayedLineCount()));
-    EXPECT_GT(lines, 2u) << "the long paragraph wraps";
-    EXPECT_FALSE(f.saveRichTextAsPlainText(edit, q(dir / "missing" / "x.txt")));
 }

@@ -1,6 +1,6 @@
 // The rich-text control: files, plain text, attributes, formatting, lines, printing.
 
-#include "platform/RichEdit.h"
+#include "platform/widgets/RichEdit.h"
 #include "richtext/FlatText.h"
 #include "support/TempDir.h"
 

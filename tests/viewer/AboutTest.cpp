@@ -1,6 +1,6 @@
 #include "viewer/about/Tfr_sobre.h"
 
-#include "funclib/Maker.h"
+#include "notebook/Maker.h"
 #include "platform/InstallPaths.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"

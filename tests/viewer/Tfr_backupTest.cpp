@@ -3,10 +3,10 @@
 #include "support/TestServices.h"
 
 #include "platform/InstallPaths.h"
-#include "platform/Printing.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Services.h"
-#include "platform/SpeedButton.h"
+#include "platform/widgets/Printing.h"
+#include "platform/widgets/SpeedButton.h"
 
 #include "support/TempDir.h"
 

@@ -1,9 +1,9 @@
 #include "viewer/notebook/Tfr_caderno_aberto.h"
 
-#include "funclib/PictureBox.h"
+#include "platform/widgets/PictureBox.h"
 #include "funclib/RecipePlacement.h"
-#include "platform/RichEdit.h"
-#include "platform/SpeedButton.h"
+#include "platform/widgets/RichEdit.h"
+#include "platform/widgets/SpeedButton.h"
 #include "richtext/Jpeg.h"
 #include "store/TReceita.h"
 #include "text/Cp1252.h"

@@ -2,8 +2,8 @@
 
 #include "funclib/RecipePlacement.h"
 #include "platform/InstallPaths.h"
-#include "platform/RichEdit.h"
-#include "platform/SpeedButton.h"
+#include "platform/widgets/RichEdit.h"
+#include "platform/widgets/SpeedButton.h"
 #include "richtext/Jpeg.h"
 #include "viewer/kernel/Tkernel.h"
 #include "viewer/notebook/Tfr_caderno_aberto.h"

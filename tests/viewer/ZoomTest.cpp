@@ -2,7 +2,7 @@
 #include "viewer/zoom/TfrZoomRecurso.h"
 #include "viewer/zoom/Tfr_zoom.h"
 
-#include "platform/RichEdit.h"
+#include "platform/widgets/RichEdit.h"
 #include "store/TReceita.h"
 #include "support/NamedCase.h"
 #include "support/TempDir.h"

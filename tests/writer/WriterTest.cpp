@@ -1,7 +1,7 @@
 #include "writer/Tfr_prin.h"
 
-#include "funclib/PictureBox.h"
-#include "platform/RichEdit.h"
+#include "platform/widgets/PictureBox.h"
+#include "platform/widgets/RichEdit.h"
 #include "richtext/Jpeg.h"
 #include "support/NamedCase.h"
 #include "support/TempDir.h"

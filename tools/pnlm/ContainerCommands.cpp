@@ -2,7 +2,6 @@
 
 #include "container/Container.h"
 #include "container/ContainerReader.h"
-#include "funclib/TFuncLib.h"
 #include "notebook/BackupRestore.h"
 #include "text/Cp1252.h"
 
@@ -93,11 +92,20 @@ int containerCommand(const Context &context)
     if (action == "list" && args.size() == 2) {
         return listEntries(args[1]);
     }
-    const funclib::TFuncLib f(context.services);
     if (action == "add" && args.size() == 4) {
-        if (!f.addFileToBinaryFile(text::utf8ToCp1252(args[2]), argPath(args[3]),
-                                   argPath(args[1]))) {
+        const std::string name = text::utf8ToCp1252(args[2]);
+        if (container::isReservedName(name)) {
+            context.services.dialogs.showMessage(
+                QStringLiteral("Não é possível inserir Arquivo. Palavra(s) reservada(s) "
+                               "encontrada(s).\nNão é permitido inserir \"[FILEID]\" nem \";\" "),
+                platform::Dialogs::Icon::Warning);
             return fail("não foi possível inserir " + args[3] + " em " + args[1]);
+        }
+        std::string error;
+        if (container::addFile(name, std::filesystem::path(args[3]), std::filesystem::path(args[1]),
+                               &error)
+            != container::AddResult::Added) {
+            return fail("não foi possível inserir " + args[3] + " em " + args[1] + ": " + error);
         }
         return 0;
     }

@@ -16,12 +16,15 @@
 #include "store/Messages.h"
 #include "text/Random.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace pnlm {
 
@@ -60,6 +63,22 @@ const Command commands[] = {
     {"delete", "NOME", "exclui a receita desse nome, como o Devoduvi", deleteRecipe},
 };
 
+// Commands that read and write the notebook's files but lay out no text and draw nothing:
+// Qt's GUI layer (fonts, the platform plugin) is most of their start-up time, so they run
+// without it. Anything that renders rich text or pictures needs QGuiApplication.
+bool needsGui(std::string_view command)
+{
+    static constexpr std::string_view withoutGui[] = {
+        "list", "count", "categories", "check", "search", "backup", "restore", "container",
+    };
+    for (const std::string_view name : withoutGui) {
+        if (command == name) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void usage(std::FILE *to)
 {
     std::fprintf(to, "uso: pnlm [--data DIR] COMANDO [ARGUMENTOS]\n\n"
@@ -92,11 +111,6 @@ int main(int argc, char **argv)
 {
     using namespace pnlm;
     qInstallMessageHandler(quietQtNotes);
-    // Rich text and pictures need a GUI application object, never a screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QGuiApplication app(argc, argv);
 
     std::filesystem::path installDir = platform::InstallPaths::ofRunningProgram().installDir();
     int i = 1;
@@ -122,6 +136,17 @@ int main(int argc, char **argv)
     std::vector<std::string> args;
     for (; i < argc; ++i) {
         args.emplace_back(argv[i]);
+    }
+
+    std::unique_ptr<QCoreApplication> app;
+    if (needsGui(name)) {
+        // Rich text and pictures need a GUI application object, never a screen.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
     }
 
     ConsoleDialogs dialogs;

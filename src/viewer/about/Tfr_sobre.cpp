@@ -1,6 +1,6 @@
 #include "viewer/about/Tfr_sobre.h"
 
-#include "funclib/Maker.h"
+#include "notebook/Maker.h"
 #include "platform/Desktop.h"
 #include "platform/InstallPaths.h"
 

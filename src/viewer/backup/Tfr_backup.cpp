@@ -1,8 +1,8 @@
 #include "viewer/backup/Tfr_backup.h"
 
-#include "platform/Printing.h"
 #include "platform/Services.h"
-#include "platform/SpeedButton.h"
+#include "platform/widgets/Printing.h"
+#include "platform/widgets/SpeedButton.h"
 
 #include <QAction>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "viewer/cover/Tfr_capa.h"
 
-#include "platform/ShapedPicture.h"
-#include "platform/SpeedButton.h"
+#include "platform/widgets/ShapedPicture.h"
+#include "platform/widgets/SpeedButton.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -4,7 +4,7 @@
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/InstallPaths.h"
-#include "platform/SpeedButton.h"
+#include "platform/widgets/SpeedButton.h"
 #include "viewer/backup/Tfr_backup.h"
 #include "viewer/cover/Tfr_capa.h"
 

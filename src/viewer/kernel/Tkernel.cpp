@@ -1,6 +1,6 @@
 #include "viewer/kernel/Tkernel.h"
 
-#include "funclib/Maker.h"
+#include "notebook/Maker.h"
 #include "notebook/NotebookFiles.h"
 #include "platform/InstallPaths.h"
 #include "platform/StoreMessages.h"

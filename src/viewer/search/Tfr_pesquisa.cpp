@@ -3,8 +3,8 @@
 #include "funclib/TFuncLib.h"
 #include "notebook/NotebookFiles.h"
 #include "platform/InstallPaths.h"
-#include "platform/SpeedButton.h"
 #include "platform/StoreMessages.h"
+#include "platform/widgets/SpeedButton.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

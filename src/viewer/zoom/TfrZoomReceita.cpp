@@ -2,9 +2,9 @@
 
 #include "funclib/RecipePlacement.h"
 #include "platform/Dialogs.h"
-#include "platform/Printing.h"
-#include "platform/RichEdit.h"
 #include "platform/Services.h"
+#include "platform/widgets/Printing.h"
+#include "platform/widgets/RichEdit.h"
 #include "store/TReceita.h"
 
 #include <QCursor>

@@ -1,8 +1,8 @@
 #include "viewer/zoom/TfrZoomRecurso.h"
 
 #include "platform/Dialogs.h"
-#include "platform/Printing.h"
-#include "platform/RichEdit.h"
+#include "platform/widgets/Printing.h"
+#include "platform/widgets/RichEdit.h"
 
 #include <QAction>
 #include <QGroupBox>

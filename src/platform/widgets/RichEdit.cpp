@@ -1,7 +1,7 @@
-#include "platform/RichEdit.h"
+#include "platform/widgets/RichEdit.h"
 
 #include "platform/InstallPaths.h"
-#include "platform/Printing.h"
+#include "platform/widgets/Printing.h"
 #include "richtext/FlatText.h"
 #include "richtext/RtfReader.h"
 #include "richtext/RtfWriter.h"

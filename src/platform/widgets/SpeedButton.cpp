@@ -1,4 +1,4 @@
-#include "platform/SpeedButton.h"
+#include "platform/widgets/SpeedButton.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/ShapedPicture.h"
+#include "platform/widgets/ShapedPicture.h"
 
 #include <QBitmap>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "funclib/PictureBox.h"
+#include "platform/widgets/PictureBox.h"
 
 #include <QMouseEvent>
 #include <QPainter>

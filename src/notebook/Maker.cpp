@@ -1,4 +1,4 @@
-#include "funclib/Maker.h"
+#include "notebook/Maker.h"
 
 #include "text/Cp1252.h"
 #include "text/Files.h"

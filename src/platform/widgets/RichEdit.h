@@ -5,7 +5,7 @@
 // with CR LF, the attributes of one character, selection and paragraph formatting, lines as
 // displayed, printing).
 
-#include "platform/Printing.h"
+#include "platform/widgets/Printing.h"
 #include "richtext/CharAttributes.h"
 
 #include <QString>
