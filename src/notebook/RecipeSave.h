@@ -39,6 +39,7 @@ struct RecipeIdentity
 {
     std::string name;         // Windows-1252
     std::string documentName; // without ".rtf"; empty: any recipe of that name
+    bool operator==(const RecipeIdentity &) const = default;
 };
 
 // What the save needs to know of the recipe being written.
