@@ -51,6 +51,9 @@ Snapshot snapshot(const fs::path &root)
 {
     Snapshot entries;
     for (const auto &item : fs::recursive_directory_iterator(root)) {
+        if (item.path().filename() == "caderno.lock") {
+            continue; // the change lock holds no data
+        }
         const std::string name = fs::relative(item.path(), root).string();
         entries[name] = item.is_directory() ? std::string("<pasta>") : readBytes(item.path());
     }

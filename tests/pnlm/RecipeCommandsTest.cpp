@@ -166,7 +166,8 @@ TEST(PnlmRecipes, DeleteRemovesTheRecipeOrSaysThereIsNone)
 
     const auto missing = nb.pnlm({"delete", "pudim"});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_NE(missing.err.find("Impossível obter receita"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("[pudim] não foi encontrada"), std::string::npos) << missing.err;
+    EXPECT_EQ(missing.err.find("EXCLUÍDA"), std::string::npos) << missing.err;
     EXPECT_FALSE(fs::exists(nb.dir / "dados/cfg/escritor_msg.var"));
 
     const auto deleted = nb.pnlm({"delete", "Pudim"});
