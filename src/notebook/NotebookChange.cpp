@@ -39,8 +39,14 @@ store::Status NotebookChange::begin(std::chrono::milliseconds wait)
     if (store::Status locked = m_lock.acquire(NotebookLock::Kind::Exclusive, wait); !locked) {
         return locked;
     }
+    // A notebook without an index yet is an empty one; any other failure to read it stops
+    // the change.
+    const fs::path index = m_installDir / files::recipeIndex;
+    std::error_code ec;
+    const bool absent = fs::symlink_status(index, ec).type() == fs::file_type::not_found;
     std::string error;
-    std::optional<std::string> content = text::readFile(m_installDir / files::recipeIndex, &error);
+    std::optional<std::string> content =
+        absent ? std::optional<std::string>(std::string()) : text::readFile(index, &error);
     if (!content) {
         m_lock.release();
         return store::Status::failure(store::Status::Kind::ReadFailed, error);
