@@ -38,7 +38,10 @@ const Command commands[] = {
     {"list", "", "uma linha por receita: número, nome e categorias", listRecipes},
     {"categories", "", "as categorias do caderno, na ordem do índice", listCategories},
     {"count", "", "o número de receitas", countRecipes},
-    {"check", "", "arquivos que faltam na instalação (saída 1 se faltar algum)", checkInstallation},
+    {"check", "[--repair]",
+     "arquivos que faltam na instalação (saída 1 se faltar algum) e arquivos órfãos; "
+     "--repair remove os órfãos",
+     checkInstallation},
     {"rtf2txt", "ARQUIVO", "o texto simples de um documento RTF", rtfToText},
     {"rtf2html", "ARQUIVO", "a conversão em HTML de um documento RTF", rtfToHtml},
     {"rtf2rtf", "ENTRADA SAIDA", "lê um documento RTF e grava-o de novo", rtfToRtf},
