@@ -209,6 +209,90 @@ TEST(RecipeSave, ANewPictureIsCopiedUnderTheNextFreeNumberWithItsOwnExtension)
               std::string::npos);
 }
 
+TEST(RecipeSave, AUsersOwnPictureNamedLikeThePlaceholderGetsANameOfItsOwn)
+{
+    Notebook nb("");
+    testsupport::TempDir elsewhere;
+    writePicture(elsewhere / "semilustracao.jpg", 40, 30);
+    RecipeDraft d = nb.insert("Pudim", {"Doces"});
+    d.picture = elsewhere / "semilustracao.jpg";
+    ASSERT_EQ(nb.run(d).result, SaveOutcome::Result::Saved);
+    EXPECT_EQ(readBytes(nb.img / "img_pudim1.jpg"), readBytes(elsewhere / "semilustracao.jpg"));
+    EXPECT_NE(nb.index().find("[OBJ];[IMAGE];img_pudim1.jpg;"), std::string::npos);
+    EXPECT_NE(readBytes(nb.img / "semilustracao.jpg"), readBytes(elsewhere / "semilustracao.jpg"));
+}
+
+// What another program does to the notebook between the window showing a recipe and the
+// user acting on it.
+TEST(RecipeSave, ActsOnTheRecipeShownAfterAnotherProgramsChangeOrRefuses)
+{
+    const std::string index = cp("[recName];Açorda Alentejana;\r\n[catName];Sopas;\r\n"
+                                 "[OBJ];[IMAGE];semilustracao.jpg;0;0;real;real;\r\n"
+                                 "[OBJ];[RICHTEXT];acorda;0;100;pagewidth;textheight;\r\n"
+                                 "[recName];Arroz Doce;\r\n[catName];Doces;\r\n"
+                                 "[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
+                                 "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
+                                 "[recName];Bacalhau à Gomes de Sá;\r\n[catName];Peixes;\r\n"
+                                 "[OBJ];[IMAGE];caldo.jpg;2;10;90;120;\r\n"
+                                 "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n");
+    const std::string arroz = "Arroz Doce";
+    const std::string bacalhau = cp("Bacalhau à Gomes de Sá");
+    // Another program, with a collection and a save of its own.
+    auto otherDeletes = [](Notebook &nb, const std::string &name) {
+        store::TReceitas theirs{nb.dir.path(), nb.ts.messages};
+        ASSERT_TRUE(theirs.load());
+        RecipeSave other{nb.ts.services(), theirs};
+        ASSERT_EQ(other.remove(byName(name), RecipeSave::Confirm::Yes).result,
+                  DeleteOutcome::Result::Deleted);
+    };
+    auto edit = [](Notebook &nb, const notebook::RecipeIdentity &shown) {
+        RecipeDraft d = nb.insert(text::cp1252ToUtf8(shown.name), {"Doces"});
+        d.mode = RecipeDraft::Mode::Editing;
+        d.edited = shown;
+        d.picture = d.initialPicture = nb.img / "bolo.jpg";
+        return nb.run(d);
+    };
+
+    {   // Delete: the recipe shown goes, with its own files, and nothing else.
+        Notebook nb(index);
+        writeBytes(nb.rtf / "acorda.rtf", "{\\rtf1 acorda}");
+        const auto shown = *nb.save.identityOf(arroz);
+        otherDeletes(nb, cp("Açorda Alentejana"));
+        nb.ts.dialogs.answerNext(platform::Dialogs::Answer::Yes);
+        ASSERT_EQ(nb.save.remove(shown).result, DeleteOutcome::Result::Deleted);
+        EXPECT_FALSE(nb.recipes.existsName(arroz));
+        EXPECT_TRUE(nb.recipes.existsName(bacalhau));
+        EXPECT_FALSE(fs::exists(nb.rtf / "bolo.rtf"));
+        EXPECT_FALSE(fs::exists(nb.img / "bolo.jpg"));
+        EXPECT_TRUE(fs::exists(nb.rtf / "caldo.rtf"));
+        EXPECT_TRUE(fs::exists(nb.img / "caldo.jpg"));
+    }
+    {   // Edit saved unchanged: the recipe shown moves to the end, once; Bacalhau stays.
+        Notebook nb(index);
+        writeBytes(nb.rtf / "acorda.rtf", "{\\rtf1 acorda}");
+        const auto shown = *nb.save.identityOf(arroz);
+        otherDeletes(nb, cp("Açorda Alentejana"));
+        ASSERT_EQ(edit(nb, shown).result, SaveOutcome::Result::Saved);
+        EXPECT_EQ(nb.recipes.getCount(), 2u);
+        EXPECT_EQ(nb.recipes.indexOfName(bacalhau), 0);
+        EXPECT_EQ(nb.recipes.indexOfName(arroz), 1);
+    }
+    {   // Changed or gone meanwhile: said, and nothing touched.
+        Notebook nb(index);
+        const auto shown = *nb.save.identityOf(arroz);
+        ASSERT_EQ(edit(nb, shown).result, SaveOutcome::Result::Saved); // "another program"
+        const auto before = tree(nb.dir.path());
+        nb.ts.dialogs.answerNext(platform::Dialogs::Answer::Yes);
+        EXPECT_EQ(nb.save.remove(shown).result, DeleteOutcome::Result::NotFound);
+        EXPECT_TRUE(nb.ts.dialogs.lastMessage().contains(
+            QStringLiteral("foi alterada ou excluída por outro programa")));
+        EXPECT_EQ(edit(nb, shown).result, SaveOutcome::Result::Changed);
+        EXPECT_EQ(tree(nb.dir.path()), before);
+        otherDeletes(nb, arroz);
+        EXPECT_EQ(edit(nb, *nb.save.identityOf(bacalhau)).result, SaveOutcome::Result::Saved);
+    }
+}
+
 struct RefusalCase
 {
     const char *name;
