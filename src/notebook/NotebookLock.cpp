@@ -31,6 +31,9 @@ store::Status NotebookLock::acquire(Kind kind, std::chrono::milliseconds wait)
 {
     release();
     m_cannotLock = false;
+    if (s_withoutLocking) {
+        return {};
+    }
     const std::filesystem::path file = path();
     // O_NOFOLLOW: a link planted under the lock's name must not make us create or truncate
     // a file elsewhere; the file's content is never written.

@@ -35,7 +35,13 @@ public:
 
     std::filesystem::path path() const;
 
+    // Benchmark hook: every lock of this process is granted without being taken, so that a
+    // benchmark can time the same work without the lock. Only pnlm's main() calls it, and
+    // only when PANELUME_BENCH_WITHOUT_LOCK is set.
+    static void grantWithoutLockingForBenchmark() { s_withoutLocking = true; }
+
 private:
+    static inline bool s_withoutLocking = false;
     std::filesystem::path m_installDir;
     int m_fd = -1;
     bool m_cannotLock = false;

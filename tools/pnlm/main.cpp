@@ -11,6 +11,7 @@
 #include "SearchCommands.h"
 #include "StoreCommands.h"
 
+#include "notebook/NotebookLock.h"
 #include "platform/InstallPaths.h"
 #include "platform/Services.h"
 #include "store/Messages.h"
@@ -100,6 +101,11 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QGuiApplication app(argc, argv);
+    // Benchmark hook, off unless set: the same commands without the notebook's lock, as the
+    // baseline of the lock's cost. Never for real notebooks: changes at once may then be lost.
+    if (!qEnvironmentVariableIsEmpty("PANELUME_BENCH_WITHOUT_LOCK")) {
+        notebook::NotebookLock::grantWithoutLockingForBenchmark();
+    }
 
     std::filesystem::path installDir = platform::InstallPaths::ofRunningProgram().installDir();
     int i = 1;
