@@ -184,3 +184,30 @@ TEST(PnlmRecipes, DeleteRemovesTheRecipeOrSaysThereIsNone)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PnlmRecipes, CheckListsOrphansAndRepairRemovesThemSayingWhich)
+{
+    Notebook nb;
+    ASSERT_EQ(nb.pnlm({"add", "Pudim", "--category", "Doces", "--text", nb.file("receita.txt")})
+                  .exitCode,
+              0);
+    writeBytes(nb.dir / "dados/rdg/rtf/rt_velho1.rtf", "left by an edit");
+    const auto listed = nb.pnlm({"check"});
+    EXPECT_NE(listed.out.find("órfão: dados/rdg/rtf/rt_velho1.rtf"), std::string::npos)
+        << listed.out;
+    EXPECT_EQ(listed.out.find("rt_pudim1"), std::string::npos) << listed.out;
+    EXPECT_TRUE(fs::exists(nb.dir / "dados/rdg/rtf/rt_velho1.rtf"));
+
+    const auto repaired = nb.pnlm({"check", "--repair"});
+    EXPECT_NE(repaired.out.find("removendo órfão: dados/rdg/rtf/rt_velho1.rtf\n"),
+              std::string::npos)
+        << repaired.out;
+    EXPECT_FALSE(fs::exists(nb.dir / "dados/rdg/rtf/rt_velho1.rtf"));
+    EXPECT_TRUE(fs::exists(nb.dir / "dados/rdg/rtf/rt_pudim1.rtf"));
+    EXPECT_TRUE(fs::exists(nb.dir / "dados/rdg/img/semilustracao.jpg"));
+    EXPECT_EQ(nb.pnlm({"check", "--fix"}).exitCode, 2);
+}
+
+} // namespace
