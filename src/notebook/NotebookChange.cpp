@@ -182,7 +182,7 @@ store::Status NotebookChange::commit()
     if (!text::writeFileAtomic(message, std::string(files::reloadText) + "\r\n", &m_reloadError,
                                m_commitCheck)
         && m_reloadError.empty()) {
-        m_reloadError = "?";
+        m_reloadError = "motivo desconhecido";
     }
     m_begun = false;
     m_lock.release();

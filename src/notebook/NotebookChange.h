@@ -6,8 +6,9 @@
 //   if (!change.begin()) ...                    // exclusive lock (bounded wait), index re-read
 //   auto &lines = change.lines();               // the index as it is now: edit it in place
 //   change.addFile(dir, "rt_key", ".rtf", bytes, name);  // new files, names free on disk now
-//   change.removeAfterPublish(path);            // files that go once the index no longer names them
-//   if (!change.commit()) ...                   // index published once, search index brought up
+//   change.removeAfterPublish(path);            // files that go once the index no longer names
+//   them if (!change.commit()) ...                   // index published once, search index brought
+//   up
 //                                               // to date, reload message, removals, unlock
 //
 // Until commit() has published the index, a failure (or destroying the change) removes every

@@ -45,9 +45,9 @@ store::Status NotebookLock::acquire(Kind kind, std::chrono::milliseconds wait)
     }
     if (fd < 0) {
         m_cannotLock = true;
-        return store::Status::failure(store::Status::Kind::WriteFailed,
-                                      text::describeError("Não foi possível abrir a trava do caderno",
-                                                          file, errno));
+        return store::Status::failure(
+            store::Status::Kind::WriteFailed,
+            text::describeError("Não foi possível abrir a trava do caderno", file, errno));
     }
     const int operation = (kind == Kind::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
     const auto deadline = std::chrono::steady_clock::now() + wait;

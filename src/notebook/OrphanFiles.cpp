@@ -85,8 +85,7 @@ store::Status OrphanFiles::remove(std::vector<fs::path> &removed,
             change.abandon();
             return store::Status::failure(
                 store::Status::Kind::WriteFailed,
-                text::describeError("Não foi possível remover", m_installDir / orphan,
-                                    ec.value()));
+                text::describeError("Não foi possível remover", m_installDir / orphan, ec.value()));
         }
         removed.push_back(orphan);
     }

@@ -128,17 +128,16 @@ bool RecipeSave::isPlaceholder(const fs::path &picture) const
 }
 
 std::optional<std::string> RecipeSave::copyPicture(NotebookChange &change, const fs::path &source,
-                                                   const std::string &key,
-                                                   std::string &writeError)
+                                                   const std::string &key, std::string &writeError)
 {
     const std::optional<std::string> bytes = text::readFile(source);
     if (!bytes) {
         return std::nullopt;
     }
     std::string chosen;
-    const store::Status added = change.addFile(m_services.paths.at(files::recipePictures),
-                                               "img_" + key, "." + pictureExtension(source),
-                                               *bytes, chosen);
+    const store::Status added =
+        change.addFile(m_services.paths.at(files::recipePictures), "img_" + key,
+                       "." + pictureExtension(source), *bytes, chosen);
     if (!added) {
         writeError = added.detail();
         return std::nullopt;
@@ -391,7 +390,8 @@ DeleteOutcome RecipeSave::remove(const RecipeIdentity &recipe, Confirm confirm)
         if (namedByIndex(others, kind, file)) {
             continue;
         }
-        if (kind == "[IMAGE]" && plainFileName(file)
+        if (kind == "[IMAGE]"
+            && plainFileName(file)
             // The placeholder serves every recipe without a picture, in whatever letter case
             // a foreign index names it.
             && !text::equalsIgnoreCase(file, files::placeholderPicture)) {

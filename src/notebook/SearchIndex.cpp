@@ -220,8 +220,8 @@ private:
 struct Stretch
 {
     std::string_view text; // its lines, line ends included
-    bool emits = false;     // it makes a line: it has a category or a document
-    std::string prefix;     // the line's known start: name;category; when the name comes first
+    bool emits = false;    // it makes a line: it has a category or a document
+    std::string prefix;    // the line's known start: name;category; when the name comes first
 };
 
 std::vector<Stretch> stretchesOf(std::string_view index)

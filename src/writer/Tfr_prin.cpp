@@ -15,12 +15,12 @@
 #include "writer/WriterRules.h"
 
 #include <QAction>
-#include <QDateTime>
-#include <QFileInfo>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QFrame>
@@ -966,7 +966,8 @@ void Tfr_prin::notebookChanged()
 
 void Tfr_prin::refreshLists()
 {
-    const QString recipe = lvReceitas->currentItem() ? lvReceitas->currentItem()->text() : QString();
+    const QString recipe =
+        lvReceitas->currentItem() ? lvReceitas->currentItem()->text() : QString();
     {
         const QSignalBlocker a(lvCategorias);
         const QSignalBlocker b(lvReceitas);

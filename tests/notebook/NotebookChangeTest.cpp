@@ -20,12 +20,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string block(const std::string &name, const std::string &category,
-                  const std::string &document)
+std::string block(const std::string &name, const std::string &category, const std::string &document)
 {
     return "[recName];" + name + ";\r\n[catName];" + category + ";\r\n"
-           + "[OBJ];[IMAGE];semilustracao.jpg;2;10;real;real;\r\n" + "[OBJ];[RICHTEXT];"
-           + document + ";0;100;pagewidth;textheight;\r\n";
+           + "[OBJ];[IMAGE];semilustracao.jpg;2;10;real;real;\r\n" + "[OBJ];[RICHTEXT];" + document
+           + ";0;100;pagewidth;textheight;\r\n";
 }
 
 struct Notebook
@@ -146,11 +145,13 @@ INSTANTIATE_TEST_SUITE_P(NotebookChange, FindRecipe, ::testing::ValuesIn(findCas
                          [](const auto &info) { return std::string(info.param.name); });
 TEST_P(FindRecipe, NamesARecipeByNameAndDocumentNeverByPlace)
 {
-    const std::vector<std::string> lines = {
-        "[recName];Bolo;",    "[OBJ];[RICHTEXT];bolo;0;0;pagewidth;textheight;",
-        "[recName];Caldo;",   "[catName];Sopas;",
-        "[OBJ];[RICHTEXT];caldo;0;0;pagewidth;textheight;",
-        "[recName];Bolo;",    "[OBJ];[RICHTEXT];bolo2;0;0;pagewidth;textheight;"};
+    const std::vector<std::string> lines = {"[recName];Bolo;",
+                                            "[OBJ];[RICHTEXT];bolo;0;0;pagewidth;textheight;",
+                                            "[recName];Caldo;",
+                                            "[catName];Sopas;",
+                                            "[OBJ];[RICHTEXT];caldo;0;0;pagewidth;textheight;",
+                                            "[recName];Bolo;",
+                                            "[OBJ];[RICHTEXT];bolo2;0;0;pagewidth;textheight;"};
     const std::optional<int> found =
         NotebookChange::findRecipe(lines, GetParam().recipe, GetParam().document);
     EXPECT_EQ(found.value_or(-1), GetParam().expected);
@@ -169,8 +170,7 @@ const UpdateCase updateCases[] = {
      block("Bolo", "Doces", "bolo") + block("Caldo", "Sopas", "caldo")},
     {"nominal_delete_first", block("Bolo", "Doces", "bolo") + block("Caldo", "Sopas", "caldo"),
      block("Caldo", "Sopas", "caldo")},
-    {"nominal_edit_moves_to_end",
-     block("Bolo", "Doces", "bolo") + block("Caldo", "Sopas", "caldo"),
+    {"nominal_edit_moves_to_end", block("Bolo", "Doces", "bolo") + block("Caldo", "Sopas", "caldo"),
      block("Caldo", "Sopas", "caldo") + block("Bolo", "Bolos", "caldo")},
     {"robust_twin_blocks", block("Bolo", "Doces", "bolo") + block("Bolo", "Doces", "bolo"),
      block("Bolo", "Doces", "bolo") + block("Caldo", "Sopas", "caldo")
@@ -178,8 +178,7 @@ const UpdateCase updateCases[] = {
     {"robust_lines_before_the_first_recipe",
      "[catName];Solta;\r\n" + block("Bolo", "Doces", "bolo"),
      "[catName];Solta;\r\n" + block("Bolo", "Doces", "bolo") + block("Caldo", "Sopas", "caldo")},
-    {"robust_recipe_without_category",
-     "[recName];Nada;\r\n" + block("Bolo", "Doces", "bolo"),
+    {"robust_recipe_without_category", "[recName];Nada;\r\n" + block("Bolo", "Doces", "bolo"),
      "[recName];Nada;\r\n" + block("Caldo", "Sopas", "caldo")},
     {"robust_missing_document", block("Bolo", "Doces", "bolo"),
      block("Bolo", "Doces", "bolo") + block("Sumido", "Sopas", "sumido")},

@@ -253,7 +253,7 @@ TEST(RecipeSave, ActsOnTheRecipeShownAfterAnotherProgramsChangeOrRefuses)
         return nb.run(d);
     };
 
-    {   // Delete: the recipe shown goes, with its own files, and nothing else.
+    { // Delete: the recipe shown goes, with its own files, and nothing else.
         Notebook nb(index);
         writeBytes(nb.rtf / "acorda.rtf", "{\\rtf1 acorda}");
         const auto shown = *nb.save.identityOf(arroz);
@@ -267,7 +267,7 @@ TEST(RecipeSave, ActsOnTheRecipeShownAfterAnotherProgramsChangeOrRefuses)
         EXPECT_TRUE(fs::exists(nb.rtf / "caldo.rtf"));
         EXPECT_TRUE(fs::exists(nb.img / "caldo.jpg"));
     }
-    {   // Edit saved unchanged: the recipe shown moves to the end, once; Bacalhau stays.
+    { // Edit saved unchanged: the recipe shown moves to the end, once; Bacalhau stays.
         Notebook nb(index);
         writeBytes(nb.rtf / "acorda.rtf", "{\\rtf1 acorda}");
         const auto shown = *nb.save.identityOf(arroz);
@@ -277,7 +277,7 @@ TEST(RecipeSave, ActsOnTheRecipeShownAfterAnotherProgramsChangeOrRefuses)
         EXPECT_EQ(nb.recipes.indexOfName(bacalhau), 0);
         EXPECT_EQ(nb.recipes.indexOfName(arroz), 1);
     }
-    {   // Changed or gone meanwhile: said, and nothing touched.
+    { // Changed or gone meanwhile: said, and nothing touched.
         Notebook nb(index);
         const auto shown = *nb.save.identityOf(arroz);
         ASSERT_EQ(edit(nb, shown).result, SaveOutcome::Result::Saved); // "another program"

@@ -104,8 +104,7 @@ TEST(ConcurrentChanges, DistinctNamesAddedAtOnceAreAllKeptAndFound)
         EXPECT_EQ(results[i].out, "Receita inserida\n");
         EXPECT_EQ(nb.count("Receita " + std::to_string(i)), 1) << i;
     }
-    EXPECT_NE(nb.pnlm({"search", "receita 17"}).out.find("Doces\tReceita 17\n"),
-              std::string::npos);
+    EXPECT_NE(nb.pnlm({"search", "receita 17"}).out.find("Doces\tReceita 17\n"), std::string::npos);
     nb.expectWhole();
 }
 

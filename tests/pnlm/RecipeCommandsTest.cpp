@@ -190,9 +190,9 @@ namespace {
 TEST(PnlmRecipes, CheckListsOrphansAndRepairRemovesThemSayingWhich)
 {
     Notebook nb;
-    ASSERT_EQ(nb.pnlm({"add", "Pudim", "--category", "Doces", "--text", nb.file("receita.txt")})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        nb.pnlm({"add", "Pudim", "--category", "Doces", "--text", nb.file("receita.txt")}).exitCode,
+        0);
     writeBytes(nb.dir / "dados/rdg/rtf/rt_velho1.rtf", "left by an edit");
     const auto listed = nb.pnlm({"check"});
     EXPECT_NE(listed.out.find("órfão: dados/rdg/rtf/rt_velho1.rtf"), std::string::npos)
