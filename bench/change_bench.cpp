@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,9 @@ fs::path binDir()
     return fs::read_symlink("/proc/self/exe").parent_path();
 }
 
-// Runs pnlm with the arguments, output dropped; false when it did not exit 0.
-bool pnlm(const std::vector<std::string> &args, bool withoutLock)
+// Runs pnlm with the arguments, its output dropped and its errors kept in `errors`; false
+// when it did not exit 0.
+bool pnlm(const std::vector<std::string> &args, bool withoutLock, const fs::path &errors)
 {
     const std::string program = (binDir() / "pnlm").string();
     std::vector<char *> argv;
@@ -60,7 +62,8 @@ bool pnlm(const std::vector<std::string> &args, bool withoutLock)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     pid_t pid = 0;
     const int spawned =
         posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
@@ -90,7 +93,8 @@ void layOut(const Kind &kind, const fs::path &text)
     }
     std::ofstream(kind.install / "dados/rdg/index.rdg", std::ios::binary);
     std::ofstream(kind.install / "dados/rdg/img/semilustracao.jpg", std::ios::binary) << "x";
-    if (kind.searchIndex && !pnlm({"--data", kind.install.string(), "reindex"}, false)) {
+    if (kind.searchIndex
+        && !pnlm({"--data", kind.install.string(), "reindex"}, false, kind.install / "erros")) {
         std::fprintf(stderr, "change_bench: reindex failed\n");
         std::exit(1);
     }
@@ -132,8 +136,12 @@ int main(int argc, char **argv)
             for (int i = from; i < std::min(adds, from + block); ++i) {
                 if (!pnlm({"--data", kind.install.string(), "add", "Receita " + std::to_string(i),
                            "--category", "Doces", "--text", text.string()},
-                          kind.withoutLock)) {
-                    std::fprintf(stderr, "change_bench: add %d failed (%s)\n", i, kind.name);
+                          kind.withoutLock, kind.install / "erros")) {
+                    std::ifstream errors(kind.install / "erros");
+                    const std::string why((std::istreambuf_iterator<char>(errors)),
+                                          std::istreambuf_iterator<char>());
+                    std::fprintf(stderr, "change_bench: add %d failed (%s): %s\n", i, kind.name,
+                                 why.c_str());
                     return 1;
                 }
             }
