@@ -1,5 +1,8 @@
 #include "notebook/BackupRestore.h"
 
+#include "notebook/NotebookChange.h"
+#include "notebook/NotebookLock.h"
+
 #include "container/Container.h"
 #include "container/ContainerReader.h"
 #include "notebook/Maker.h"
@@ -296,8 +299,28 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
     container::ContainerWriter writer;
     const bool opened = !temporary.empty() && writer.open(temporary);
 
+    // A shared lock: programs changing the notebook wait until the backup has read it, so
+    // the backup is one consistent picture. A notebook no one can write needs none.
+    NotebookLock lock(m_installDir);
+    if (store::Status locked = lock.acquire(NotebookLock::Kind::Shared);
+        !locked && !lock.cannotLock()) {
+        const QString reason = QString::fromStdString(locked.detail());
+        return failBackup(backupFailedStatus,
+                          QStringLiteral(" [ERRO FATAL] Caderno ocupado: %1").arg(reason),
+                          QStringLiteral("Erro realizando Backup: %1").arg(reason));
+    }
+
     for (const char *name : {"index.rdg", "search.rdg"}) {
         const QString qname = QString::fromLatin1(name);
+        std::error_code ec;
+        if (qname == QLatin1String("search.rdg") && opened
+            && fs::symlink_status(rdg / name, ec).type() == fs::file_type::not_found) {
+            // A search index never built is derived data: the backup goes without it, and
+            // the first search after a restore builds it.
+            log(QStringLiteral(" [INFO] Índice de pesquisa {search.rdg} ainda não criado: "
+                               "não faz parte deste backup"));
+            continue;
+        }
         log(QStringLiteral(" [INFO] Backup do arquivo: {%1}").arg(qname));
         if (!opened || writer.addFile(name, rdg / name) != container::AddResult::Added) {
             return failBackup(
@@ -305,7 +328,7 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
                 QStringLiteral(" [ERRO FATAL] Erro montando arquivo de Backup. Falha na "
                                "inserção de {%1}")
                     .arg(qname),
-                QStringLiteral("Erro Fatal restaurando Backup [!f.addFileToBinaryFile(\"%1\"...]")
+                QStringLiteral("Erro Fatal realizando Backup [!f.addFileToBinaryFile(\"%1\"...]")
                         .arg(qname)
                     + tryAgainRestart);
         }
@@ -443,6 +466,15 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
                                        platform::Dialogs::Icon::Error);
         return Outcome::Failed;
     }
+    // A restore is a change of the notebook like any other: no program changes it
+    // meanwhile, and a running viewer hears of it.
+    NotebookChange change(m_installDir);
+    if (store::Status begun = change.begin(); !begun) {
+        m_services.dialogs.showMessage(QStringLiteral("Erro restaurando Backup: ")
+                                           + QString::fromStdString(begun.detail()),
+                                       platform::Dialogs::Icon::Error);
+        return Outcome::Failed;
+    }
     m_errors = 0;
     status(QStringLiteral("aguarde: restauranção em andamento..."));
     m_report.logCleared();
@@ -526,7 +558,12 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
     }
     status(QStringLiteral("aguarde: inflando search.rdg..."));
     log(QStringLiteral(" [INFO] Extraindo {search.rdg}"));
-    if (!extractTo("search.rdg", work / "search.rdg")) {
+    if (reader.find("search.rdg") == nullptr) {
+        // A backup of a notebook whose search index was never built: the first search
+        // builds it.
+        log(QStringLiteral(" [INFO] Backup sem índice de pesquisa {search.rdg}: será refeito "
+                           "na primeira pesquisa"));
+    } else if (!extractTo("search.rdg", work / "search.rdg")) {
         return failRestore(QStringLiteral(" [ERRO FATAL] Erro Extraindo {search.rdg}"),
                            extractFailed);
     }
@@ -685,6 +722,8 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
                 .arg(nativePath(old)));
         ++m_errors;
     }
+    change.markReplacedWhole();
+    (void)change.commit(); // the reload message; the notebook is restored whatever it says
     log(QStringLiteral(" [INFO] Backup Realizado com sucesso!"));
     log(QStringLiteral(" [INFO] Quantidade de Erros = %1").arg(m_errors));
     status(QStringLiteral("pronto"));

@@ -21,6 +21,8 @@ inline constexpr std::string_view ownerName = "dados/cfg/pertencea.rdg";
 inline constexpr std::string_view notebookBackground = "dados/cfg/opened.jpg";
 inline constexpr std::string_view reloadMessage = "dados/cfg/escritor_msg.var";
 inline constexpr std::string_view reloadText = "RELOAD ALL";
+// The advisory lock of every change (kept outside rdg/, which a restore swaps).
+inline constexpr std::string_view changeLock = "dados/caderno.lock";
 inline constexpr std::string_view searchSoundFound = "dados/snd/theetone.wav";
 inline constexpr std::string_view searchSoundNone = "dados/snd/ave.wav";
 inline constexpr std::string_view coverGallery = "dados/img_gallery/covers";

@@ -1,5 +1,6 @@
 #include "notebook/RecipeSave.h"
 
+#include "notebook/NotebookChange.h"
 #include "notebook/NotebookFiles.h"
 #include "notebook/RecipeCategories.h"
 #include "platform/StoreMessages.h"
@@ -93,13 +94,18 @@ fs::path RecipeSave::placeholderPath() const
     return m_services.paths.at(files::recipePictures) / files::placeholderPicture;
 }
 
-std::optional<int> RecipeSave::editIndexOf(std::string_view name) const
+std::optional<RecipeIdentity> RecipeSave::identityOf(std::string_view name) const
 {
     if (!m_recipes.existsName(name)) {
         (void)m_recipes.indexOfName(name); // shows that the recipe is gone
         return std::nullopt;
     }
-    return m_recipes.indexOfName(name);
+    const store::TReceita &recipe = m_recipes.getRecipe(m_recipes.indexOfName(name));
+    RecipeIdentity identity{std::string(name), {}};
+    if (recipe.countRichTexts() > 0) {
+        identity.documentName = std::string(store::fieldView(recipe.getRichText(0), 2));
+    }
+    return identity;
 }
 
 bool RecipeSave::refuse(const QString &message, SaveOutcome &outcome) const
@@ -109,51 +115,81 @@ bool RecipeSave::refuse(const QString &message, SaveOutcome &outcome) const
     return false;
 }
 
-fs::path RecipeSave::freeName(const fs::path &dir, const std::string &prefix,
-                              const std::string &suffix, int &n) const
+bool RecipeSave::isPlaceholder(const fs::path &picture) const
 {
-    for (n = 1;; ++n) {
-        const std::string name = prefix + std::to_string(n) + suffix;
-        if (!text::existsIn(dir, name)) {
-            return dir / text::diskName(name);
-        }
+    // Only the notebook's own placeholder is one: a picture of the user's that happens to
+    // bear its file name is a picture like any other.
+    const fs::path placeholder = placeholderPath();
+    if (picture == placeholder) {
+        return true;
     }
+    std::error_code ec;
+    return fs::equivalent(picture, placeholder, ec) && !ec;
 }
 
-std::optional<std::string> RecipeSave::copyPicture(const fs::path &source, const std::string &key,
-                                                   std::string &writeError)
+std::optional<std::string> RecipeSave::copyPicture(NotebookChange &change, const fs::path &source,
+                                                   const std::string &key, std::string &writeError)
 {
-    const fs::path dir = m_services.paths.at(files::recipePictures);
-    const std::string extension = pictureExtension(source);
-    int n = 0;
-    const fs::path target = freeName(dir, "img_" + key, "." + extension, n);
     const std::optional<std::string> bytes = text::readFile(source);
     if (!bytes) {
         return std::nullopt;
     }
-    if (!text::writeFileAtomic(target, *bytes, &writeError, m_commitCheck)) {
+    std::string chosen;
+    const store::Status added =
+        change.addFile(m_services.paths.at(files::recipePictures), "img_" + key,
+                       "." + pictureExtension(source), *bytes, chosen);
+    if (!added) {
+        writeError = added.detail();
         return std::nullopt;
     }
-    return "img_" + key + std::to_string(n) + "." + extension;
+    return chosen;
 }
 
-bool RecipeSave::writeReloadMessage()
+void RecipeSave::reportCommitted(const NotebookChange &change)
 {
-    const fs::path path = m_services.paths.at(files::reloadMessage);
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    std::string error;
-    if (!text::writeFileAtomic(path, std::string(files::reloadText) + "\r\n", &error,
-                               m_commitCheck)) {
+    if (!change.reloadMessageWritten()) {
         m_services.dialogs.showMessage(
             QStringLiteral("As receitas foram gravadas, mas o aviso ao Vedudozo não pôde ser "
                            "escrito; feche e abra o caderno para vê-las.\n\n")
-                + fromUtf8(error),
+                + fromUtf8(change.reloadMessageError()),
             platform::Dialogs::Icon::Warning);
-        return false;
     }
-    return true;
 }
+
+void RecipeSave::reload()
+{
+    if (store::Status loaded = m_recipes.load(); !loaded) {
+        m_services.dialogs.showMessage(fromUtf8(loaded.detail()), platform::Dialogs::Icon::Error);
+    }
+}
+
+namespace {
+
+QString goneMessage(std::string_view name)
+{
+    return QStringLiteral("A receita [") + platform::fromCp1252(name)
+           + QStringLiteral("] não está mais no caderno como foi mostrada: foi alterada ou "
+                            "excluída por outro programa.\n\nNada foi alterado; as listas "
+                            "foram atualizadas.");
+}
+
+QString notFoundMessage(std::string_view name)
+{
+    return QStringLiteral("A receita [") + platform::fromCp1252(name)
+           + QStringLiteral("] não foi encontrada no caderno. Nada foi excluído.");
+}
+
+// Whether any object line of the index names `file` as an object of that kind.
+bool namedByIndex(const std::vector<std::string> &lines, std::string_view kind,
+                  std::string_view file)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string &line) {
+        return store::fieldView(line, 0) == "[OBJ]" && store::fieldView(line, 1) == kind
+               && store::fieldView(line, 2) == file;
+    });
+}
+
+} // namespace
 
 SaveOutcome RecipeSave::save(const RecipeDraft &draft, const QTextDocument &document)
 {
@@ -172,12 +208,6 @@ SaveOutcome RecipeSave::save(const RecipeDraft &draft, const QTextDocument &docu
                outcome);
         return outcome;
     }
-    const bool inserting = draft.mode == RecipeDraft::Mode::Inserting;
-    if (m_recipes.existsName(name)
-        && (inserting || m_recipes.indexOfName(name) != draft.editedIndex)) {
-        refuse(duplicateMessage, outcome);
-        return outcome;
-    }
     if (draft.categories.empty()) {
         refuse(QStringLiteral("[A Receita não pertence à nenhuma categoria]\n\nEscolha ao menos "
                               "uma categoria para a receita"),
@@ -194,28 +224,48 @@ SaveOutcome RecipeSave::save(const RecipeDraft &draft, const QTextDocument &docu
         }
     }
 
-    const std::string key = fileKey(name);
-    // Files this save created; they go again when a later step fails, so a failed save
-    // leaves the notebook as it was.
-    std::vector<fs::path> created;
-    auto undo = [&created] {
-        for (const auto &path : created) {
-            std::error_code ec;
-            fs::remove(path, ec);
+    // From here on the notebook is looked at as it is now, under its lock; a failure
+    // abandons the change, which removes every file it added.
+    NotebookChange change(m_services.paths.installDir());
+    change.setCommitCheckForTesting(m_commitCheck);
+    if (store::Status begun = change.begin(m_lockWait); !begun) {
+        m_services.dialogs.showMessage(fromUtf8(begun.detail()), platform::Dialogs::Icon::Error);
+        return outcome;
+    }
+    std::vector<std::string> &lines = change.lines();
+    const bool inserting = draft.mode == RecipeDraft::Mode::Inserting;
+    std::optional<int> edited;
+    if (!inserting) {
+        edited = NotebookChange::findRecipe(lines, draft.edited.name, draft.edited.documentName);
+        if (!edited) {
+            change.abandon();
+            m_services.dialogs.showMessage(goneMessage(draft.edited.name),
+                                           platform::Dialogs::Icon::Warning);
+            reload();
+            outcome.result = SaveOutcome::Result::Changed;
+            outcome.recipeCount = static_cast<int>(m_recipes.getCount());
+            return outcome;
         }
-    };
+    }
+    // An edited recipe may keep its own name, never take another's.
+    if (const std::optional<int> holder = NotebookChange::findRecipe(lines, name);
+        holder && (inserting || holder != edited)) {
+        refuse(duplicateMessage, outcome);
+        return outcome;
+    }
 
+    const std::string key = fileKey(name);
     std::string pictureFile = text::cp1252Name(draft.picture.filename());
-    const bool newPicture =
-        pictureFile != files::placeholderPicture && draft.picture != draft.initialPicture;
-    if (newPicture) {
+    if (isPlaceholder(draft.picture)) {
+        pictureFile = std::string(files::placeholderPicture);
+    } else if (draft.picture != draft.initialPicture) {
         std::string writeError;
-        if (const auto copied = copyPicture(draft.picture, key, writeError)) {
+        if (const auto copied = copyPicture(change, draft.picture, key, writeError)) {
             pictureFile = *copied;
-            created.push_back(m_services.paths.at(files::recipePictures) / text::diskName(*copied));
         } else if (!writeError.empty()) {
             // The notebook cannot take the picture (a full disk, no permission): saving on
             // would leave the recipe without it, so the save stops as for its text.
+            change.abandon();
             m_services.dialogs.showMessage(copyFailedMessage + QStringLiteral("\n\n")
                                                + fromUtf8(writeError),
                                            platform::Dialogs::Icon::Error);
@@ -227,17 +277,15 @@ SaveOutcome RecipeSave::save(const RecipeDraft &draft, const QTextDocument &docu
         }
     }
 
-    int n = 0;
-    const fs::path documentPath =
-        freeName(m_services.paths.at(files::recipeDocuments), "rt_" + key, ".rtf", n);
-    const std::string documentName = "rt_" + key + std::to_string(n);
-    std::string error;
-    if (!text::writeFileAtomic(documentPath, richtext::writeRtf(document), &error, m_commitCheck)) {
-        undo();
-        m_services.dialogs.showMessage(fromUtf8(error), platform::Dialogs::Icon::Error);
+    std::string documentFile;
+    if (store::Status written =
+            change.addFile(m_services.paths.at(files::recipeDocuments), "rt_" + key, ".rtf",
+                           richtext::writeRtf(document), documentFile);
+        !written) {
+        change.abandon();
+        m_services.dialogs.showMessage(fromUtf8(written.detail()), platform::Dialogs::Icon::Error);
         return outcome;
     }
-    created.push_back(documentPath);
 
     store::BlockFields fields;
     fields.name = name;
@@ -247,34 +295,34 @@ SaveOutcome RecipeSave::save(const RecipeDraft &draft, const QTextDocument &docu
     fields.pictureTop = draft.pictureTop;
     fields.sizePair =
         store::sizePairFor(draft.naturalSize, draft.pictureWidth, draft.pictureHeight);
-    fields.documentName = documentName;
+    fields.documentName = documentFile.substr(0, documentFile.size() - 4); // without ".rtf"
     fields.textTop = draft.pictureTop + draft.pictureControlHeight;
     std::vector<std::string> block;
-    store::RecipeIndexEditor editor(m_recipes.indexPath());
-    editor.setCommitCheckForTesting(m_commitCheck);
     store::Status status = store::RecipeIndexEditor::composeBlock(fields, block);
+    if (status && edited && !store::RecipeIndexEditor::removeBlockFrom(lines, *edited)) {
+        status = store::Status::failure(store::Status::Kind::NoSuchBlock, "?");
+    }
     if (status) {
-        status =
-            inserting ? editor.appendBlock(block) : editor.replaceBlock(draft.editedIndex, block);
+        lines.insert(lines.end(), block.begin(), block.end());
+        status = change.commit();
     }
     if (!status) {
-        undo();
+        change.abandon();
         m_services.dialogs.showMessage(fromUtf8(status.detail()), platform::Dialogs::Icon::Error);
         return outcome;
     }
     outcome.result = SaveOutcome::Result::Saved;
     outcome.status =
         inserting ? QStringLiteral("Receita inserida") : QStringLiteral("Receita atualizada");
-    writeReloadMessage();
-    if (store::Status loaded = m_recipes.load(); !loaded) {
-        m_services.dialogs.showMessage(fromUtf8(loaded.detail()), platform::Dialogs::Icon::Error);
-    }
+    reportCommitted(change);
+    reload();
     outcome.recipeCount = static_cast<int>(m_recipes.getCount());
     return outcome;
 }
 
-DeleteOutcome RecipeSave::remove(std::string_view name, Confirm confirm)
+DeleteOutcome RecipeSave::remove(const RecipeIdentity &recipe, Confirm confirm)
 {
+    const std::string_view name = recipe.name;
     DeleteOutcome outcome;
     outcome.recipeCount = static_cast<int>(m_recipes.getCount());
     if (m_recipes.getCount() == 0) {
@@ -282,6 +330,8 @@ DeleteOutcome RecipeSave::remove(std::string_view name, Confirm confirm)
         outcome.result = DeleteOutcome::Result::NotFound;
         return outcome;
     }
+    // The question comes before the lock: a question left open must not stop every other
+    // program's change.
     if (confirm == Confirm::Ask) {
         const auto answer =
             m_services.dialogs.askTitled(QStringLiteral("O Pluvarte :: Excluir Receita"),
@@ -292,43 +342,71 @@ DeleteOutcome RecipeSave::remove(std::string_view name, Confirm confirm)
             return outcome;
         }
     }
-    const std::optional<int> n = editIndexOf(name);
-    if (!n) {
-        outcome.result = DeleteOutcome::Result::NotFound;
+    NotebookChange change(m_services.paths.installDir());
+    change.setCommitCheckForTesting(m_commitCheck);
+    if (store::Status begun = change.begin(m_lockWait); !begun) {
+        m_services.dialogs.showMessage(fromUtf8(begun.detail()), platform::Dialogs::Icon::Error);
         return outcome;
     }
-    const store::TReceita recipe = m_recipes.getRecipe(*n);
+    std::vector<std::string> &lines = change.lines();
+    const std::optional<int> n = NotebookChange::findRecipe(lines, name, recipe.documentName);
+    if (!n) {
+        change.abandon();
+        const bool shownByWindow = !recipe.documentName.empty();
+        m_services.dialogs.showMessage(shownByWindow ? goneMessage(name) : notFoundMessage(name),
+                                       platform::Dialogs::Icon::Warning);
+        reload();
+        outcome.result = DeleteOutcome::Result::NotFound;
+        outcome.recipeCount = static_cast<int>(m_recipes.getCount());
+        return outcome;
+    }
+    std::vector<std::string> others = lines;
+    (void)store::RecipeIndexEditor::removeBlockFrom(others, *n);
+    // The block's own lines: those the removal took.
+    std::vector<std::string> block;
+    {
+        int k = -1;
+        bool inside = false;
+        for (const std::string &line : lines) {
+            if (store::fieldView(line, 0) == "[recName]") {
+                inside = ++k == *n;
+            }
+            if (inside) {
+                block.push_back(line);
+            }
+        }
+    }
 
-    // The block goes first: should that fail, the recipe is still whole; should the files
-    // then fail to go, the index names none of them.
-    store::RecipeIndexEditor editor(m_recipes.indexPath());
-    editor.setCommitCheckForTesting(m_commitCheck);
-    if (store::Status status = editor.removeBlock(*n); !status) {
+    // The files go once the index no longer names them; a file another block still names
+    // (an old notebook's recipes sharing a document) stays.
+    const fs::path pictures = m_services.paths.at(files::recipePictures);
+    const fs::path documents = m_services.paths.at(files::recipeDocuments);
+    for (const std::string &line : block) {
+        if (store::fieldView(line, 0) != "[OBJ]") {
+            continue;
+        }
+        const std::string_view kind = store::fieldView(line, 1);
+        const std::string_view file = store::fieldView(line, 2);
+        if (namedByIndex(others, kind, file)) {
+            continue;
+        }
+        if (kind == "[IMAGE]"
+            && plainFileName(file)
+            // The placeholder serves every recipe without a picture, in whatever letter case
+            // a foreign index names it.
+            && !text::equalsIgnoreCase(file, files::placeholderPicture)) {
+            change.removeAfterPublish(text::resolveIn(pictures, file));
+        } else if (kind == "[RICHTEXT]" && plainFileName(std::string(file) + ".rtf")) {
+            change.removeAfterPublish(text::resolveIn(documents, std::string(file) + ".rtf"));
+        }
+    }
+    lines = std::move(others);
+    if (store::Status status = change.commit(); !status) {
         m_services.dialogs.showMessage(fromUtf8(status.detail()), platform::Dialogs::Icon::Error);
         return outcome;
     }
-    const fs::path pictures = m_services.paths.at(files::recipePictures);
-    for (int i = 0; i < recipe.countImages(); ++i) {
-        const std::string file = std::string(store::fieldView(recipe.getImage(i), 2));
-        // The placeholder serves every recipe without a picture, in whatever letter case a
-        // foreign index names it.
-        if (plainFileName(file) && !text::equalsIgnoreCase(file, files::placeholderPicture)) {
-            std::error_code ec;
-            fs::remove(text::resolveIn(pictures, file), ec);
-        }
-    }
-    const fs::path documents = m_services.paths.at(files::recipeDocuments);
-    for (int i = 0; i < recipe.countRichTexts(); ++i) {
-        const std::string file = std::string(store::fieldView(recipe.getRichText(i), 2)) + ".rtf";
-        if (plainFileName(file)) {
-            std::error_code ec;
-            fs::remove(text::resolveIn(documents, file), ec);
-        }
-    }
-    writeReloadMessage();
-    if (store::Status loaded = m_recipes.load(); !loaded) {
-        m_services.dialogs.showMessage(fromUtf8(loaded.detail()), platform::Dialogs::Icon::Error);
-    }
+    reportCommitted(change);
+    reload();
     outcome.result = DeleteOutcome::Result::Deleted;
     outcome.recipeCount = static_cast<int>(m_recipes.getCount());
     return outcome;

@@ -1,11 +1,12 @@
 #pragma once
 
-// Saving the recipe being written and deleting a recipe: the only operations that change
-// the notebook. A save settles the name, copies a newly chosen picture into the notebook,
-// writes the text as an RTF document, appends or replaces the recipe's block in the
-// index and leaves the reload message for a running viewer, in that order, each file
-// written atomically; a delete removes the block, then the recipe's files, then leaves the
-// reload message. The writer's window and pnlm share this class, so both save alike.
+// Saving the recipe being written and deleting a recipe. Each is one NotebookChange: under
+// the notebook's lock the index is read again and the recipe acted on is looked up by its
+// name and document there, so a change made meanwhile by another program is never undone
+// and never mistaken for another recipe. A save copies a newly chosen picture, writes the
+// text as an RTF document, then publishes the index with the recipe's block appended or
+// replaced; a delete publishes the index without the block, then removes the recipe's
+// files. The writer's window and pnlm share this class, so both save alike.
 
 #include "platform/Services.h"
 #include "store/TReceitas.h"
@@ -13,6 +14,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -31,12 +33,21 @@ std::string fileKey(std::string_view cp1252Name);
 // The name as the writer stores it: trimmed and in title form.
 std::string settleName(std::string_view cp1252Typed);
 
+// A recipe as a window showed it: its name and the document its block names, which a
+// save gives a new number every time, so another program's edit meanwhile tells.
+struct RecipeIdentity
+{
+    std::string name;         // Windows-1252
+    std::string documentName; // without ".rtf"; empty: any recipe of that name
+    bool operator==(const RecipeIdentity &) const = default;
+};
+
 // What the save needs to know of the recipe being written.
 struct RecipeDraft
 {
     enum class Mode { Inserting, Editing };
     Mode mode = Mode::Inserting;
-    int editedIndex = -1;                 // Editing: the recipe's number when the edit began
+    RecipeIdentity edited;                // Editing: the recipe as shown when the edit began
     std::string name;                     // Windows-1252, as typed
     std::vector<std::string> categories;  // Windows-1252, in list order
     std::filesystem::path picture;        // the picture shown (the placeholder when none)
@@ -51,7 +62,9 @@ struct RecipeDraft
 
 struct SaveOutcome
 {
-    enum class Result { Saved, Refused, Failed };
+    // Changed: the recipe being edited was changed or deleted by another program meanwhile;
+    // nothing was written, and the window refreshes its lists.
+    enum class Result { Saved, Refused, Changed, Failed };
     Result result = Result::Failed;
     // The settled name, which the window puts back into its name edit (also on a refusal).
     std::string name;
@@ -61,6 +74,7 @@ struct SaveOutcome
 
 struct DeleteOutcome
 {
+    // NotFound: no such recipe (any more); nothing was changed.
     enum class Result { Deleted, Cancelled, NotFound, Failed };
     Result result = Result::Failed;
     int recipeCount = 0;
@@ -76,35 +90,43 @@ public:
     // The placeholder picture's full path.
     std::filesystem::path placeholderPath() const;
 
-    // The number of the recipe an edit starts on; nothing, after the lookup's message, when
-    // the collection holds no recipe of exactly that name (a stored name with surrounding
-    // blanks, a recipe deleted meanwhile), so that no other recipe is ever changed.
-    std::optional<int> editIndexOf(std::string_view cp1252Name) const;
+    // The recipe an edit or a delete starts on, as the collection holds it; nothing, after
+    // the lookup's message, when the collection holds no recipe of exactly that name (a
+    // stored name with surrounding blanks, a recipe deleted meanwhile).
+    std::optional<RecipeIdentity> identityOf(std::string_view cp1252Name) const;
 
     // Saves the draft with `text` as its document. Refusals and failures show their message
     // through the dialogs and change no file.
     [[nodiscard]] SaveOutcome save(const RecipeDraft &draft, const QTextDocument &text);
 
     enum class Confirm { Ask, Yes };
-    // Deletes the recipe of exactly that name, after the question unless told Yes.
-    [[nodiscard]] DeleteOutcome remove(std::string_view cp1252Name, Confirm confirm = Confirm::Ask);
+    // Deletes the recipe, after the question unless told Yes. When the notebook no longer
+    // holds it (deleted or edited by another program since it was shown), says so and
+    // changes nothing.
+    [[nodiscard]] DeleteOutcome remove(const RecipeIdentity &recipe,
+                                       Confirm confirm = Confirm::Ask);
+
+    // How long a change waits for another program's change to end.
+    void setLockWait(std::chrono::milliseconds wait) { m_lockWait = wait; }
 
     // Breaks the next writes as a full disk would, when the check answers false.
     void setCommitCheckForTesting(text::CommitCheck check) { m_commitCheck = std::move(check); }
 
 private:
     bool refuse(const QString &message, SaveOutcome &outcome) const;
-    std::filesystem::path freeName(const std::filesystem::path &dir, const std::string &prefix,
-                                   const std::string &suffix, int &n) const;
     // The picture's file name in the notebook; nothing when it could not be copied, with
     // the reason in writeError when the notebook's side failed.
-    std::optional<std::string> copyPicture(const std::filesystem::path &source,
+    std::optional<std::string> copyPicture(class NotebookChange &change,
+                                           const std::filesystem::path &source,
                                            const std::string &key, std::string &writeError);
-    bool writeReloadMessage();
+    bool isPlaceholder(const std::filesystem::path &picture) const;
+    void reportCommitted(const class NotebookChange &change);
+    void reload();
 
     platform::Services m_services;
     store::TReceitas &m_recipes;
     text::CommitCheck m_commitCheck;
+    std::chrono::milliseconds m_lockWait{30000};
 };
 
 } // namespace notebook

@@ -1,6 +1,7 @@
 #include "notebook/SearchIndex.h"
 
 #include "notebook/NotebookFiles.h"
+#include "notebook/NotebookLock.h"
 #include "richtext/RtfReader.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 
 #include <unistd.h>
@@ -156,10 +158,130 @@ private:
     bool m_afterHighSurrogate = false;
 };
 
+// Makes the search line of one stretch of the index: a "[recName]" line and the lines up to
+// the next, or the lines before the first. A document that cannot be read leaves its text
+// out: the recipe is still found by its name and categories, and the failure is noted.
+class LineBuilder
+{
+public:
+    LineBuilder(std::filesystem::path documents, std::vector<std::string> &problems)
+        : m_documents(std::move(documents)), m_problems(problems)
+    {
+    }
+
+    // Feeds one line that is not a "[recName]" line of the stretch begun by `pendingName`.
+    void feed(const IndexFields &fields, std::string &current, std::string &pendingName)
+    {
+        if (fields.f0 == "[catName]") {
+            if (!pendingName.empty()) {
+                current += pendingName;
+                current += ';';
+                current += fields.f1;
+                current += ';';
+                current += SearchIndex::fold(fields.f1);
+                current += ';';
+                current += SearchIndex::fold(pendingName);
+                current += ';';
+                pendingName.clear();
+            } else {
+                current += SearchIndex::fold(fields.f1);
+                current += ';';
+            }
+        } else if (fields.f0 == "[OBJ]" && fields.f1 == "[RICHTEXT]") {
+            // The exact name first: looking for another letter case costs a folder scan.
+            const std::string name = std::string(fields.f2) + ".rtf";
+            std::string error;
+            if (!m_document.read(m_documents / text::diskName(name))
+                && !m_document.read(text::resolveIn(m_documents, name), &error)) {
+                m_problems.push_back(error);
+                current += ';';
+                return;
+            }
+            const std::string_view bytes = m_document.view();
+            if (richtext::looksLikeRtf(bytes)) {
+                DocumentFolder folder(current);
+                richtext::readPlainText(
+                    bytes, [&folder](std::u16string_view piece) { folder.append(piece); });
+            } else {
+                current += SearchIndex::foldDocument(bytes);
+            }
+            current += ';';
+        }
+    }
+
+private:
+    std::filesystem::path m_documents;
+    std::vector<std::string> &m_problems;
+    text::FileBuffer m_document; // one buffer for every document
+};
+
+// One stretch of the index (see LineBuilder) with what can be told of its search line
+// without reading a document.
+struct Stretch
+{
+    std::string_view text; // its lines, line ends included
+    bool emits = false;    // it makes a line: it has a category or a document
+    std::string prefix;    // the line's known start: name;category; when the name comes first
+};
+
+std::vector<Stretch> stretchesOf(std::string_view index)
+{
+    std::vector<Stretch> out(1);
+    const char *const end = index.data() + index.size();
+    const char *stretchStart = index.data();
+    bool prefixOpen = true;
+    std::string_view pendingName;
+    text::forEachLine(index, [&](std::string_view line) {
+        const IndexFields fields = firstFields(line);
+        if (fields.f0 == "[recName]") {
+            out.emplace_back();
+            stretchStart = line.data();
+            pendingName = fields.f1;
+            prefixOpen = true;
+        }
+        // The stretch takes its lines with their line breaks, so that two stretches are
+        // equal only when the file holds the same bytes for both.
+        const char *after = line.data() + line.size();
+        if (after < end && *after == '\r') {
+            ++after;
+        }
+        if (after < end && *after == '\n') {
+            ++after;
+        }
+        Stretch &s = out.back();
+        s.text = std::string_view(stretchStart, static_cast<std::size_t>(after - stretchStart));
+        if (fields.f0 == "[catName]") {
+            s.emits = true;
+            if (prefixOpen && !pendingName.empty()) {
+                s.prefix = std::string(pendingName) + ";" + std::string(fields.f1) + ";";
+            }
+            prefixOpen = false;
+        } else if (fields.f0 == "[OBJ]" && fields.f1 == "[RICHTEXT]") {
+            s.emits = true;
+            prefixOpen = false;
+        }
+    });
+    return out;
+}
+
 } // namespace
 
 store::Status SearchIndex::build(const Progress &progress)
 {
+    // Writing search.rdg is a change of the notebook: under its lock, the file always
+    // matches the recipe index it was made from. A notebook the user cannot write is
+    // indexed in memory all the same.
+    NotebookLock lock(m_installDir);
+    if (store::Status locked = lock.acquire(NotebookLock::Kind::Exclusive);
+        !locked && !lock.cannotLock()) {
+        return locked;
+    }
+    return buildHeld(progress);
+}
+
+store::Status SearchIndex::buildHeld(const Progress &progress)
+{
+    m_problems.clear();
     const std::filesystem::path indexPath = m_installDir / files::recipeIndex;
     std::string error;
     const std::optional<std::string> index = text::readFile(indexPath, &error);
@@ -183,18 +305,13 @@ store::Status SearchIndex::build(const Progress &progress)
             (void)load();
         }
     };
-    const std::filesystem::path documents = m_installDir / files::recipeDocuments;
     std::string out;
     out.reserve(std::max(index->size(), formerSize + formerSize / 16));
     std::string current;
     std::string pendingName;
-    text::FileBuffer document; // one buffer for every document
+    LineBuilder builder(m_installDir / files::recipeDocuments, m_problems);
     std::size_t recipes = 0;
-    bool failed = false;
     text::forEachLine(*index, [&](std::string_view line) {
-        if (failed) {
-            return;
-        }
         const IndexFields fields = firstFields(line);
         if (fields.f0 == "[recName]") {
             if (progress && ++recipes % 100 == 0) {
@@ -206,44 +323,10 @@ store::Status SearchIndex::build(const Progress &progress)
                 current.clear();
             }
             pendingName.assign(fields.f1);
-        } else if (fields.f0 == "[catName]") {
-            if (!pendingName.empty()) {
-                current += pendingName;
-                current += ';';
-                current += fields.f1;
-                current += ';';
-                current += fold(fields.f1);
-                current += ';';
-                current += fold(pendingName);
-                current += ';';
-                pendingName.clear();
-            } else {
-                current += fold(fields.f1);
-                current += ';';
-            }
-        } else if (fields.f0 == "[OBJ]" && fields.f1 == "[RICHTEXT]") {
-            // The exact name first: looking for another letter case costs a folder scan.
-            const std::string name = std::string(fields.f2) + ".rtf";
-            if (!document.read(documents / text::diskName(name))
-                && !document.read(text::resolveIn(documents, name), &error)) {
-                failed = true;
-                return;
-            }
-            const std::string_view bytes = document.view();
-            if (richtext::looksLikeRtf(bytes)) {
-                DocumentFolder folder(current);
-                richtext::readPlainText(
-                    bytes, [&folder](std::u16string_view piece) { folder.append(piece); });
-            } else {
-                current += foldDocument(bytes);
-            }
-            current += ';';
+        } else {
+            builder.feed(fields, current, pendingName);
         }
     });
-    if (failed) {
-        keepFormer();
-        return store::Status::failure(store::Status::Kind::ReadFailed, error);
-    }
     if (!current.empty()) {
         out += current;
         out += "\r\n";
@@ -251,6 +334,72 @@ store::Status SearchIndex::build(const Progress &progress)
     if (!text::writeFileAtomic(path(), out, &error)) {
         out = std::string();
         keepFormer();
+        return store::Status::failure(store::Status::Kind::WriteFailed, error);
+    }
+    adopt(std::move(out));
+    m_onDiskOnly = false;
+    return {};
+}
+
+store::Status SearchIndex::updateHeld(std::string_view formerIndex, std::string_view newIndex)
+{
+    m_problems.clear();
+    std::error_code ec;
+    if (!std::filesystem::exists(path(), ec)) {
+        return {}; // never built: the first search builds it
+    }
+    std::string error;
+    std::optional<std::string> former = text::readFile(path(), &error);
+    if (!former) {
+        return buildHeld();
+    }
+    // The former lines belong to the former index stretch by stretch, when every stretch
+    // that makes a line has one and each begins as its stretch says; otherwise the file was
+    // not made from that index, and only a whole build makes it true again.
+    const std::vector<Stretch> before = stretchesOf(formerIndex);
+    std::vector<std::string_view> formerLines;
+    text::forEachLine(*former, [&](std::string_view line) { formerLines.push_back(line); });
+    std::unordered_multimap<std::string_view, std::string_view> reusable;
+    std::size_t next = 0;
+    for (const Stretch &s : before) {
+        if (!s.emits) {
+            continue;
+        }
+        if (next >= formerLines.size() || !formerLines[next].starts_with(s.prefix)) {
+            return buildHeld();
+        }
+        reusable.emplace(s.text, formerLines[next++]);
+    }
+    if (next != formerLines.size()) {
+        return buildHeld();
+    }
+
+    std::string out;
+    out.reserve(former->size() + 4096);
+    LineBuilder builder(m_installDir / files::recipeDocuments, m_problems);
+    for (const Stretch &s : stretchesOf(newIndex)) {
+        if (!s.emits) {
+            continue;
+        }
+        if (auto found = reusable.find(s.text); found != reusable.end()) {
+            out += found->second;
+            reusable.erase(found);
+        } else {
+            std::string current;
+            std::string pendingName;
+            text::forEachLine(s.text, [&](std::string_view line) {
+                const IndexFields fields = firstFields(line);
+                if (fields.f0 == "[recName]") {
+                    pendingName.assign(fields.f1);
+                } else {
+                    builder.feed(fields, current, pendingName);
+                }
+            });
+            out += current;
+        }
+        out += "\r\n";
+    }
+    if (!text::writeFileAtomic(path(), out, &error)) {
         return store::Status::failure(store::Status::Kind::WriteFailed, error);
     }
     adopt(std::move(out));

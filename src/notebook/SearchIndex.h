@@ -31,12 +31,23 @@ public:
     // Reads dados/rdg/search.rdg; false, lines unchanged, when it is missing or unreadable.
     [[nodiscard]] bool load();
     // Builds the index from dados/rdg/index.rdg and every document it names, writes
-    // search.rdg atomically and holds the new lines. A recipe index or document that cannot
-    // be read fails the build: the file is not written and the former lines stay.
+    // search.rdg atomically under the notebook's lock and holds the new lines. A document
+    // that cannot be read leaves its recipe found by name and categories only and is noted
+    // in problems(); a recipe index that cannot be read fails the build: the file is not
+    // written and the former lines stay.
     // `progress`, when given, hears the number of recipes done every 100 recipes, so a
     // window can move a bar through a large notebook.
     using Progress = std::function<void(std::size_t recipesDone)>;
     [[nodiscard]] store::Status build(const Progress &progress = {});
+    // build() for a caller that holds the notebook's lock already.
+    [[nodiscard]] store::Status buildHeld(const Progress &progress = {});
+    // Brings search.rdg from `formerIndex` to `newIndex` (the recipe index's bytes before
+    // and after a change), reading only the documents of recipes that changed; a whole
+    // build when the file was not made from `formerIndex`. Nothing when there is no
+    // search.rdg yet. The caller holds the notebook's lock.
+    [[nodiscard]] store::Status updateHeld(std::string_view formerIndex, std::string_view newIndex);
+    // Why documents could not be read by the last build or update (UTF-8), one per document.
+    const std::vector<std::string> &problems() const { return m_problems; }
     // load(), or build() when there is no index file yet.
     [[nodiscard]] store::Status loadOrBuild(const Progress &progress = {});
     // What the viewer does at start: build() when there is no index file yet; otherwise the
@@ -78,6 +89,7 @@ private:
     std::filesystem::path m_installDir;
     std::string m_content;
     std::vector<Line> m_lines;
+    std::vector<std::string> m_problems;
     bool m_onDiskOnly = false; // prepare() found the file and left its lines there
 };
 

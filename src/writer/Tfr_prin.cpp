@@ -19,6 +19,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QFrame>
@@ -74,6 +76,15 @@ void fillList(QListWidget *list, const std::vector<std::string> &captions, const
     }
 }
 
+// Which file the index is and when it was written: every change replaces it by a rename.
+std::string indexIdentity(const std::filesystem::path &index)
+{
+    const QFileInfo info(platform::toQString(index));
+    return std::to_string(info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1) + ":"
+           + std::to_string(info.size()) + ":"
+           + std::to_string(info.fileTime(QFileDevice::FileMetadataChangeTime).toMSecsSinceEpoch());
+}
+
 } // namespace
 
 Tfr_prin::Tfr_prin(const platform::Services &services, store::TReceitas &recipes,
@@ -86,6 +97,16 @@ Tfr_prin::Tfr_prin(const platform::Services &services, store::TReceitas &recipes
     buildWindow();
     resize(793, 572);
     setWriting(false);
+    const std::filesystem::path settings = m_services.paths.at(notebook::files::settingsDir);
+    std::error_code ec;
+    std::filesystem::create_directories(settings, ec);
+    m_watcher.addPath(platform::toQString(settings));
+    m_refreshSoon.setSingleShot(true);
+    m_refreshSoon.setInterval(100); // one refresh for the burst of events of one change
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_refreshSoon,
+            qOverload<>(&QTimer::start));
+    connect(&m_refreshSoon, &QTimer::timeout, this, &Tfr_prin::notebookChanged);
+    m_indexSeen = indexIdentity(m_recipes.indexPath());
     // Hints stay up long enough to be read: twenty seconds.
     for (QWidget *widget : findChildren<QWidget *>()) {
         widget->setToolTipDuration(20000);
@@ -776,12 +797,13 @@ void Tfr_prin::bt_alterarClick()
         return;
     }
     // A recipe the collection does not hold under this exact name is left alone.
-    const std::optional<int> index = m_save.editIndexOf(m_receitaAtual.getName());
-    if (!index) {
+    const std::optional<notebook::RecipeIdentity> shown =
+        m_save.identityOf(m_receitaAtual.getName());
+    if (!shown) {
         return;
     }
     m_estadoEdicao = "editando";
-    m_indiceReceitaEditada = *index;
+    m_receitaEditada = *shown;
     m_caminhoIlustracaoInicial = path;
     if (path == placeholderPath()) {
         showPicture(richtext::loadPicture(placeholderPath()));
@@ -837,7 +859,7 @@ void Tfr_prin::bt_gravarClick()
     notebook::RecipeDraft draft;
     draft.mode = m_estadoEdicao == "editando" ? notebook::RecipeDraft::Mode::Editing
                                               : notebook::RecipeDraft::Mode::Inserting;
-    draft.editedIndex = m_indiceReceitaEditada;
+    draft.edited = m_receitaEditada;
     draft.name = cp(ed_nome_receita->text());
     draft.categories = m_categories.recipeCategories();
     draft.picture = platform::toPath(m_caminhoIlustracao);
@@ -854,10 +876,18 @@ void Tfr_prin::bt_gravarClick()
         ed_nome_receita->setText(q(outcome.name));
     }
     ed_nome_receitaChange();
+    if (outcome.result == notebook::SaveOutcome::Result::Changed) {
+        // The recipe edited is no longer as it was shown: the draft stays, and a new save
+        // inserts it as a recipe of its own (or is refused when its name is taken).
+        m_estadoEdicao = "inserindo";
+        m_caminhoIlustracaoInicial = placeholderPath();
+        refreshLists();
+    }
     if (outcome.result != notebook::SaveOutcome::Result::Saved) {
         ed_nome_receita->setFocus();
         return;
     }
+    m_indexSeen = indexIdentity(m_recipes.indexPath());
     setStatus(1, outcome.status);
     m_estadoEdicao.clear();
     setWriting(false);
@@ -891,15 +921,26 @@ void Tfr_prin::setPlaceholder()
 
 void Tfr_prin::bt_excluirClick()
 {
-    const notebook::DeleteOutcome outcome = m_save.remove(m_receitaAtual.getName());
+    // The recipe shown, by its name and document: never by its place in the lists, which
+    // another program's change may have moved.
+    notebook::RecipeIdentity shown{std::string(m_receitaAtual.getName()), {}};
+    if (m_receitaAtual.countRichTexts() > 0) {
+        shown.documentName = std::string(store::fieldView(m_receitaAtual.getRichText(0), 2));
+    }
+    const notebook::DeleteOutcome outcome = m_save.remove(shown);
     if (outcome.result == notebook::DeleteOutcome::Result::NotFound && m_recipes.getCount() == 0) {
         bt_alterar->setEnabled(false);
         bt_excluir->setEnabled(false);
         return;
     }
+    if (outcome.result == notebook::DeleteOutcome::Result::NotFound) {
+        refreshLists();
+        return;
+    }
     if (outcome.result != notebook::DeleteOutcome::Result::Deleted) {
         return;
     }
+    m_indexSeen = indexIdentity(m_recipes.indexPath());
     setStatus(1, QStringLiteral("Receita Excluida."));
     if (m_recipes.getCount() > 0) {
         setStatus(0, QStringLiteral("Caderno com %1 receitas.").arg(m_recipes.getCount()));
@@ -924,6 +965,45 @@ void Tfr_prin::bt_excluirClick()
     m_categories.setRecipeCategories({});
     m_categories.setAvailableCategories({});
     showCategoryLists();
+}
+
+void Tfr_prin::notebookChanged()
+{
+    const std::string seen = indexIdentity(m_recipes.indexPath());
+    if (seen == m_indexSeen) {
+        return; // our own change, or only the viewer emptying its message
+    }
+    if (const store::Status loaded = m_recipes.load(); !loaded) {
+        return; // the next change tries again; the lists stay as they are
+    }
+    m_indexSeen = seen;
+    refreshLists();
+}
+
+void Tfr_prin::refreshLists()
+{
+    const QString recipe =
+        lvReceitas->currentItem() ? lvReceitas->currentItem()->text() : QString();
+    {
+        const QSignalBlocker a(lvCategorias);
+        const QSignalBlocker b(lvReceitas);
+        m_listasCarregadas = false;
+        FormShow();
+        fillRecipeList();
+        selectCaption(lvReceitas, recipe);
+    }
+    if (writing()) {
+        return; // the draft stays as the user left it
+    }
+    if (m_recipes.getCount() == 0) {
+        bt_alterar->setEnabled(false);
+        bt_excluir->setEnabled(false);
+        return;
+    }
+    if (lvReceitas->currentItem() == nullptr) {
+        lvReceitas->setCurrentRow(0);
+    }
+    lvReceitasChange();
 }
 
 // --- Categories -------------------------------------------------------------------------

@@ -11,7 +11,9 @@
 #include "store/TReceita.h"
 #include "store/TReceitas.h"
 
+#include <QFileSystemWatcher>
 #include <QMainWindow>
+#include <QTimer>
 
 class QAction;
 class QCheckBox;
@@ -111,6 +113,10 @@ private:
     void fitPage();
     void askToLeave();
     void setPlaceholder();
+    // Another program changed the notebook: read it again and refresh the lists, keeping
+    // the selection and any draft being written.
+    void notebookChanged();
+    void refreshLists();
     QString placeholderPath() const;
     QString pictureDir() const;
 
@@ -124,12 +130,18 @@ private:
     std::string m_estadoEdicao; // "inserindo", "editando" or empty
     QString m_caminhoIlustracao;
     QString m_caminhoIlustracaoInicial;
-    int m_indiceReceitaEditada = -1;
+    notebook::RecipeIdentity m_receitaEditada; // the recipe shown when editing began
     QString m_categoriaAtual;
     bool m_listasCarregadas = false;
     bool m_firstShow = true;
     bool m_asking = false;
     store::TReceita m_receitaAtual;
+    // Every change ends with the reload message in dados/cfg, replaced by a rename: the
+    // folder is watched, as the viewer does. The index's identity tells a change of
+    // another program from the reload message of our own save.
+    QFileSystemWatcher m_watcher;
+    QTimer m_refreshSoon;
+    std::string m_indexSeen;
 
     QPushButton *bt_inserir = nullptr;
     QPushButton *bt_alterar = nullptr;

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 #include <sys/stat.h>
 
@@ -173,7 +175,10 @@ TEST_F(BackupRestoreTest, BackupThenRestoreIntoFreshInstallationGivesIdenticalSt
     ASSERT_EQ(restore.restoreFrom(target), Outcome::Succeeded);
 
     EXPECT_EQ(tree(rdg(fresh)), tree(rdg(home)));
-    EXPECT_EQ(folderNames(fresh / "dados"), (std::vector<std::string>{"cfg", "rdg"}));
+    // Beside the store only the lock the restore took as a change of the notebook.
+    EXPECT_EQ(folderNames(fresh / "dados"),
+              (std::vector<std::string>{"caderno.lock", "cfg", "rdg"}));
+    EXPECT_EQ(readBytes(fresh / "dados/cfg/escritor_msg.var"), "RELOAD ALL\r\n");
     EXPECT_TRUE(restore.restauracaoRealizada());
     EXPECT_EQ(restore.errorCount(), 0);
     EXPECT_EQ(restoreReport.statuses.front(), "aguarde: restauranção em andamento...");
@@ -274,13 +279,33 @@ TEST_F(BackupRestoreTest, MissingDocumentStopsTheBackup)
     EXPECT_TRUE(fs::is_empty(tmp)) << "temporary backup file left behind";
 }
 
+TEST_F(BackupRestoreTest, ASearchIndexNeverBuiltIsLeftOutAndBuiltAtTheFirstSearch)
+{
+    copyFixtureNotebook(home);
+    fs::remove(rdg(home) / "search.rdg");
+    const auto original = tree(rdg(home));
+    BackupRestore backup(servicesFor(home), report);
+    ASSERT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Succeeded);
+    EXPECT_FALSE(fs::exists(rdg(home) / "search.rdg")) << "a backup builds nothing";
+    const std::vector<std::string> entries = entryNames(dir / "b.bkr");
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.front(), "index.rdg");
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "search.rdg"), 0);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+
+    fs::remove_all(rdg(home) / "rtf");
+    BackupRestore restore(servicesFor(home), report);
+    ASSERT_EQ(restore.restoreFrom(q(dir / "b.bkr")), Outcome::Succeeded);
+    EXPECT_EQ(tree(rdg(home)), original);
+}
+
 TEST_F(BackupRestoreTest, MissingIndexStopsTheBackupAtItsFirstEntry)
 {
     fs::create_directories(rdg(home));
     BackupRestore backup(servicesFor(home), report);
     EXPECT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Failed);
     EXPECT_EQ(dialogs.lastMessage(),
-              "Erro Fatal restaurando Backup [!f.addFileToBinaryFile(\"index.rdg\"...]" + tryAgain);
+              "Erro Fatal realizando Backup [!f.addFileToBinaryFile(\"index.rdg\"...]" + tryAgain);
     EXPECT_EQ(report.messages.back(), " [ERRO FATAL] Erro montando arquivo de Backup. Falha na "
                                       "inserção de {index.rdg}");
     EXPECT_EQ(report.statuses.back(),
@@ -430,9 +455,6 @@ TEST_F(BackupRestoreTest, MissingEntriesStopTheRestoreAndKeepTheStore)
         "Erro restaurando Backup [!f.getFileFromBinaryFile(...)]" + tryAgain;
     const Case cases[] = {
         {{}, " [ERRO FATAL] Erro Extraindo {index.rdg}", extractMessage},
-        {{{"index.rdg", recipeLines("A", "a.jpg", "a")}},
-         " [ERRO FATAL] Erro Extraindo {search.rdg}",
-         extractMessage},
         {{{"index.rdg", recipeLines("A", "a.jpg", "a")}, {"search.rdg", ""}, {"a.jpg", "A"}},
          " [ERRo FATAL] Erro Extraindo {a.rtf}",
          "Erro restaurando Backup [!f.getFileFromBinaryFile(...rtf)]" + tryAgain},

@@ -51,6 +51,9 @@ Snapshot snapshot(const fs::path &root)
 {
     Snapshot entries;
     for (const auto &item : fs::recursive_directory_iterator(root)) {
+        if (item.path().filename() == "caderno.lock") {
+            continue; // the change lock holds no data
+        }
         const std::string name = fs::relative(item.path(), root).string();
         entries[name] = item.is_directory() ? std::string("<pasta>") : readBytes(item.path());
     }
@@ -198,7 +201,7 @@ TEST_F(FullDisk, WriterSaveEditAndDeleteChangeNothingUntilTheyFit)
          [&](notebook::RecipeSave &save) {
              notebook::RecipeDraft d;
              d.mode = notebook::RecipeDraft::Mode::Editing;
-             d.editedIndex = 5;
+             d.edited = *save.identityOf("Receita 5");
              d.name = "Receita 5";
              d.categories = {"Bolos", "Doces"};
              d.picture = d.initialPicture = dir / "disk/home/dados/rdg/img/img_5.jpg";
@@ -208,7 +211,7 @@ TEST_F(FullDisk, WriterSaveEditAndDeleteChangeNothingUntilTheyFit)
          }},
         {"delete", 39, *disk / "home/dados/rdg/img/semilustracao.jpg",
          [&](notebook::RecipeSave &save) {
-             return save.remove("Receita 10", notebook::RecipeSave::Confirm::Yes).result
+             return save.remove({"Receita 10", {}}, notebook::RecipeSave::Confirm::Yes).result
                     == notebook::DeleteOutcome::Result::Deleted;
          }},
     };

@@ -33,11 +33,17 @@ std::string cp(std::string_view utf8)
     return text::utf8ToCp1252(utf8);
 }
 
+// A recipe named as pnlm names it: by its name alone.
+notebook::RecipeIdentity byName(std::string_view cp1252Name)
+{
+    return {std::string(cp1252Name), {}};
+}
+
 std::map<std::string, std::string> tree(const fs::path &root)
 {
     std::map<std::string, std::string> files;
     for (const auto &item : fs::recursive_directory_iterator(root)) {
-        if (item.is_regular_file()) {
+        if (item.is_regular_file() && item.path().filename() != "caderno.lock") {
             files[fs::relative(item.path(), root).string()] = readBytes(item.path());
         }
     }
@@ -139,11 +145,12 @@ TEST(RecipeSave, InsertTitlesTheNameSortsCategoriesAndWritesEveryFileInOrder)
 TEST(RecipeSave, EditingMovesTheRecipeToTheEndAndKeepsItsPicture)
 {
     Notebook nb(threeRecipes);
-    const std::optional<int> n = nb.save.editIndexOf(cp("Bolo de Fubá"));
-    ASSERT_EQ(n, 0);
+    const std::optional<notebook::RecipeIdentity> shown = nb.save.identityOf(cp("Bolo de Fubá"));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->documentName, "bolo");
     RecipeDraft d;
     d.mode = RecipeDraft::Mode::Editing;
-    d.editedIndex = *n;
+    d.edited = *shown;
     d.name = cp("Bolo de Fubá");
     d.categories = {"Bolos", "Doces"};
     d.picture = d.initialPicture = nb.img / "bolo.jpg";
@@ -202,6 +209,90 @@ TEST(RecipeSave, ANewPictureIsCopiedUnderTheNextFreeNumberWithItsOwnExtension)
               std::string::npos);
 }
 
+TEST(RecipeSave, AUsersOwnPictureNamedLikeThePlaceholderGetsANameOfItsOwn)
+{
+    Notebook nb("");
+    testsupport::TempDir elsewhere;
+    writePicture(elsewhere / "semilustracao.jpg", 40, 30);
+    RecipeDraft d = nb.insert("Pudim", {"Doces"});
+    d.picture = elsewhere / "semilustracao.jpg";
+    ASSERT_EQ(nb.run(d).result, SaveOutcome::Result::Saved);
+    EXPECT_EQ(readBytes(nb.img / "img_pudim1.jpg"), readBytes(elsewhere / "semilustracao.jpg"));
+    EXPECT_NE(nb.index().find("[OBJ];[IMAGE];img_pudim1.jpg;"), std::string::npos);
+    EXPECT_NE(readBytes(nb.img / "semilustracao.jpg"), readBytes(elsewhere / "semilustracao.jpg"));
+}
+
+// What another program does to the notebook between the window showing a recipe and the
+// user acting on it.
+TEST(RecipeSave, ActsOnTheRecipeShownAfterAnotherProgramsChangeOrRefuses)
+{
+    const std::string index = cp("[recName];Açorda Alentejana;\r\n[catName];Sopas;\r\n"
+                                 "[OBJ];[IMAGE];semilustracao.jpg;0;0;real;real;\r\n"
+                                 "[OBJ];[RICHTEXT];acorda;0;100;pagewidth;textheight;\r\n"
+                                 "[recName];Arroz Doce;\r\n[catName];Doces;\r\n"
+                                 "[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
+                                 "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
+                                 "[recName];Bacalhau à Gomes de Sá;\r\n[catName];Peixes;\r\n"
+                                 "[OBJ];[IMAGE];caldo.jpg;2;10;90;120;\r\n"
+                                 "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n");
+    const std::string arroz = "Arroz Doce";
+    const std::string bacalhau = cp("Bacalhau à Gomes de Sá");
+    // Another program, with a collection and a save of its own.
+    auto otherDeletes = [](Notebook &nb, const std::string &name) {
+        store::TReceitas theirs{nb.dir.path(), nb.ts.messages};
+        ASSERT_TRUE(theirs.load());
+        RecipeSave other{nb.ts.services(), theirs};
+        ASSERT_EQ(other.remove(byName(name), RecipeSave::Confirm::Yes).result,
+                  DeleteOutcome::Result::Deleted);
+    };
+    auto edit = [](Notebook &nb, const notebook::RecipeIdentity &shown) {
+        RecipeDraft d = nb.insert(text::cp1252ToUtf8(shown.name), {"Doces"});
+        d.mode = RecipeDraft::Mode::Editing;
+        d.edited = shown;
+        d.picture = d.initialPicture = nb.img / "bolo.jpg";
+        return nb.run(d);
+    };
+
+    { // Delete: the recipe shown goes, with its own files, and nothing else.
+        Notebook nb(index);
+        writeBytes(nb.rtf / "acorda.rtf", "{\\rtf1 acorda}");
+        const auto shown = *nb.save.identityOf(arroz);
+        otherDeletes(nb, cp("Açorda Alentejana"));
+        nb.ts.dialogs.answerNext(platform::Dialogs::Answer::Yes);
+        ASSERT_EQ(nb.save.remove(shown).result, DeleteOutcome::Result::Deleted);
+        EXPECT_FALSE(nb.recipes.existsName(arroz));
+        EXPECT_TRUE(nb.recipes.existsName(bacalhau));
+        EXPECT_FALSE(fs::exists(nb.rtf / "bolo.rtf"));
+        EXPECT_FALSE(fs::exists(nb.img / "bolo.jpg"));
+        EXPECT_TRUE(fs::exists(nb.rtf / "caldo.rtf"));
+        EXPECT_TRUE(fs::exists(nb.img / "caldo.jpg"));
+    }
+    { // Edit saved unchanged: the recipe shown moves to the end, once; Bacalhau stays.
+        Notebook nb(index);
+        writeBytes(nb.rtf / "acorda.rtf", "{\\rtf1 acorda}");
+        const auto shown = *nb.save.identityOf(arroz);
+        otherDeletes(nb, cp("Açorda Alentejana"));
+        ASSERT_EQ(edit(nb, shown).result, SaveOutcome::Result::Saved);
+        EXPECT_EQ(nb.recipes.getCount(), 2u);
+        EXPECT_EQ(nb.recipes.indexOfName(bacalhau), 0);
+        EXPECT_EQ(nb.recipes.indexOfName(arroz), 1);
+    }
+    { // Changed or gone meanwhile: said, and nothing touched.
+        Notebook nb(index);
+        const auto shown = *nb.save.identityOf(arroz);
+        ASSERT_EQ(edit(nb, shown).result, SaveOutcome::Result::Saved); // "another program"
+        const auto before = tree(nb.dir.path());
+        nb.ts.dialogs.answerNext(platform::Dialogs::Answer::Yes);
+        EXPECT_EQ(nb.save.remove(shown).result, DeleteOutcome::Result::NotFound);
+        EXPECT_TRUE(nb.ts.dialogs.lastMessage().contains(
+            QStringLiteral("foi alterada ou excluída por outro programa")));
+        EXPECT_EQ(edit(nb, shown).result, SaveOutcome::Result::Changed);
+        EXPECT_EQ(tree(nb.dir.path()), before);
+        otherDeletes(nb, arroz);
+        EXPECT_EQ(edit(nb, *nb.save.identityOf(bacalhau)).result, SaveOutcome::Result::Saved);
+    }
+}
+
 struct RefusalCase
 {
     const char *name;
@@ -245,7 +336,7 @@ TEST(RecipeSave, AnEditMayKeepItsOwnNameButNotTakeAnothers)
     Notebook nb(threeRecipes);
     RecipeDraft d = nb.insert("bolo de fubá", {"Bolos"});
     d.mode = RecipeDraft::Mode::Editing;
-    d.editedIndex = 2; // Caldo Verde renamed to an existing name
+    d.edited = *nb.save.identityOf("Caldo Verde"); // renamed to an existing name
     EXPECT_EQ(nb.run(d).result, SaveOutcome::Result::Refused);
     d.name = cp("caldo verde");
     EXPECT_EQ(nb.run(d).result, SaveOutcome::Result::Saved);
@@ -297,14 +388,14 @@ TEST(RecipeSave, DeleteAsksThenRemovesBlockFilesAndTellsTheViewer)
     Notebook nb(threeRecipes);
     const auto before = tree(nb.dir.path());
     nb.ts.dialogs.answerNext(platform::Dialogs::Answer::No);
-    EXPECT_EQ(nb.save.remove(cp("Bolo de Fubá")).result, DeleteOutcome::Result::Cancelled);
+    EXPECT_EQ(nb.save.remove(byName(cp("Bolo de Fubá"))).result, DeleteOutcome::Result::Cancelled);
     EXPECT_EQ(tree(nb.dir.path()), before);
     ASSERT_EQ(nb.ts.dialogs.prompts().size(), 1u);
     EXPECT_EQ(nb.ts.dialogs.prompts()[0].text,
               QStringLiteral("Deseja excluir a receita [Bolo de Fubá] ?"));
 
     nb.ts.dialogs.answerNext(platform::Dialogs::Answer::Yes);
-    const DeleteOutcome gone = nb.save.remove(cp("Bolo de Fubá"));
+    const DeleteOutcome gone = nb.save.remove(byName(cp("Bolo de Fubá")));
     EXPECT_EQ(gone.result, DeleteOutcome::Result::Deleted);
     EXPECT_EQ(gone.recipeCount, 2);
     EXPECT_FALSE(fs::exists(nb.img / "bolo.jpg"));
@@ -313,17 +404,17 @@ TEST(RecipeSave, DeleteAsksThenRemovesBlockFilesAndTellsTheViewer)
     EXPECT_EQ(readBytes(nb.dir / "dados/cfg/escritor_msg.var"), "RELOAD ALL\r\n");
 
     // The placeholder stays whoever named it; the last recipe leaves an empty index.
-    EXPECT_EQ(nb.save.remove(cp("Pão de Queijo"), RecipeSave::Confirm::Yes).result,
+    EXPECT_EQ(nb.save.remove(byName(cp("Pão de Queijo")), RecipeSave::Confirm::Yes).result,
               DeleteOutcome::Result::Deleted);
     EXPECT_TRUE(fs::exists(nb.img / "semilustracao.jpg"));
-    const DeleteOutcome last = nb.save.remove("Caldo Verde", RecipeSave::Confirm::Yes);
+    const DeleteOutcome last = nb.save.remove(byName("Caldo Verde"), RecipeSave::Confirm::Yes);
     EXPECT_EQ(last.recipeCount, 0);
     EXPECT_EQ(nb.index(), "");
     EXPECT_EQ(tree(nb.rtf).size(), 0u);
     EXPECT_EQ(tree(nb.img).size(), 1u);
 
     // An empty notebook has nothing to delete.
-    EXPECT_EQ(nb.save.remove("Caldo Verde", RecipeSave::Confirm::Yes).result,
+    EXPECT_EQ(nb.save.remove(byName("Caldo Verde"), RecipeSave::Confirm::Yes).result,
               DeleteOutcome::Result::NotFound);
     EXPECT_EQ(nb.ts.dialogs.lastMessage(), QStringLiteral("Não existem receitas no caderno"));
 }
@@ -337,15 +428,17 @@ TEST(RecipeSave, ANameTheIndexHoldsWithBlanksIsNeitherEditedNorDeletedByMistake)
                    "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n"));
     const auto before = tree(nb.dir.path());
     // The window trims what it shows: "Sopa" is not what the index holds.
-    EXPECT_EQ(nb.save.editIndexOf("Sopa"), std::nullopt);
-    EXPECT_EQ(nb.save.remove("Sopa", RecipeSave::Confirm::Yes).result,
+    EXPECT_EQ(nb.save.identityOf("Sopa"), std::nullopt);
+    EXPECT_EQ(nb.save.remove(byName("Sopa"), RecipeSave::Confirm::Yes).result,
               DeleteOutcome::Result::NotFound);
     EXPECT_EQ(tree(nb.dir.path()), before);
-    EXPECT_EQ(nb.ts.messages.shown.size(), 2u);
+    EXPECT_EQ(nb.ts.messages.shown.size(), 1u);
+    EXPECT_EQ(nb.ts.dialogs.lastMessage(),
+              QStringLiteral("A receita [Sopa] não foi encontrada no caderno. Nada foi excluído."));
 
     // Deleted by its exact name, it takes only files inside the notebook with it.
     writeBytes(nb.dir / "fora.jpg", "x");
-    EXPECT_EQ(nb.save.remove(" Sopa ", RecipeSave::Confirm::Yes).result,
+    EXPECT_EQ(nb.save.remove(byName(" Sopa "), RecipeSave::Confirm::Yes).result,
               DeleteOutcome::Result::Deleted);
     EXPECT_TRUE(fs::exists(nb.dir / "fora.jpg"));
     EXPECT_TRUE(fs::exists(nb.img / "bolo.jpg"));

@@ -155,22 +155,27 @@ TEST(SearchIndex, CharactersOutsideWindows1252FoldToOneQuestionMarkEach)
     EXPECT_EQ(readBytes(dir / "dados/rdg/search.rdg"), "R;C;c;r;a?b\x80?c??d;\r\n");
 }
 
-TEST(SearchIndex, AMissingDocumentFailsTheBuildAndKeepsTheFormerIndex)
+TEST(SearchIndex, AMissingDocumentLeavesItsRecipeFoundByNameAndCategories)
 {
     Notebook notebook;
     notebook::SearchIndex index(notebook.dir.path());
     ASSERT_TRUE(index.build());
     const std::string before = readBytes(notebook.searchFile());
     std::filesystem::remove(notebook.dir / "dados/rdg/rtf/caldo.rtf");
-    const store::Status status = index.build();
-    ASSERT_FALSE(status);
-    EXPECT_NE(status.detail().find("caldo.rtf"), std::string::npos) << status.detail();
-    EXPECT_EQ(readBytes(notebook.searchFile()), before);
-    EXPECT_EQ(index.search("couve").size(), 1u);
+    ASSERT_TRUE(index.build());
+    ASSERT_EQ(index.problems().size(), 1u);
+    EXPECT_NE(index.problems()[0].find("caldo.rtf"), std::string::npos) << index.problems()[0];
+    EXPECT_EQ(index.search("couve").size(), 0u);
+    ASSERT_EQ(index.search("caldo").size(), 1u);
+    EXPECT_EQ(index.search("sopas").size(), 2u);
+    EXPECT_EQ(index.lineCount(), 3u);
 
+    // Without a recipe index nothing is built, and the file stays.
+    const std::string partial = readBytes(notebook.searchFile());
     std::filesystem::remove(notebook.dir / "dados/rdg/index.rdg");
     EXPECT_FALSE(index.build());
-    EXPECT_EQ(readBytes(notebook.searchFile()), before);
+    EXPECT_EQ(readBytes(notebook.searchFile()), partial);
+    EXPECT_NE(partial, before);
 }
 
 TEST(SearchIndex, OddFilesLoadAndSearchWithoutHarm)
@@ -242,13 +247,13 @@ TEST(SearchIndex, PrepareReadsThePresentIndexOnlyWhenASearchNeedsIt)
     notebook::SearchIndex reloaded(notebook.dir.path());
     writeBytes(notebook.searchFile(), kept);
     ASSERT_TRUE(reloaded.prepare());
-    std::filesystem::rename(notebook.dir / "dados/rdg/rtf/caldo.rtf",
-                            notebook.dir / "dados/rdg/rtf/caldo.bak");
+    std::filesystem::rename(notebook.dir / "dados/rdg/index.rdg",
+                            notebook.dir / "dados/rdg/index.bak");
     EXPECT_FALSE(reloaded.build());
     ASSERT_TRUE(reloaded.ready());
     EXPECT_EQ(reloaded.search("outra").size(), 1u);
-    std::filesystem::rename(notebook.dir / "dados/rdg/rtf/caldo.bak",
-                            notebook.dir / "dados/rdg/rtf/caldo.rtf");
+    std::filesystem::rename(notebook.dir / "dados/rdg/index.bak",
+                            notebook.dir / "dados/rdg/index.rdg");
     ASSERT_TRUE(reloaded.build());
     EXPECT_EQ(reloaded.lineCount(), 3u);
     EXPECT_EQ(reloaded.search("outra").size(), 0u);

@@ -166,7 +166,8 @@ TEST(PnlmRecipes, DeleteRemovesTheRecipeOrSaysThereIsNone)
 
     const auto missing = nb.pnlm({"delete", "pudim"});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_NE(missing.err.find("Impossível obter receita"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("[pudim] não foi encontrada"), std::string::npos) << missing.err;
+    EXPECT_EQ(missing.err.find("EXCLUÍDA"), std::string::npos) << missing.err;
     EXPECT_FALSE(fs::exists(nb.dir / "dados/cfg/escritor_msg.var"));
 
     const auto deleted = nb.pnlm({"delete", "Pudim"});
@@ -180,6 +181,33 @@ TEST(PnlmRecipes, DeleteRemovesTheRecipeOrSaysThereIsNone)
 
     EXPECT_EQ(nb.pnlm({"delete"}).exitCode, 2);
     EXPECT_EQ(nb.pnlm({"delete", "Pudim"}).exitCode, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PnlmRecipes, CheckListsOrphansAndRepairRemovesThemSayingWhich)
+{
+    Notebook nb;
+    ASSERT_EQ(
+        nb.pnlm({"add", "Pudim", "--category", "Doces", "--text", nb.file("receita.txt")}).exitCode,
+        0);
+    writeBytes(nb.dir / "dados/rdg/rtf/rt_velho1.rtf", "left by an edit");
+    const auto listed = nb.pnlm({"check"});
+    EXPECT_NE(listed.out.find("órfão: dados/rdg/rtf/rt_velho1.rtf"), std::string::npos)
+        << listed.out;
+    EXPECT_EQ(listed.out.find("rt_pudim1"), std::string::npos) << listed.out;
+    EXPECT_TRUE(fs::exists(nb.dir / "dados/rdg/rtf/rt_velho1.rtf"));
+
+    const auto repaired = nb.pnlm({"check", "--repair"});
+    EXPECT_NE(repaired.out.find("removendo órfão: dados/rdg/rtf/rt_velho1.rtf\n"),
+              std::string::npos)
+        << repaired.out;
+    EXPECT_FALSE(fs::exists(nb.dir / "dados/rdg/rtf/rt_velho1.rtf"));
+    EXPECT_TRUE(fs::exists(nb.dir / "dados/rdg/rtf/rt_pudim1.rtf"));
+    EXPECT_TRUE(fs::exists(nb.dir / "dados/rdg/img/semilustracao.jpg"));
+    EXPECT_EQ(nb.pnlm({"check", "--fix"}).exitCode, 2);
 }
 
 } // namespace

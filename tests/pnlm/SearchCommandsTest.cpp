@@ -38,11 +38,14 @@ TEST(PnlmSearch, ReindexWritesTheIndexAndSearchPrintsHitsAndStatus)
     EXPECT_EQ(runProgram("pnlm", {"--data", data, "search", " "}).out, "Nada Encontrado.\n");
     EXPECT_EQ(runProgram("pnlm", {"--data", data, "search"}).exitCode, 2);
 
+    // A document gone: its recipe is still found by its name, and the loss is reported.
     std::filesystem::remove(dir / "dados/rdg/rtf/pao.rtf");
-    auto failed = runProgram("pnlm", {"--data", data, "reindex"});
-    EXPECT_EQ(failed.exitCode, 1);
-    EXPECT_NE(failed.err.find("pao.rtf"), std::string::npos) << failed.err;
-    EXPECT_EQ(testsupport::readBytes(dir / "dados/rdg/search.rdg"), built);
+    auto partial = runProgram("pnlm", {"--data", data, "reindex"});
+    EXPECT_EQ(partial.exitCode, 0) << partial.err;
+    EXPECT_NE(partial.err.find("pao.rtf"), std::string::npos) << partial.err;
+    EXPECT_EQ(runProgram("pnlm", {"--data", data, "search", "pão de"}).out,
+              "Doces\tPão de Ló\nApenas um receita encontrada.\n");
+    EXPECT_EQ(runProgram("pnlm", {"--data", data, "search", "ovos"}).out, "Nada Encontrado.\n");
 }
 
 } // namespace

@@ -216,10 +216,9 @@ TEST(Tfr_caderno_aberto, BadPicturesAndDocumentsShowWhatTheyCan)
     writeBytes(v.dir / "dados/rdg/img/texto.jpg", "isto não é uma figura");
     writeBytes(v.dir / "dados/rdg/rtf/cortada.rtf", "{\\rtf1{\\fonttbl{\\f0 Ari");
     const std::string index = readBytes(v.dir / "dados/rdg/index.rdg");
-    // The search index could not be built without the document; the start said so.
-    ASSERT_EQ(v.ts.dialogs.messages().size(), 1);
-    EXPECT_TRUE(v.ts.dialogs.messages()[0].contains("nada.rtf"));
-    v.ts.dialogs.clear();
+    // The search index is built from what can be read: the start shows nothing.
+    EXPECT_TRUE(v.ts.dialogs.messages().isEmpty()) << v.ts.dialogs.lastMessage().toStdString();
+    EXPECT_NE(readBytes(v.dir / "dados/rdg/search.rdg").find("Sumida;Erros;"), std::string::npos);
 
     v.command(codes::pageRight);
     v.command(codes::pageRight); // recipes 0 and 1 ("Falsa")

@@ -626,3 +626,53 @@ TEST(Writer, APictureChosenInTheEditorIsCopiedBySave)
 }
 
 } // namespace
+
+namespace {
+
+// Another program's change to the notebook the window shows.
+void otherProgramDeletes(const fs::path &install, testsupport::TestServices &ts,
+                         const std::string &name)
+{
+    store::TReceitas theirs{install, ts.messages};
+    ASSERT_TRUE(theirs.load());
+    notebook::RecipeSave save{ts.services(), theirs};
+    ASSERT_EQ(save.remove({name, {}}, notebook::RecipeSave::Confirm::Yes).result,
+              notebook::DeleteOutcome::Result::Deleted);
+}
+
+} // namespace
+
+TEST(Writer, AnotherProgramsChangeRefreshesTheListsKeepingTheDraftAndIsNeverUndone)
+{
+    Writer w(notebookIndex);
+    auto *recipes = w.child<QListWidget>("lvReceitas");
+    recipes->setCurrentRow(1); // Bolo de Fubá
+    otherProgramDeletes(w.dir.path(), w.ts, "Caldo Verde");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.captions("lvReceitas").size() == 2; }, 5000));
+    EXPECT_EQ(w.captions("lvReceitas"), (QStringList{"Arroz Doce", "Bolo de Fubá"}));
+    EXPECT_EQ(recipes->currentItem()->text(), QStringLiteral("Bolo de Fubá"));
+    EXPECT_EQ(w.window.statusText(0), QStringLiteral("Caderno com 2 receitas."));
+
+    // A draft being written stays as the user left it.
+    w.click("bt_inserir");
+    w.type("ed_nome_receita", QStringLiteral("Quindim"));
+    otherProgramDeletes(w.dir.path(), w.ts, "Arroz Doce");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.captions("lvReceitas").size() == 1; }, 5000));
+    EXPECT_TRUE(w.window.writing());
+    EXPECT_EQ(w.child<QLineEdit>("ed_nome_receita")->text(), QStringLiteral("Quindim"));
+    w.click("bt_cancelar");
+
+    // Shown, then deleted elsewhere before the lists could follow: the delete says so and
+    // touches nothing.
+    recipes->setCurrentRow(0);
+    ASSERT_EQ(recipes->currentItem()->text(), QStringLiteral("Bolo de Fubá"));
+    w.click("bt_alterar");
+    otherProgramDeletes(w.dir.path(), w.ts, cp("Bolo de Fubá"));
+    const std::string index = w.index();
+    w.click("bt_gravar");
+    EXPECT_TRUE(w.ts.dialogs.lastMessage().contains(
+        QStringLiteral("foi alterada ou excluída por outro programa")));
+    EXPECT_EQ(w.index(), index);
+    EXPECT_TRUE(w.window.writing()) << "the draft is kept";
+    EXPECT_TRUE(w.captions("lvReceitas").isEmpty());
+}

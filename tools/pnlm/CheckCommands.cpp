@@ -1,5 +1,7 @@
 #include "CheckCommands.h"
 
+#include "notebook/OrphanFiles.h"
+
 #include "text/Cp1252.h"
 #include "text/Files.h"
 #include "text/Lines.h"
@@ -151,8 +153,46 @@ private:
 
 } // namespace
 
+namespace {
+
+// Documents and pictures no recipe names: listed, and with --repair removed, each said
+// before it goes.
+int reportOrphans(const Context &context, bool repair)
+{
+    const notebook::OrphanFiles orphans(context.installDir);
+    std::vector<fs::path> found;
+    if (!repair) {
+        if (orphans.find(found).ok()) { // an unreadable index is reported as missing
+            for (const fs::path &orphan : found) {
+                std::printf("órfão: %s (nenhuma receita o usa)\n",
+                            text::cp1252ToUtf8(text::cp1252Name(orphan)).c_str());
+            }
+            if (!found.empty()) {
+                std::printf("%zu arquivo(s) órfão(s); \"pnlm check --repair\" os remove\n",
+                            found.size());
+            }
+        }
+        return 0;
+    }
+    const store::Status status = orphans.remove(found, [](const fs::path &orphan) {
+        std::printf("removendo órfão: %s\n", text::cp1252ToUtf8(text::cp1252Name(orphan)).c_str());
+        std::fflush(stdout);
+    });
+    if (!status) {
+        return fail(status.detail());
+    }
+    std::printf("%zu arquivo(s) órfão(s) removido(s)\n", found.size());
+    return 0;
+}
+
+} // namespace
+
 int checkInstallation(const Context &context)
 {
+    const bool repair = context.args.size() == 1 && context.args[0] == "--repair";
+    if (!context.args.empty() && !repair) {
+        return fail("uso: pnlm check [--repair]", 2);
+    }
     Checker checker(context.installDir);
     for (const char *folder :
          {"dados/rdg/rtf", "dados/rdg/img", "dados/recursos/rtf", "dados/recursos/html",
@@ -176,6 +216,9 @@ int checkInstallation(const Context &context)
         out += "falta: " + missing.path + " (" + missing.reason + ")\n";
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
+    if (const int orphans = reportOrphans(context, repair); orphans != 0) {
+        return orphans;
+    }
     if (!checker.missing().empty()) {
         std::fprintf(stdout, "%zu arquivo(s) faltando\n", checker.missing().size());
         return 1;

@@ -167,8 +167,10 @@ int deleteRecipe(const Context &context)
         return 1;
     }
     notebook::RecipeSave save(context.services, recipes);
+    // By name alone: whatever recipe of that name the notebook holds when the lock is taken.
     const notebook::DeleteOutcome outcome =
-        save.remove(text::utf8ToCp1252(context.args[0]), notebook::RecipeSave::Confirm::Yes);
+        save.remove(notebook::RecipeIdentity{text::utf8ToCp1252(context.args[0]), {}},
+                    notebook::RecipeSave::Confirm::Yes);
     if (outcome.result != notebook::DeleteOutcome::Result::Deleted) {
         return 1;
     }

@@ -8,6 +8,18 @@
 
 namespace pnlm {
 
+namespace {
+
+// Documents the index could not read: their recipes are found by name and categories only.
+void reportProblems(const notebook::SearchIndex &index)
+{
+    for (const std::string &problem : index.problems()) {
+        std::fprintf(stderr, "pnlm: aviso: texto não indexado: %s\n", problem.c_str());
+    }
+}
+
+} // namespace
+
 int reindexNotebook(const Context &context)
 {
     if (!context.args.empty()) {
@@ -18,6 +30,7 @@ int reindexNotebook(const Context &context)
     if (!status) {
         return fail(status.detail());
     }
+    reportProblems(index);
     std::printf("%zu receitas indexadas em %s\n", index.lineCount(), index.path().c_str());
     return 0;
 }
@@ -32,6 +45,7 @@ int searchNotebook(const Context &context)
     if (!status) {
         return fail(status.detail());
     }
+    reportProblems(index);
     const auto hits = index.search(text::utf8ToCp1252(context.args[0]));
     std::string out;
     for (const notebook::SearchHit &hit : hits) {

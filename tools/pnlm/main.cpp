@@ -11,6 +11,7 @@
 #include "SearchCommands.h"
 #include "StoreCommands.h"
 
+#include "notebook/NotebookLock.h"
 #include "platform/InstallPaths.h"
 #include "platform/Services.h"
 #include "store/Messages.h"
@@ -41,7 +42,10 @@ const Command commands[] = {
     {"list", "", "uma linha por receita: número, nome e categorias", listRecipes},
     {"categories", "", "as categorias do caderno, na ordem do índice", listCategories},
     {"count", "", "o número de receitas", countRecipes},
-    {"check", "", "arquivos que faltam na instalação (saída 1 se faltar algum)", checkInstallation},
+    {"check", "[--repair]",
+     "arquivos que faltam na instalação (saída 1 se faltar algum) e arquivos órfãos; "
+     "--repair remove os órfãos",
+     checkInstallation},
     {"rtf2txt", "ARQUIVO", "o texto simples de um documento RTF", rtfToText},
     {"rtf2html", "ARQUIVO", "a conversão em HTML de um documento RTF", rtfToHtml},
     {"rtf2rtf", "ENTRADA SAIDA", "lê um documento RTF e grava-o de novo", rtfToRtf},
@@ -111,6 +115,11 @@ int main(int argc, char **argv)
 {
     using namespace pnlm;
     qInstallMessageHandler(quietQtNotes);
+    // Benchmark hook, off unless set: the same commands without the notebook's lock, as the
+    // baseline of the lock's cost. Never for real notebooks: changes at once may then be lost.
+    if (!qEnvironmentVariableIsEmpty("PANELUME_BENCH_WITHOUT_LOCK")) {
+        notebook::NotebookLock::grantWithoutLockingForBenchmark();
+    }
 
     std::filesystem::path installDir = platform::InstallPaths::ofRunningProgram().installDir();
     int i = 1;

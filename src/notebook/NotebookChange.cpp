@@ -1,0 +1,205 @@
+#include "notebook/NotebookChange.h"
+
+#include "notebook/NotebookFiles.h"
+#include "notebook/SearchIndex.h"
+#include "store/TStringTokenizer.h"
+#include "text/Lines.h"
+
+namespace fs = std::filesystem;
+
+namespace notebook {
+
+namespace {
+
+bool startsBlock(std::string_view line)
+{
+    return store::fieldView(line, 0) == "[recName]";
+}
+
+bool isRichTextLine(std::string_view line)
+{
+    return store::fieldView(line, 0) == "[OBJ]" && store::fieldView(line, 1) == "[RICHTEXT]";
+}
+
+} // namespace
+
+NotebookChange::NotebookChange(fs::path installDir)
+    : m_installDir(std::move(installDir)), m_lock(m_installDir)
+{
+}
+
+NotebookChange::~NotebookChange()
+{
+    abandon();
+}
+
+store::Status NotebookChange::begin(std::chrono::milliseconds wait)
+{
+    abandon();
+    if (store::Status locked = m_lock.acquire(NotebookLock::Kind::Exclusive, wait); !locked) {
+        return locked;
+    }
+    // A notebook without an index yet is an empty one; any other failure to read it stops
+    // the change.
+    const fs::path index = m_installDir / files::recipeIndex;
+    std::error_code ec;
+    const bool absent = fs::symlink_status(index, ec).type() == fs::file_type::not_found;
+    std::string error;
+    std::optional<std::string> content =
+        absent ? std::optional<std::string>(std::string()) : text::readFile(index, &error);
+    if (!content) {
+        m_lock.release();
+        return store::Status::failure(store::Status::Kind::ReadFailed, error);
+    }
+    m_former = std::move(*content);
+    m_lines = text::splitLines(m_former);
+    m_begun = true;
+    return {};
+}
+
+std::optional<int> NotebookChange::findRecipe(const std::vector<std::string> &lines,
+                                              std::string_view name, std::string_view document)
+{
+    int n = -1;
+    std::optional<int> candidate;
+    bool documentSeen = false;
+    for (const std::string &line : lines) {
+        if (startsBlock(line)) {
+            if (candidate && (document.empty() || documentSeen)) {
+                return candidate;
+            }
+            ++n;
+            candidate.reset();
+            documentSeen = false;
+            if (store::fieldView(line, 1) == name) {
+                candidate = n;
+            }
+        } else if (candidate && !documentSeen && isRichTextLine(line)) {
+            documentSeen = true;
+            if (!document.empty() && store::fieldView(line, 2) != document) {
+                candidate.reset(); // the same name, but not the recipe that was shown
+            }
+        }
+    }
+    if (candidate && (document.empty() || documentSeen)) {
+        return candidate;
+    }
+    return std::nullopt;
+}
+
+std::string NotebookChange::documentOf(const std::vector<std::string> &lines, int n)
+{
+    int block = -1;
+    for (const std::string &line : lines) {
+        if (startsBlock(line)) {
+            if (++block > n) {
+                break;
+            }
+        } else if (block == n && isRichTextLine(line)) {
+            return std::string(store::fieldView(line, 2));
+        }
+    }
+    return {};
+}
+
+int NotebookChange::recipeCount(const std::vector<std::string> &lines)
+{
+    int count = 0;
+    for (const std::string &line : lines) {
+        count += startsBlock(line) ? 1 : 0;
+    }
+    return count;
+}
+
+store::Status NotebookChange::addFile(const fs::path &dir, std::string_view prefix,
+                                      std::string_view suffix, std::string_view bytes,
+                                      std::string &chosen)
+{
+    // Under the lock no program of ours adds a file meanwhile, so a name free now stays
+    // free until it is written.
+    for (int n = 1;; ++n) {
+        std::string name = std::string(prefix) + std::to_string(n) + std::string(suffix);
+        if (text::existsIn(dir, name)) {
+            continue;
+        }
+        const fs::path path = dir / text::diskName(name);
+        std::string error;
+        if (!text::writeFileAtomic(path, bytes, &error, m_commitCheck)) {
+            return store::Status::failure(store::Status::Kind::WriteFailed, error);
+        }
+        m_added.push_back(path);
+        chosen = std::move(name);
+        return {};
+    }
+}
+
+void NotebookChange::removeAfterPublish(const fs::path &path)
+{
+    m_toRemove.push_back(path);
+}
+
+store::Status NotebookChange::commit()
+{
+    if (!m_begun) {
+        return store::Status::failure(store::Status::Kind::WriteFailed,
+                                      "A alteração do caderno não foi iniciada.");
+    }
+    m_reloadError.clear();
+    m_searchProblems.clear();
+    if (!m_replacedWhole) {
+        const std::string content = text::joinLinesCrLf(m_lines);
+        if (content != m_former) {
+            std::string error;
+            if (!text::writeFileAtomic(m_installDir / files::recipeIndex, content, &error,
+                                       m_commitCheck)) {
+                abandon();
+                return store::Status::failure(store::Status::Kind::WriteFailed, error);
+            }
+            m_added.clear(); // named by the published index now
+            for (const fs::path &path : m_toRemove) {
+                std::error_code ec;
+                fs::remove(path, ec);
+            }
+            SearchIndex search(m_installDir);
+            if (store::Status updated = search.updateHeld(m_former, content); !updated) {
+                // A search index that no longer matches the recipes would mislead every
+                // search: without it, the next search builds it first.
+                std::error_code ec;
+                fs::remove(search.path(), ec);
+                m_searchProblems.push_back(updated.detail());
+            }
+            for (const std::string &problem : search.problems()) {
+                m_searchProblems.push_back(problem);
+            }
+        }
+    }
+    m_added.clear();
+    m_toRemove.clear();
+
+    const fs::path message = m_installDir / files::reloadMessage;
+    std::error_code ec;
+    fs::create_directories(message.parent_path(), ec);
+    if (!text::writeFileAtomic(message, std::string(files::reloadText) + "\r\n", &m_reloadError,
+                               m_commitCheck)
+        && m_reloadError.empty()) {
+        m_reloadError = "motivo desconhecido";
+    }
+    m_begun = false;
+    m_lock.release();
+    return {};
+}
+
+void NotebookChange::abandon()
+{
+    for (const fs::path &path : m_added) {
+        std::error_code ec;
+        fs::remove(path, ec);
+    }
+    m_added.clear();
+    m_toRemove.clear();
+    m_begun = false;
+    m_replacedWhole = false;
+    m_lock.release();
+}
+
+} // namespace notebook

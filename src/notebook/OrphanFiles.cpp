@@ -1,0 +1,96 @@
+#include "notebook/OrphanFiles.h"
+
+#include "notebook/NotebookChange.h"
+#include "notebook/NotebookFiles.h"
+#include "store/TStringTokenizer.h"
+#include "text/Cp1252.h"
+#include "text/Files.h"
+#include "text/Lines.h"
+#include "text/Strings.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace fs = std::filesystem;
+
+namespace notebook {
+
+OrphanFiles::OrphanFiles(fs::path installDir) : m_installDir(std::move(installDir)) {}
+
+std::vector<fs::path> OrphanFiles::among(const fs::path &installDir,
+                                         const std::vector<std::string> &indexLines)
+{
+    std::unordered_set<std::string> documents;
+    std::unordered_set<std::string> pictures;
+    for (const std::string &line : indexLines) {
+        if (store::fieldView(line, 0) != "[OBJ]") {
+            continue;
+        }
+        const std::string_view kind = store::fieldView(line, 1);
+        const std::string name = text::toLowerCp1252(store::fieldView(line, 2));
+        if (kind == "[RICHTEXT]") {
+            documents.insert(name + ".rtf");
+        } else if (kind == "[IMAGE]") {
+            pictures.insert(name);
+        }
+    }
+    pictures.insert(text::toLowerCp1252(files::placeholderPicture));
+
+    std::vector<fs::path> orphans;
+    auto collect = [&](std::string_view folder, const std::unordered_set<std::string> &named) {
+        std::error_code ec;
+        for (fs::directory_iterator it(installDir / folder, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            std::error_code typeError;
+            if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) {
+                continue; // only plain files are the notebook's own
+            }
+            const std::string name = text::cp1252Name(it->path().filename());
+            if (named.count(text::toLowerCp1252(name)) == 0) {
+                orphans.push_back(fs::path(folder) / it->path().filename());
+            }
+        }
+    };
+    collect(files::recipeDocuments, documents);
+    collect(files::recipePictures, pictures);
+    std::sort(orphans.begin(), orphans.end());
+    return orphans;
+}
+
+store::Status OrphanFiles::find(std::vector<fs::path> &orphans) const
+{
+    std::string error;
+    const std::optional<std::string> index =
+        text::readFile(m_installDir / files::recipeIndex, &error);
+    if (!index) {
+        return store::Status::failure(store::Status::Kind::ReadFailed, error);
+    }
+    orphans = among(m_installDir, text::splitLines(*index));
+    return {};
+}
+
+store::Status OrphanFiles::remove(std::vector<fs::path> &removed,
+                                  const std::function<void(const fs::path &)> &removing) const
+{
+    NotebookChange change(m_installDir);
+    if (store::Status begun = change.begin(); !begun) {
+        return begun;
+    }
+    for (const fs::path &orphan : among(m_installDir, change.lines())) {
+        if (removing) {
+            removing(orphan);
+        }
+        std::error_code ec;
+        if (!fs::remove(m_installDir / orphan, ec) || ec) {
+            change.abandon();
+            return store::Status::failure(
+                store::Status::Kind::WriteFailed,
+                text::describeError("Não foi possível remover", m_installDir / orphan, ec.value()));
+        }
+        removed.push_back(orphan);
+    }
+    change.abandon(); // the index is unchanged: nothing to publish
+    return {};
+}
+
+} // namespace notebook
