@@ -2,6 +2,7 @@
 #include "selfexec/Tfr_prin.h"
 #include "support/NamedCase.h"
 
+#include "container/Container.h"
 #include "funclib/TFuncLib.h"
 #include "platform/InstallPaths.h"
 #include "platform/ScriptedDialogs.h"
@@ -27,6 +28,7 @@
 
 namespace {
 
+using container::AddResult::Added;
 using testsupport::PrintTo;
 
 using testsupport::readBytes;
@@ -55,10 +57,8 @@ struct RecipeProgram
             picture.fill(QColor(200, 120, 40));
             EXPECT_TRUE(richtext::writeJpeg(picture, q(dir / "p.jpg")));
             writeBytes(dir / "r.rtf", recipeRtf);
-            testsupport::TestServices ts{dir.path()};
-            const funclib::TFuncLib f{ts.services()};
-            EXPECT_TRUE(f.addFileToBinaryFile("pnlm_img1", q(dir / "p.jpg"), q(program)));
-            EXPECT_TRUE(f.addFileToBinaryFile("pnlm_rtf1", q(dir / "r.rtf"), q(program)));
+            EXPECT_EQ(container::addFile("pnlm_img1", dir / "p.jpg", program), Added);
+            EXPECT_EQ(container::addFile("pnlm_rtf1", dir / "r.rtf", program), Added);
         }
     }
     TempDir dir;
@@ -292,8 +292,8 @@ TEST(FolhetoProgram, TheRealProgramReadsItsOwnPayload)
     std::filesystem::copy_file(std::filesystem::path(PANELUME_BIN_DIR) / "Folheto", program);
     testsupport::TestServices ts{carrier.dir.path()};
     const funclib::TFuncLib f{ts.services()};
-    ASSERT_TRUE(f.addFileToBinaryFile("pnlm_img1", q(carrier.dir / "p.jpg"), q(program)));
-    ASSERT_TRUE(f.addFileToBinaryFile("pnlm_rtf1", q(carrier.dir / "r.rtf"), q(program)));
+    ASSERT_EQ(container::addFile("pnlm_img1", carrier.dir / "p.jpg", program), Added);
+    ASSERT_EQ(container::addFile("pnlm_rtf1", carrier.dir / "r.rtf", program), Added);
     EXPECT_TRUE(f.getFileFromBinaryFile("pnlm_rtf1", q(program), q(carrier.dir / "out.rtf")));
     EXPECT_EQ(readBytes(carrier.dir / "out.rtf"), recipeRtf);
 
