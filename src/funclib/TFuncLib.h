@@ -1,9 +1,9 @@
 #pragma once
 
 // The utility class of the three programs: settings files, file names, dialogs, sounds,
-// pictures, the container file and rich-text conversions. It holds nothing but the services it was given; any instance over
-// the same services serves any call. It keeps the names the programs call and delegates to
-// the libraries underneath.
+// pictures, the container file and rich-text conversions. It holds nothing but the services
+// it was given; any instance over the same services serves any call. It keeps the names the
+// programs call and delegates to the libraries underneath.
 
 #include "platform/Services.h"
 #include "richtext/CharAttributes.h"

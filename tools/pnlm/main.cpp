@@ -68,7 +68,7 @@ const Command commands[] = {
 };
 
 // Commands that read and write the notebook's files but lay out no text and draw nothing:
-// Qt's GUI layer (fonts, the platform plugin) is most of their start-up time, so they run
+// starting Qt's GUI layer (the platform plugin, fonts) would only slow them down, so they run
 // without it. Anything that renders rich text or pictures needs QGuiApplication.
 bool needsGui(std::string_view command)
 {
