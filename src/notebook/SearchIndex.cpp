@@ -1,6 +1,8 @@
 #include "notebook/SearchIndex.h"
 
+#include "notebook/KeptText.h"
 #include "notebook/NotebookFiles.h"
+#include "platform/StoreMessages.h"
 #include "richtext/RtfReader.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
@@ -224,8 +226,9 @@ store::Status SearchIndex::build(const Progress &progress)
         } else if (fields.f0 == "[OBJ]" && fields.f1 == "[RICHTEXT]") {
             // The exact name first: looking for another letter case costs a folder scan.
             const std::string name = std::string(fields.f2) + ".rtf";
-            if (!document.read(documents / text::diskName(name))
-                && !document.read(text::resolveIn(documents, name), &error)) {
+            if (!document.read(documents / text::diskName(name), nullptr, text::readBound::document)
+                && !document.read(text::resolveIn(documents, name), &error,
+                                  text::readBound::document)) {
                 failed = true;
                 return;
             }
@@ -288,8 +291,9 @@ std::vector<SearchHit> SearchIndex::search(std::string_view cp1252Term) const
 {
     std::vector<SearchHit> hits;
     const std::string term = fold(cp1252Term);
-    // A line never holds a line break, so a term with one matches nothing.
-    if (term.empty() || term.find_first_of("\r\n") != std::string::npos) {
+    // A line never holds a line break, so a term with one matches nothing; every field ends
+    // in ";", so a term holding one could only match across two fields.
+    if (term.empty() || term.find_first_of(";\r\n") != std::string::npos) {
         return hits;
     }
     // One scan over the whole file's bytes; each hit is mapped to its line, and the scan
@@ -321,6 +325,14 @@ std::vector<SearchHit> SearchIndex::search(std::string_view cp1252Term) const
         }
     }
     return hits;
+}
+
+std::vector<SearchHit> SearchIndex::searchTyped(const QString &term) const
+{
+    if (!unkeepableCharacters(term).isEmpty()) {
+        return {};
+    }
+    return search(platform::toCp1252(term));
 }
 
 std::string SearchIndex::statusText(std::size_t hits)

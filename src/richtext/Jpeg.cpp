@@ -298,7 +298,8 @@ QImage readJpeg(const QString &path, QString *error)
 {
     std::string reason;
     const std::optional<std::string> bytes =
-        text::readFile(std::filesystem::path(path.toStdString()), &reason);
+        text::readFile(std::filesystem::path(path.toStdString()), &reason,
+                       text::readBound::picture);
     if (!bytes) {
         if (error != nullptr) {
             *error = QString::fromStdString(reason);
@@ -321,7 +322,8 @@ QImage loadPicture(const QString &path, QString *error)
 {
     std::string reason;
     const std::optional<std::string> bytes =
-        text::readFile(std::filesystem::path(path.toStdString()), &reason);
+        text::readFile(std::filesystem::path(path.toStdString()), &reason,
+                       text::readBound::picture);
     if (!bytes) {
         if (error != nullptr) {
             *error = QString::fromStdString(reason);
