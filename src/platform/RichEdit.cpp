@@ -55,8 +55,9 @@ void RichEdit::setRtf(std::string_view rtf)
         // What is no RTF is shown as the Windows-1252 text it most likely is.
         doc->setPlainText(QString::fromStdString(text::cp1252ToUtf8(rtf)));
     }
-    // What the control wraps with unless a word is too long for it (wordWrapMode's default).
-    richtext::wrapLongWords(*doc, QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // The control's usual wrapping, unless a word is too long for it.
+    setWordWrapMode(richtext::hasLongWord(*doc) ? QTextOption::WrapAnywhere
+                                                : QTextOption::WrapAtWordBoundaryOrAnywhere);
     invalidateFlatText();
     moveCursor(QTextCursor::Start);
 }

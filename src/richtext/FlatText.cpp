@@ -71,22 +71,25 @@ QString plainTextCrLf(const QTextDocument &document)
     return text;
 }
 
-void wrapLongWords(QTextDocument &document, QTextOption::WrapMode otherwise)
+bool hasLongWord(const QTextDocument &document)
 {
-    bool longWord = false;
-    for (QTextBlock block = document.begin(); block.isValid() && !longWord;
-         block = block.next()) {
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         int run = 0;
         for (const QChar c : block.text()) {
             run = c.isSpace() || c == QLatin1Char('-') ? 0 : run + 1;
             if (run > kLongWordLength) {
-                longWord = true;
-                break;
+                return true;
             }
         }
     }
+    return false;
+}
+
+void wrapLongWords(QTextDocument &document, QTextOption::WrapMode otherwise)
+{
+    const QTextOption::WrapMode wanted = hasLongWord(document) ? QTextOption::WrapAnywhere
+                                                               : otherwise;
     QTextOption option = document.defaultTextOption();
-    const QTextOption::WrapMode wanted = longWord ? QTextOption::WrapAnywhere : otherwise;
     if (option.wrapMode() != wanted) {
         option.setWrapMode(wanted);
         document.setDefaultTextOption(option);

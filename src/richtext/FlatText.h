@@ -35,6 +35,7 @@ inline constexpr int kLongWordLength = 1000;
 // document) costs the word-boundary line breaker time that grows with the square of its
 // length, since each line looks for the word's end again. Such a document is laid out
 // breaking anywhere; any other gets `otherwise`.
+bool hasLongWord(const QTextDocument &document);
 void wrapLongWords(QTextDocument &document, QTextOption::WrapMode otherwise);
 
 // The text as it is laid out, one entry per displayed line (word wrapping at the
