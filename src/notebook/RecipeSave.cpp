@@ -50,7 +50,8 @@ std::string pictureExtension(const fs::path &source, const std::string &bytes)
         return own;
     }
     // From the bytes already read: opening the path again could meet a FIFO put in its place.
-    QByteArray content = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QByteArray content =
+        QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&content);
     buffer.open(QIODevice::ReadOnly);
     const QByteArray format = QImageReader::imageFormat(&buffer);
@@ -175,10 +176,11 @@ SaveOutcome RecipeSave::save(const RecipeDraft &draft, const QTextDocument &docu
     }
     // Controls are looked for in the name as typed: settling it drops those at a word's edge.
     if (name.find(';') != std::string::npos || hasControlCharacter(draft.name)) {
-        refuse(QStringLiteral("[O nome da receita contém \";\", quebra de linha, tabulação ou outro "
-                              "caractere de controle, que o caderno não admite]\n\nPreencha um "
-                              "outro nome para a receita"),
-               outcome);
+        refuse(
+            QStringLiteral("[O nome da receita contém \";\", quebra de linha, tabulação ou outro "
+                           "caractere de controle, que o caderno não admite]\n\nPreencha um "
+                           "outro nome para a receita"),
+            outcome);
         return outcome;
     }
     const bool inserting = draft.mode == RecipeDraft::Mode::Inserting;

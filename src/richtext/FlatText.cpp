@@ -87,8 +87,8 @@ bool hasLongWord(const QTextDocument &document)
 
 void wrapLongWords(QTextDocument &document, QTextOption::WrapMode otherwise)
 {
-    const QTextOption::WrapMode wanted = hasLongWord(document) ? QTextOption::WrapAnywhere
-                                                               : otherwise;
+    const QTextOption::WrapMode wanted =
+        hasLongWord(document) ? QTextOption::WrapAnywhere : otherwise;
     QTextOption option = document.defaultTextOption();
     if (option.wrapMode() != wanted) {
         option.setWrapMode(wanted);

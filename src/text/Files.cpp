@@ -333,8 +333,8 @@ namespace {
 
 std::string tooLarge(const fs::path &path, std::size_t maxBytes)
 {
-    return "Não foi possível ler o arquivo " + path.string() + ": o arquivo é grande demais (mais de "
-           + std::to_string(maxBytes) + " bytes)";
+    return "Não foi possível ler o arquivo " + path.string()
+           + ": o arquivo é grande demais (mais de " + std::to_string(maxBytes) + " bytes)";
 }
 
 // Reads a whole regular file into a buffer its caller manages: reserve(n, kept) makes room
@@ -342,8 +342,8 @@ std::string tooLarge(const fs::path &path, std::size_t maxBytes)
 // hint only, since the file may grow while it is read; past `maxBytes` the read fails.
 // Answers the bytes read, or nothing.
 template <typename Reserve>
-std::optional<std::size_t> readWhole(const fs::path &path, std::string *error,
-                                     std::size_t maxBytes, Reserve reserve)
+std::optional<std::size_t> readWhole(const fs::path &path, std::string *error, std::size_t maxBytes,
+                                     Reserve reserve)
 {
     // Looked at before it is opened: opening a FIFO waits for a writer, and opening a device
     // may do something of its own. O_NONBLOCK covers a file swapped for a FIFO in between;
@@ -445,8 +445,7 @@ std::optional<FileStamp> fileStamp(const fs::path &path)
     return stamp;
 }
 
-std::optional<std::string> readFile(const fs::path &path, std::string *error,
-                                    std::size_t maxBytes)
+std::optional<std::string> readFile(const fs::path &path, std::string *error, std::size_t maxBytes)
 {
     std::string content;
     const std::optional<std::size_t> size =

@@ -24,10 +24,10 @@ std::string describeError(std::string_view what, const fs::path &path, int err);
 // link to /dev/zero or a file of hundreds of megabytes where a setting of one line belongs;
 // each read is bounded by what its kind can sensibly hold.
 namespace readBound {
-inline constexpr std::size_t setting = 4 * 1024;                // a one-value settings file
-inline constexpr std::size_t document = 64 * 1024 * 1024;       // a recipe document (RTF)
-inline constexpr std::size_t picture = 256 * 1024 * 1024;       // a picture file
-inline constexpr std::size_t any = std::size_t{1} << 30;         // the indexes, programs, ...
+inline constexpr std::size_t setting = 4 * 1024;          // a one-value settings file
+inline constexpr std::size_t document = 64 * 1024 * 1024; // a recipe document (RTF)
+inline constexpr std::size_t picture = 256 * 1024 * 1024; // a picture file
+inline constexpr std::size_t any = std::size_t{1} << 30;  // the indexes, programs, ...
 } // namespace readBound
 
 // Reads a whole file; on failure answers nothing and puts the reason into *error. Only a

@@ -822,8 +822,8 @@ void Tfr_prin::bt_gravarClick()
 {
     sb_receita->ensureWidgetVisible(img1);
     // Checked before the name becomes Windows-1252, where what it cannot hold turns into "?".
-    if (const QString refusal = notebook::unkeepableRefusal(ed_nome_receita->text(),
-                                                            notebook::TypedKind::RecipeName);
+    if (const QString refusal =
+            notebook::unkeepableRefusal(ed_nome_receita->text(), notebook::TypedKind::RecipeName);
         !refusal.isEmpty()) {
         m_services.dialogs.showMessage(refusal, platform::Dialogs::Icon::Warning);
         ed_nome_receita->setFocus();
@@ -937,8 +937,8 @@ void Tfr_prin::bt_retirar_categoriaClick()
 
 void Tfr_prin::bt_adicionar_nova_categoriaClick()
 {
-    if (const QString refusal = notebook::unkeepableRefusal(ed_nova_categoria->text(),
-                                                            notebook::TypedKind::Category);
+    if (const QString refusal =
+            notebook::unkeepableRefusal(ed_nova_categoria->text(), notebook::TypedKind::Category);
         !refusal.isEmpty()) {
         m_services.dialogs.showMessage(refusal, platform::Dialogs::Icon::Warning);
         ed_nome_receita->setFocus();

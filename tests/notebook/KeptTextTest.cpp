@@ -23,7 +23,10 @@ const UnkeepableCase unkeepableCases[] = {
     {"robust_chinese", QString::fromUtf8("宫保鸡丁"), QString::fromUtf8("宫保鸡丁")},
     {"robust_emoji_once", QString::fromUtf8("Bolo 🍰 e 🍰 ã"), QString::fromUtf8("🍰")},
     {"robust_lone_surrogate", QString(QChar(0xD83C)) + QStringLiteral("x"), QString(QChar(0xFFFD))},
-    {"robust_bytes_that_were_no_utf8", QString::fromUtf8("a\xFF" "b"), QString(QChar(0xFFFD))},
+    {"robust_bytes_that_were_no_utf8",
+     QString::fromUtf8("a\xFF"
+                       "b"),
+     QString(QChar(0xFFFD))},
 };
 
 class Unkeepable : public ::testing::TestWithParam<UnkeepableCase>
@@ -54,7 +57,8 @@ TEST(KeptText, ControlCharactersAndBlanks)
     EXPECT_FALSE(notebook::hasControlCharacter(text::utf8ToCp1252("Pão € “x” Ÿ")));
     EXPECT_TRUE(notebook::onlyBlanks(""));
     EXPECT_TRUE(notebook::onlyBlanks("\xA0 \xA0\t"));
-    EXPECT_FALSE(notebook::onlyBlanks("\xA0" "a"));
+    EXPECT_FALSE(notebook::onlyBlanks("\xA0"
+                                      "a"));
 }
 
 } // namespace

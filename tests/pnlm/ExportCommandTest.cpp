@@ -98,11 +98,10 @@ TEST(PnlmExport, EveryKindWritesTheLongestLegalName)
         stem += "ã";
     }
     for (const char *kind : {"html", "rtf", "txt", "jpg", "exe"}) {
-        const std::string name = stem + std::string(254 - stem.size() - std::strlen(kind), 'x')
-                                 + "." + kind;
+        const std::string name =
+            stem + std::string(254 - stem.size() - std::strlen(kind), 'x') + "." + kind;
         ASSERT_EQ(name.size(), 255u);
-        const auto result = notebook.run({"Pão de Ló", kind,
-                                          (notebook.out / name).string()});
+        const auto result = notebook.run({"Pão de Ló", kind, (notebook.out / name).string()});
         EXPECT_EQ(result.exitCode, 0) << kind << ": " << result.err;
         EXPECT_TRUE(std::filesystem::exists(notebook.out / name)) << kind;
     }

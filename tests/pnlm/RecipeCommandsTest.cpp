@@ -199,10 +199,11 @@ TEST(PnlmRecipes, AddRefusesWithTheWritersMessageAndWritesNothing)
 TEST(PnlmRecipes, AddReadsTextsWithAByteOrderMarkAsTheMarkSays)
 {
     Notebook nb;
-    const std::string utf16 = std::string("\xFF\xFE", 2)
-                              + std::string("F\0u\0b\0\xE1\0\n\0=\0\xAC\x20", 14);
+    const std::string utf16 =
+        std::string("\xFF\xFE", 2) + std::string("F\0u\0b\0\xE1\0\n\0=\0\xAC\x20", 14);
     writeBytes(nb.files / "utf16.txt", utf16);
-    writeBytes(nb.files / "bom.txt", "\xEF\xBB\xBF" "Fubá");
+    writeBytes(nb.files / "bom.txt", "\xEF\xBB\xBF"
+                                     "Fubá");
     const struct
     {
         const char *name;
@@ -248,9 +249,9 @@ TEST(PnlmRecipes, DeleteRemovesTheRecipeOrSaysThereIsNone)
     EXPECT_EQ(readBytes(nb.dir / "dados/cfg/escritor_msg.var"), "RELOAD ALL\r\n");
 
     // A name the notebook cannot hold names no recipe, whatever its "?"s would match.
-    ASSERT_EQ(nb.pnlm({"add", "????", "--category", "Doces", "--text", nb.file("receita.txt")})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        nb.pnlm({"add", "????", "--category", "Doces", "--text", nb.file("receita.txt")}).exitCode,
+        0);
     const auto unkeepable = nb.pnlm({"delete", "寿司寿司"});
     EXPECT_EQ(unkeepable.exitCode, 1);
     EXPECT_NE(nb.index().find("[recName];????;"), std::string::npos);

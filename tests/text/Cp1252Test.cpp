@@ -87,7 +87,10 @@ constexpr UnicodeTextCase unicodeTextCases[] = {
     {"nominal_utf16_big_endian", "\xFE\xFF\0P\0\xE3\0o"sv, "Pão"},
     {"nominal_utf16_surrogate_pair", "\xFF\xFE\x3C\xD8\x70\xDF"sv, "\xF0\x9F\x8D\xB0"},
     {"robust_utf16_lone_high_surrogate", "\xFF\xFE\x3C\xD8x\0"sv, "\xEF\xBF\xBDx"},
-    {"robust_utf16_odd_last_byte", "\xFF\xFE" "a\0b"sv, "a\xEF\xBF\xBD"},
+    {"robust_utf16_odd_last_byte",
+     "\xFF\xFE"
+     "a\0b"sv,
+     "a\xEF\xBF\xBD"},
     {"robust_mark_only", "\xFF\xFE", ""},
 };
 

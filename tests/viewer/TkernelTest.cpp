@@ -274,9 +274,8 @@ TEST(Tkernel, AMessageThatCannotBeEmptiedIsActedOnOnceAndSaidOnce)
     Viewer v(4);
     v.kernel.tick();
     bool writable = false;
-    v.kernel.setCommitCheckForTesting([&writable](const std::filesystem::path &) {
-        return writable;
-    });
+    v.kernel.setCommitCheckForTesting(
+        [&writable](const std::filesystem::path &) { return writable; });
     writeBytes(v.reloadFile(), "RELOAD ALL\r\n");
     writeBytes(v.dir / "dados/rdg/index.rdg", indexOf(3));
     const std::size_t before = v.notebook.views.size();

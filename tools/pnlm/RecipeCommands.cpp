@@ -126,9 +126,8 @@ int addRecipe(const Context &context)
         return fail(addUsage, 2);
     }
     // Checked before the texts become Windows-1252, where what it cannot hold turns into "?".
-    if (const QString refusal =
-            notebook::unkeepableRefusal(QString::fromStdString(args->name),
-                                        notebook::TypedKind::RecipeName);
+    if (const QString refusal = notebook::unkeepableRefusal(QString::fromStdString(args->name),
+                                                            notebook::TypedKind::RecipeName);
         !refusal.isEmpty()) {
         context.services.dialogs.showMessage(refusal, platform::Dialogs::Icon::Warning);
         return 1;
