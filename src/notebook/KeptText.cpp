@@ -50,6 +50,15 @@ QString unkeepableRefusal(const QString &typed, TypedKind kind)
     if (lost.isEmpty()) {
         return {};
     }
+    // Blanks of other scripts (an em space, an ideographic space) would show as nothing in
+    // the message: a name of nothing but blanks is said to be empty instead.
+    if (typed.trimmed().isEmpty()) {
+        return kind == TypedKind::Category
+                   ? QStringLiteral("Categoria inválida: o nome de uma categoria começa com uma "
+                                    "letra. Escolha um outro nome para esta categoria")
+                   : QStringLiteral("[Nome da receita não preenchido]\n\nPreencha um nome para "
+                                    "a receita");
+    }
     if (kind == TypedKind::Category) {
         return QStringLiteral("Categoria inválida: o caderno não pode guardar estes caracteres "
                               "do nome: %1. Escolha um outro nome para esta categoria")

@@ -50,6 +50,12 @@ TEST_P(Unkeepable, NamesWhatWindows1252CannotHold)
 
 TEST(KeptText, ControlCharactersAndBlanks)
 {
+    // Blanks Windows-1252 cannot hold make an empty name, not a list of invisible characters.
+    const QString emSpaces = QString::fromUtf8("\u2003\u3000\u00A0");
+    EXPECT_TRUE(notebook::unkeepableRefusal(emSpaces, notebook::TypedKind::RecipeName)
+                    .startsWith(QStringLiteral("[Nome da receita não preenchido]")));
+    EXPECT_TRUE(notebook::unkeepableRefusal(emSpaces, notebook::TypedKind::Category)
+                    .contains(QStringLiteral("começa com uma letra")));
     EXPECT_TRUE(notebook::hasControlCharacter("a\tb"));
     EXPECT_TRUE(notebook::hasControlCharacter("\x1B"));
     EXPECT_TRUE(notebook::hasControlCharacter("\x7F"));
