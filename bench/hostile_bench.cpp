@@ -1,10 +1,11 @@
 // Inputs crafted to be slow or large: how the work grows with them, and how much memory the
 // commands take on them. Every figure is a ratio against a baseline measured in the same run.
 //
-//   hostile_bench [--items N] [--lines N] [--rounds R]
+//   hostile_bench [--items N] [--lines N] [--letters L] [--rounds R]
 //
 // Growth: the plain text of an RTF list (what `pnlm rtf2txt` does) at N and 2N items, and
-// the picture export at N and 2N short lines; twice the input must cost at most 2.5 times
+// the picture export at N and 2N short lines, the displayed lines of one word of L and 2L
+// letters; twice the input must cost at most 2.5 times
 // the time. Memory: the peak resident size of `pnlm` on a 20,000 x 20,000 JPEG header and
 // on a 64 MB container of empty entries, against the same commands on small inputs; each
 // must stay under 300 MB.
@@ -285,6 +286,24 @@ int main(int argc, char **argv)
             };
         },
         lines);
+
+    // One unbroken word, laid out as a page's text control lays it out (and as the text
+    // export reads its lines), then drawn as the picture export draws it.
+    const int letters = intArgument(argc, argv, "--letters", 200000);
+    growth(
+        "linhas de uma palavra sem quebra (500 px)",
+        [&](int n) -> std::function<void()> {
+            return [n] {
+                QTextDocument document;
+                document.setPlainText(QString(n, QLatin1Char('a')));
+                richtext::wrapLongWords(document, QTextOption::WrapAtWordBoundaryOrAnywhere);
+                document.setTextWidth(500);
+                if (richtext::displayedLines(document).size() < 2) {
+                    std::abort();
+                }
+            };
+        },
+        letters);
 
     std::printf("\nPico de memória de pnlm (ru_maxrss)\n");
     writeFile(dir / "texto.rtf", "{\\rtf1 receita}");

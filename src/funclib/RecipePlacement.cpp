@@ -66,7 +66,7 @@ store::Status placeRichText(const store::TReceita &recipe, int i, platform::Rich
         text::resolveIn(services.paths.at(recipeDocuments), object.file + ".rtf");
     if (!control.loadFromFile(platform::toQString(file))) {
         std::string reason;
-        (void)text::readFile(file, &reason);
+        (void)text::readFile(file, &reason, text::readBound::document);
         return store::Status::failure(store::Status::Kind::ReadFailed, reason);
     }
     int width = object.width;

@@ -30,7 +30,8 @@ bool TFuncLib::writeValue(std::string_view value, const QString &path) const
 
 std::string TFuncLib::readValue(int index, const QString &path) const
 {
-    const std::optional<std::string> content = text::readFile(toPath(path));
+    const std::optional<std::string> content =
+        text::readFile(toPath(path), nullptr, text::readBound::setting);
     if (!content) {
         return "0";
     }
@@ -52,7 +53,8 @@ std::optional<std::vector<std::string>> TFuncLib::loadLines(const QString &path)
 
 std::string TFuncLib::readText(const QString &path) const
 {
-    const std::optional<std::string> content = text::readFile(toPath(path));
+    const std::optional<std::string> content =
+        text::readFile(toPath(path), nullptr, text::readBound::setting);
     if (!content) {
         return {};
     }

@@ -1,5 +1,6 @@
 #include "notebook/RecipeCategories.h"
 
+#include "notebook/KeptText.h"
 #include "platform/StoreMessages.h"
 #include "text/Cp1252.h"
 #include "text/Strings.h"
@@ -37,6 +38,13 @@ void insertSorted(RecipeCategories::Names &names, std::string name)
     names.insert(at, std::move(name));
 }
 
+QString forbiddenCharacterRefusal()
+{
+    return QStringLiteral("Categoria inválida: o nome de uma categoria não pode conter \";\", "
+                          "quebra de linha, tabulação nem outro caractere de controle. Escolha "
+                          "um outro nome para esta categoria");
+}
+
 } // namespace
 
 bool captionLess(std::string_view a, std::string_view b)
@@ -61,13 +69,13 @@ QString categoryRefusal(std::string_view category)
         [](char x, char y) {
             return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
         });
-    if (beforeReserved) {
-        return QStringLiteral("Categoria inválida. Escolha um outro nome para esta categoria");
+    // A no-break space sorts after the reserved entry but is no letter either.
+    if (beforeReserved || static_cast<unsigned char>(category.front()) == 0xA0) {
+        return QStringLiteral("Categoria inválida: o nome de uma categoria começa com uma letra. "
+                              "Escolha um outro nome para esta categoria");
     }
-    if (category.find_first_of(";\r\n") != std::string_view::npos) {
-        return QStringLiteral("Categoria inválida: o nome de uma categoria não pode conter "
-                              "\";\" nem quebra de linha. Escolha um outro nome para esta "
-                              "categoria");
+    if (category.find(';') != std::string_view::npos || hasControlCharacter(category)) {
+        return forbiddenCharacterRefusal();
     }
     return {};
 }
@@ -117,7 +125,11 @@ RecipeCategories::Typed RecipeCategories::giveTyped(std::string_view typed, std:
     if (trimmedOut != nullptr) {
         *trimmedOut = trimmed;
     }
-    if (const QString refusal = categoryRefusal(trimmed); !refusal.isEmpty()) {
+    // A control character is refused even where trimming would drop it: it was typed (or
+    // pasted) as part of the name, it is no blank.
+    const QString refusal =
+        hasControlCharacter(typed) ? forbiddenCharacterRefusal() : categoryRefusal(trimmed);
+    if (!refusal.isEmpty()) {
         m_dialogs.showMessage(refusal, platform::Dialogs::Icon::Warning);
         return Typed::Refused;
     }

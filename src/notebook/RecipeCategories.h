@@ -23,8 +23,9 @@ inline constexpr std::string_view allRecipesCaption = "@Todas as Vedudozo";
 bool captionLess(std::string_view a, std::string_view b);
 
 // Why a typed category is refused, or empty when it may be given. Texts that sort at or
-// before the all-recipes entry (the empty text, digits, most signs) are refused, and so is
-// a text holding ";" or a line break, which the recipe index cannot hold.
+// before the all-recipes entry (the empty text, digits, most signs) or begin with a
+// no-break space are refused, and so is a text holding ";" or a control character (a line
+// break, a tab, escape), which the recipe index and the listings cannot hold.
 QString categoryRefusal(std::string_view cp1252Category);
 
 class RecipeCategories

@@ -286,7 +286,7 @@ bool RecipeExport::writeHtml(const ExportedRecipe &recipe, const QString &path, 
     const QString picture = shownPicturePath(recipe.recipe);
     std::optional<std::string> pictureBytes;
     if (!picture.isEmpty()) {
-        pictureBytes = text::readFile(platform::toPath(picture));
+        pictureBytes = text::readFile(platform::toPath(picture), nullptr, text::readBound::picture);
     }
     text::RemoveOnExit removePicture;
     if (pictureBytes) {
@@ -511,7 +511,8 @@ std::unique_ptr<QTextDocument> RecipeExport::loadStoredDocument(const store::TRe
         setError(error, "A receita não indica seu texto.");
         return nullptr;
     }
-    const std::optional<std::string> bytes = text::readFile(platform::toPath(path), error);
+    const std::optional<std::string> bytes =
+        text::readFile(platform::toPath(path), error, text::readBound::document);
     if (!bytes) {
         return nullptr;
     }
@@ -520,6 +521,7 @@ std::unique_ptr<QTextDocument> RecipeExport::loadStoredDocument(const store::TRe
         // What is no RTF is shown as the Windows-1252 text it most likely is, as on a page.
         document->setPlainText(QString::fromStdString(text::cp1252ToUtf8(*bytes)));
     }
+    richtext::wrapLongWords(*document, document->defaultTextOption().wrapMode());
     document->setTextWidth(textWidth);
     return document;
 }

@@ -1,5 +1,6 @@
 #include "notebook/RecipeSave.h"
 
+#include "notebook/KeptText.h"
 #include "notebook/NotebookChange.h"
 #include "notebook/NotebookFiles.h"
 #include "notebook/RecipeCategories.h"
@@ -10,6 +11,7 @@
 #include "text/Cp1252.h"
 #include "text/Strings.h"
 
+#include <QBuffer>
 #include <QImageReader>
 
 #include <algorithm>
@@ -37,7 +39,7 @@ QString fromUtf8(const std::string &s)
 
 // A picture's extension as the copy keeps it: the chosen file's own, or, when it has none
 // a file name can carry, the one of the format its content is in.
-std::string pictureExtension(const fs::path &source)
+std::string pictureExtension(const fs::path &source, const std::string &bytes)
 {
     const std::string own = text::getFileExtension(text::cp1252Name(source.filename()));
     const bool usable =
@@ -48,7 +50,12 @@ std::string pictureExtension(const fs::path &source)
     if (usable) {
         return own;
     }
-    const QByteArray format = QImageReader::imageFormat(platform::toQString(source));
+    // From the bytes already read: opening the path again could meet a FIFO put in its place.
+    QByteArray content =
+        QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&content);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer);
     if (format == "jpeg") {
         return "jpg";
     }
@@ -130,14 +137,15 @@ bool RecipeSave::isPlaceholder(const fs::path &picture) const
 std::optional<std::string> RecipeSave::copyPicture(NotebookChange &change, const fs::path &source,
                                                    const std::string &key, std::string &writeError)
 {
-    const std::optional<std::string> bytes = text::readFile(source);
+    const std::optional<std::string> bytes =
+        text::readFile(source, nullptr, text::readBound::picture);
     if (!bytes) {
         return std::nullopt;
     }
     std::string chosen;
     const store::Status added =
         change.addFile(m_services.paths.at(files::recipePictures), "img_" + key,
-                       "." + pictureExtension(source), *bytes, chosen);
+                       "." + pictureExtension(source, *bytes), *bytes, chosen);
     if (!added) {
         writeError = added.detail();
         return std::nullopt;
@@ -196,16 +204,19 @@ SaveOutcome RecipeSave::save(const RecipeDraft &draft, const QTextDocument &docu
     SaveOutcome outcome;
     outcome.name = settleName(draft.name);
     const std::string &name = outcome.name;
-    if (name.empty()) {
+    if (onlyBlanks(name)) {
         refuse(
             QStringLiteral("[Nome da receita não preenchido]\n\nPreencha um nome para a receita"),
             outcome);
         return outcome;
     }
-    if (name.find_first_of(";\r\n") != std::string::npos) {
-        refuse(QStringLiteral("[O nome da receita contém \";\" ou quebra de linha, que o caderno "
-                              "não admite]\n\nPreencha um outro nome para a receita"),
-               outcome);
+    // Controls are looked for in the name as typed: settling it drops those at a word's edge.
+    if (name.find(';') != std::string::npos || hasControlCharacter(draft.name)) {
+        refuse(
+            QStringLiteral("[O nome da receita contém \";\", quebra de linha, tabulação ou outro "
+                           "caractere de controle, que o caderno não admite]\n\nPreencha um "
+                           "outro nome para a receita"),
+            outcome);
         return outcome;
     }
     if (draft.categories.empty()) {
@@ -215,10 +226,10 @@ SaveOutcome RecipeSave::save(const RecipeDraft &draft, const QTextDocument &docu
         return outcome;
     }
     for (const auto &category : draft.categories) {
-        if (category.find_first_of(";\r\n") != std::string::npos) {
+        if (category.find(';') != std::string::npos || hasControlCharacter(category)) {
             refuse(QStringLiteral("[A categoria \"") + platform::fromCp1252(category)
-                       + QStringLiteral("\" contém \";\" ou quebra de linha, que o caderno não "
-                                        "admite]\n\nRetire-a da receita"),
+                       + QStringLiteral("\" contém \";\" ou um caractere de controle, que o "
+                                        "caderno não admite]\n\nRetire-a da receita"),
                    outcome);
             return outcome;
         }

@@ -1,7 +1,9 @@
 #include "notebook/SearchIndex.h"
 
+#include "notebook/KeptText.h"
 #include "notebook/NotebookFiles.h"
 #include "notebook/NotebookLock.h"
+#include "platform/StoreMessages.h"
 #include "richtext/RtfReader.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
@@ -191,8 +193,10 @@ public:
             // The exact name first: looking for another letter case costs a folder scan.
             const std::string name = std::string(fields.f2) + ".rtf";
             std::string error;
-            if (!m_document.read(m_documents / text::diskName(name))
-                && !m_document.read(text::resolveIn(m_documents, name), &error)) {
+            if (!m_document.read(m_documents / text::diskName(name), nullptr,
+                                 text::readBound::document)
+                && !m_document.read(text::resolveIn(m_documents, name), &error,
+                                    text::readBound::document)) {
                 m_problems.push_back(error);
                 current += ';';
                 return;
@@ -437,8 +441,9 @@ std::vector<SearchHit> SearchIndex::search(std::string_view cp1252Term) const
 {
     std::vector<SearchHit> hits;
     const std::string term = fold(cp1252Term);
-    // A line never holds a line break, so a term with one matches nothing.
-    if (term.empty() || term.find_first_of("\r\n") != std::string::npos) {
+    // A line never holds a line break, so a term with one matches nothing; every field ends
+    // in ";", so a term holding one could only match across two fields.
+    if (term.empty() || term.find_first_of(";\r\n") != std::string::npos) {
         return hits;
     }
     // One scan over the whole file's bytes; each hit is mapped to its line, and the scan
@@ -470,6 +475,14 @@ std::vector<SearchHit> SearchIndex::search(std::string_view cp1252Term) const
         }
     }
     return hits;
+}
+
+std::vector<SearchHit> SearchIndex::searchTyped(const QString &term) const
+{
+    if (!unkeepableCharacters(term).isEmpty()) {
+        return {};
+    }
+    return search(platform::toCp1252(term));
 }
 
 std::string SearchIndex::statusText(std::size_t hits)

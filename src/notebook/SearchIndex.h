@@ -8,6 +8,8 @@
 
 #include "store/Status.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -61,7 +63,11 @@ public:
     // The lines holding the term, in index order. The term (Windows-1252) is folded as
     // the search window folds it: accents stripped, trimmed, lowered. An empty term finds
     // nothing.
+    // A term never matches across the line's fields: one holding ";" finds nothing.
     std::vector<SearchHit> search(std::string_view cp1252Term) const;
+    // The same for a term as typed: one holding a character Windows-1252 cannot hold finds
+    // nothing, since no recipe can hold it (converted, it would match every "?").
+    std::vector<SearchHit> searchTyped(const QString &term) const;
 
     std::size_t lineCount() const { return m_lines.size(); }
     std::string_view line(std::size_t i) const;

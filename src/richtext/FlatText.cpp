@@ -71,6 +71,31 @@ QString plainTextCrLf(const QTextDocument &document)
     return text;
 }
 
+bool hasLongWord(const QTextDocument &document)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        int run = 0;
+        for (const QChar c : block.text()) {
+            run = c.isSpace() || c == QLatin1Char('-') ? 0 : run + 1;
+            if (run > kLongWordLength) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void wrapLongWords(QTextDocument &document, QTextOption::WrapMode otherwise)
+{
+    const QTextOption::WrapMode wanted =
+        hasLongWord(document) ? QTextOption::WrapAnywhere : otherwise;
+    QTextOption option = document.defaultTextOption();
+    if (option.wrapMode() != wanted) {
+        option.setWrapMode(wanted);
+        document.setDefaultTextOption(option);
+    }
+}
+
 QStringList displayedLines(const QTextDocument &document)
 {
     QStringList lines;

@@ -297,8 +297,8 @@ std::string encodeJpeg(const QImage &image, int quality)
 QImage readJpeg(const QString &path, QString *error)
 {
     std::string reason;
-    const std::optional<std::string> bytes =
-        text::readFile(std::filesystem::path(path.toStdString()), &reason);
+    const std::optional<std::string> bytes = text::readFile(
+        std::filesystem::path(path.toStdString()), &reason, text::readBound::picture);
     if (!bytes) {
         if (error != nullptr) {
             *error = QString::fromStdString(reason);
@@ -320,8 +320,8 @@ bool writeJpeg(const QImage &image, const QString &path, int quality)
 QImage loadPicture(const QString &path, QString *error)
 {
     std::string reason;
-    const std::optional<std::string> bytes =
-        text::readFile(std::filesystem::path(path.toStdString()), &reason);
+    const std::optional<std::string> bytes = text::readFile(
+        std::filesystem::path(path.toStdString()), &reason, text::readBound::picture);
     if (!bytes) {
         if (error != nullptr) {
             *error = QString::fromStdString(reason);

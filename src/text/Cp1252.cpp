@@ -125,6 +125,43 @@ std::string utf8ToCp1252(std::string_view utf8)
     return out;
 }
 
+std::string unicodeTextToUtf8(std::string_view bytes)
+{
+    const auto byte = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    if (bytes.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
+        return std::string(bytes.substr(3));
+    }
+    const bool little = bytes.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE;
+    const bool big = bytes.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF;
+    if (!little && !big) {
+        return std::string(bytes);
+    }
+    constexpr char32_t replacement = 0xFFFD;
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    const auto unit = [&](std::size_t i) -> char32_t {
+        return little ? byte(i) | (byte(i + 1) << 8) : (byte(i) << 8) | byte(i + 1);
+    };
+    std::size_t i = 2;
+    while (i + 1 < bytes.size()) {
+        const char32_t u = unit(i);
+        i += 2;
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < bytes.size()) {
+            const char32_t low = unit(i);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                i += 2;
+                appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                continue;
+            }
+        }
+        appendUtf8(out, u >= 0xD800 && u <= 0xDFFF ? replacement : u);
+    }
+    if (i < bytes.size()) {
+        appendUtf8(out, replacement);
+    }
+    return out;
+}
+
 char lowerCp1252(char c)
 {
     const auto b = static_cast<unsigned char>(c);

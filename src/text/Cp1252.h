@@ -20,6 +20,11 @@ std::string cp1252ToUtf8(std::string_view cp1252);
 // Invalid UTF-8 sequences and characters outside Windows-1252 become '?'.
 std::string utf8ToCp1252(std::string_view utf8);
 
+// A plain text file's bytes as UTF-8: a UTF-8 byte order mark is dropped, and a text with a
+// UTF-16 mark (either byte order) is converted, an unpaired surrogate or a last odd byte
+// becoming U+FFFD. Text without a mark is taken to be UTF-8 already and left as it is.
+std::string unicodeTextToUtf8(std::string_view bytes);
+
 // Case mapping of Windows-1252 letters (ASCII, the Latin-1 letters, Š Œ Ž Ÿ).
 char lowerCp1252(char c);
 char upperCp1252(char c);

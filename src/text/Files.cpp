@@ -38,6 +38,19 @@ std::string systemReason(int err)
         return "o arquivo já existe";
     case EIO:
         return "erro de entrada e saída";
+    case ENAMETOOLONG:
+        return "nome de arquivo longo demais";
+    case ENXIO:
+        return "dispositivo ou endereço inexistente";
+    case ELOOP:
+        return "links simbólicos em excesso";
+    case EFBIG:
+        return "arquivo grande demais";
+    case ENOTEMPTY:
+        return "a pasta não está vazia";
+    case EBUSY:
+    case ETXTBSY:
+        return "o arquivo está em uso";
     default:
         return std::strerror(err);
     }
@@ -183,6 +196,23 @@ std::string randomSuffix()
     return suffix;
 }
 
+std::string temporaryPrefix(const fs::path &target)
+{
+    constexpr std::string_view tail = ".tmp";
+    constexpr std::size_t suffixBytes = 10; // randomSuffix()
+    const std::size_t room = maxNameBytes - 1 - tail.size() - suffixBytes;
+    std::string name = target.filename().string();
+    if (name.size() > room) {
+        std::size_t cut = room;
+        // Never half a UTF-8 character: back up over continuation bytes.
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        name.resize(cut);
+    }
+    return "." + name + std::string(tail);
+}
+
 int createNewFile(const fs::path &folder, std::string_view prefix, unsigned mode, fs::path &created)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -221,9 +251,7 @@ PublishResult publishBeside(const fs::path &source, const fs::path &target, std:
     std::error_code ec;
     const bool targetExisted = fs::exists(fs::symlink_status(target, ec));
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string prefix = ".";
-    prefix += target.filename().string();
-    prefix += ".tmp";
+    const std::string prefix = temporaryPrefix(target);
 
     // A source on the target's file system gets a second name beside the target, which
     // spares copying hundreds of megabytes; otherwise its bytes are copied there.
@@ -303,34 +331,74 @@ PublishResult publishBeside(const fs::path &source, const fs::path &target, std:
 
 namespace {
 
-// Reads a whole file into a buffer its caller manages: reserve(n, kept) makes room for n
-// bytes, keeping the first `kept`, and answers where they start. The file's size is a hint
-// only, since the file may grow while it is read. Answers the bytes read, or nothing.
-template <typename Reserve>
-std::optional<std::size_t> readWhole(const fs::path &path, std::string *error, Reserve reserve)
+std::string tooLarge(const fs::path &path, std::size_t maxBytes)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    return "Não foi possível ler o arquivo " + path.string()
+           + ": o arquivo é grande demais (mais de " + std::to_string(maxBytes) + " bytes)";
+}
+
+// Reads a whole regular file into a buffer its caller manages: reserve(n, kept) makes room
+// for n bytes, keeping the first `kept`, and answers where they start. The file's size is a
+// hint only, since the file may grow while it is read; past `maxBytes` the read fails.
+// Answers the bytes read, or nothing.
+template <typename Reserve>
+std::optional<std::size_t> readWhole(const fs::path &path, std::string *error, std::size_t maxBytes,
+                                     Reserve reserve)
+{
+    // Looked at before it is opened: opening a FIFO waits for a writer, and opening a device
+    // may do something of its own. O_NONBLOCK covers a file swapped for a FIFO in between;
+    // fstat then decides on what was really opened.
+    auto notRegular = [&](const struct stat &st) {
+        if (error != nullptr) {
+            *error = S_ISDIR(st.st_mode)
+                         ? describeError("Não foi possível ler o arquivo", path, EISDIR)
+                         : "Não foi possível ler o arquivo " + path.string()
+                               + ": não é um arquivo comum";
+        }
+        return std::nullopt;
+    };
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        return notRegular(st);
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         setError(error, "Não foi possível abrir o arquivo", path, errno);
         return std::nullopt;
     }
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
         ::close(fd);
         setError(error, "Não foi possível ler o arquivo", path, err);
         return std::nullopt;
     }
-    std::size_t capacity = S_ISREG(st.st_mode) && st.st_size > 0
-                               ? static_cast<std::size_t>(st.st_size) + 1
-                               : std::size_t{1} << 16;
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return notRegular(st);
+    }
+    if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+        ::close(fd);
+        if (error != nullptr) {
+            *error = tooLarge(path, maxBytes);
+        }
+        return std::nullopt;
+    }
+    // One byte more than the size, so the end is seen without growing the buffer.
+    std::size_t capacity = std::min(static_cast<std::size_t>(st.st_size), maxBytes) + 1;
     char *data = reserve(capacity, 0);
     std::size_t size = 0;
     for (;;) {
         if (size == capacity) {
-            capacity *= 2;
+            if (size > maxBytes) {
+                ::close(fd);
+                if (error != nullptr) {
+                    *error = tooLarge(path, maxBytes);
+                }
+                return std::nullopt;
+            }
+            capacity = std::min(capacity * 2, maxBytes + 1);
             data = reserve(capacity, size);
         }
         const ssize_t got = ::read(fd, data + size, capacity - size);
@@ -349,16 +417,39 @@ std::optional<std::size_t> readWhole(const fs::path &path, std::string *error, R
         size += static_cast<std::size_t>(got);
     }
     ::close(fd);
+    if (size > maxBytes) {
+        if (error != nullptr) {
+            *error = tooLarge(path, maxBytes);
+        }
+        return std::nullopt;
+    }
     return size;
 }
 
 } // namespace
 
-std::optional<std::string> readFile(const fs::path &path, std::string *error)
+std::optional<FileStamp> fileStamp(const fs::path &path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    FileStamp stamp;
+    stamp.device = static_cast<unsigned long long>(st.st_dev);
+    stamp.inode = static_cast<unsigned long long>(st.st_ino);
+    stamp.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1'000'000'000LL
+                       + static_cast<long long>(st.st_mtim.tv_nsec);
+    stamp.size = static_cast<long long>(st.st_size);
+    return stamp;
+}
+
+std::optional<std::string> readFile(const fs::path &path, std::string *error, std::size_t maxBytes)
 {
     std::string content;
     const std::optional<std::size_t> size =
-        readWhole(path, error, [&content](std::size_t n, std::size_t) {
+        readWhole(path, error, maxBytes, [&content](std::size_t n, std::size_t) {
             content.resize(n);
             return content.data();
         });
@@ -369,12 +460,12 @@ std::optional<std::string> readFile(const fs::path &path, std::string *error)
     return content;
 }
 
-bool FileBuffer::read(const fs::path &path, std::string *error)
+bool FileBuffer::read(const fs::path &path, std::string *error, std::size_t maxBytes)
 {
     // Read into the spare buffer, so a failure leaves the content, and views into it, intact;
     // the two buffers swap on success and are reused by later reads.
     const std::optional<std::size_t> size =
-        readWhole(path, error, [this](std::size_t n, std::size_t kept) {
+        readWhole(path, error, maxBytes, [this](std::size_t n, std::size_t kept) {
             if (n > m_spareCapacity) {
                 std::unique_ptr<char[]> bigger(new char[n]);
                 if (kept > 0) {
@@ -398,9 +489,7 @@ bool writeFileAtomic(const fs::path &path, std::string_view bytes, std::string *
                      const CommitCheck &check)
 {
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    std::string prefix = ".";
-    prefix += path.filename().string();
-    prefix += ".tmp";
+    const std::string prefix = temporaryPrefix(path);
     // Created like any new file (the umask applies); a file that exists keeps its mode.
     fs::path temporary;
     const int fd = createNewFile(folder, prefix, 0666, temporary);

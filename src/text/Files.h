@@ -20,9 +20,35 @@ std::string systemReason(int err);
 // "<what> <path>: <reason>", the text the user sees of a failed file operation.
 std::string describeError(std::string_view what, const fs::path &path, int err);
 
-// Reads a whole file; on failure answers nothing and puts the reason into *error.
+// How much of a file a reader takes in at most, by the kind of file. A notebook may hold a
+// link to /dev/zero or a file of hundreds of megabytes where a setting of one line belongs;
+// each read is bounded by what its kind can sensibly hold.
+namespace readBound {
+inline constexpr std::size_t setting = 4 * 1024;          // a one-value settings file
+inline constexpr std::size_t document = 64 * 1024 * 1024; // a recipe document (RTF)
+inline constexpr std::size_t picture = 256 * 1024 * 1024; // a picture file
+inline constexpr std::size_t any = std::size_t{1} << 30;  // the indexes, programs, ...
+} // namespace readBound
+
+// Reads a whole file; on failure answers nothing and puts the reason into *error. Only a
+// regular file is read (a link to one is followed): a FIFO, a device or a folder is refused
+// without blocking and without reading from it, and so is a file larger than `maxBytes`.
 [[nodiscard]] std::optional<std::string> readFile(const fs::path &path,
-                                                  std::string *error = nullptr);
+                                                  std::string *error = nullptr,
+                                                  std::size_t maxBytes = readBound::any);
+
+// What tells one version of a file from the next: replacing it by a rename gives a new
+// inode, writing into it a new modification time or size.
+struct FileStamp
+{
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long modifiedNs = 0;
+    long long size = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+// The stamp of the file at `path` (a link followed); nothing when it cannot be looked at.
+std::optional<FileStamp> fileStamp(const fs::path &path);
 
 // A whole file held in memory, for content looked at through views (the recipe index). A
 // failed read keeps the old content; buffers are not zero-filled and are reused by the next
@@ -32,7 +58,8 @@ class FileBuffer
 public:
     // Replaces the content with the file's; on failure keeps the old content and puts the
     // reason into *error.
-    [[nodiscard]] bool read(const fs::path &path, std::string *error = nullptr);
+    [[nodiscard]] bool read(const fs::path &path, std::string *error = nullptr,
+                            std::size_t maxBytes = readBound::any);
     std::string_view view() const { return {m_data.get(), m_size}; }
 
 private:
@@ -70,6 +97,12 @@ void syncFolder(const fs::path &folder);
 bool removeTree(const fs::path &root);
 // Ten random letters and digits, for private file names.
 std::string randomSuffix();
+// The longest name a folder entry may have on the file systems the notebook lives on.
+inline constexpr std::size_t maxNameBytes = 255;
+// The start of a hidden temporary name beside `target`: "." + the target's name + ".tmp",
+// the target's name cut (at a character's boundary) so that the prefix and the random
+// suffix of createNewFile stay within maxNameBytes whatever the target's name.
+std::string temporaryPrefix(const fs::path &target);
 // Creates a new file `prefix` + random suffix in `folder` (O_EXCL; `mode` less the umask),
 // open for reading and writing; -1 with errno set when it failed.
 [[nodiscard]] int createNewFile(const fs::path &folder, std::string_view prefix, unsigned mode,

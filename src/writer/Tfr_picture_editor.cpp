@@ -231,7 +231,8 @@ void Tfr_picture_editor::bt_salvarClick()
             error = "a imagem não pôde ser convertida";
         }
         bytes = data.toStdString();
-    } else if (auto read = text::readFile(platform::toPath(m_caminhoImagem), &error)) {
+    } else if (auto read = text::readFile(platform::toPath(m_caminhoImagem), &error,
+                                          text::readBound::picture)) {
         bytes = std::move(*read);
     }
     if (!error.empty() || !text::writeFileAtomic(platform::toPath(*chosen), bytes, &error)) {

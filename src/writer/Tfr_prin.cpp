@@ -1,5 +1,6 @@
 #include "writer/Tfr_prin.h"
 
+#include "notebook/KeptText.h"
 #include "notebook/NotebookFiles.h"
 #include "platform/InstallPaths.h"
 #include "platform/StoreMessages.h"
@@ -856,6 +857,14 @@ void Tfr_prin::closeEvent(QCloseEvent *event)
 void Tfr_prin::bt_gravarClick()
 {
     sb_receita->ensureWidgetVisible(img1);
+    // Checked before the name becomes Windows-1252, where what it cannot hold turns into "?".
+    if (const QString refusal =
+            notebook::unkeepableRefusal(ed_nome_receita->text(), notebook::TypedKind::RecipeName);
+        !refusal.isEmpty()) {
+        m_services.dialogs.showMessage(refusal, platform::Dialogs::Icon::Warning);
+        ed_nome_receita->setFocus();
+        return;
+    }
     notebook::RecipeDraft draft;
     draft.mode = m_estadoEdicao == "editando" ? notebook::RecipeDraft::Mode::Editing
                                               : notebook::RecipeDraft::Mode::Inserting;
@@ -1024,6 +1033,13 @@ void Tfr_prin::bt_retirar_categoriaClick()
 
 void Tfr_prin::bt_adicionar_nova_categoriaClick()
 {
+    if (const QString refusal =
+            notebook::unkeepableRefusal(ed_nova_categoria->text(), notebook::TypedKind::Category);
+        !refusal.isEmpty()) {
+        m_services.dialogs.showMessage(refusal, platform::Dialogs::Icon::Warning);
+        ed_nome_receita->setFocus();
+        return;
+    }
     std::string trimmed;
     QString status;
     const auto given = m_categories.giveTyped(cp(ed_nova_categoria->text()), &trimmed, &status);

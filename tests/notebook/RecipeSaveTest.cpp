@@ -311,6 +311,10 @@ const RefusalCase refusalCases[] = {
     {"robust_semicolon_in_name", "Bolo;de fubá", {"Bolos"}, "[O nome da receita contém \";\""},
     {"robust_line_break_in_name", "Bolo\nde fubá", {"Bolos"}, "[O nome da receita contém \";\""},
     {"robust_semicolon_in_category", "Pudim", {"Doces;Bolos"}, "[A categoria \"Doces;Bolos\""},
+    {"robust_tab_in_name", "Bolo\tde fubá", {"Bolos"}, "[O nome da receita contém \";\""},
+    {"robust_escape_in_name", "Bolo \x1B[31mde fubá", {"Bolos"}, "[O nome da receita contém"},
+    {"robust_no_break_spaces_only", "\u00A0 \u00A0", {"Bolos"}, "[Nome da receita não preenchido]"},
+    {"robust_delete_char_in_category", "Pudim", {"Doces\x7F"}, "[A categoria \"Doces"},
 };
 
 class RecipeSaveRefusal : public ::testing::TestWithParam<RefusalCase>
@@ -464,6 +468,11 @@ const CategoryCase categoryCases[] = {
     {"robust_digit", "5 minutos", false},
     {"robust_sign", "!urgente", false},
     {"robust_semicolon", "Bolos;Doces", false},
+    {"robust_tab_inside", "Bolos\tDoces", false},
+    {"robust_escape_inside", "Doces \x1B[2J", false},
+    {"robust_bell_inside", "Doces\a", false},
+    {"robust_no_break_space_only", "\u00A0", false},
+    {"robust_leading_no_break_space", "\u00A0Doces", false},
 };
 
 class CategoryValidation : public ::testing::TestWithParam<CategoryCase>
@@ -490,6 +499,18 @@ TEST_P(CategoryValidation, GivesValidNamesOnly)
         EXPECT_EQ(lists.availableCategories().size(), 2u);
         EXPECT_TRUE(dialogs.lastMessage().startsWith(QStringLiteral("Categoria inválida")));
     }
+}
+
+TEST(RecipeCategories, TheRefusalSaysTheRule)
+{
+    for (const char *typed : {"5 minutos", "!urgente", "", "\u00A0Doces"}) {
+        EXPECT_EQ(notebook::categoryRefusal(cp(typed)),
+                  QStringLiteral("Categoria inválida: o nome de uma categoria começa com uma "
+                                 "letra. Escolha um outro nome para esta categoria"))
+            << typed;
+    }
+    EXPECT_TRUE(
+        notebook::categoryRefusal(cp("Bolos\tDoces")).contains(QStringLiteral("tabulação")));
 }
 
 TEST(RecipeCategories, GivingTakingAndRememberingKeepBothListsSorted)

@@ -114,6 +114,9 @@ const SearchCase searchCases[] = {
     {"robust_blank_term", "   ", {}, {}, "Nada Encontrado."},
     {"robust_no_match", "chocolate", {}, {}, "Nada Encontrado."},
     {"robust_line_break_in_term", "ovos\ncom", {}, {}, "Nada Encontrado."},
+    {"robust_semicolon_alone", ";", {}, {}, "Nada Encontrado."},
+    {"robust_term_across_two_fields", "pão de ló;festas", {}, {}, "Nada Encontrado."},
+    {"robust_semicolon_of_a_document", "couve;", {}, {}, "Nada Encontrado."},
 };
 
 class Search : public ::testing::TestWithParam<SearchCase>
@@ -128,7 +131,8 @@ TEST_P(Search, FindsTheFoldedTermInNameCategoriesAndText)
     Notebook notebook;
     notebook::SearchIndex index(notebook.dir.path());
     ASSERT_TRUE(index.build());
-    const auto hits = index.search(cp(c.term));
+    const auto hits = index.searchTyped(QString::fromUtf8(c.term));
+    EXPECT_EQ(hits.size(), index.search(cp(c.term)).size());
     std::vector<std::string> names, categories;
     for (const auto &hit : hits) {
         names.push_back(text::cp1252ToUtf8(hit.name));
@@ -153,6 +157,10 @@ TEST(SearchIndex, CharactersOutsideWindows1252FoldToOneQuestionMarkEach)
     notebook::SearchIndex index(dir.path());
     ASSERT_TRUE(index.build());
     EXPECT_EQ(readBytes(dir / "dados/rdg/search.rdg"), "R;C;c;r;a?b\x80?c??d;\r\n");
+    // A typed term with such a character finds nothing rather than every "?".
+    EXPECT_EQ(index.searchTyped(QStringLiteral("a?b")).size(), 1u);
+    EXPECT_TRUE(index.searchTyped(QString::fromUtf8("a\xF0\x9F\x8D\xB0")).empty());
+    EXPECT_TRUE(index.searchTyped(QString::fromUtf8("宫")).empty());
 }
 
 TEST(SearchIndex, AMissingDocumentLeavesItsRecipeFoundByNameAndCategories)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <sys/stat.h>
 
 namespace {
@@ -84,6 +86,25 @@ TEST(PnlmExport, WritesEachKindAndPrintsThePath)
         richtext::readJpeg(QString::fromStdString((notebook.out / "r.jpg").string()));
     EXPECT_EQ(picture.width(), 2 * 336);
     EXPECT_EQ(picture.height(), 40 + 200);
+}
+
+// The file system takes names of up to 255 bytes; the temporary files beside them must not
+// need more.
+TEST(PnlmExport, EveryKindWritesTheLongestLegalName)
+{
+    Notebook notebook;
+    std::string stem = "b"; // then two-byte letters, so that a cut could fall inside one
+    while (stem.size() + 2 <= 250) {
+        stem += "ã";
+    }
+    for (const char *kind : {"html", "rtf", "txt", "jpg", "exe"}) {
+        const std::string name =
+            stem + std::string(254 - stem.size() - std::strlen(kind), 'x') + "." + kind;
+        ASSERT_EQ(name.size(), 255u);
+        const auto result = notebook.run({"Pão de Ló", kind, (notebook.out / name).string()});
+        EXPECT_EQ(result.exitCode, 0) << kind << ": " << result.err;
+        EXPECT_TRUE(std::filesystem::exists(notebook.out / name)) << kind;
+    }
 }
 
 TEST(PnlmExport, ATextObjectOfItsOwnWidthAndAMissingPicture)

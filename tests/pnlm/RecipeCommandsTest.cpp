@@ -10,6 +10,8 @@
 
 #include <map>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 using testsupport::readBytes;
 using testsupport::runProgram;
@@ -138,9 +140,48 @@ TEST(PnlmRecipes, AddRefusesWithTheWritersMessageAndWritesNothing)
          {"Pudim", "--category", "Doces", "--text", "@nada.txt"},
          1,
          "nada.txt"},
+        {"robust_name_outside_cp1252",
+         {"宫保鸡丁", "--category", "Doces", "--text", "@receita.txt"},
+         1,
+         "não pode guardar: 宫保鸡丁"},
+        {"robust_category_with_emoji",
+         {"Pudim", "--category", "Doces 🍰", "--text", "@receita.txt"},
+         1,
+         "🍰"},
+        {"robust_tab_in_name",
+         {"Pudim\tDoce", "--category", "Doces", "--text", "@receita.txt"},
+         1,
+         "[O nome da receita contém"},
+        {"robust_escape_in_category",
+         {"Pudim", "--category", "Doces\x1B[2J", "--text", "@receita.txt"},
+         1,
+         "Categoria inválida"},
+        {"robust_name_of_no_break_spaces",
+         {"\u00A0\u00A0", "--category", "Doces", "--text", "@receita.txt"},
+         1,
+         "[Nome da receita não preenchido]"},
+        {"robust_text_is_a_fifo",
+         {"Pudim", "--category", "Doces", "--text", "@fifo"},
+         1,
+         "não é um arquivo comum"},
+        {"robust_picture_is_a_fifo",
+         {"Pudim", "--category", "Doces", "--text", "@receita.txt", "--image", "@fifo"},
+         1,
+         "não é um arquivo comum"},
+        {"robust_text_is_dev_zero",
+         {"Pudim", "--category", "Doces", "--text", "/dev/zero"},
+         1,
+         "não é um arquivo comum"},
+        {"robust_text_links_to_dev_zero",
+         {"Pudim", "--category", "Doces", "--text", "@zero"},
+         1,
+         "não é um arquivo comum"},
         {"robust_no_category", {"Pudim", "--text", "@receita.txt"}, 2, "uso: pnlm add"},
         {"robust_no_text", {"Pudim", "--category", "Doces"}, 2, "uso: pnlm add"},
     };
+    // Nothing ever writes to the FIFO: a command that opened it to read would wait for good.
+    ASSERT_EQ(::mkfifo(nb.file("fifo").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", nb.file("zero"));
     const auto before = tree(nb.dir.path());
     for (const RefusedAdd &row : cases) {
         std::vector<std::string> args{"add"};
@@ -152,6 +193,35 @@ TEST(PnlmRecipes, AddRefusesWithTheWritersMessageAndWritesNothing)
         EXPECT_NE(result.err.find(row.error), std::string::npos) << row.name << ": " << result.err;
         EXPECT_EQ(result.out, "") << row.name;
         EXPECT_EQ(tree(nb.dir.path()), before) << row.name;
+    }
+}
+
+TEST(PnlmRecipes, AddReadsTextsWithAByteOrderMarkAsTheMarkSays)
+{
+    Notebook nb;
+    const std::string utf16 =
+        std::string("\xFF\xFE", 2) + std::string("F\0u\0b\0\xE1\0\n\0=\0\xAC\x20", 14);
+    writeBytes(nb.files / "utf16.txt", utf16);
+    writeBytes(nb.files / "bom.txt", "\xEF\xBB\xBF"
+                                     "Fubá");
+    const struct
+    {
+        const char *name;
+        const char *file;
+        const char *key;
+        QString text;
+    } rows[] = {
+        {"Um", "utf16.txt", "rt_um1", QString::fromUtf8("Fubá\r\n=€")},
+        {"Dois", "bom.txt", "rt_dois1", QString::fromUtf8("Fubá")},
+    };
+    for (const auto &row : rows) {
+        const auto added =
+            nb.pnlm({"add", row.name, "--category", "Doces", "--text", nb.file(row.file)});
+        ASSERT_EQ(added.exitCode, 0) << added.err;
+        EXPECT_EQ(richtext::rtfToPlainText(
+                      readBytes(nb.dir / "dados/rdg/rtf" / (std::string(row.key) + ".rtf"))),
+                  row.text)
+            << row.name;
     }
 }
 
@@ -178,6 +248,14 @@ TEST(PnlmRecipes, DeleteRemovesTheRecipeOrSaysThereIsNone)
     EXPECT_FALSE(fs::exists(nb.dir / "dados/rdg/rtf/rt_pudim1.rtf"));
     EXPECT_TRUE(fs::exists(nb.dir / "dados/rdg/img/semilustracao.jpg"));
     EXPECT_EQ(readBytes(nb.dir / "dados/cfg/escritor_msg.var"), "RELOAD ALL\r\n");
+
+    // A name the notebook cannot hold names no recipe, whatever its "?"s would match.
+    ASSERT_EQ(
+        nb.pnlm({"add", "????", "--category", "Doces", "--text", nb.file("receita.txt")}).exitCode,
+        0);
+    const auto unkeepable = nb.pnlm({"delete", "寿司寿司"});
+    EXPECT_EQ(unkeepable.exitCode, 1);
+    EXPECT_NE(nb.index().find("[recName];????;"), std::string::npos);
 
     EXPECT_EQ(nb.pnlm({"delete"}).exitCode, 2);
     EXPECT_EQ(nb.pnlm({"delete", "Pudim"}).exitCode, 1);

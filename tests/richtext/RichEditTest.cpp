@@ -6,6 +6,7 @@
 
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,34 @@ TEST(RichEdit, DisplayedLinesFollowWordWrapping)
     EXPECT_EQ(lines.back(), "fim");
     EXPECT_EQ(lines.mid(1, lines.size() - 2).join(QString()), longParagraph);
     EXPECT_EQ(edit.displayedLineCount(), lines.size());
+}
+
+// A word longer than any line is broken anywhere (the word-boundary breaker takes time
+// growing with the square of its length); the next ordinary document wraps at words again.
+TEST(RichEdit, AWordLongerThanAnyLineIsBrokenAnywhereAndOnlyThere)
+{
+    RichEdit edit;
+    edit.resize(200, 300);
+    edit.show();
+    const std::string word(richtext::kLongWordLength + 1, 'a');
+    edit.setRtf("{\\rtf1 duas palavras\\par " + word + "}");
+    EXPECT_EQ(edit.wordWrapMode(), QTextOption::WrapAnywhere);
+    const QStringList lines = edit.displayedLines();
+    ASSERT_GT(lines.size(), 3);
+    EXPECT_EQ(lines.mid(1).join(QString()), QString::fromStdString(word));
+
+    // A word just at the limit, and an ordinary text, keep the usual wrapping.
+    edit.setRtf("{\\rtf1 " + std::string(richtext::kLongWordLength, 'b') + " fim}");
+    EXPECT_EQ(edit.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+
+    // A document on its own keeps its wrap mode unless a word is too long.
+    QTextDocument document;
+    document.setPlainText(QStringLiteral("curto"));
+    richtext::wrapLongWords(document, QTextOption::WordWrap);
+    EXPECT_EQ(document.defaultTextOption().wrapMode(), QTextOption::WordWrap);
+    document.setPlainText(QString::fromStdString("x-" + word));
+    richtext::wrapLongWords(document, QTextOption::WordWrap);
+    EXPECT_EQ(document.defaultTextOption().wrapMode(), QTextOption::WrapAnywhere);
 }
 
 TEST(RichEdit, PrintsToPdfUnderTheJobTitle)

@@ -72,6 +72,39 @@ TEST_P(Unmappable, BecomesQuestionMarks)
     EXPECT_EQ(text::utf8ToCp1252(GetParam().utf8), GetParam().cp1252);
 }
 
+struct UnicodeTextCase
+{
+    const char *name;
+    std::string_view bytes;
+    std::string_view utf8;
+};
+
+using namespace std::string_view_literals;
+constexpr UnicodeTextCase unicodeTextCases[] = {
+    {"nominal_utf8_without_mark_kept", "Pão", "Pão"},
+    {"nominal_utf8_mark_dropped", "\xEF\xBB\xBFPão", "Pão"},
+    {"nominal_utf16_little_endian", "\xFF\xFEP\0\xE3\0o\0\r\0\n\0"sv, "Pão\r\n"},
+    {"nominal_utf16_big_endian", "\xFE\xFF\0P\0\xE3\0o"sv, "Pão"},
+    {"nominal_utf16_surrogate_pair", "\xFF\xFE\x3C\xD8\x70\xDF"sv, "\xF0\x9F\x8D\xB0"},
+    {"robust_utf16_lone_high_surrogate", "\xFF\xFE\x3C\xD8x\0"sv, "\xEF\xBF\xBDx"},
+    {"robust_utf16_odd_last_byte",
+     "\xFF\xFE"
+     "a\0b"sv,
+     "a\xEF\xBF\xBD"},
+    {"robust_mark_only", "\xFF\xFE", ""},
+};
+
+class UnicodeText : public ::testing::TestWithParam<UnicodeTextCase>
+{
+};
+INSTANTIATE_TEST_SUITE_P(Text, UnicodeText, ::testing::ValuesIn(unicodeTextCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_P(UnicodeText, ReadsAsTheByteOrderMarkSays)
+{
+    EXPECT_EQ(text::unicodeTextToUtf8(GetParam().bytes), GetParam().utf8);
+}
+
 TEST(Cp1252, CaseMappingCoversLatinLetters)
 {
     EXPECT_EQ(text::toLowerCp1252(text::utf8ToCp1252("ÁÇÃO ŸŠ×")), text::utf8ToCp1252("áção ÿš×"));

@@ -65,6 +65,80 @@ TEST(ReadFile, ReportsMissingFilesAndFolders)
     EXPECT_FALSE(text::readFile(dir.path()));
 }
 
+// Files that are not what a notebook's name promises: each read must come back at once,
+// refused, without reading what a device or a FIFO would give.
+TEST(ReadFile, RefusesWhatIsNoRegularFileWithoutBlocking)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink(dir / "fifo", dir / "link_to_fifo");
+    std::filesystem::create_symlink("/dev/zero", dir / "link_to_zero");
+    for (const char *name : {"fifo", "link_to_fifo", "link_to_zero"}) {
+        std::string error;
+        text::FileBuffer buffer;
+        EXPECT_FALSE(text::readFile(dir / name, &error)) << name;
+        EXPECT_NE(error.find("não é um arquivo comum"), std::string::npos) << error;
+        EXPECT_FALSE(buffer.read(dir / name)) << name;
+    }
+    std::string error;
+    EXPECT_FALSE(text::readFile("/dev/null", &error));
+    EXPECT_NE(error.find("/dev/null"), std::string::npos) << error;
+}
+
+TEST(ReadFile, ReadsAtMostItsBound)
+{
+    TempDir dir;
+    writeBytes(dir / "four", "1234");
+    std::filesystem::create_symlink(dir / "four", dir / "link");
+    EXPECT_EQ(text::readFile(dir / "four", nullptr, 4), "1234");
+    EXPECT_EQ(text::readFile(dir / "link", nullptr, 4), "1234"); // a link to a file is read
+    std::string error;
+    EXPECT_FALSE(text::readFile(dir / "four", &error, 3));
+    EXPECT_NE(error.find("grande demais"), std::string::npos) << error;
+    // A file the system reports as empty is read to its end all the same.
+    const std::optional<std::string> status = text::readFile("/proc/self/status");
+    ASSERT_TRUE(status);
+    EXPECT_NE(status->find("Umask:"), std::string::npos);
+    EXPECT_FALSE(text::readFile("/proc/self/status", nullptr, 8));
+}
+
+TEST(FileStamp, ChangesWhenTheFileIsReplaced)
+{
+    TempDir dir;
+    const auto file = dir / "escritor_msg.var";
+    EXPECT_FALSE(text::fileStamp(file));
+    writeBytes(file, "RELOAD ALL\r\n");
+    const std::optional<text::FileStamp> first = text::fileStamp(file);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(text::fileStamp(file), first);
+    ASSERT_TRUE(text::writeFileAtomic(file, "RELOAD ALL\r\n"));
+    EXPECT_NE(text::fileStamp(file), first); // same bytes, new file
+}
+
+TEST(AtomicWrite, WorksForTheLongestLegalNames)
+{
+    TempDir dir;
+    // 255 bytes, the file system's limit, in two-byte letters cut nowhere in between.
+    const std::string ascii(text::maxNameBytes, 'a');
+    std::string accented = "b";
+    while (accented.size() + 2 <= text::maxNameBytes) {
+        accented += "ã";
+    }
+    for (const std::string &name : {ascii, accented, std::string(241, 'c')}) {
+        std::string error;
+        ASSERT_TRUE(text::writeFileAtomic(dir / name, "x", &error)) << error;
+        EXPECT_EQ(readBytes(dir / name), "x");
+        const std::string prefix = text::temporaryPrefix(dir / name);
+        EXPECT_LE(prefix.size() + 10, text::maxNameBytes);
+        EXPECT_EQ(text::cp1252Name(prefix).find('?'), std::string::npos) << "cut a character";
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3);
+    // A name beyond the limit fails in Portuguese.
+    std::string error;
+    EXPECT_FALSE(text::writeFileAtomic(dir / std::string(256, 'd'), "x", &error));
+    EXPECT_NE(error.find("nome de arquivo longo demais"), std::string::npos) << error;
+}
+
 TEST(AppendLines, AppendsWithCrLfAndRefusesAMissingFile)
 {
     TempDir dir;

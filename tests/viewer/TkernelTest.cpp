@@ -18,6 +18,9 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using notebook::PageView;
@@ -262,6 +265,63 @@ TEST(Tkernel, ReloadMessageReloadsRecipesSearchIndexAndPages)
     EXPECT_FALSE(view.showRight);
     v.kernel.tick(); // consumed once
     EXPECT_EQ(v.notebook.views.size(), before + 1);
+}
+
+// A notebook the user cannot write: the message cannot be emptied. It is acted on once and
+// the failure said once, and a later message is acted on again.
+TEST(Tkernel, AMessageThatCannotBeEmptiedIsActedOnOnceAndSaidOnce)
+{
+    Viewer v(4);
+    v.kernel.tick();
+    bool writable = false;
+    v.kernel.setCommitCheckForTesting(
+        [&writable](const std::filesystem::path &) { return writable; });
+    writeBytes(v.reloadFile(), "RELOAD ALL\r\n");
+    writeBytes(v.dir / "dados/rdg/index.rdg", indexOf(3));
+    const std::size_t before = v.notebook.views.size();
+    for (int i = 0; i < 5; ++i) {
+        v.kernel.tick();
+    }
+    EXPECT_EQ(readBytes(v.reloadFile()), "RELOAD ALL\r\n");
+    EXPECT_EQ(v.kernel.recipes().getCount(), 3u);
+    EXPECT_EQ(v.notebook.listClears, 1);
+    EXPECT_EQ(v.notebook.views.size(), before + 1);
+    ASSERT_EQ(v.dialogs.messages().size(), 1);
+    EXPECT_TRUE(v.dialogs.lastMessage().contains(QStringLiteral("disco cheio")))
+        << v.dialogs.lastMessage().toStdString();
+
+    // The writer's next message (a new file) is acted on, without a second complaint.
+    writeBytes(v.dir / "dados/cfg/novo", "RELOAD ALL\r\n");
+    writeBytes(v.dir / "dados/rdg/index.rdg", indexOf(2));
+    std::filesystem::rename(v.dir / "dados/cfg/novo", v.reloadFile());
+    v.kernel.tick();
+    v.kernel.tick();
+    EXPECT_EQ(v.kernel.recipes().getCount(), 2u);
+    EXPECT_EQ(v.notebook.listClears, 2);
+    EXPECT_EQ(v.dialogs.messages().size(), 1);
+
+    // Once it can be written again, a message is emptied as usual.
+    writable = true;
+    writeBytes(v.dir / "dados/cfg/novo", "RELOAD ALL\r\n");
+    std::filesystem::rename(v.dir / "dados/cfg/novo", v.reloadFile());
+    v.kernel.tick();
+    EXPECT_EQ(readBytes(v.reloadFile()), "\r\n");
+    EXPECT_EQ(v.notebook.listClears, 3);
+}
+
+TEST(Tkernel, OddReloadFilesAreReadWithoutBlocking)
+{
+    Viewer v(2);
+    v.kernel.tick();
+    const std::size_t before = v.notebook.views.size();
+    // A FIFO nobody writes to, and a file far beyond what a message can be.
+    ASSERT_EQ(::mkfifo(v.reloadFile().c_str(), 0600), 0);
+    v.kernel.tick();
+    std::filesystem::remove(v.reloadFile());
+    writeBytes(v.reloadFile(), "RELOAD ALL\r\n" + std::string(1 << 20, ' '));
+    v.kernel.tick();
+    EXPECT_EQ(v.notebook.views.size(), before);
+    EXPECT_TRUE(v.dialogs.messages().isEmpty());
 }
 
 TEST(Tkernel, AReloadUnderAnOpenPrintQuestionIsCarriedOut)

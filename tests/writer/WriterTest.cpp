@@ -314,6 +314,28 @@ TEST(Writer, InsertingThroughTheWindowSavesAndShowsTheRecipe)
         QStringLiteral("[Uma receita com este nome já existe no caderno]")));
 }
 
+TEST(Writer, NamesAndCategoriesTheNotebookCannotHoldAreRefusedAsTyped)
+{
+    Writer w("");
+    w.click("bt_inserir");
+    w.type("ed_nova_categoria", QString::fromUtf8("Doces 🍰"));
+    w.click("bt_adicionar_nova_categoria");
+    EXPECT_TRUE(w.captions("lbCategoriasReceita").isEmpty());
+    EXPECT_EQ(w.child<QLineEdit>("ed_nova_categoria")->text(), QString::fromUtf8("Doces 🍰"));
+    EXPECT_TRUE(w.ts.dialogs.lastMessage().contains(QString::fromUtf8("🍰")));
+
+    w.type("ed_nova_categoria", QStringLiteral("Doces"));
+    w.click("bt_adicionar_nova_categoria");
+    w.type("ed_nome_receita", QString::fromUtf8("宫保鸡丁"));
+    w.click("bt_gravar");
+    EXPECT_TRUE(w.window.writing());
+    EXPECT_EQ(w.child<QLineEdit>("ed_nome_receita")->text(), QString::fromUtf8("宫保鸡丁"));
+    EXPECT_TRUE(w.ts.dialogs.lastMessage().contains(QString::fromUtf8("宫保鸡丁")))
+        << w.ts.dialogs.lastMessage().toStdString();
+    EXPECT_EQ(w.index(), "");
+    EXPECT_EQ(w.ts.dialogs.messages().size(), 2);
+}
+
 TEST(Writer, LeavingAskedCancellingDropsTheWork)
 {
     Writer w(notebookIndex);

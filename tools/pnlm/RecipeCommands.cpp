@@ -1,5 +1,6 @@
 #include "RecipeCommands.h"
 
+#include "notebook/KeptText.h"
 #include "notebook/RecipeCategories.h"
 #include "notebook/RecipeSave.h"
 #include "platform/InstallPaths.h"
@@ -8,6 +9,7 @@
 #include "text/Cp1252.h"
 #include "text/Files.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QTextDocument>
@@ -64,28 +66,41 @@ QString qPath(const std::string &path)
     return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
-// The text as the writer's text control would hold it: an RTF document, or plain UTF-8.
+// The text as the writer's text control would hold it: an RTF document, or plain text in
+// UTF-8, or in UTF-16 when a byte order mark says so.
 bool loadText(const std::string &path, QTextDocument &document)
 {
     std::string error;
-    const std::optional<std::string> bytes = text::readFile(std::filesystem::path(path), &error);
+    const std::optional<std::string> bytes =
+        text::readFile(std::filesystem::path(path), &error, text::readBound::document);
     if (!bytes) {
         fail(error);
         return false;
     }
-    if (richtext::looksLikeRtf(*bytes)) {
-        richtext::readRtf(*bytes, document);
+    // A byte order mark in front says how the rest is written; RTF is ASCII either way.
+    const std::string utf8 = text::unicodeTextToUtf8(*bytes);
+    if (richtext::looksLikeRtf(utf8)) {
+        richtext::readRtf(utf8, document);
     } else {
-        document.setPlainText(
-            QString::fromUtf8(bytes->data(), static_cast<qsizetype>(bytes->size())));
+        document.setPlainText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
     }
     return true;
 }
 
-// The size of a picture, read from its header; nothing when it is no picture.
-std::optional<QSize> pictureSize(const QString &path)
+// The size of a picture, read from its header; nothing when it is no picture. The bytes are
+// read with the notebook's bounded read, so a FIFO or a device is refused, never waited on.
+std::optional<QSize> pictureSize(const QString &path, std::string &error)
 {
-    QImageReader reader(path);
+    const std::optional<std::string> bytes =
+        text::readFile(platform::toPath(path), &error, text::readBound::picture);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    QByteArray content =
+        QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size()));
+    QBuffer buffer(&content);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     const QSize size = reader.size();
     if (!reader.canRead() || !size.isValid()) {
         return std::nullopt;
@@ -109,6 +124,21 @@ int addRecipe(const Context &context)
     const std::optional<AddArguments> args = parseAdd(context.args);
     if (!args) {
         return fail(addUsage, 2);
+    }
+    // Checked before the texts become Windows-1252, where what it cannot hold turns into "?".
+    if (const QString refusal = notebook::unkeepableRefusal(QString::fromStdString(args->name),
+                                                            notebook::TypedKind::RecipeName);
+        !refusal.isEmpty()) {
+        context.services.dialogs.showMessage(refusal, platform::Dialogs::Icon::Warning);
+        return 1;
+    }
+    for (const auto &category : args->categories) {
+        if (const QString refusal = notebook::unkeepableRefusal(QString::fromStdString(category),
+                                                                notebook::TypedKind::Category);
+            !refusal.isEmpty()) {
+            context.services.dialogs.showMessage(refusal, platform::Dialogs::Icon::Warning);
+            return 1;
+        }
     }
     store::TReceitas recipes(context.installDir, context.services.messages);
     if (!loadNotebook(recipes)) {
@@ -135,9 +165,12 @@ int addRecipe(const Context &context)
     draft.initialPicture = save.placeholderPath();
     draft.picture =
         args->image.empty() ? draft.initialPicture : platform::toPath(qPath(args->image));
-    const std::optional<QSize> size = pictureSize(platform::toQString(draft.picture));
+    std::string pictureError;
+    const std::optional<QSize> size = pictureSize(platform::toQString(draft.picture), pictureError);
     if (!size && !args->image.empty()) {
-        return fail(args->image + ": não é uma imagem que o caderno possa mostrar");
+        return fail(pictureError.empty()
+                        ? args->image + ": não é uma imagem que o caderno possa mostrar"
+                        : pictureError);
     }
     // The picture control as an insert leaves it: at left 2 and top 10, at the picture's own
     // size or fitted into its 120-pixel box.
@@ -161,6 +194,10 @@ int deleteRecipe(const Context &context)
 {
     if (context.args.size() != 1) {
         return fail("uso: pnlm delete NOME", 2);
+    }
+    // Converted, such a name would turn into "?"s and could name another recipe.
+    if (!notebook::unkeepableCharacters(QString::fromStdString(context.args[0])).isEmpty()) {
+        return fail("Receita não encontrada: " + context.args[0]);
     }
     store::TReceitas recipes(context.installDir, context.services.messages);
     if (!loadNotebook(recipes)) {

@@ -46,7 +46,7 @@ int searchNotebook(const Context &context)
         return fail(status.detail());
     }
     reportProblems(index);
-    const auto hits = index.search(text::utf8ToCp1252(context.args[0]));
+    const auto hits = index.searchTyped(QString::fromStdString(context.args[0]));
     std::string out;
     for (const notebook::SearchHit &hit : hits) {
         out += text::cp1252ToUtf8(hit.category);

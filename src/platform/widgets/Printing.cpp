@@ -116,8 +116,8 @@ private:
         m_target = toPath(path);
         const std::filesystem::path folder =
             m_target.has_parent_path() ? m_target.parent_path() : std::filesystem::path(".");
-        const int fd = text::createNewFile(folder, "." + m_target.filename().string() + ".tmp",
-                                           0666, m_temporary);
+        const int fd =
+            text::createNewFile(folder, text::temporaryPrefix(m_target), 0666, m_temporary);
         if (fd < 0) {
             return false; // a folder the user cannot write to: the job fails
         }

@@ -34,7 +34,8 @@ void RichEdit::invalidateFlatText()
 
 bool RichEdit::loadFromFile(const QString &path)
 {
-    const std::optional<std::string> bytes = text::readFile(toPath(path));
+    const std::optional<std::string> bytes =
+        text::readFile(toPath(path), nullptr, text::readBound::document);
     if (!bytes) {
         return false;
     }
@@ -54,6 +55,9 @@ void RichEdit::setRtf(std::string_view rtf)
         // What is no RTF is shown as the Windows-1252 text it most likely is.
         doc->setPlainText(QString::fromStdString(text::cp1252ToUtf8(rtf)));
     }
+    // The control's usual wrapping, unless a word is too long for it.
+    setWordWrapMode(richtext::hasLongWord(*doc) ? QTextOption::WrapAnywhere
+                                                : QTextOption::WrapAtWordBoundaryOrAnywhere);
     invalidateFlatText();
     moveCursor(QTextCursor::Start);
 }

@@ -295,17 +295,24 @@ void Tkernel::executeNotebook(int code)
 void Tkernel::checkReload()
 {
     const std::filesystem::path file = m_services.paths.at(notebook::files::reloadMessage);
-    const std::optional<std::string> content = text::readFile(file);
+    // One message is acted on once: on a notebook the user cannot write the message stays,
+    // and acting on it again at every tick would reload and complain for ever.
+    const std::optional<text::FileStamp> stamp = text::fileStamp(file);
+    if (!stamp || stamp == m_handledReload) {
+        return;
+    }
+    const std::optional<std::string> content =
+        text::readFile(file, nullptr, text::readBound::setting);
     if (!content || text::trimView(*content) != notebook::files::reloadText) {
         return;
     }
     // Consumed before the work, so a tick nested in a message below does not reload again.
-    if (!m_funcLib.writeValue("", platform::toQString(file))) {
-        m_services.dialogs.showMessage(
-            QStringLiteral("Não foi possível esvaziar %1; as receitas não foram recarregadas.")
-                .arg(platform::toQString(file)),
-            platform::Dialogs::Icon::Error);
-        return;
+    // When it cannot be emptied, its stamp marks it as done instead.
+    std::string error;
+    m_handledReload.reset();
+    const bool emptied = text::writeFileAtomic(file, "\r\n", &error, m_commitCheck);
+    if (!emptied) {
+        m_handledReload = stamp;
     }
     m_notebook->clearIndexLists();
     m_recipes.setProgressDisplay(nullptr, nullptr, nullptr);
@@ -318,6 +325,16 @@ void Tkernel::checkReload()
         showFailure(indexed);
     }
     mostrarPaginas();
+    // Said once a run: the user can read the notebook, and the next message is acted on all
+    // the same.
+    if (!emptied && !m_reloadFailureShown) {
+        m_reloadFailureShown = true;
+        m_services.dialogs.showMessage(
+            QStringLiteral("Não foi possível esvaziar o aviso de recarga (%1). As receitas "
+                           "foram recarregadas; este aviso não será repetido.")
+                .arg(QString::fromStdString(error)),
+            platform::Dialogs::Icon::Warning);
+    }
 }
 
 void Tkernel::mostrarPaginas()

@@ -10,6 +10,7 @@
 #include "notebook/SearchIndex.h"
 #include "platform/Services.h"
 #include "store/TReceitas.h"
+#include "text/Files.h"
 #include "viewer/kernel/Commands.h"
 #include "viewer/kernel/LaterWindows.h"
 
@@ -17,6 +18,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 namespace viewer {
@@ -58,6 +60,10 @@ public:
 
     void tick();
 
+    // Tests break the emptying of the reload message as a notebook the user cannot write
+    // breaks it.
+    void setCommitCheckForTesting(text::CommitCheck check) { m_commitCheck = std::move(check); }
+
     const store::TReceitas &recipes() const { return m_recipes; }
     LaterWindows &laterWindows() { return *m_later; }
     const notebook::PageModel &pages() const { return m_pages; }
@@ -95,6 +101,9 @@ private:
     QSize m_screen;
     std::array<int, slotCount> m_slots{};
     bool m_layoutPending = true;
+    std::optional<text::FileStamp> m_handledReload; // the reload message last acted on
+    bool m_reloadFailureShown = false;
+    text::CommitCheck m_commitCheck;
     std::function<void()> m_loadingDone;
     std::function<void()> m_postHook;
     std::function<void(const notebook::PageView &)> m_renderObserver;

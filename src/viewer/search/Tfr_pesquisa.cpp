@@ -131,7 +131,7 @@ void Tfr_pesquisa::bt_buscaClick()
         m_services.dialogs.showMessage(QString::fromStdString(ready.detail()),
                                        platform::Dialogs::Icon::Error);
     }
-    const auto hits = m_index.search(platform::toCp1252(ed_busca->text()));
+    const auto hits = m_index.searchTyped(ed_busca->text());
     if (!hits.empty()) {
         grid->setRowCount(static_cast<int>(hits.size()));
         for (int row = 0; row < static_cast<int>(hits.size()); ++row) {
