@@ -365,7 +365,7 @@ bool RecipeExport::writeProgram(const ExportedRecipe &recipe, const QString &pat
         work.filePath(QStringLiteral("Folheto") + QString::number(m_services.random.next() % 900)
                       + QStringLiteral(".exe")));
     const std::optional<std::string> program =
-        text::readFile(m_services.paths.at(files::selfExecutingProgram), error);
+        text::readFile(m_services.paths.shipped(files::selfExecutingProgram), error);
     if (!program || !text::writeFileAtomic(copy, *program, error)) {
         return false;
     }

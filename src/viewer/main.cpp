@@ -77,7 +77,12 @@ int main(int argc, char **argv)
     platform::Dialogs &dialogs = planned ? static_cast<platform::Dialogs &>(plannedDialogs)
                                          : static_cast<platform::Dialogs &>(userDialogs);
     platform::QtDesktop desktop;
-    const platform::InstallPaths paths = platform::InstallPaths::ofRunningProgram();
+    const std::optional<platform::InstallPaths> found = platform::openNotebook(
+        platform::StartEnvironment::ofRunningProgram(), dialogs, true);
+    if (!found) {
+        return 1;
+    }
+    const platform::InstallPaths &paths = *found;
     platform::StoreMessages messages(dialogs);
     text::Random random;
     const platform::Services services{dialogs, desktop, paths, messages, random};

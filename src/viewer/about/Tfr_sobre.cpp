@@ -32,7 +32,9 @@ Tfr_sobre::Tfr_sobre(platform::Desktop &desktop, const platform::InstallPaths &p
     Label1 = new QLabel(QString::fromUtf8(noticeDetail), panel);
     Label3 = new QLabel(QStringLiteral("URL: ") + QString::fromUtf8(makerAddress), panel);
     Label4 = new QLabel(QStringLiteral("Email: ") + QString::fromUtf8(supportAddress), panel);
-    for (QLabel *label : {label_aviso, Label1, Label3, Label4}) {
+    auto *versao = new QLabel(QStringLiteral("Versão ") + QStringLiteral(PANELUME_VERSION), panel);
+    versao->setObjectName(QStringLiteral("lb_versao"));
+    for (QLabel *label : {label_aviso, Label1, versao, Label3, Label4}) {
         label->setWordWrap(true);
         layout->addWidget(label);
     }
