@@ -8,6 +8,7 @@
 #include "platform/Services.h"
 #include "platform/StoreMessages.h"
 #include "viewer/ViewerWindows.h"
+#include "viewer/backup/OpenedBackup.h"
 #include "viewer/kernel/KernelDriver.h"
 #include "viewer/kernel/Tkernel.h"
 #include "viewer/loading/LoadingWindow.h"
@@ -86,6 +87,10 @@ int main(int argc, char **argv)
     platform::StoreMessages messages(dialogs);
     text::Random random;
     const platform::Services services{dialogs, desktop, paths, messages, random};
+    // Started on a backup file (a double click on it): offer to restore from it first.
+    if (const QStringList arguments = QCoreApplication::arguments(); arguments.size() >= 2) {
+        viewer::offerRestoreOf(services, arguments.at(1));
+    }
 
     viewer::Tkernel kernel(services);
     auto *loading = new viewer::LoadingWindow(services);
