@@ -47,8 +47,13 @@ fi
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
 useradd --home-dir "$home" --create-home --shell /bin/sh --user-group "$user"
-# The reader of what a window shows, where the user can run it.
-cp "$build/bin/x11_copy_text" "$work/x11_copy_text"
+# The reader of what a window shows, where the user can run it (built where X11's headers
+# are).
+copy_text=
+if [[ -x $build/bin/x11_copy_text ]]; then
+    cp "$build/bin/x11_copy_text" "$work/x11_copy_text"
+    copy_text=$work/x11_copy_text
+fi
 touch "$work/stamp"
 sleep 1 # so that anything written after the stamp is newer than it
 
@@ -91,9 +96,13 @@ fi
 echo "== Folheto (a recipe exported by pnlm)"
 name=$(as_user pnlm list | head -1 | cut -f2)
 as_user pnlm export "$name" exe "$home/receita.exe" >/dev/null || fail "pnlm export exe"
-shown=$(as_user timeout 60 "$work/x11_copy_text" "Receita Autoexecutável" "$home/receita.exe") ||
-    fail "the exported recipe did not show its text"
-[[ -n $shown ]] || fail "the exported recipe showed no text"
+if [[ -n $copy_text ]]; then
+    shown=$(as_user timeout 60 "$copy_text" "Receita Autoexecutável" "$home/receita.exe") ||
+        fail "the exported recipe did not show its text"
+    [[ -n $shown ]] || fail "the exported recipe showed no text"
+else
+    echo "(no x11_copy_text in this build: the exported recipe is not run)"
+fi
 
 wait_for() { # SECONDS COMMAND...: until the command succeeds
     local limit=$1
