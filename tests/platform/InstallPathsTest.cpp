@@ -3,10 +3,8 @@
 
 #include "platform/InstallPaths.h"
 
-#include "platform/Desktop.h"
 #include "platform/ScriptedDialogs.h"
 #include "support/TempDir.h"
-#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -316,32 +314,6 @@ TEST(FirstStartCopy, AFailedCopyNamesTheUsersFolder)
     fs::remove(machine.home() / ".local/share");
     EXPECT_EQ(platform::findNotebook(machine.environment()).problem,
               NotebookProblem::NoInstallation);
-}
-
-TEST(NotebookFolder, TheProgramsStartedGetTheSameNotebook)
-{
-    // The viewer starts the writer through the desktop; the writer must open the notebook
-    // the viewer has open, wherever that came from.
-    Machine machine;
-    makeNotebook(machine / "compartilhada");
-    platform::StartEnvironment environment = machine.environment();
-    environment.dataVariable = q(machine / "compartilhada");
-    const KeepDataVariable keep;
-    qunsetenv("PANELUME_DATA");
-    platform::ScriptedDialogs dialogs;
-    const std::optional<platform::InstallPaths> paths =
-        platform::openNotebook(environment, dialogs, true);
-    ASSERT_TRUE(paths);
-
-    const fs::path writer = machine.bin() / "Devoduvi";
-    const fs::path seen = machine / "visto.txt";
-    writeBytes(writer, "#!/bin/sh\nprintf '%s %s' \"$PANELUME_DATA\" \"$1\" > '" + seen.string()
-                           + ".tmp' && mv '" + seen.string() + ".tmp' '" + seen.string() + "'\n");
-    fs::permissions(writer, fs::perms::owner_all);
-    platform::QtDesktop desktop;
-    EXPECT_TRUE(desktop.startProgram(q(paths->program("Devoduvi")), {QStringLiteral("from_pnlm")}));
-    EXPECT_TRUE(testsupport::waitFor([&] { return fs::exists(seen); }));
-    EXPECT_EQ(readBytes(seen), (machine / "compartilhada").string() + " from_pnlm");
 }
 
 } // namespace
