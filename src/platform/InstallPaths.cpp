@@ -119,7 +119,10 @@ NotebookStart findNotebook(const StartEnvironment &environment)
     }
     if (chosen) {
         start.layout = NotebookLayout::Chosen;
-        start.folder = chosen->lexically_normal();
+        // Absolute, so that the programs started from elsewhere find the same folder.
+        std::error_code ec;
+        const fs::path absolute = fs::absolute(*chosen, ec);
+        start.folder = (ec ? *chosen : absolute).lexically_normal();
         if (start.folder.has_relative_path() && start.folder.filename().empty()) {
             start.folder = start.folder.parent_path(); // no trailing separator
         }

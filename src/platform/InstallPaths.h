@@ -31,7 +31,7 @@ public:
                  std::filesystem::path shippedDir, QString tempDir = {});
 
     // The folder of the running program (/proc/self/exe) as a portable installation, for
-    // a program that needs no notebook (Folheto) .
+    // a program that needs no notebook (Folheto).
     static InstallPaths ofRunningProgram();
 
     // The notebook folder, which holds dados/. Without a trailing separator (the root keeps
@@ -100,7 +100,8 @@ struct NotebookStart
     std::string detail;               // the system's reason, for CopyFailed
 
     bool ok() const { return problem == NotebookProblem::None; }
-    // The paths to hand on; only for an ok() start.
+    // The paths to hand on: those of an ok() start, or those of a chosen folder that is to
+    // be inspected as it is.
     InstallPaths paths() const;
     // The problem for the user, in Portuguese, naming the folder; empty when ok().
     QString message() const;

@@ -111,6 +111,10 @@ TEST(NotebookFolder, IsFoundInItsOrder)
     EXPECT_EQ(start.layout, NotebookLayout::Chosen);
     EXPECT_EQ(start.folder, machine / "opcao");
 
+    // Named absolutely, as the programs it starts from other folders must find it.
+    environment.data = "relativa/";
+    EXPECT_EQ(platform::findNotebook(environment).folder, fs::current_path() / "relativa");
+
     environment.data.reset();
     start = platform::findNotebook(environment);
     EXPECT_EQ(start.layout, NotebookLayout::Chosen);

@@ -152,7 +152,11 @@ int main(int argc, char **argv)
     platform::InstallPaths paths(environment.programDir);
     if (needsNotebook(name)) {
         const platform::NotebookStart start = platform::findNotebook(environment);
-        if (!start.ok()) {
+        // check reads only, and lists what a folder lacks, dados/ itself included.
+        const bool inspect = name == "check" && start.layout == platform::NotebookLayout::Chosen
+                             && (start.problem == platform::NotebookProblem::NoNotebook
+                                 || start.problem == platform::NotebookProblem::NotWritable);
+        if (!start.ok() && !inspect) {
             return fail(start.message().toStdString(), 2);
         }
         paths = start.paths();
