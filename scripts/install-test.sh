@@ -28,6 +28,7 @@ home=$work/home
 xvfb=
 cleanup() {
     [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null
+    # Whatever the test's own user still runs was started here.
     pkill -KILL -u "$user" 2>/dev/null || true
     userdel "$user" 2>/dev/null || true
     rm -rf "$work"
@@ -114,17 +115,20 @@ window_named() { DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -q "$1
 
 echo "== Vedudozo"
 as_user env PANELUME_PAGE_LOG="$home/viewer.log" Vedudozo >"$work/viewer.out" 2>&1 &
+viewer=$!
 wait_for 90 grep -qs '^capa' "$home/viewer.log" || fail "the viewer did not show its cover: $(cat "$work/viewer.out")"
 if command -v import >/dev/null; then
     DISPLAY=$display import -window root "$work/viewer.png" 2>/dev/null || true
 fi
-pkill -TERM -u "$user" -x Vedudozo || true
+kill -TERM "$viewer" 2>/dev/null || true
+wait "$viewer" 2>/dev/null || true
 
 echo "== Devoduvi"
 as_user Devoduvi from_pnlm >"$work/writer.out" 2>&1 &
+writer=$!
 wait_for 60 window_named '"Pluvarte' || fail "the writer did not show its window: $(cat "$work/writer.out")"
-pkill -TERM -u "$user" -x Devoduvi || true
-sleep 1
+kill -TERM "$writer" 2>/dev/null || true
+wait "$writer" 2>/dev/null || true
 
 echo "== nothing written outside the user's home"
 changed=$(find "$prefix" -newer "$work/stamp" -print -quit)
