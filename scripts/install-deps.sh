@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils clang libclang-rt-14-dev
     fonts-liberation fonts-dejavu fonts-comic-neue
+    desktop-file-utils appstream lintian x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do

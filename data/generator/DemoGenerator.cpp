@@ -6,6 +6,7 @@
 #include "SourceText.h"
 #include "Wave.h"
 
+#include "platform/InstallPaths.h"
 #include "richtext/Jpeg.h"
 #include "richtext/RtfWriter.h"
 #include "store/RecipeIndexEditor.h"
@@ -319,43 +320,8 @@ bool DemoGenerator::writeReadMe(std::string *error)
 
 int installMissing(const fs::path &staging, const fs::path &target, std::string *error)
 {
-    const bool haveRecipes = fs::exists(target / "dados/rdg/index.rdg");
-    int copied = 0;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(staging, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const fs::path relative = fs::relative(it->path(), staging);
-        if (haveRecipes && *relative.begin() == "dados"
-            && std::next(relative.begin()) != relative.end()
-            && *std::next(relative.begin()) == "rdg") {
-            continue;
-        }
-        const fs::path destination = target / relative;
-        if (it->is_directory()) {
-            std::error_code made;
-            fs::create_directories(destination, made);
-            if (made) {
-                fail(error, destination.string() + ": " + made.message());
-                return -1;
-            }
-            continue;
-        }
-        if (fs::exists(destination)) {
-            continue;
-        }
-        std::string reason;
-        const auto bytes = text::readFile(it->path(), &reason);
-        if (!bytes || !text::writeFileAtomic(destination, *bytes, &reason)) {
-            fail(error, destination.string() + ": " + reason);
-            return -1;
-        }
-        ++copied;
-    }
-    if (ec) {
-        fail(error, staging.string() + ": " + ec.message());
-        return -1;
-    }
-    return copied;
+    // The same rules as a user's first start from the installed copy.
+    return platform::copyMissing(staging, target, error);
 }
 
 } // namespace generator

@@ -366,10 +366,13 @@ bool RecipeExport::writeProgram(const ExportedRecipe &recipe, const QString &pat
     const fs::path copy = platform::toPath(
         work.filePath(QStringLiteral("Folheto") + QString::number(m_services.random.next() % 900)
                       + QStringLiteral(".exe")));
-    // The notebook's own program first; a spare one only when the notebook has none.
-    std::vector<fs::path> tried{m_services.paths.at(files::selfExecutingProgram)};
-    if (!m_spareProgram.empty()) {
-        tried.push_back(m_spareProgram);
+    // The installation's program first, then the notebook's own copy, then a spare one.
+    std::vector<fs::path> tried{m_services.paths.shipped(files::selfExecutingProgram)};
+    for (const fs::path &other :
+         {m_services.paths.at(files::selfExecutingProgram), m_spareProgram}) {
+        if (!other.empty() && std::find(tried.begin(), tried.end(), other) == tried.end()) {
+            tried.push_back(other);
+        }
     }
     const auto present = std::find_if(tried.begin(), tried.end(), [](const fs::path &file) {
         std::error_code ec;

@@ -8,6 +8,7 @@
 #include "platform/StoreMessages.h"
 #include "platform/widgets/QtDialogs.h"
 #include "viewer/ViewerWindows.h"
+#include "viewer/backup/OpenedBackup.h"
 #include "viewer/kernel/KernelDriver.h"
 #include "viewer/kernel/Tkernel.h"
 #include "viewer/loading/LoadingWindow.h"
@@ -76,10 +77,19 @@ int main(int argc, char **argv)
     platform::Dialogs &dialogs = planned ? static_cast<platform::Dialogs &>(plannedDialogs)
                                          : static_cast<platform::Dialogs &>(userDialogs);
     platform::QtDesktop desktop;
-    const platform::InstallPaths paths = platform::InstallPaths::ofRunningProgram();
+    const std::optional<platform::InstallPaths> found = platform::openNotebook(
+        platform::StartEnvironment::ofRunningProgram(), dialogs, true);
+    if (!found) {
+        return 1;
+    }
+    const platform::InstallPaths &paths = *found;
     platform::StoreMessages messages(dialogs);
     text::Random random;
     const platform::Services services{dialogs, desktop, paths, messages, random};
+    // Started on a backup file (a double click on it): offer to restore from it first.
+    if (const QStringList arguments = QCoreApplication::arguments(); arguments.size() >= 2) {
+        viewer::offerRestoreOf(services, arguments.at(1));
+    }
 
     viewer::Tkernel kernel(services);
     auto *loading = new viewer::LoadingWindow(services);

@@ -1,6 +1,7 @@
 // Devoduvi: the recipe writer, started by the viewer's desk with the argument "from_pnlm".
 
 #include "platform/Desktop.h"
+#include "platform/InstallPaths.h"
 #include "platform/Services.h"
 #include "platform/StoreMessages.h"
 #include "platform/widgets/QtDialogs.h"
@@ -24,7 +25,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     platform::QtDialogs dialogs(QStringLiteral("O Pluvarte"));
     platform::QtDesktop desktop;
-    const platform::InstallPaths paths = platform::InstallPaths::ofRunningProgram();
+    const std::optional<platform::InstallPaths> found = platform::openNotebook(
+        platform::StartEnvironment::ofRunningProgram(), dialogs, false);
+    if (!found) {
+        return 1;
+    }
+    const platform::InstallPaths &paths = *found;
     platform::StoreMessages messages(dialogs);
     text::Random random;
     const platform::Services services{dialogs, desktop, paths, messages, random};

@@ -60,6 +60,12 @@ TEST(Pnlm, ListsTenThousandRecipes)
 TEST(Pnlm, ReportsAMissingIndexAndBadUsage)
 {
     TempDir empty;
+    // A folder without dados/ is no notebook: said with the folder's name.
+    auto noNotebook = runProgram("pnlm", {"--data", empty.path().string(), "list"});
+    EXPECT_EQ(noNotebook.exitCode, 2);
+    EXPECT_NE(noNotebook.err.find(empty.path().string()), std::string::npos) << noNotebook.err;
+    EXPECT_NE(noNotebook.err.find("\"dados\""), std::string::npos) << noNotebook.err;
+    std::filesystem::create_directory(empty / "dados");
     auto missing = runProgram("pnlm", {"--data", empty.path().string(), "list"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.err.find("index.rdg"), std::string::npos);
@@ -92,6 +98,7 @@ TEST(Pnlm, StandardErrorIsForTheUsersErrorsOnly)
 TEST(Pnlm, SaysTheSystemsReasonInPortuguese)
 {
     TempDir empty;
+    std::filesystem::create_directory(empty / "dados");
     const auto missing = runProgram("pnlm", {"--data", empty.path().string(), "count"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.err.find("index.rdg: arquivo ou pasta inexistente"), std::string::npos)

@@ -5,11 +5,13 @@
 #include "funclib/TFuncLib.h"
 #include "platform/ColorText.h"
 #include "platform/InstallPaths.h"
+#include "platform/StoreMessages.h"
 #include "platform/widgets/ShapedPicture.h"
 #include "platform/widgets/SpeedButton.h"
 #include "support/NamedCase.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
+#include "support/Wait.h"
 #include "text/Files.h"
 
 #include <QApplication>
@@ -196,6 +198,48 @@ TEST_F(DeskFixture, AMissingWriterIsSaidNotIgnored)
     desk.bt_escritorClick();
     EXPECT_EQ(ts.desktop.started,
               QStringList{QString::fromStdString(writer.string()) + " from_pnlm"});
+}
+
+TEST(DeskWriter, TheWriterIsTheInstallationsAndGetsTheViewersNotebook)
+{
+    // The notebook in a folder of its own (PANELUME_DATA), the programs elsewhere: the desk
+    // starts the installation's writer, which must open this same notebook.
+    testsupport::TempDir dir;
+    const fs::path notebookDir = dir / "familia";
+    const fs::path bin = dir / "prefix/bin";
+    testsupport::writeBytes(notebookDir / "dados/rdg/index.rdg", "[recName];Bolo;\r\n");
+    const fs::path seen = dir / "visto.txt";
+    testsupport::writeBytes(bin / "Devoduvi",
+                            "#!/bin/sh\nprintf '%s %s' \"$PANELUME_DATA\" \"$1\" > '"
+                                + seen.string() + ".tmp' && mv '" + seen.string() + ".tmp' '"
+                                + seen.string() + "'\n");
+    fs::permissions(bin / "Devoduvi", fs::perms::owner_all);
+
+    const QByteArray saved = qgetenv("PANELUME_DATA");
+    platform::StartEnvironment environment;
+    environment.programDir = bin;
+    environment.dataVariable = platform::toQString(notebookDir);
+    environment.home = platform::toQString(dir / "casa");
+    platform::ScriptedDialogs dialogs;
+    const std::optional<platform::InstallPaths> paths =
+        platform::openNotebook(environment, dialogs, true);
+    ASSERT_TRUE(paths);
+    platform::QtDesktop desktop;
+    platform::StoreMessages messages(dialogs);
+    text::Random random;
+    const platform::Services services{dialogs, desktop, *paths, messages, random};
+    funclib::TFuncLib lib{services};
+    viewer::Tfr_capa cover{[](int) {}};
+    viewer::Tfr_desktop desk{lib, cover, [](int) {}};
+    desk.bt_escritorClick();
+    EXPECT_TRUE(testsupport::waitFor([&] { return fs::exists(seen); }));
+    EXPECT_EQ(testsupport::readBytes(seen), notebookDir.string() + " from_pnlm");
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    if (saved.isNull()) {
+        qunsetenv("PANELUME_DATA");
+    } else {
+        qputenv("PANELUME_DATA", saved);
+    }
 }
 
 TEST(DeskLayout, TilesCoverTheBoxAndCentredPicturesMayStartOffScreen)

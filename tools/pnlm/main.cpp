@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -85,13 +86,23 @@ bool needsGui(std::string_view command)
 
 void usage(std::FILE *to)
 {
-    std::fprintf(to, "uso: pnlm [--data DIR] COMANDO [ARGUMENTOS]\n\n"
-                     "DIR é a pasta de instalação, que contém dados/ "
-                     "(padrão: a pasta do programa pnlm).\n\nComandos:\n");
+    std::fprintf(to, "uso: pnlm [--data DIR] COMANDO [ARGUMENTOS]\n"
+                     "     pnlm --version\n\n"
+                     "DIR é a pasta do caderno, que contém dados/. Sem --data: a pasta da\n"
+                     "variável PANELUME_DATA; senão uma pasta dados/ gravável ao lado do\n"
+                     "programa; senão o caderno do usuário em $XDG_DATA_HOME/panelume\n"
+                     "(~/.local/share/panelume), feito da cópia instalada.\n\nComandos:\n");
     for (const Command &command : commands) {
         const std::string head = std::string(command.name) + " " + command.usage;
         std::fprintf(to, "  %-40s %s\n", head.c_str(), command.summary);
     }
+}
+
+// Commands that read only the files named on their command line.
+bool needsNotebook(const std::string &name)
+{
+    return name != "rtf2txt" && name != "rtf2html" && name != "rtf2rtf" && name != "render"
+           && name != "container";
 }
 
 } // namespace
@@ -121,7 +132,7 @@ int main(int argc, char **argv)
         notebook::NotebookLock::grantWithoutLockingForBenchmark();
     }
 
-    std::filesystem::path installDir = platform::InstallPaths::ofRunningProgram().installDir();
+    platform::StartEnvironment environment = platform::StartEnvironment::ofRunningProgram();
     int i = 1;
     for (; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -129,7 +140,10 @@ int main(int argc, char **argv)
             if (i + 1 >= argc) {
                 return fail("--data precisa de uma pasta", 2);
             }
-            installDir = argv[++i];
+            environment.data = argv[++i];
+        } else if (arg == "--version") {
+            std::printf("pnlm %s\n", PANELUME_VERSION);
+            return 0;
         } else if (arg == "--help" || arg == "-h") {
             usage(stdout);
             return 0;
@@ -147,6 +161,15 @@ int main(int argc, char **argv)
         args.emplace_back(argv[i]);
     }
 
+    const auto command = std::find_if(std::begin(commands), std::end(commands),
+                                      [&](const Command &c) { return name == c.name; });
+    if (command == std::end(commands)) {
+        fail("comando desconhecido: " + name, 2);
+        std::fputc('\n', stderr);
+        usage(stderr);
+        return 2;
+    }
+
     std::unique_ptr<QCoreApplication> app;
     if (needsGui(name)) {
         // Rich text and pictures need a GUI application object, never a screen.
@@ -158,20 +181,25 @@ int main(int argc, char **argv)
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
 
+    // Only a command that works on the notebook decides where it lives (and may make the
+    // user's notebook from the installed copy).
+    platform::InstallPaths paths(environment.programDir);
+    if (needsNotebook(name)) {
+        const platform::NotebookStart start = platform::findNotebook(environment);
+        // check reads only, and lists what a folder lacks, dados/ itself included.
+        const bool inspect = name == "check" && start.layout == platform::NotebookLayout::Chosen
+                             && (start.problem == platform::NotebookProblem::NoNotebook
+                                 || start.problem == platform::NotebookProblem::NotWritable);
+        if (!start.ok() && !inspect) {
+            return fail(start.message().toStdString(), 2);
+        }
+        paths = start.paths();
+    }
     ConsoleDialogs dialogs;
     ConsoleDesktop desktop;
-    const platform::InstallPaths paths(installDir);
     store::StderrMessages messages;
     text::Random random;
     const platform::Services services{dialogs, desktop, paths, messages, random};
-    const Context context{installDir, std::move(args), services};
-    for (const Command &command : commands) {
-        if (name == command.name) {
-            return command.run(context);
-        }
-    }
-    fail("comando desconhecido: " + name, 2);
-    std::fputc('\n', stderr);
-    usage(stderr);
-    return 2;
+    const Context context{paths.installDir(), std::move(args), services};
+    return command->run(context);
 }

@@ -27,8 +27,12 @@ void ShapedPicture::updateOutline()
         window()->clearMask();
         return;
     }
+    // Drawn from the full picture at the screen's own pixels, so a scaled screen gets a
+    // sharp picture rather than a small one blown up.
+    const qreal ratio = devicePixelRatioF();
     m_scaled = m_picture.convertToFormat(QImage::Format_RGB32)
-                   .scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                   .scaled(size() * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_scaled.setDevicePixelRatio(ratio);
     // Smoothing blends the cut colour into its neighbours; the outline is taken from the
     // nearest pixels so the cut follows the picture's own edge.
     const QImage sharp = m_picture.convertToFormat(QImage::Format_RGB32)

@@ -34,7 +34,9 @@ Tfr_sobre::Tfr_sobre(platform::Desktop &desktop, const platform::InstallPaths &p
     Label3 = new QLabel(QStringLiteral("URL: ") + funclib::makerWebAddress(), panel);
     Label4 =
         new QLabel(QStringLiteral("Email: ") + funclib::supportAddress(paths.installDir()), panel);
-    for (QLabel *label : {label_aviso, Label1, Label3, Label4}) {
+    auto *versao = new QLabel(QStringLiteral("Versão ") + QStringLiteral(PANELUME_VERSION), panel);
+    versao->setObjectName(QStringLiteral("lb_versao"));
+    for (QLabel *label : {label_aviso, Label1, versao, Label3, Label4}) {
         label->setWordWrap(true);
         layout->addWidget(label);
     }

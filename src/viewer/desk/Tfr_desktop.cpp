@@ -399,7 +399,7 @@ void Tfr_desktop::bt_backupClick()
 
 void Tfr_desktop::bt_escritorClick()
 {
-    const QString writer = platform::toQString(m_lib.services().paths.at("Devoduvi"));
+    const QString writer = platform::toQString(m_lib.services().paths.program("Devoduvi"));
     if (!QFileInfo(writer).isExecutable()
         || !m_lib.services().desktop.startProgram(writer, {QStringLiteral("from_pnlm")})) {
         // Silence here would leave the user clicking a button that does nothing.
