@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -296,8 +297,8 @@ CommitResult commitImport(const platform::InstallPaths &paths, const store::TRec
         }
     };
     auto place = [&](const fs::path &from, const fs::path &to) {
-        // A link never replaces an existing file, whatever another program did meanwhile.
-        if (::link(from.c_str(), to.c_str()) != 0) {
+        // Never over an existing file, whatever another program did meanwhile.
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
             result.error =
                 QString::fromStdString(text::describeError("Não foi possível gravar", to, errno));
             return false;
@@ -312,7 +313,8 @@ CommitResult commitImport(const platform::InstallPaths &paths, const store::TRec
         RecipeOutcome outcome;
         outcome.group = staged.group;
         outcome.origin = staged.origin;
-        const QString text = plainTextOf(staged.document);
+        // Read only when a name is taken: most imports never need it.
+        std::optional<QString> text;
         std::string name;
         if (staged.name) {
             // Same name and same text: already there. Otherwise the first free "Name (k)".
@@ -325,7 +327,10 @@ CommitResult commitImport(const platform::InstallPaths &paths, const store::TRec
                     name = candidate;
                     break;
                 }
-                if (!it->second.empty() && plainTextOf(it->second) == text) {
+                if (!text) {
+                    text = plainTextOf(staged.document);
+                }
+                if (!it->second.empty() && plainTextOf(it->second) == *text) {
                     duplicate = true;
                     name = candidate;
                     break;

@@ -54,7 +54,7 @@ class ImportStaging
 {
 public:
     // The staging folder goes into the notebook's recipe folder (same file system, so that
-    // the commit only links files into place). Call open() before adding.
+    // the commit only moves files into place). Call open() before adding.
     explicit ImportStaging(const platform::InstallPaths &paths);
     ~ImportStaging(); // removes the staging folder and all in it
     ImportStaging(const ImportStaging &) = delete;

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -614,36 +615,36 @@ bool validUtf8(std::string_view bytes)
     return !decoder.hasError();
 }
 
-// The page as UTF-8: its byte order mark, else the character set it declares, else UTF-8
-// when it is valid UTF-8, else Windows-1252 (what browsers assume for Western pages).
-std::string pageAsUtf8(std::string_view bytes)
+std::string decodedWith(std::string_view bytes, QStringDecoder decoder)
 {
-    auto decodeWith = [bytes](QStringConverter::Encoding encoding) {
-        QStringDecoder decoder(encoding);
-        return QString(decoder.decode(
-                           QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size()))))
-            .toStdString();
-    };
-    if (bytes.starts_with("\xef\xbb\xbf")) {
-        return std::string(bytes.substr(3));
-    }
+    return QString(decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size()))))
+        .toStdString();
+}
+
+// The page as UTF-8 when its bytes are something else: its byte order mark, else the
+// character set it declares (read from `tree`, the page parsed as it stands), else
+// Windows-1252 (what browsers assume for Western pages) when the bytes are no valid UTF-8.
+// Nothing when the bytes serve as they are, so that the tree is used without a second parse.
+std::optional<std::string> convertedPage(std::string_view bytes, const GumboNode *tree)
+{
     if (bytes.starts_with("\xff\xfe")) {
-        return decodeWith(QStringConverter::Utf16LE);
+        return decodedWith(bytes, QStringDecoder(QStringConverter::Utf16LE));
     }
     if (bytes.starts_with("\xfe\xff")) {
-        return decodeWith(QStringConverter::Utf16BE);
+        return decodedWith(bytes, QStringDecoder(QStringConverter::Utf16BE));
     }
-    const bool utf8 = validUtf8(bytes);
-    QString charset;
-    {
-        // The declaration lies in the head: the first bytes are enough to find it.
-        Tree head(bytes.substr(0, std::min<std::size_t>(bytes.size(), 64 * 1024)));
-        if (head.root() != nullptr) {
-            charset = declaredCharset(head.root());
+    if (bytes.starts_with("\xef\xbb\xbf")) {
+        return std::nullopt; // the parser skips the mark
+    }
+    const QString charset = tree != nullptr ? declaredCharset(tree) : QString();
+    if (charset == u"utf-8" || charset == u"utf8") {
+        return std::nullopt;
+    }
+    if (charset.isEmpty()) {
+        if (validUtf8(bytes)) {
+            return std::nullopt;
         }
-    }
-    if (charset.isEmpty() || charset == u"utf-8" || charset == u"utf8") {
-        return utf8 || !charset.isEmpty() ? std::string(bytes) : text::cp1252ToUtf8(bytes);
+        return text::cp1252ToUtf8(bytes);
     }
     if (charset == u"windows-1252" || charset == u"iso-8859-1" || charset == u"latin1"
         || charset == u"us-ascii" || charset == u"cp1252" || charset == u"iso8859-1") {
@@ -651,11 +652,9 @@ std::string pageAsUtf8(std::string_view bytes)
     }
     QStringDecoder decoder(charset.toLatin1().constData());
     if (decoder.isValid()) {
-        return QString(decoder.decode(
-                           QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size()))))
-            .toStdString();
+        return decodedWith(bytes, std::move(decoder));
     }
-    return utf8 ? std::string(bytes) : text::cp1252ToUtf8(bytes);
+    return validUtf8(bytes) ? std::nullopt : std::optional<std::string>(text::cp1252ToUtf8(bytes));
 }
 
 } // namespace
@@ -671,9 +670,12 @@ ReadSummary WebPageReader::readBytes(std::string_view bytes, const fs::path &fil
         summary.error = QStringLiteral("não é uma página HTML (contém bytes binários)");
         return summary;
     }
-    const std::string utf8 = pageAsUtf8(bytes);
-    Tree tree(utf8);
-    if (tree.root() == nullptr) {
+    auto tree = std::make_unique<Tree>(bytes);
+    const std::optional<std::string> converted = convertedPage(bytes, tree->root());
+    if (converted) {
+        tree = std::make_unique<Tree>(*converted);
+    }
+    if (tree->root() == nullptr) {
         summary.readable = false;
         summary.error = QStringLiteral("a página não pôde ser lida");
         return summary;
@@ -683,7 +685,7 @@ ReadSummary WebPageReader::readBytes(std::string_view bytes, const fs::path &fil
     std::vector<ImportedRecipe> found;
     QString jsonError;
     int scripts = 0;
-    forEachElement(tree.root(), [&](const GumboNode *node) {
+    forEachElement(tree->root(), [&](const GumboNode *node) {
         if (node->v.element.tag != GUMBO_TAG_SCRIPT) {
             return true;
         }
@@ -717,7 +719,7 @@ ReadSummary WebPageReader::readBytes(std::string_view bytes, const fs::path &fil
         return false;
     });
     if (found.empty()) {
-        forEachElement(tree.root(), [&](const GumboNode *node) {
+        forEachElement(tree->root(), [&](const GumboNode *node) {
             if (isRecipeScope(node)) {
                 found.push_back(recipeFromMicrodata(node, files, fileSource));
                 return false;
