@@ -108,14 +108,15 @@ QString durationText(int minutes)
                      : QStringLiteral("%1 h %2 min").arg(hours).arg(rest);
 }
 
-std::unique_ptr<QTextDocument> buildRecipeDocument(const ImportedRecipe &recipe,
-                                                   const QString &title)
+void buildRecipeDocument(const ImportedRecipe &recipe, const QString &title,
+                         QTextDocument &document)
 {
-    auto document = std::make_unique<QTextDocument>();
+    document.clear();
+    document.setUndoRedoEnabled(false);
     QFont defaultFont(bodyFont);
     defaultFont.setPointSizeF(bodySize);
-    document->setDefaultFont(defaultFont);
-    Builder b(*document);
+    document.setDefaultFont(defaultFont);
+    Builder b(document);
 
     QTextCharFormat titleFormat = b.body();
     titleFormat.setFontFamilies({titleFont});
@@ -172,7 +173,6 @@ std::unique_ptr<QTextDocument> buildRecipeDocument(const ImportedRecipe &recipe,
         b.block(paragraph(Qt::AlignLeft, 2.0, 8.0), QStringLiteral("Fonte: ") + recipe.source,
                 format);
     }
-    return document;
 }
 
 } // namespace notebook::import

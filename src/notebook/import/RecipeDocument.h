@@ -9,14 +9,13 @@
 
 #include <QTextDocument>
 
-#include <memory>
-
 namespace notebook::import {
 
 // "1 h 30 min", "45 min"; empty for an unknown time.
 QString durationText(int minutes);
 
-std::unique_ptr<QTextDocument> buildRecipeDocument(const ImportedRecipe &recipe,
-                                                   const QString &title);
+// Replaces the document's content; a caller writing many recipes reuses one document.
+void buildRecipeDocument(const ImportedRecipe &recipe, const QString &title,
+                         QTextDocument &document);
 
 } // namespace notebook::import

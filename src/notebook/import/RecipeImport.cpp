@@ -152,6 +152,7 @@ std::optional<std::string> notebookCategory(const QString &category)
 
 ImportStaging::ImportStaging(const platform::InstallPaths &paths) : m_paths(paths) {}
 
+
 ImportStaging::~ImportStaging()
 {
     if (!m_folder.empty()) {
@@ -202,9 +203,12 @@ bool ImportStaging::add(const ImportedRecipe &recipe, int group, QString *error)
     const int number = ++m_counter;
     // The document keeps the name as the source wrote it; RTF carries what Windows-1252
     // cannot hold as \u.
-    const auto document = buildRecipeDocument(recipe, recipe.name.simplified());
+    if (!m_document) {
+        m_document = std::make_unique<QTextDocument>();
+    }
+    buildRecipeDocument(recipe, recipe.name.simplified(), *m_document);
     staged.document = m_folder / (std::to_string(number) + ".rtf");
-    if (!writeNewFile(staged.document, richtext::writeRtf(*document), error)) {
+    if (!writeNewFile(staged.document, richtext::writeRtf(*m_document), error)) {
         return false;
     }
     if (!recipe.image.isEmpty()) {

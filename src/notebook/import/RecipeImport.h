@@ -14,8 +14,10 @@
 #include "text/Files.h"
 
 #include <QString>
+#include <QTextDocument>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,6 +74,7 @@ private:
     std::filesystem::path m_folder;
     std::vector<StagedRecipe> m_recipes;
     int m_counter = 0;
+    std::unique_ptr<QTextDocument> m_document; // reused for every recipe
 };
 
 struct ImportOptions

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+
 #include <map>
 
 using namespace notebook::import;
@@ -237,6 +240,26 @@ TEST_F(ImportInto, PageWithItsPictureBecomesARecipeWithAJpeg)
               std::string::npos)
         << index();
     EXPECT_NE(index().find("[catName];Brasileira;"), std::string::npos);
+}
+
+TEST_F(ImportInto, WebPPictureIsConvertedToJpeg)
+{
+    QImage picture(50, 80, QImage::Format_RGB32);
+    picture.fill(QColor(120, 60, 20));
+    fs::create_directories(dir / "pagina_files");
+    ASSERT_TRUE(picture.save(QString::fromStdString((dir / "pagina_files/foto.webp").string()), "WEBP"));
+    testsupport::writeBytes(dir / "pagina.html",
+                            "<html><body><div itemscope itemtype=\"http://schema.org/Recipe\">"
+                            "<h2 itemprop=\"name\">Pão de mel</h2>"
+                            "<img itemprop=\"image\" src=\"pagina_files/foto.webp\"></div></body></html>");
+    const CommitResult result = importFiles({dir / "pagina.html"});
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    const std::string jpeg = readBytes(dir / "dados/rdg/img/img_paodemel1.jpg");
+    EXPECT_TRUE(jpeg.starts_with("\xff\xd8\xff"));
+    // higher than wide: the 90 by 120 box, the text below it
+    EXPECT_NE(index().find("img_paodemel1.jpg;2;10;90;120;\r\n[OBJ];[RICHTEXT];rt_paodemel1;0;130;"),
+              std::string::npos)
+        << index();
 }
 
 TEST(PnlmImport, DryRunPrintsJsonAndWritesNothing)
