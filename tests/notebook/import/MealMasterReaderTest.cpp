@@ -219,3 +219,27 @@ TEST(MealMasterReader, MissingFileIsUnreadable)
     EXPECT_FALSE(s.readable);
     EXPECT_TRUE(s.error.startsWith(QStringLiteral("não pôde ser lido: "))) << (s.error).toStdString();
 }
+
+// A heading in the method opens a section of steps, unless measured ingredients follow it:
+// then it is another ingredient group, as recipes in several parts are written.
+TEST(MealMasterReader, HeadingInTheMethod)
+{
+    const auto recipes = readText("MMMMM----- Recipe via Meal-Master (tm) v8.05\n"
+                                  "      Title: Torta de palmito\n\n"
+                                  "      2 c  farinha de trigo\n\n"
+                                  "  Faça a massa e forre a fôrma.\n\n"
+                                  "MMMMM---------RECHEIO---------\n"
+                                  "    300 g  palmito picado\n\n"
+                                  "  Refogue o palmito.\n\n"
+                                  "MMMMM---------MONTAGEM---------\n"
+                                  "  Recheie e asse por 40 minutos.\n"
+                                  "MMMMM\n");
+    ASSERT_EQ(recipes.size(), 1u);
+    EXPECT_EQ(texts(recipes[0].ingredients),
+              QStringList({QStringLiteral("2 c farinha de trigo"), QStringLiteral("## RECHEIO"),
+                           QStringLiteral("300 g palmito picado")}));
+    EXPECT_EQ(texts(recipes[0].instructions),
+              QStringList({QStringLiteral("Faça a massa e forre a fôrma."),
+                           QStringLiteral("Refogue o palmito."), QStringLiteral("## MONTAGEM"),
+                           QStringLiteral("Recheie e asse por 40 minutos.")}));
+}
