@@ -573,7 +573,9 @@ ReadSummary MealMasterReader::read(const std::filesystem::path &file, const Reci
             }
         }
     };
-    ReadSummary summary = readChunks(forEachChunk, QString::fromStdString(file.string()), sink);
+    std::error_code ec;
+    ReadSummary summary =
+        readChunks(forEachChunk, QString::fromStdString(std::filesystem::absolute(file, ec).string()), sink);
     if (!summary.readable && summary.error.isEmpty()) {
         summary.error = QStringLiteral("não pôde ser lido: ") + error;
     }

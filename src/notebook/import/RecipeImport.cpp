@@ -201,12 +201,17 @@ bool ImportStaging::add(const ImportedRecipe &recipe, int group, QString *error)
         }
     }
     const int number = ++m_counter;
-    // The document keeps the name as the source wrote it; RTF carries what Windows-1252
-    // cannot hold as \u.
+    // The title is the name as stored when Windows-1252 holds all of it; otherwise the
+    // document keeps the name as the source wrote it (RTF carries it as \u).
+    const std::optional<std::string> plainName = notebookText(recipe.name);
+    const QString title = staged.name && plainName
+                                  && platform::fromCp1252(*plainName) == recipe.name.simplified()
+                              ? platform::fromCp1252(*staged.name)
+                              : recipe.name.simplified();
     if (!m_document) {
         m_document = std::make_unique<QTextDocument>();
     }
-    buildRecipeDocument(recipe, recipe.name.simplified(), *m_document);
+    buildRecipeDocument(recipe, title, *m_document);
     staged.document = m_folder / (std::to_string(number) + ".rtf");
     if (!writeNewFile(staged.document, richtext::writeRtf(*m_document), error)) {
         return false;

@@ -388,7 +388,10 @@ void addInstructions(std::vector<RecipeLine> &out, const json::Value &value, int
                 addInstructions(out, *items, depth + 1);
             }
         } else if (const json::Value *text = value.member(u"text"); text && text->isString()) {
-            addInstructions(out, *text, depth + 1);
+            // One step, even where the page broke its text over lines.
+            if (const QString step = plain(text->text); !step.isEmpty()) {
+                out.push_back({RecipeLine::Kind::Item, step});
+            }
         } else if (const json::Value *items = value.member(u"itemListElement")) {
             addInstructions(out, *items, depth + 1);
         } else if (const json::Value *name = value.member(u"name"); name && name->isString()) {
@@ -681,7 +684,8 @@ ReadSummary WebPageReader::readBytes(std::string_view bytes, const fs::path &fil
         return summary;
     }
     const PageFiles files(file);
-    const QString fileSource = platform::toQString(file);
+    std::error_code ec;
+    const QString fileSource = file.empty() ? QString() : platform::toQString(fs::absolute(file, ec));
     std::vector<ImportedRecipe> found;
     QString jsonError;
     int scripts = 0;

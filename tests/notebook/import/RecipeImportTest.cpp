@@ -161,7 +161,7 @@ TEST_F(ImportInto, WritesEveryRecipeAndPublishesTheIndexOnce)
     const QString text =
         richtext::rtfToPlainText(readBytes(dir / "dados/rdg/rtf/rt_bolodefubacremoso1.rtf"));
     for (const char16_t *part :
-         {u"bolo de fubá cremoso\r\nRendimento: 12 pedaços\r\nIngredientes\r\n3 c leite\r\n",
+         {u"Bolo de Fubá Cremoso\r\nRendimento: 12 pedaços\r\nIngredientes\r\n3 c leite\r\n",
           u"CALDA\r\n1/2 c goiabada derretida", u"Modo de preparo\r\n1. Bata no liquidificador",
           u"\r\n2. Asse em forno", u"Fonte: "}) {
         EXPECT_TRUE(text.contains(QString::fromUtf16(part))) << text.toStdString();

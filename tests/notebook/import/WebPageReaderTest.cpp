@@ -129,7 +129,12 @@ TEST(WebPageReader, SavedPageWithFilesFolder)
     EXPECT_EQ(r.description, QStringLiteral("Fofinho, com a laranja inteira batida & uma calda "
                                             "brilhante."));
     EXPECT_EQ(r.ingredients.size(), 6u);
+    // two sections; the step whose text the page broke over two lines stays one step
     EXPECT_EQ(joined(r.instructions).count(QStringLiteral("## ")), 2);
+    ASSERT_EQ(r.instructions.size(), 6u);
+    EXPECT_EQ(r.instructions[5].text, QStringLiteral("Ferva o suco de 2 laranjas com 1 xícara de "
+                                                     "açúcar até engrossar e regue o bolo ainda "
+                                                     "quente."));
     EXPECT_TRUE(r.image.endsWith(QStringLiteral("Bolo de laranja_files/bolo-laranja-800.png")))
         << (r.image).toStdString();
     EXPECT_EQ(r.source, QStringLiteral("https://tianena.example.com.br/bolo-de-laranja/"));
