@@ -207,7 +207,7 @@ private:
             if (!atEnd() && m_text[m_pos] == u':') {
                 ++m_pos;
                 Value member = value(depth);
-                v.members.emplace_back(std::move(key), std::move(member));
+                v.members.push_back(Member{std::move(key), std::move(member)});
             }
         }
     }

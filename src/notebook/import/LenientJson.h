@@ -10,10 +10,11 @@
 #include <QStringView>
 
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace notebook::import::json {
+
+struct Member;
 
 struct Value
 {
@@ -21,11 +22,17 @@ struct Value
     Type type = Type::Null;
     QString text; // a string's text, a number as written, "true" or "false"
     std::vector<Value> items;
-    std::vector<std::pair<QString, Value>> members;
+    std::vector<Member> members;
 
     // The first member of that name; null when there is none.
     const Value *member(QStringView key) const;
     bool isString() const { return type == Type::String; }
+};
+
+struct Member
+{
+    QString name;
+    Value value;
 };
 
 inline constexpr int maxDepth = 64;
