@@ -117,6 +117,16 @@ std::string page(int i)
            + body + "</body></html>";
 }
 
+// Processor time (user and system) of the children that ended so far: on a machine
+// shared with other work it varies less than the elapsed time.
+double childProcessorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    auto s = [](const timeval &t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return s(usage.ru_utime) + s(usage.ru_stime);
+}
+
 long peakChildMemoryKb()
 {
     rusage usage{};
@@ -156,15 +166,19 @@ int main(int argc, char **argv)
     write(install / "dados/rdg/index.rdg", "");
     const fs::path mmf = dir / "receitas.mmf";
     write(mmf, mealMasterFile(recipes));
+    const double cpuBeforeImport = childProcessorSeconds();
     const double importTime = seconds([&] {
         shell(quoted(pnlm) + " --data " + quoted(install) + " import " + quoted(mmf)
               + " > /dev/null");
     });
     const long importPeak = peakChildMemoryKb();
+    const double importCpu = childProcessorSeconds() - cpuBeforeImport;
     shell("tar cf " + quoted(dir / "produzido.tar") + " -C " + quoted(install) + " dados");
     fs::create_directories(dir / "tar");
+    const double cpuBeforeTar = childProcessorSeconds();
     const double tarTime = seconds(
         [&] { shell("tar xf " + quoted(dir / "produzido.tar") + " -C " + quoted(dir / "tar")); });
+    const double tarCpu = childProcessorSeconds() - cpuBeforeTar;
 
     // Saved pages: the reader against the parser alone, both in this process.
     std::vector<fs::path> files;
@@ -184,8 +198,10 @@ int main(int argc, char **argv)
     const double parserTime = seconds([&] {
         for (const fs::path &file : files) {
             const auto bytes = text::readFile(file);
-            GumboOutput *output =
-                gumbo_parse_with_options(&kGumboDefaultOptions, bytes->data(), bytes->size());
+            // The options the reader parses with: a broken page keeps at most 100 notes.
+            GumboOptions options = kGumboDefaultOptions;
+            options.max_errors = 100;
+            GumboOutput *output = gumbo_parse_with_options(&options, bytes->data(), bytes->size());
             nodes += output->root->v.element.children.length;
             gumbo_destroy_output(&kGumboDefaultOptions, output);
         }
@@ -196,6 +212,8 @@ int main(int argc, char **argv)
     std::printf("%-34s %10s %10s %7s\n", "measure", "ours", "baseline", "ratio");
     std::printf("%-34s %9.3fs %9.3fs %7.2f\n", "pnlm import / tar xf", importTime, tarTime,
                 importTime / tarTime);
+    std::printf("%-34s %9.3fs %9.3fs %7.2f\n", "  processor time (user + system)", importCpu,
+                tarCpu, importCpu / tarCpu);
     std::printf("%-34s %8ld MB\n", "pnlm import peak memory", importPeak / 1024);
     std::printf("%-34s %9.3fs %9.3fs %7.2f  (%d recipes read)\n", "page reader / gumbo alone",
                 readerTime, parserTime, readerTime / parserTime, found);

@@ -184,8 +184,7 @@ bool ImportStaging::add(const ImportedRecipe &recipe, int group, QString *error)
 {
     StagedRecipe staged;
     staged.group = group;
-    staged.origin = recipe.source + (recipe.line > 0 ? QStringLiteral(":%1").arg(recipe.line)
-                                                     : QString());
+    staged.line = recipe.line;
     staged.name = notebookName(recipe.name);
     for (const QString &category : recipe.categories) {
         const std::optional<std::string> accepted = notebookCategory(category);
@@ -201,6 +200,7 @@ bool ImportStaging::add(const ImportedRecipe &recipe, int group, QString *error)
         }
     }
     const int number = ++m_counter;
+    staged.number = number;
     // The title is the name as stored when Windows-1252 holds all of it; otherwise the
     // document keeps the name as the source wrote it (RTF carries it as \u).
     const std::optional<std::string> plainName = notebookText(recipe.name);
@@ -212,8 +212,7 @@ bool ImportStaging::add(const ImportedRecipe &recipe, int group, QString *error)
         m_document = std::make_unique<QTextDocument>();
     }
     buildRecipeDocument(recipe, title, *m_document);
-    staged.document = m_folder / (std::to_string(number) + ".rtf");
-    if (!writeNewFile(staged.document, richtext::writeRtf(*m_document), error)) {
+    if (!writeNewFile(documentOf(staged), richtext::writeRtf(*m_document), error)) {
         return false;
     }
     if (!recipe.image.isEmpty()) {
@@ -235,10 +234,10 @@ bool ImportStaging::add(const ImportedRecipe &recipe, int group, QString *error)
                 jpeg = richtext::encodeJpeg(image);
             }
             if (!jpeg.empty()) {
-                staged.picture = m_folder / (std::to_string(number) + ".jpg");
-                if (!writeNewFile(staged.picture, jpeg, error)) {
+                if (!writeNewFile(pictureOf(staged), jpeg, error)) {
                     return false;
                 }
+                staged.hasPicture = true;
                 staged.pictureWidth = image.width();
                 staged.pictureHeight = image.height();
             }
@@ -246,6 +245,16 @@ bool ImportStaging::add(const ImportedRecipe &recipe, int group, QString *error)
     }
     m_recipes.push_back(std::move(staged));
     return true;
+}
+
+fs::path ImportStaging::documentOf(const StagedRecipe &recipe) const
+{
+    return m_folder / (std::to_string(recipe.number) + ".rtf");
+}
+
+fs::path ImportStaging::pictureOf(const StagedRecipe &recipe) const
+{
+    return m_folder / (std::to_string(recipe.number) + ".jpg");
 }
 
 CommitResult commitImport(const platform::InstallPaths &paths, const store::TReceitas &current,
@@ -257,19 +266,18 @@ CommitResult commitImport(const platform::InstallPaths &paths, const store::TRec
 
     // The notebook's names, with the document each names, for the duplicate checks; and
     // its categories, whose spelling an imported category of other letter case takes.
-    std::unordered_map<std::string, fs::path> names; // name -> its document
+    std::unordered_map<std::string, std::string> names; // name -> its document's file name
     for (unsigned i = 0; i < current.getCount(); ++i) {
         const store::TReceita &recipe = current.getRecipe(static_cast<int>(i));
         const std::string name(recipe.getName());
         if (names.count(name) != 0) {
             continue;
         }
-        fs::path document;
+        std::string document;
         if (recipe.countRichTexts() > 0) {
-            document = text::resolveIn(
-                documents, std::string(store::fieldView(recipe.getRichText(0), 2)) + ".rtf");
+            document = std::string(store::fieldView(recipe.getRichText(0), 2)) + ".rtf";
         }
-        names.emplace(name, document);
+        names.emplace(name, std::move(document));
     }
     std::vector<std::string> categories = current.getCategories();
     auto spelled = [&categories](const std::string &category) {
@@ -316,12 +324,12 @@ CommitResult commitImport(const platform::InstallPaths &paths, const store::TRec
         return true;
     };
 
-    std::vector<std::string> lines;
+    std::string appended; // the new blocks, as the index holds them
     int fallbackNumber = 0;
     for (const StagedRecipe &staged : staging.recipes()) {
         RecipeOutcome outcome;
         outcome.group = staged.group;
-        outcome.origin = staged.origin;
+        outcome.line = staged.line;
         // Read only when a name is taken: most imports never need it.
         std::optional<QString> text;
         std::string name;
@@ -337,9 +345,10 @@ CommitResult commitImport(const platform::InstallPaths &paths, const store::TRec
                     break;
                 }
                 if (!text) {
-                    text = plainTextOf(staged.document);
+                    text = plainTextOf(staging.documentOf(staged));
                 }
-                if (!it->second.empty() && plainTextOf(it->second) == *text) {
+                if (!it->second.empty()
+                    && plainTextOf(text::resolveIn(documents, it->second)) == *text) {
                     duplicate = true;
                     name = candidate;
                     break;
@@ -370,7 +379,7 @@ CommitResult commitImport(const platform::InstallPaths &paths, const store::TRec
         int n = 0;
         const std::string documentFile = freeName(takenDocuments, "rt_" + key, ".rtf", n);
         const std::string documentName = "rt_" + key + std::to_string(n);
-        if (!place(staged.document, documents / text::diskName(documentFile))) {
+        if (!place(staging.documentOf(staged), documents / text::diskName(documentFile))) {
             undo();
             return result;
         }
@@ -380,9 +389,9 @@ CommitResult commitImport(const platform::InstallPaths &paths, const store::TRec
         fields.documentName = documentName;
         fields.pictureLeft = 2;
         fields.pictureTop = 10;
-        if (!staged.picture.empty()) {
+        if (staged.hasPicture) {
             const std::string pictureFile = freeName(takenPictures, "img_" + key, ".jpg", n);
-            if (!place(staged.picture, pictures / text::diskName(pictureFile))) {
+            if (!place(staging.pictureOf(staged), pictures / text::diskName(pictureFile))) {
                 undo();
                 return result;
             }
@@ -405,8 +414,11 @@ CommitResult commitImport(const platform::InstallPaths &paths, const store::TRec
             undo();
             return result;
         }
-        lines.insert(lines.end(), block.begin(), block.end());
-        names.emplace(name, documents / text::diskName(documentFile));
+        for (const std::string &line : block) {
+            appended += line;
+            appended += "\r\n";
+        }
+        names.emplace(name, documentFile);
         outcome.name = name;
         result.outcomes.push_back(std::move(outcome));
         ++result.imported;
@@ -423,13 +435,27 @@ CommitResult commitImport(const platform::InstallPaths &paths, const store::TRec
         undo();
         return result;
     }
-    store::RecipeIndexEditor editor(current.indexPath());
-    editor.setCommitCheckForTesting(options.commitCheck);
-    if (store::Status status = editor.appendBlock(lines); !status) {
-        result.error = QString::fromStdString(status.detail());
+    // The index as it stands, the new blocks after it, written once. Its own lines stay
+    // byte for byte; only a missing line end after its last line is added.
+    std::string readError;
+    std::optional<std::string> index = text::readFile(current.indexPath(), &readError);
+    if (!index) {
+        result.error = QString::fromStdString(readError);
         undo();
         return result;
     }
+    if (!index->empty() && index->back() != '\n' && index->back() != '\r') {
+        *index += "\r\n";
+    }
+    *index += appended;
+    std::string().swap(appended);
+    std::string writeError;
+    if (!text::writeFileAtomic(current.indexPath(), *index, &writeError, options.commitCheck)) {
+        result.error = QString::fromStdString(writeError);
+        undo();
+        return result;
+    }
+    index.reset();
     result.ok = true;
     // The recipes are in; a viewer that misses the message shows them at its next start.
     std::string error;

@@ -40,14 +40,15 @@ std::optional<std::string> notebookCategory(const QString &category);
 
 inline constexpr std::string_view defaultImportCategory = "Importadas";
 
+// Kept small: an import of 100,000 recipes holds one of these per recipe.
 struct StagedRecipe
 {
-    QString origin;                      // "file:line", for messages
     int group = 0;                       // the caller's number of the file read
+    int line = 0;                        // where the recipe starts in its file
+    int number = 0;                      // its files in the staging folder: N.rtf, N.jpg
     std::optional<std::string> name;     // settled; nothing: "Receita importada N"
     std::vector<std::string> categories; // accepted, not yet merged with the notebook's
-    std::filesystem::path document;      // the RTF in the staging folder
-    std::filesystem::path picture;       // a JPEG in the staging folder, or empty
+    bool hasPicture = false;
     int pictureWidth = 0;
     int pictureHeight = 0;
 };
@@ -67,6 +68,8 @@ public:
     [[nodiscard]] bool add(const ImportedRecipe &recipe, int group, QString *error);
 
     const std::vector<StagedRecipe> &recipes() const { return m_recipes; }
+    std::filesystem::path documentOf(const StagedRecipe &recipe) const;
+    std::filesystem::path pictureOf(const StagedRecipe &recipe) const;
     const std::filesystem::path &folder() const { return m_folder; }
 
 private:
@@ -88,7 +91,7 @@ struct RecipeOutcome
     enum class Result { Imported, Skipped };
     Result result = Result::Imported;
     int group = 0;
-    QString origin;
+    int line = 0;
     std::string name; // as stored (Windows-1252)
     QString reason;   // why skipped
 };
