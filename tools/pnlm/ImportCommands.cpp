@@ -10,12 +10,22 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <csignal>
 #include <cstdio>
 #include <map>
 
 namespace pnlm {
 
 namespace {
+
+// Ctrl+C or a termination stops the import cleanly: the reading ends, nothing is published
+// and the staged files go, so the notebook stays as it was.
+volatile std::sig_atomic_t interrupted = 0;
+
+void onInterrupt(int)
+{
+    interrupted = 1;
+}
 
 using namespace notebook::import;
 
@@ -132,6 +142,12 @@ int importRecipes(const Context &context)
     // The per-file lines go beside the JSON lines, never into them.
     std::FILE *reportTo = args.json ? stderr : stdout;
 
+    struct sigaction action = {};
+    action.sa_handler = onInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
     const platform::InstallPaths &paths = context.services.paths;
     std::optional<ImportStaging> staging;
     if (!args.dryRun) {
@@ -164,12 +180,15 @@ int importRecipes(const Context &context)
             if (staging && !staging->add(recipe, group, &writeError)) {
                 return false;
             }
-            return true;
+            return interrupted == 0;
         });
         reports.push_back(std::move(report));
-        if (!writeError.isEmpty()) {
+        if (!writeError.isEmpty() || interrupted != 0) {
             break;
         }
+    }
+    if (interrupted != 0) {
+        return fail("importação interrompida: nada foi importado");
     }
 
     bool ok = std::all_of(reports.begin(), reports.end(), [](const FileReport &r) {
@@ -188,6 +207,7 @@ int importRecipes(const Context &context)
         }
         ImportOptions options;
         options.category = category;
+        options.cancelled = [] { return interrupted != 0; };
         const CommitResult result = commitImport(paths, current, *staging, options);
         if (!result.ok) {
             for (const FileReport &report : reports) {

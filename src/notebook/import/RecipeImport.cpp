@@ -326,7 +326,19 @@ CommitResult commitImport(const platform::InstallPaths &paths, const store::TRec
 
     std::string appended; // the new blocks, as the index holds them
     int fallbackNumber = 0;
+    auto cancel = [&] {
+        if (options.cancelled && options.cancelled()) {
+            result.cancelled = true;
+            result.error = QStringLiteral("importação cancelada");
+            undo();
+            return true;
+        }
+        return false;
+    };
     for (const StagedRecipe &staged : staging.recipes()) {
+        if (cancel()) {
+            return result;
+        }
         RecipeOutcome outcome;
         outcome.group = staged.group;
         outcome.line = staged.line;
@@ -426,6 +438,9 @@ CommitResult commitImport(const platform::InstallPaths &paths, const store::TRec
 
     if (result.imported == 0) {
         result.ok = true; // nothing to write: the notebook stays as it is
+        return result;
+    }
+    if (cancel()) {
         return result;
     }
     // Every document and picture on disk before the index names any of them.

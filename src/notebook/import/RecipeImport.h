@@ -17,6 +17,7 @@
 #include <QTextDocument>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,6 +85,9 @@ struct ImportOptions
 {
     std::string category = std::string(defaultImportCategory); // Windows-1252
     text::CommitCheck commitCheck; // tests break writes with it
+    // Asked before each recipe is put in place and before the index is published; true
+    // undoes everything and leaves the notebook as it was.
+    std::function<bool()> cancelled;
 };
 
 struct RecipeOutcome
@@ -99,6 +103,7 @@ struct RecipeOutcome
 struct CommitResult
 {
     bool ok = false;
+    bool cancelled = false;
     QString error; // why nothing was imported
     int imported = 0;
     std::vector<RecipeOutcome> outcomes; // one per staged recipe, in order

@@ -208,6 +208,21 @@ TEST_F(ImportInto, FailedPublishLeavesTheNotebookAsItWas)
     EXPECT_EQ(snapshot(dir.path()), before);
 }
 
+TEST_F(ImportInto, CancelLeavesTheNotebookAsItWas)
+{
+    const auto before = snapshot(dir.path());
+    for (const int askedBeforeCancel : {0, 1, 2}) { // before the first, the second, the publish
+        int asked = 0;
+        ImportOptions options;
+        options.cancelled = [&] { return ++asked > askedBeforeCancel; };
+        const CommitResult result =
+            importFiles({dataPath("import/mealmaster/dois_formatos.mmf")}, options);
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.cancelled);
+        EXPECT_EQ(snapshot(dir.path()), before) << askedBeforeCancel;
+    }
+}
+
 TEST_F(ImportInto, NamesWithoutWindows1252LettersAndRecipesWithoutCategories)
 {
     testsupport::writeBytes(dir / "russas.mmf",
