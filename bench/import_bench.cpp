@@ -58,8 +58,8 @@ void write(const fs::path &path, const std::string &bytes)
     }
 }
 
-const char *const words[] = {"farinha", "açúcar", "leite", "ovos", "manteiga", "queijo",
-                             "cebola", "alho", "tomate", "arroz", "feijão", "canela"};
+const char *const words[] = {"farinha", "açúcar", "leite",  "ovos",  "manteiga", "queijo",
+                             "cebola",  "alho",   "tomate", "arroz", "feijão",   "canela"};
 
 std::string column(const std::string &amount, const std::string &unit, const std::string &text)
 {
@@ -87,8 +87,9 @@ std::string mealMasterFile(int recipes)
         out += "MMMMM---------------------MOLHO---------------------\r\n";
         out += column("2", "ts", word() + " em po") + "\r\n\r\n";
         for (int k = 0; k < 3; ++k) {
-            out += "  Misture " + word() + " com " + word() + " e deixe descansar por " +
-                   std::to_string(5 + k) + " minutos,\r\n  mexendo sempre ate ficar homogeneo.\r\n\r\n";
+            out += "  Misture " + word() + " com " + word() + " e deixe descansar por "
+                   + std::to_string(5 + k)
+                   + " minutos,\r\n  mexendo sempre ate ficar homogeneo.\r\n\r\n";
         }
         out += "MMMMM\r\n\r\n";
     }
@@ -190,8 +191,8 @@ int main(int argc, char **argv)
     const double readerTime = seconds([&] {
         for (const fs::path &file : files) {
             notebook::import::WebPageReader reader;
-            found += reader.read(file, [](notebook::import::ImportedRecipe &&) { return true; })
-                         .found;
+            found +=
+                reader.read(file, [](notebook::import::ImportedRecipe &&) { return true; }).found;
         }
     });
     std::size_t nodes = 0;

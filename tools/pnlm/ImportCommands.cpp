@@ -191,9 +191,8 @@ int importRecipes(const Context &context)
         return fail("importação interrompida: nada foi importado");
     }
 
-    bool ok = std::all_of(reports.begin(), reports.end(), [](const FileReport &r) {
-        return r.known && r.summary.readable;
-    });
+    bool ok = std::all_of(reports.begin(), reports.end(),
+                          [](const FileReport &r) { return r.known && r.summary.readable; });
     if (!writeError.isEmpty()) {
         for (const FileReport &report : reports) {
             printReport(reportTo, report, true);

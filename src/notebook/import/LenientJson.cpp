@@ -85,8 +85,8 @@ private:
     // Blanks and the separators real pages put between items: commas, stray semicolons.
     void skipSeparators()
     {
-        while (!atEnd() && (m_text[m_pos].isSpace() || m_text[m_pos] == u','
-                            || m_text[m_pos] == u';')) {
+        while (!atEnd()
+               && (m_text[m_pos].isSpace() || m_text[m_pos] == u',' || m_text[m_pos] == u';')) {
             ++m_pos;
         }
     }

@@ -188,8 +188,9 @@ std::optional<Column> parseColumn(const QString &s)
         return std::nullopt;
     }
     // An amount needs a digit: a lone "-" or "." is the start of a sentence.
-    if (!column.amount.isEmpty() && !std::any_of(column.amount.begin(), column.amount.end(),
-                                                 [](QChar c) { return c.isDigit(); })) {
+    if (!column.amount.isEmpty()
+        && !std::any_of(column.amount.begin(), column.amount.end(),
+                        [](QChar c) { return c.isDigit(); })) {
         return std::nullopt;
     }
     column.text = padded.mid(11).simplified();
@@ -574,8 +575,8 @@ ReadSummary MealMasterReader::read(const std::filesystem::path &file, const Reci
         }
     };
     std::error_code ec;
-    ReadSummary summary =
-        readChunks(forEachChunk, QString::fromStdString(std::filesystem::absolute(file, ec).string()), sink);
+    ReadSummary summary = readChunks(
+        forEachChunk, QString::fromStdString(std::filesystem::absolute(file, ec).string()), sink);
     if (!summary.readable && summary.error.isEmpty()) {
         summary.error = QStringLiteral("não pôde ser lido: ") + error;
     }

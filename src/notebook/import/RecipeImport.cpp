@@ -152,7 +152,6 @@ std::optional<std::string> notebookCategory(const QString &category)
 
 ImportStaging::ImportStaging(const platform::InstallPaths &paths) : m_paths(paths) {}
 
-
 ImportStaging::~ImportStaging()
 {
     if (!m_folder.empty()) {
@@ -191,10 +190,9 @@ bool ImportStaging::add(const ImportedRecipe &recipe, int group, QString *error)
         if (!accepted) {
             continue;
         }
-        const bool known = std::any_of(staged.categories.begin(), staged.categories.end(),
-                                       [&](const std::string &c) {
-                                           return text::equalsIgnoreCase(c, *accepted);
-                                       });
+        const bool known =
+            std::any_of(staged.categories.begin(), staged.categories.end(),
+                        [&](const std::string &c) { return text::equalsIgnoreCase(c, *accepted); });
         if (!known) {
             staged.categories.push_back(*accepted);
         }
@@ -204,10 +202,10 @@ bool ImportStaging::add(const ImportedRecipe &recipe, int group, QString *error)
     // The title is the name as stored when Windows-1252 holds all of it; otherwise the
     // document keeps the name as the source wrote it (RTF carries it as \u).
     const std::optional<std::string> plainName = notebookText(recipe.name);
-    const QString title = staged.name && plainName
-                                  && platform::fromCp1252(*plainName) == recipe.name.simplified()
-                              ? platform::fromCp1252(*staged.name)
-                              : recipe.name.simplified();
+    const QString title =
+        staged.name && plainName && platform::fromCp1252(*plainName) == recipe.name.simplified()
+            ? platform::fromCp1252(*staged.name)
+            : recipe.name.simplified();
     if (!m_document) {
         m_document = std::make_unique<QTextDocument>();
     }
@@ -289,17 +287,16 @@ CommitResult commitImport(const platform::InstallPaths &paths, const store::TRec
         categories.push_back(category);
         return category;
     };
-    const std::string importCategory =
-        notebookCategory(platform::fromCp1252(options.category)).value_or(
-            std::string(defaultImportCategory));
+    const std::string importCategory = notebookCategory(platform::fromCp1252(options.category))
+                                           .value_or(std::string(defaultImportCategory));
 
     std::unordered_set<std::string> takenDocuments = takenNames(documents);
     std::unordered_set<std::string> takenPictures = takenNames(pictures);
     int placeholderWidth = 0;
     int placeholderHeight = 0;
     {
-        const QSize size = QImageReader(platform::toQString(pictures / files::placeholderPicture))
-                               .size();
+        const QSize size =
+            QImageReader(platform::toQString(pictures / files::placeholderPicture)).size();
         if (size.isValid()) {
             placeholderWidth = size.width();
             placeholderHeight = size.height();
@@ -410,18 +407,16 @@ CommitResult commitImport(const platform::InstallPaths &paths, const store::TRec
             // A photograph of a page would fill the notebook's page at its own size: it
             // goes into the picture box.
             fields.pictureFile = pictureFile;
-            fields.sizePair =
-                store::sizePairFor(false, staged.pictureWidth, staged.pictureHeight);
-            fields.textTop = fields.pictureTop + (staged.pictureWidth > staged.pictureHeight ? 90
-                                                                                          : 120);
+            fields.sizePair = store::sizePairFor(false, staged.pictureWidth, staged.pictureHeight);
+            fields.textTop =
+                fields.pictureTop + (staged.pictureWidth > staged.pictureHeight ? 90 : 120);
         } else {
             fields.pictureFile = std::string(files::placeholderPicture);
             fields.sizePair = store::sizePairFor(true, placeholderWidth, placeholderHeight);
             fields.textTop = fields.pictureTop + placeholderHeight;
         }
         std::vector<std::string> block;
-        if (store::Status status = store::RecipeIndexEditor::composeBlock(fields, block);
-            !status) {
+        if (store::Status status = store::RecipeIndexEditor::composeBlock(fields, block); !status) {
             result.error = QString::fromStdString(status.detail());
             undo();
             return result;

@@ -84,7 +84,7 @@ private:
 struct ImportOptions
 {
     std::string category = std::string(defaultImportCategory); // Windows-1252
-    text::CommitCheck commitCheck; // tests break writes with it
+    text::CommitCheck commitCheck;                             // tests break writes with it
     // Asked before each recipe is put in place and before the index is published; true
     // undoes everything and leaves the notebook as it was.
     std::function<bool()> cancelled;

@@ -74,8 +74,7 @@ QString attributeText(const GumboNode *node, const char *name)
 
 const GumboVector &childrenOf(const GumboNode *node)
 {
-    return node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children
-                                             : node->v.element.children;
+    return node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
 }
 
 // Every element under (and with) `root`, in document order, without recursion: a page may
@@ -106,9 +105,9 @@ void forEachElement(const GumboNode *root, Visit &&visit)
 bool breaksLine(const QString &tag)
 {
     static const QStringList blocks = {
-        QStringLiteral("p"),  QStringLiteral("div"), QStringLiteral("br"), QStringLiteral("li"),
-        QStringLiteral("h1"), QStringLiteral("h2"),  QStringLiteral("h3"), QStringLiteral("h4"),
-        QStringLiteral("h5"), QStringLiteral("h6"),  QStringLiteral("tr"), QStringLiteral("ol"),
+        QStringLiteral("p"),  QStringLiteral("div"),    QStringLiteral("br"), QStringLiteral("li"),
+        QStringLiteral("h1"), QStringLiteral("h2"),     QStringLiteral("h3"), QStringLiteral("h4"),
+        QStringLiteral("h5"), QStringLiteral("h6"),     QStringLiteral("tr"), QStringLiteral("ol"),
         QStringLiteral("ul"), QStringLiteral("section")};
     return blocks.contains(tag);
 }
@@ -468,8 +467,7 @@ ImportedRecipe recipeFromJson(const json::Value &object, const PageFiles &files,
     return recipe;
 }
 
-void collectJsonRecipes(const json::Value &value, std::vector<const json::Value *> &out,
-                        int depth)
+void collectJsonRecipes(const json::Value &value, std::vector<const json::Value *> &out, int depth)
 {
     if (depth > json::maxDepth) {
         return;
@@ -506,8 +504,8 @@ QString propertyValue(const GumboNode *node)
     if (tag == u"time" && attribute(node, "datetime") != nullptr) {
         return attributeText(node, "datetime");
     }
-    if (tag == u"img" || tag == u"source" || tag == u"audio" || tag == u"video"
-        || tag == u"embed" || tag == u"iframe") {
+    if (tag == u"img" || tag == u"source" || tag == u"audio" || tag == u"video" || tag == u"embed"
+        || tag == u"iframe") {
         return attributeText(node, "src");
     }
     if (tag == u"a" || tag == u"area" || tag == u"link") {
@@ -595,8 +593,8 @@ QString declaredCharset(const GumboNode *root)
         if (node->v.element.tag == GUMBO_TAG_META) {
             if (const char *c = attribute(node, "charset")) {
                 charset = QString::fromUtf8(c).trimmed().toLower();
-            } else if (attributeText(node, "http-equiv").compare(u"content-type",
-                                                                 Qt::CaseInsensitive)
+            } else if (attributeText(node, "http-equiv")
+                           .compare(u"content-type", Qt::CaseInsensitive)
                        == 0) {
                 const QString content = attributeText(node, "content").toLower();
                 const qsizetype at = content.indexOf(QStringLiteral("charset="));
@@ -620,7 +618,8 @@ bool validUtf8(std::string_view bytes)
 
 std::string decodedWith(std::string_view bytes, QStringDecoder decoder)
 {
-    return QString(decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size()))))
+    return QString(
+               decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size()))))
         .toStdString();
 }
 
@@ -685,7 +684,8 @@ ReadSummary WebPageReader::readBytes(std::string_view bytes, const fs::path &fil
     }
     const PageFiles files(file);
     std::error_code ec;
-    const QString fileSource = file.empty() ? QString() : platform::toQString(fs::absolute(file, ec));
+    const QString fileSource =
+        file.empty() ? QString() : platform::toQString(fs::absolute(file, ec));
     std::vector<ImportedRecipe> found;
     QString jsonError;
     int scripts = 0;
@@ -693,8 +693,7 @@ ReadSummary WebPageReader::readBytes(std::string_view bytes, const fs::path &fil
         if (node->v.element.tag != GUMBO_TAG_SCRIPT) {
             return true;
         }
-        if (!attributeText(node, "type").contains(QStringLiteral("ld+json"),
-                                                   Qt::CaseInsensitive)) {
+        if (!attributeText(node, "type").contains(QStringLiteral("ld+json"), Qt::CaseInsensitive)) {
             return false;
         }
         ++scripts;
@@ -743,8 +742,9 @@ ReadSummary WebPageReader::readBytes(std::string_view bytes, const fs::path &fil
         }
     }
     if (summary.found == 0 && summary.skipped == 0) {
-        summary.error = !jsonError.isEmpty() ? jsonError
-                                             : QStringLiteral("a página não descreve nenhuma receita");
+        summary.error = !jsonError.isEmpty()
+                            ? jsonError
+                            : QStringLiteral("a página não descreve nenhuma receita");
     }
     return summary;
 }

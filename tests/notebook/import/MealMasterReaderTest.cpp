@@ -11,7 +11,8 @@ namespace {
 
 using Kind = RecipeLine::Kind;
 
-std::vector<ImportedRecipe> readAll(const std::filesystem::path &file, ReadSummary *summary = nullptr)
+std::vector<ImportedRecipe> readAll(const std::filesystem::path &file,
+                                    ReadSummary *summary = nullptr)
 {
     std::vector<ImportedRecipe> recipes;
     MealMasterReader reader;
@@ -63,8 +64,8 @@ TEST(MealMasterReader, ReadsBothHeaderStylesWithColumnsGroupsAndMethod)
 
     const ImportedRecipe &bolo = recipes[0];
     EXPECT_EQ(bolo.name, QStringLiteral("bolo de fubá cremoso"));
-    EXPECT_EQ(bolo.categories,
-              QStringList({QStringLiteral("Bolos"), QStringLiteral("Doces"), QStringLiteral("lanches")}));
+    EXPECT_EQ(bolo.categories, QStringList({QStringLiteral("Bolos"), QStringLiteral("Doces"),
+                                            QStringLiteral("lanches")}));
     EXPECT_EQ(bolo.yield, QStringLiteral("12 pedaços"));
     EXPECT_EQ(bolo.totalMinutes, -1);
     EXPECT_EQ(bolo.line, 3);
@@ -86,10 +87,11 @@ TEST(MealMasterReader, ReadsBothHeaderStylesWithColumnsGroupsAndMethod)
     EXPECT_EQ(pastel.name, QStringLiteral("Pastel de forno"));
     EXPECT_EQ(pastel.categories, QStringList({QStringLiteral("Salgados")}));
     EXPECT_EQ(pastel.yield, QStringLiteral("20"));
-    EXPECT_EQ(texts(pastel.ingredients),
-              QStringList({QStringLiteral("500 g farinha de trigo"),
-                           QStringLiteral("200 ml leite morno"), QStringLiteral("## RECHEIO"),
-                           QStringLiteral("300 g carne moída"), QStringLiteral("1 cebola picada")}));
+    EXPECT_EQ(
+        texts(pastel.ingredients),
+        QStringList({QStringLiteral("500 g farinha de trigo"), QStringLiteral("200 ml leite morno"),
+                     QStringLiteral("## RECHEIO"), QStringLiteral("300 g carne moída"),
+                     QStringLiteral("1 cebola picada")}));
     EXPECT_EQ(texts(pastel.instructions),
               QStringList({QStringLiteral("Abra a massa, recheie e feche os pastéis. Title: isto "
                                           "é texto do modo de preparo")}));
@@ -119,7 +121,8 @@ const CharsetCase charsetCases[] = {
     {"nominal_cp437", "canjica_cp437.mmf", u"Otimo em Sao Joao: a canjica nao vai ao forno."},
 };
 class MealMasterCharset : public ::testing::TestWithParam<CharsetCase>
-{};
+{
+};
 INSTANTIATE_TEST_SUITE_P(Import, MealMasterCharset, ::testing::ValuesIn(charsetCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
@@ -201,11 +204,11 @@ TEST(MealMasterReader, ManyBrokenRecipesKeepTheReportBounded)
 TEST(MealMasterReader, SinkStopsTheReading)
 {
     int seen = 0;
-    const ReadSummary s = MealMasterReader().read(
-        dataPath("import/mealmaster/dois_formatos.mmf"), [&](ImportedRecipe &&) {
-            ++seen;
-            return false;
-        });
+    const ReadSummary s = MealMasterReader().read(dataPath("import/mealmaster/dois_formatos.mmf"),
+                                                  [&](ImportedRecipe &&) {
+                                                      ++seen;
+                                                      return false;
+                                                  });
     EXPECT_EQ(seen, 1);
     EXPECT_TRUE(s.cancelled);
 }
@@ -213,11 +216,11 @@ TEST(MealMasterReader, SinkStopsTheReading)
 TEST(MealMasterReader, MissingFileIsUnreadable)
 {
     testsupport::TempDir dir;
-    const ReadSummary s = MealMasterReader().read(dir / "nada.mmf", [](ImportedRecipe &&) {
-        return true;
-    });
+    const ReadSummary s =
+        MealMasterReader().read(dir / "nada.mmf", [](ImportedRecipe &&) { return true; });
     EXPECT_FALSE(s.readable);
-    EXPECT_TRUE(s.error.startsWith(QStringLiteral("não pôde ser lido: "))) << (s.error).toStdString();
+    EXPECT_TRUE(s.error.startsWith(QStringLiteral("não pôde ser lido: ")))
+        << (s.error).toStdString();
 }
 
 // A heading in the method opens a section of steps, unless measured ingredients follow it:

@@ -1,5 +1,5 @@
-#include "notebook/import/MealMasterReader.h"
 #include "notebook/import/RecipeImport.h"
+#include "notebook/import/MealMasterReader.h"
 #include "notebook/import/WebPageReader.h"
 
 #include "richtext/RtfReader.h"
@@ -120,7 +120,8 @@ const NameCase nameCases[] = {
     {"robust_only_signs", u"🍰🍰", ""},
 };
 class ImportName : public ::testing::TestWithParam<NameCase>
-{};
+{
+};
 INSTANTIATE_TEST_SUITE_P(Import, ImportName, ::testing::ValuesIn(nameCases),
                          [](const auto &info) { return std::string(info.param.name); });
 TEST_P(ImportName, NotebookNameKeepsWhatWindows1252Holds)
@@ -133,8 +134,9 @@ TEST(ImportCategory, TheWritersRuleDecides)
 {
     EXPECT_EQ(notebookCategory(QStringLiteral("  Doces ")), std::optional<std::string>("Doces"));
     EXPECT_EQ(notebookCategory(QStringLiteral("Pães")), cp("Pães"));
-    for (const QString &refused : {QString(), QStringLiteral("5 minutos"),
-                                   QStringLiteral("@Todas as Vedudozo"), QStringLiteral("-Doces")}) {
+    for (const QString &refused :
+         {QString(), QStringLiteral("5 minutos"), QStringLiteral("@Todas as Vedudozo"),
+          QStringLiteral("-Doces")}) {
         EXPECT_FALSE(notebookCategory(refused)) << (refused).toStdString();
     }
 }
@@ -177,8 +179,8 @@ TEST_F(ImportInto, SameRecipeAgainIsSkippedAndAChangedOneNumbered)
     CommitResult again = importFiles({pudim});
     ASSERT_TRUE(again.ok);
     EXPECT_EQ(again.imported, 0);
-    EXPECT_EQ(names(again), (std::vector<std::string>{"Pudim de Leite [ignorada]",
-                                                      "Quindim [ignorada]"}));
+    EXPECT_EQ(names(again),
+              (std::vector<std::string>{"Pudim de Leite [ignorada]", "Quindim [ignorada]"}));
     EXPECT_EQ(again.outcomes[0].reason, QStringLiteral("já está no caderno"));
     EXPECT_EQ(index(), before);
 
@@ -200,9 +202,9 @@ TEST_F(ImportInto, FailedPublishLeavesTheNotebookAsItWas)
     const auto before = snapshot(dir.path());
     ImportOptions options;
     options.commitCheck = [](const fs::path &) { return false; };
-    const CommitResult result = importFiles(
-        {dataPath("import/mealmaster/dois_formatos.mmf"), dataPath("import/pagina/Bolo de laranja.html")},
-        options);
+    const CommitResult result = importFiles({dataPath("import/mealmaster/dois_formatos.mmf"),
+                                             dataPath("import/pagina/Bolo de laranja.html")},
+                                            options);
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.error.isEmpty());
     EXPECT_EQ(snapshot(dir.path()), before);
@@ -262,18 +264,21 @@ TEST_F(ImportInto, WebPPictureIsConvertedToJpeg)
     QImage picture(50, 80, QImage::Format_RGB32);
     picture.fill(QColor(120, 60, 20));
     fs::create_directories(dir / "pagina_files");
-    ASSERT_TRUE(picture.save(QString::fromStdString((dir / "pagina_files/foto.webp").string()), "WEBP"));
-    testsupport::writeBytes(dir / "pagina.html",
-                            "<html><body><div itemscope itemtype=\"http://schema.org/Recipe\">"
-                            "<h2 itemprop=\"name\">Pão de mel</h2>"
-                            "<img itemprop=\"image\" src=\"pagina_files/foto.webp\"></div></body></html>");
+    ASSERT_TRUE(
+        picture.save(QString::fromStdString((dir / "pagina_files/foto.webp").string()), "WEBP"));
+    testsupport::writeBytes(
+        dir / "pagina.html",
+        "<html><body><div itemscope itemtype=\"http://schema.org/Recipe\">"
+        "<h2 itemprop=\"name\">Pão de mel</h2>"
+        "<img itemprop=\"image\" src=\"pagina_files/foto.webp\"></div></body></html>");
     const CommitResult result = importFiles({dir / "pagina.html"});
     ASSERT_TRUE(result.ok) << result.error.toStdString();
     const std::string jpeg = readBytes(dir / "dados/rdg/img/img_paodemel1.jpg");
     EXPECT_TRUE(jpeg.starts_with("\xff\xd8\xff"));
     // higher than wide: the 90 by 120 box, the text below it
-    EXPECT_NE(index().find("img_paodemel1.jpg;2;10;90;120;\r\n[OBJ];[RICHTEXT];rt_paodemel1;0;130;"),
-              std::string::npos)
+    EXPECT_NE(
+        index().find("img_paodemel1.jpg;2;10;90;120;\r\n[OBJ];[RICHTEXT];rt_paodemel1;0;130;"),
+        std::string::npos)
         << index();
 }
 
@@ -283,14 +288,15 @@ TEST(PnlmImport, DryRunPrintsJsonAndWritesNothing)
     testsupport::makeInstallation(dir.path(), "");
     const auto before = snapshot(dir.path());
     const auto result = testsupport::runProgram(
-        "pnlm", {"--data", dir.path().string(), "import",
-                 dataPath("import/mealmaster/sem_marcador_final.mmf").string(), "--dry-run",
-                 "--json"});
+        "pnlm",
+        {"--data", dir.path().string(), "import",
+         dataPath("import/mealmaster/sem_marcador_final.mmf").string(), "--dry-run", "--json"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(snapshot(dir.path()), before);
     const QList<QByteArray> lines = QByteArray::fromStdString(result.out).trimmed().split('\n');
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[0].startsWith(R"({"categories":["Doces"],"description":"",)")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].startsWith(R"({"categories":["Doces"],"description":"",)"))
+        << lines[0].toStdString();
     EXPECT_TRUE(lines[0].contains(R"("ingredients":["1 cn leite condensado","3 ovos"])"));
     EXPECT_TRUE(lines[0].contains(R"("image":null,)"));
     EXPECT_TRUE(lines[0].contains(R"("totalTime":null,"yield":"8 porções")"));
@@ -315,6 +321,5 @@ TEST(PnlmImport, ImportsAndReportsEachFile)
         << result.out;
     EXPECT_NE(result.out.find("foto.jpg: formato desconhecido"), std::string::npos);
     EXPECT_NE(result.out.find("nada.html: não pôde ser lido: "), std::string::npos);
-    EXPECT_NE(readBytes(dir / "dados/rdg/index.rdg").find("[recName];Quindim;"),
-              std::string::npos);
+    EXPECT_NE(readBytes(dir / "dados/rdg/index.rdg").find("[recName];Quindim;"), std::string::npos);
 }

@@ -1,5 +1,5 @@
-#include "notebook/import/LenientJson.h"
 #include "notebook/import/WebPageReader.h"
+#include "notebook/import/LenientJson.h"
 
 #include "support/TempDir.h"
 
@@ -83,8 +83,7 @@ const JsonLdCase jsonLdCases[] = {
      "{\"@type\":\"Recipe\",\"name\":\"Quentão\",\"recipeIngredient\":[\"1 litro de cachaça\",],"
      "\"recipeInstructions\":\"Ferva o gengibre\ncom o açúcar.\",};",
      u"Quentão", u"", -1, u"1 litro de cachaça", u"Ferva o gengibre|com o açúcar."},
-    {"robust_text_after_last_brace",
-     R"({"@type":"Recipe","name":"Paçoca"} // fim do script )",
+    {"robust_text_after_last_brace", R"({"@type":"Recipe","name":"Paçoca"} // fim do script )",
      u"Paçoca", u"", -1, u"", u""},
     {"robust_entities_and_tags_in_values",
      R"({"@type":"Recipe","name":"Arroz &amp; feij&atilde;o","recipeIngredient":["<b>1</b> x&iacute;cara de arroz"],
@@ -92,7 +91,8 @@ const JsonLdCase jsonLdCases[] = {
      u"Arroz & feijão", u"", -1, u"1 xícara de arroz", u"Lave o arroz.|Refogue o alho."},
 };
 class JsonLd : public ::testing::TestWithParam<JsonLdCase>
-{};
+{
+};
 INSTANTIATE_TEST_SUITE_P(Import, JsonLd, ::testing::ValuesIn(jsonLdCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
@@ -145,7 +145,8 @@ TEST(WebPageReader, PictureOutsideTheFilesFolderIsNotTaken)
     testsupport::TempDir dir;
     testsupport::writeBytes(dir / "segredo.png", "x");
     testsupport::writeBytes(dir / "p_files/outra.png", "x");
-    const std::string page = ldPage(R"({"@type":"Recipe","name":"Bolo","image":"p_files/../segredo.png"})");
+    const std::string page =
+        ldPage(R"({"@type":"Recipe","name":"Bolo","image":"p_files/../segredo.png"})");
     testsupport::writeBytes(dir / "p.html", page);
     const auto recipes = readPage(page, nullptr, dir / "p.html");
     ASSERT_EQ(recipes.size(), 1u);
@@ -196,17 +197,22 @@ TEST(WebPageReader, BadPagesAreReported)
     EXPECT_TRUE(readPage("<html><body><p>Sobre nós</p></body></html>", &s).empty());
     EXPECT_EQ(s.error, QStringLiteral("a página não descreve nenhuma receita"));
 
-    const std::string deep = "{\"@type\":\"Recipe\",\"name\":\"x\",\"a\":" + std::string(10'000, '[')
-                             + std::string(10'000, ']') + "}";
+    const std::string deep = "{\"@type\":\"Recipe\",\"name\":\"x\",\"a\":"
+                             + std::string(10'000, '[') + std::string(10'000, ']') + "}";
     EXPECT_TRUE(readPage(ldPage(deep), &s).empty());
     EXPECT_EQ(s.error, QStringLiteral("JSON-LD aninhado em mais de 64 níveis"));
 
-    EXPECT_TRUE(readPage(std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10), &s).empty());
+    EXPECT_TRUE(readPage(std::string("\x7f"
+                                     "ELF\x02\x01\x01\0\0\0",
+                                     10),
+                         &s)
+                    .empty());
     EXPECT_FALSE(s.readable);
     EXPECT_EQ(s.error, QStringLiteral("não é uma página HTML (contém bytes binários)"));
 
     // cut in the middle of the script: what was read still counts
-    const std::string page = ldPage(R"({"@type":"Recipe","name":"Cocada","recipeIngredient":["coco)");
+    const std::string page =
+        ldPage(R"({"@type":"Recipe","name":"Cocada","recipeIngredient":["coco)");
     const auto cut = readPage(page.substr(0, page.find("coco") + 4), &s);
     ASSERT_EQ(cut.size(), 1u);
     EXPECT_EQ(cut[0].name, QStringLiteral("Cocada"));
@@ -214,7 +220,8 @@ TEST(WebPageReader, BadPagesAreReported)
 
 TEST(LenientJson, UnicodeEscapesAndBareWords)
 {
-    const auto values = json::parseAll(uR"(x = {"a": "p\u00e3o", b: true, "c": [1, 2.5,], "d": null};)");
+    const auto values =
+        json::parseAll(uR"(x = {"a": "p\u00e3o", b: true, "c": [1, 2.5,], "d": null};)");
     ASSERT_TRUE(values);
     ASSERT_EQ(values->size(), 1u);
     const json::Value &v = values->front();
