@@ -10,7 +10,9 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,20 +23,38 @@ namespace notebook::import {
 
 namespace {
 
+void *allocate(void *, std::size_t size)
+{
+    return std::malloc(size);
+}
+
+void deallocate(void *, void *pointer)
+{
+    std::free(pointer);
+}
+
+GumboOptions parseOptions()
+{
+    GumboOptions options = kGumboDefaultOptions;
+    options.allocator = allocate; // the flattening below frees and allocates alike
+    options.deallocator = deallocate;
+    options.max_errors = 100; // a broken page must not collect millions of notes
+    return options;
+}
+
 // The parse tree of a page, freed when it goes.
 class Tree
 {
 public:
-    explicit Tree(std::string_view utf8)
+    explicit Tree(std::string_view utf8) : m_options(parseOptions())
     {
-        GumboOptions options = kGumboDefaultOptions;
-        options.max_errors = 100; // a broken page must not collect millions of notes
-        m_output = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
+        m_output = gumbo_parse_with_options(&m_options, utf8.data(), utf8.size());
     }
     ~Tree()
     {
         if (m_output != nullptr) {
-            gumbo_destroy_output(&kGumboDefaultOptions, m_output);
+            flatten();
+            gumbo_destroy_output(&m_options, m_output);
         }
     }
     Tree(const Tree &) = delete;
@@ -42,6 +62,44 @@ public:
     const GumboNode *root() const { return m_output != nullptr ? m_output->root : nullptr; }
 
 private:
+    // NOTE: the parser frees its tree recursively, so a page nesting elements a few hundred
+    // thousand deep would overflow the stack. Every node is made a child of the document
+    // first (walked without recursion), leaving a tree two levels deep to free.
+    void flatten()
+    {
+        GumboVector &top = m_output->document->v.document.children;
+        std::vector<void *> all;
+        std::vector<GumboNode *> stack;
+        for (unsigned i = 0; i < top.length; ++i) {
+            stack.push_back(static_cast<GumboNode *>(top.data[i]));
+        }
+        while (!stack.empty()) {
+            GumboNode *node = stack.back();
+            stack.pop_back();
+            all.push_back(node);
+            if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
+                GumboVector &children = node->v.element.children;
+                for (unsigned i = 0; i < children.length; ++i) {
+                    stack.push_back(static_cast<GumboNode *>(children.data[i]));
+                }
+                children.length = 0; // its buffer is still freed with the node
+            }
+        }
+        auto **data = static_cast<void **>(
+            std::malloc(sizeof(void *) * std::max<std::size_t>(1, all.size())));
+        if (data == nullptr) {
+            return; // freed the recursive way, as a last resort
+        }
+        std::copy(all.begin(), all.end(), data);
+        if (top.capacity > 0) {
+            std::free(top.data);
+        }
+        top.data = data;
+        top.length = static_cast<unsigned>(all.size());
+        top.capacity = static_cast<unsigned>(std::max<std::size_t>(1, all.size()));
+    }
+
+    GumboOptions m_options;
     GumboOutput *m_output = nullptr;
 };
 
