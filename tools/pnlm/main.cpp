@@ -6,6 +6,7 @@
 #include "ContainerCommands.h"
 #include "ExportCommands.h"
 #include "GenerateCommands.h"
+#include "ImportCommands.h"
 #include "RecipeCommands.h"
 #include "RichTextCommands.h"
 #include "SearchCommands.h"
@@ -66,6 +67,8 @@ const Command commands[] = {
     {"add", "NOME --category C [...] --text ARQ [--image FIG] [--fit]",
      "grava uma receita nova, como o Devoduvi", addRecipe},
     {"delete", "NOME", "exclui a receita desse nome, como o Devoduvi", deleteRecipe},
+    {"import", "ARQUIVO... [--category C] [--dry-run] [--json]",
+     "importa receitas de arquivos MealMaster e páginas salvas", importRecipes},
 };
 
 // Commands that read and write the notebook's files but lay out no text and draw nothing:

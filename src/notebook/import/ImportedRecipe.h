@@ -1,0 +1,71 @@
+#pragma once
+
+// A recipe as a reader found it in a foreign file, before the notebook's rules (name,
+// categories, file names) are applied. Texts are Unicode: the notebook's Windows-1252 is
+// chosen only when the recipe is written.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace notebook::import {
+
+// One line of the ingredient list or one step of the method; a heading opens a group
+// ("Molho", "Recheio") of the lines after it.
+struct RecipeLine
+{
+    enum class Kind { Item, Heading };
+    Kind kind = Kind::Item;
+    QString text;
+
+    bool operator==(const RecipeLine &) const = default;
+};
+
+struct ImportedRecipe
+{
+    QString name;
+    QStringList categories;
+    QString yield;
+    int totalMinutes = -1; // -1 when the source gives no time
+    QString description;
+    std::vector<RecipeLine> ingredients;
+    std::vector<RecipeLine> instructions;
+    QString image;  // a picture file on disk the recipe names; empty for none
+    QString source; // the file read, or the page's address
+    int line = 0;   // where the recipe starts in its file (1-based; 0 when unknown)
+};
+
+// Why a recipe (or a whole file) could not be read, with where it was found.
+struct ReadProblem
+{
+    int line = 0;
+    QString reason;
+};
+
+// Hands the recipes to the caller one by one; answering false stops the reading (cancel).
+using RecipeSink = std::function<bool(ImportedRecipe &&recipe)>;
+
+struct ReadSummary
+{
+    bool readable = true; // false: the file as a whole could not be read (see `error`)
+    QString error;
+    bool cancelled = false;
+    int found = 0; // recipes handed to the sink
+    int skipped = 0;
+    // The first problems met; `skipped` counts them all, so a file of 50,000 broken
+    // recipes keeps memory bounded.
+    std::vector<ReadProblem> problems;
+    static constexpr std::size_t maxProblems = 20;
+
+    void skip(int line, QString reason)
+    {
+        ++skipped;
+        if (problems.size() < maxProblems) {
+            problems.push_back({line, std::move(reason)});
+        }
+    }
+};
+
+} // namespace notebook::import

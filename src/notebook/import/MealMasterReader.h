@@ -1,0 +1,29 @@
+#pragma once
+
+// Recipes in the MealMaster text format: several recipes per file, each opened by a
+// "MMMMM-----" or "----------" header line, with Title, Categories and Yield lines, a
+// column-laid ingredient list (one or two columns), the method, and the end marker.
+
+#include "notebook/import/RecipeReader.h"
+
+#include <string_view>
+
+namespace notebook::import {
+
+class MealMasterReader : public RecipeReader
+{
+public:
+    ReadSummary read(const std::filesystem::path &file, const RecipeSink &sink) override;
+
+    // The same over bytes in memory; `source` is what the recipes name as their source.
+    static ReadSummary readBytes(std::string_view bytes, const QString &source,
+                                 const RecipeSink &sink);
+
+    // Lines longer than this are cut there, and their recipe is skipped.
+    static constexpr std::size_t maxLineBytes = 64 * 1024;
+    // A recipe with more lines than this is skipped (a file without end markers would
+    // otherwise be held whole).
+    static constexpr int maxRecipeLines = 20'000;
+};
+
+} // namespace notebook::import

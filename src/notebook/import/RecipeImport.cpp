@@ -1,0 +1,483 @@
+#include "notebook/import/RecipeImport.h"
+
+#include "notebook/NotebookFiles.h"
+#include "notebook/RecipeCategories.h"
+#include "notebook/RecipeSave.h"
+#include "notebook/import/RecipeDocument.h"
+#include "platform/InstallPaths.h"
+#include "platform/StoreMessages.h"
+#include "richtext/Jpeg.h"
+#include "richtext/RtfReader.h"
+#include "richtext/RtfWriter.h"
+#include "store/RecipeIndexEditor.h"
+#include "store/TStringTokenizer.h"
+#include "text/Cp1252.h"
+#include "text/Strings.h"
+
+#include <QFile>
+#include <QImageReader>
+
+#include <algorithm>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace fs = std::filesystem;
+
+namespace notebook::import {
+
+namespace {
+
+bool representable(char32_t cp)
+{
+    return cp == U'?' || text::unicodeToCp1252(cp) != '?';
+}
+
+// Writes a new file in one go, without a flush: the commit flushes the whole file system
+// once before anything names the file.
+bool writeNewFile(const fs::path &path, std::string_view bytes, QString *error)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        *error = QString::fromStdString(text::describeError("Não foi possível criar", path, errno));
+        return false;
+    }
+    const bool written = text::writeAll(fd, bytes);
+    const int err = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
+        *error = QString::fromStdString(
+            text::describeError("Não foi possível gravar", path, written ? errno : err));
+        std::error_code ec;
+        fs::remove(path, ec);
+        return false;
+    }
+    return true;
+}
+
+// Lower-cased names of a folder's files: the notebook compares names case-insensitively
+// when an exact name is missing, so a new name must differ from all of them in any case.
+std::unordered_set<std::string> takenNames(const fs::path &dir)
+{
+    std::unordered_set<std::string> names;
+    for (const std::string &name : text::listFiles(dir, "*")) {
+        names.insert(text::toLowerCp1252(name));
+    }
+    return names;
+}
+
+std::string freeName(std::unordered_set<std::string> &taken, const std::string &prefix,
+                     const std::string &suffix, int &n)
+{
+    for (n = 1;; ++n) {
+        const std::string name = prefix + std::to_string(n) + suffix;
+        if (taken.insert(text::toLowerCp1252(name)).second) {
+            return name;
+        }
+    }
+}
+
+QString plainTextOf(const fs::path &rtf)
+{
+    const std::optional<std::string> bytes = text::readFile(rtf);
+    return bytes ? richtext::rtfToPlainText(*bytes) : QString();
+}
+
+} // namespace
+
+std::optional<std::string> notebookText(const QString &input)
+{
+    std::string out;
+    out.reserve(static_cast<std::size_t>(input.size()));
+    for (const char32_t cp : input.toUcs4()) {
+        if (cp == U';') {
+            out.push_back(',');
+        } else if (cp < 0x20 || cp == 0x7f || (cp >= 0x80 && cp < 0xa0) || cp == 0x2028
+                   || cp == 0x2029) {
+            out.push_back(' ');
+        } else if (representable(cp)) {
+            out.push_back(text::unicodeToCp1252(cp));
+        } else {
+            const QString decomposed = QChar::decomposition(cp);
+            const char32_t base = decomposed.isEmpty() ? 0 : decomposed.toUcs4().value(0);
+            if (base != 0 && base != U'?' && representable(base) && QChar::isLetter(base)) {
+                out.push_back(text::unicodeToCp1252(base));
+            } else if (QChar::isLetterOrNumber(cp)) {
+                return std::nullopt;
+            } else if (QChar::isSpace(cp)) {
+                out.push_back(' ');
+            }
+            // other signs (pictographs, symbols) are left out
+        }
+    }
+    // one blank between words, none around
+    std::string simplified;
+    for (const char c : out) {
+        if (c == ' ' && (simplified.empty() || simplified.back() == ' ')) {
+            continue;
+        }
+        simplified.push_back(c);
+    }
+    while (!simplified.empty() && simplified.back() == ' ') {
+        simplified.pop_back();
+    }
+    return simplified;
+}
+
+std::optional<std::string> notebookName(const QString &name)
+{
+    const std::optional<std::string> text = notebookText(name);
+    if (!text) {
+        return std::nullopt;
+    }
+    std::string settled = settleName(*text);
+    if (settled.empty()) {
+        return std::nullopt;
+    }
+    return settled;
+}
+
+std::optional<std::string> notebookCategory(const QString &category)
+{
+    const std::optional<std::string> text = notebookText(category.trimmed());
+    if (!text || !categoryRefusal(*text).isEmpty()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+ImportStaging::ImportStaging(const platform::InstallPaths &paths) : m_paths(paths) {}
+
+ImportStaging::~ImportStaging()
+{
+    if (!m_folder.empty()) {
+        text::removeTree(m_folder);
+    }
+}
+
+bool ImportStaging::open(QString *error)
+{
+    const fs::path parent = m_paths.at(files::recipeDocuments).parent_path();
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const fs::path folder = parent / (".importacao-" + text::randomSuffix());
+        std::error_code ec;
+        if (fs::create_directory(folder, ec)) {
+            m_folder = folder;
+            return true;
+        }
+        if (ec && ec != std::errc::file_exists) {
+            *error = QString::fromStdString(
+                text::describeError("Não foi possível criar a pasta", folder, ec.value()));
+            return false;
+        }
+    }
+    *error = QStringLiteral("Não foi possível criar a pasta de importação");
+    return false;
+}
+
+bool ImportStaging::add(const ImportedRecipe &recipe, int group, QString *error)
+{
+    StagedRecipe staged;
+    staged.group = group;
+    staged.line = recipe.line;
+    staged.name = notebookName(recipe.name);
+    for (const QString &category : recipe.categories) {
+        const std::optional<std::string> accepted = notebookCategory(category);
+        if (!accepted) {
+            continue;
+        }
+        const bool known =
+            std::any_of(staged.categories.begin(), staged.categories.end(),
+                        [&](const std::string &c) { return text::equalsIgnoreCase(c, *accepted); });
+        if (!known) {
+            staged.categories.push_back(*accepted);
+        }
+    }
+    const int number = ++m_counter;
+    staged.number = number;
+    // The title is the name as stored when Windows-1252 holds all of it; otherwise the
+    // document keeps the name as the source wrote it (RTF carries it as \u).
+    const std::optional<std::string> plainName = notebookText(recipe.name);
+    const QString title =
+        staged.name && plainName && platform::fromCp1252(*plainName) == recipe.name.simplified()
+            ? platform::fromCp1252(*staged.name)
+            : recipe.name.simplified();
+    if (!m_document) {
+        m_document = std::make_unique<QTextDocument>();
+    }
+    buildRecipeDocument(recipe, title, *m_document);
+    if (!writeNewFile(documentOf(staged), richtext::writeRtf(*m_document), error)) {
+        return false;
+    }
+    if (!recipe.image.isEmpty()) {
+        QString readError;
+        const QImage image = richtext::loadPicture(recipe.image, &readError);
+        if (!image.isNull()) {
+            std::string jpeg;
+            QFile file(recipe.image);
+            QByteArray head;
+            if (file.open(QIODevice::ReadOnly)) {
+                head = file.peek(3);
+            }
+            if (head.startsWith("\xff\xd8\xff")) {
+                // A JPEG goes in byte for byte, as the writer copies a chosen picture.
+                file.seek(0);
+                const QByteArray bytes = file.readAll();
+                jpeg.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+            } else {
+                jpeg = richtext::encodeJpeg(image);
+            }
+            if (!jpeg.empty()) {
+                if (!writeNewFile(pictureOf(staged), jpeg, error)) {
+                    return false;
+                }
+                staged.hasPicture = true;
+                staged.pictureWidth = image.width();
+                staged.pictureHeight = image.height();
+            }
+        }
+    }
+    m_recipes.push_back(std::move(staged));
+    return true;
+}
+
+fs::path ImportStaging::documentOf(const StagedRecipe &recipe) const
+{
+    return m_folder / (std::to_string(recipe.number) + ".rtf");
+}
+
+fs::path ImportStaging::pictureOf(const StagedRecipe &recipe) const
+{
+    return m_folder / (std::to_string(recipe.number) + ".jpg");
+}
+
+CommitResult commitImport(const platform::InstallPaths &paths, const store::TReceitas &current,
+                          const ImportStaging &staging, const ImportOptions &options)
+{
+    CommitResult result;
+    const fs::path documents = paths.at(files::recipeDocuments);
+    const fs::path pictures = paths.at(files::recipePictures);
+
+    // The notebook's names, with the document each names, for the duplicate checks; and
+    // its categories, whose spelling an imported category of other letter case takes.
+    std::unordered_map<std::string, std::string> names; // name -> its document's file name
+    for (unsigned i = 0; i < current.getCount(); ++i) {
+        const store::TReceita &recipe = current.getRecipe(static_cast<int>(i));
+        const std::string name(recipe.getName());
+        if (names.count(name) != 0) {
+            continue;
+        }
+        std::string document;
+        if (recipe.countRichTexts() > 0) {
+            document = std::string(store::fieldView(recipe.getRichText(0), 2)) + ".rtf";
+        }
+        names.emplace(name, std::move(document));
+    }
+    std::vector<std::string> categories = current.getCategories();
+    auto spelled = [&categories](const std::string &category) {
+        for (const std::string &known : categories) {
+            if (text::equalsIgnoreCase(text::trim(known), category)) {
+                return text::trim(known);
+            }
+        }
+        categories.push_back(category);
+        return category;
+    };
+    const std::string importCategory = notebookCategory(platform::fromCp1252(options.category))
+                                           .value_or(std::string(defaultImportCategory));
+
+    std::unordered_set<std::string> takenDocuments = takenNames(documents);
+    std::unordered_set<std::string> takenPictures = takenNames(pictures);
+    int placeholderWidth = 0;
+    int placeholderHeight = 0;
+    {
+        const QSize size =
+            QImageReader(platform::toQString(pictures / files::placeholderPicture)).size();
+        if (size.isValid()) {
+            placeholderWidth = size.width();
+            placeholderHeight = size.height();
+        }
+    }
+
+    std::vector<fs::path> placed; // files linked into the notebook, removed on failure
+    auto undo = [&placed] {
+        for (const fs::path &path : placed) {
+            std::error_code ec;
+            fs::remove(path, ec);
+        }
+    };
+    auto place = [&](const fs::path &from, const fs::path &to) {
+        // Never over an existing file, whatever another program did meanwhile.
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+            result.error =
+                QString::fromStdString(text::describeError("Não foi possível gravar", to, errno));
+            return false;
+        }
+        placed.push_back(to);
+        return true;
+    };
+
+    std::string appended; // the new blocks, as the index holds them
+    int fallbackNumber = 0;
+    auto cancel = [&] {
+        if (options.cancelled && options.cancelled()) {
+            result.cancelled = true;
+            result.error = QStringLiteral("importação cancelada");
+            undo();
+            return true;
+        }
+        return false;
+    };
+    for (const StagedRecipe &staged : staging.recipes()) {
+        if (cancel()) {
+            return result;
+        }
+        RecipeOutcome outcome;
+        outcome.group = staged.group;
+        outcome.line = staged.line;
+        // Read only when a name is taken: most imports never need it.
+        std::optional<QString> text;
+        std::string name;
+        if (staged.name) {
+            // Same name and same text: already there. Otherwise the first free "Name (k)".
+            bool duplicate = false;
+            for (int k = 1;; ++k) {
+                const std::string candidate =
+                    k == 1 ? *staged.name : *staged.name + " (" + std::to_string(k) + ")";
+                const auto it = names.find(candidate);
+                if (it == names.end()) {
+                    name = candidate;
+                    break;
+                }
+                if (!text) {
+                    text = plainTextOf(staging.documentOf(staged));
+                }
+                if (!it->second.empty()
+                    && plainTextOf(text::resolveIn(documents, it->second)) == *text) {
+                    duplicate = true;
+                    name = candidate;
+                    break;
+                }
+            }
+            if (duplicate) {
+                outcome.result = RecipeOutcome::Result::Skipped;
+                outcome.name = name;
+                outcome.reason = QStringLiteral("já está no caderno");
+                result.outcomes.push_back(std::move(outcome));
+                continue;
+            }
+        } else {
+            do {
+                name = "Receita importada " + std::to_string(++fallbackNumber);
+            } while (names.count(name) != 0);
+        }
+
+        std::vector<std::string> recipeCategories;
+        for (const std::string &category : staged.categories) {
+            recipeCategories.push_back(spelled(category));
+        }
+        if (recipeCategories.empty()) {
+            recipeCategories.push_back(spelled(importCategory));
+        }
+
+        const std::string key = fileKey(name);
+        int n = 0;
+        const std::string documentFile = freeName(takenDocuments, "rt_" + key, ".rtf", n);
+        const std::string documentName = "rt_" + key + std::to_string(n);
+        if (!place(staging.documentOf(staged), documents / text::diskName(documentFile))) {
+            undo();
+            return result;
+        }
+        store::BlockFields fields;
+        fields.name = name;
+        fields.categories = recipeCategories;
+        fields.documentName = documentName;
+        fields.pictureLeft = 2;
+        fields.pictureTop = 10;
+        if (staged.hasPicture) {
+            const std::string pictureFile = freeName(takenPictures, "img_" + key, ".jpg", n);
+            if (!place(staging.pictureOf(staged), pictures / text::diskName(pictureFile))) {
+                undo();
+                return result;
+            }
+            // A photograph of a page would fill the notebook's page at its own size: it
+            // goes into the picture box.
+            fields.pictureFile = pictureFile;
+            fields.sizePair = store::sizePairFor(false, staged.pictureWidth, staged.pictureHeight);
+            fields.textTop =
+                fields.pictureTop + (staged.pictureWidth > staged.pictureHeight ? 90 : 120);
+        } else {
+            fields.pictureFile = std::string(files::placeholderPicture);
+            fields.sizePair = store::sizePairFor(true, placeholderWidth, placeholderHeight);
+            fields.textTop = fields.pictureTop + placeholderHeight;
+        }
+        std::vector<std::string> block;
+        if (store::Status status = store::RecipeIndexEditor::composeBlock(fields, block); !status) {
+            result.error = QString::fromStdString(status.detail());
+            undo();
+            return result;
+        }
+        for (const std::string &line : block) {
+            appended += line;
+            appended += "\r\n";
+        }
+        names.emplace(name, documentFile);
+        outcome.name = name;
+        result.outcomes.push_back(std::move(outcome));
+        ++result.imported;
+    }
+
+    if (result.imported == 0) {
+        result.ok = true; // nothing to write: the notebook stays as it is
+        return result;
+    }
+    if (cancel()) {
+        return result;
+    }
+    // Every document and picture on disk before the index names any of them.
+    if (!text::flushFileSystem(documents)) {
+        result.error = QString::fromStdString(
+            text::describeError("Não foi possível gravar", documents, errno));
+        undo();
+        return result;
+    }
+    // The index as it stands, the new blocks after it, written once. Its own lines stay
+    // byte for byte; only a missing line end after its last line is added.
+    std::string readError;
+    std::optional<std::string> index = text::readFile(current.indexPath(), &readError);
+    if (!index) {
+        result.error = QString::fromStdString(readError);
+        undo();
+        return result;
+    }
+    if (!index->empty() && index->back() != '\n' && index->back() != '\r') {
+        *index += "\r\n";
+    }
+    *index += appended;
+    std::string().swap(appended);
+    std::string writeError;
+    if (!text::writeFileAtomic(current.indexPath(), *index, &writeError, options.commitCheck)) {
+        result.error = QString::fromStdString(writeError);
+        undo();
+        return result;
+    }
+    index.reset();
+    result.ok = true;
+    // The recipes are in; a viewer that misses the message shows them at its next start.
+    std::string error;
+    const fs::path message = paths.at(files::reloadMessage);
+    std::error_code ec;
+    fs::create_directories(message.parent_path(), ec);
+    if (!text::writeFileAtomic(message, std::string(files::reloadText) + "\r\n", &error)) {
+        result.error = QStringLiteral("as receitas foram gravadas, mas o aviso ao Vedudozo não "
+                                      "pôde ser escrito: ")
+                       + QString::fromStdString(error);
+    }
+    return result;
+}
+
+} // namespace notebook::import

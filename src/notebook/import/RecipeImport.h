@@ -1,0 +1,117 @@
+#pragma once
+
+// What imported recipes become in the notebook. Importing is two steps: the recipes read
+// are first staged (their documents and pictures written into a private folder beside the
+// notebook's files, nothing of the notebook touched), then one commit takes the notebook's
+// current recipes and settles names, categories, duplicates and file names against them,
+// puts every file in place and flushed, publishes the index once and leaves the reload
+// message. A failure anywhere, or dropping the staging unused, leaves the notebook as it
+// was. The commit is the one step that must run under the notebook's change lock.
+
+#include "notebook/import/ImportedRecipe.h"
+#include "platform/InstallPaths.h"
+#include "store/TReceitas.h"
+#include "text/Files.h"
+
+#include <QString>
+#include <QTextDocument>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace notebook::import {
+
+// A text in the notebook's Windows-1252: characters it cannot hold become their base
+// letter (ő -> o) or, for signs without one, are left out; nothing when a letter has no
+// base letter the notebook can hold (Cyrillic, Chinese). ";" and line breaks, which the
+// index cannot hold, become "," and blanks; runs of blanks become one.
+std::optional<std::string> notebookText(const QString &text);
+
+// The name a recipe is stored under (title form), or nothing when it needs the
+// "Receita importada N" name.
+std::optional<std::string> notebookName(const QString &name);
+
+// The category as the import gives it: trimmed, in Windows-1252, and accepted by the
+// writer's category rule; nothing when refused.
+std::optional<std::string> notebookCategory(const QString &category);
+
+inline constexpr std::string_view defaultImportCategory = "Importadas";
+
+// Kept small: an import of 100,000 recipes holds one of these per recipe.
+struct StagedRecipe
+{
+    int group = 0;                       // the caller's number of the file read
+    int line = 0;                        // where the recipe starts in its file
+    int number = 0;                      // its files in the staging folder: N.rtf, N.jpg
+    std::optional<std::string> name;     // settled; nothing: "Receita importada N"
+    std::vector<std::string> categories; // accepted, not yet merged with the notebook's
+    bool hasPicture = false;
+    int pictureWidth = 0;
+    int pictureHeight = 0;
+};
+
+class ImportStaging
+{
+public:
+    // The staging folder goes into the notebook's recipe folder (same file system, so that
+    // the commit only moves files into place). Call open() before adding.
+    explicit ImportStaging(const platform::InstallPaths &paths);
+    ~ImportStaging(); // removes the staging folder and all in it
+    ImportStaging(const ImportStaging &) = delete;
+    ImportStaging &operator=(const ImportStaging &) = delete;
+
+    [[nodiscard]] bool open(QString *error);
+    // Writes the recipe's document and picture; false with the reason on a write failure.
+    [[nodiscard]] bool add(const ImportedRecipe &recipe, int group, QString *error);
+
+    const std::vector<StagedRecipe> &recipes() const { return m_recipes; }
+    std::filesystem::path documentOf(const StagedRecipe &recipe) const;
+    std::filesystem::path pictureOf(const StagedRecipe &recipe) const;
+    const std::filesystem::path &folder() const { return m_folder; }
+
+private:
+    const platform::InstallPaths &m_paths;
+    std::filesystem::path m_folder;
+    std::vector<StagedRecipe> m_recipes;
+    int m_counter = 0;
+    std::unique_ptr<QTextDocument> m_document; // reused for every recipe
+};
+
+struct ImportOptions
+{
+    std::string category = std::string(defaultImportCategory); // Windows-1252
+    text::CommitCheck commitCheck;                             // tests break writes with it
+    // Asked before each recipe is put in place and before the index is published; true
+    // undoes everything and leaves the notebook as it was.
+    std::function<bool()> cancelled;
+};
+
+struct RecipeOutcome
+{
+    enum class Result { Imported, Skipped };
+    Result result = Result::Imported;
+    int group = 0;
+    int line = 0;
+    std::string name; // as stored (Windows-1252)
+    QString reason;   // why skipped
+};
+
+struct CommitResult
+{
+    bool ok = false;
+    bool cancelled = false;
+    QString error; // why nothing was imported
+    int imported = 0;
+    std::vector<RecipeOutcome> outcomes; // one per staged recipe, in order
+};
+
+// Imports the staged recipes into the notebook whose current recipes are `current` (loaded
+// from the index the commit appends to).
+CommitResult commitImport(const platform::InstallPaths &paths, const store::TReceitas &current,
+                          const ImportStaging &staging, const ImportOptions &options);
+
+} // namespace notebook::import

@@ -1,0 +1,232 @@
+#include "notebook/import/WebPageReader.h"
+#include "notebook/import/LenientJson.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace notebook::import;
+using testsupport::dataPath;
+
+namespace {
+
+std::vector<ImportedRecipe> readPage(std::string_view html, ReadSummary *summary = nullptr,
+                                     const std::filesystem::path &file = {})
+{
+    std::vector<ImportedRecipe> recipes;
+    const ReadSummary s = WebPageReader::readBytes(html, file, [&](ImportedRecipe &&r) {
+        recipes.push_back(std::move(r));
+        return true;
+    });
+    if (summary != nullptr) {
+        *summary = s;
+    }
+    return recipes;
+}
+
+std::string ldPage(std::string_view json)
+{
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>t</title>"
+           "<script type=\"application/ld+json\">"
+           + std::string(json) + "</script></head><body><p>Página</p></body></html>";
+}
+
+QString joined(const std::vector<RecipeLine> &lines)
+{
+    QStringList out;
+    for (const RecipeLine &line : lines) {
+        out << (line.kind == RecipeLine::Kind::Heading ? QStringLiteral("## ") : QString())
+                   + line.text;
+    }
+    return out.join(u'|');
+}
+
+} // namespace
+
+// The shapes pages give schema.org Recipe in, and the ways their JSON breaks. Each row
+// must come out as the same plain recipe.
+struct JsonLdCase
+{
+    const char *name;
+    const char *json;
+    const char16_t *recipeName;
+    const char16_t *yield;
+    int minutes;
+    const char16_t *ingredients;
+    const char16_t *instructions;
+};
+const JsonLdCase jsonLdCases[] = {
+    {"nominal_single_object",
+     R"({"@context":"https://schema.org","@type":"Recipe","name":"Cuscuz paulista",
+        "recipeYield":"6 porções","totalTime":"PT1H30M","recipeIngredient":["2 xícaras de farinha de milho","1 lata de sardinha"],
+        "recipeInstructions":"Refogue os temperos.\nJunte a farinha."})",
+     u"Cuscuz paulista", u"6 porções", 90, u"2 xícaras de farinha de milho|1 lata de sardinha",
+     u"Refogue os temperos.|Junte a farinha."},
+    {"nominal_array_and_type_list",
+     R"([{"@type":"WebPage","name":"x"},{"@type":["Recipe"],"name":"Farofa","recipeYield":4,
+        "prepTime":"PT10M","cookTime":"PT15M","recipeIngredient":["farinha de mandioca"],
+        "recipeInstructions":["Doure a cebola.","Junte a farinha."]}])",
+     u"Farofa", u"4", 25, u"farinha de mandioca", u"Doure a cebola.|Junte a farinha."},
+    {"nominal_graph_and_how_to_steps",
+     R"({"@graph":[{"@type":"Organization","name":"Site"},{"@type":"http://schema.org/Recipe",
+        "name":"Caldo verde","recipeYield":["4","4 pratos"],"totalTime":"P0DT0H40M",
+        "recipeInstructions":[{"@type":"HowToStep","text":"Cozinhe as batatas."},
+        {"@type":"HowToStep","name":"Junte a couve."}]}]})",
+     u"Caldo verde", u"4 pratos", 40, u"", u"Cozinhe as batatas.|Junte a couve."},
+    {"nominal_main_entity_and_sections",
+     R"({"@type":"WebPage","mainEntity":{"@type":"Recipe","name":"Torta de frango",
+        "recipeInstructions":[{"@type":"HowToSection","name":"Massa","itemListElement":[
+        {"@type":"HowToStep","text":"Misture a farinha."}]},{"@type":"HowToSection","name":"Recheio",
+        "itemListElement":[{"@type":"HowToStep","text":"Refogue o frango."}]}]}})",
+     u"Torta de frango", u"", -1, u"", u"## Massa|Misture a farinha.|## Recheio|Refogue o frango."},
+    {"robust_line_break_in_string_trailing_commas_semicolon",
+     "{\"@type\":\"Recipe\",\"name\":\"Quentão\",\"recipeIngredient\":[\"1 litro de cachaça\",],"
+     "\"recipeInstructions\":\"Ferva o gengibre\ncom o açúcar.\",};",
+     u"Quentão", u"", -1, u"1 litro de cachaça", u"Ferva o gengibre|com o açúcar."},
+    {"robust_text_after_last_brace", R"({"@type":"Recipe","name":"Paçoca"} // fim do script )",
+     u"Paçoca", u"", -1, u"", u""},
+    {"robust_entities_and_tags_in_values",
+     R"({"@type":"Recipe","name":"Arroz &amp; feij&atilde;o","recipeIngredient":["<b>1</b> x&iacute;cara de arroz"],
+        "recipeInstructions":"<ol><li>Lave o arroz.</li><li>Refogue&nbsp;o alho.</li></ol>"})",
+     u"Arroz & feijão", u"", -1, u"1 xícara de arroz", u"Lave o arroz.|Refogue o alho."},
+};
+class JsonLd : public ::testing::TestWithParam<JsonLdCase>
+{
+};
+INSTANTIATE_TEST_SUITE_P(Import, JsonLd, ::testing::ValuesIn(jsonLdCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_P(JsonLd, ReadsTheRecipe)
+{
+    const JsonLdCase &c = GetParam();
+    ReadSummary summary;
+    const auto recipes = readPage(ldPage(c.json), &summary);
+    ASSERT_EQ(recipes.size(), 1u) << (summary.error).toStdString();
+    const ImportedRecipe &r = recipes[0];
+    EXPECT_EQ(r.name, QString::fromUtf16(c.recipeName));
+    EXPECT_EQ(r.yield, QString::fromUtf16(c.yield));
+    EXPECT_EQ(r.totalMinutes, c.minutes);
+    EXPECT_EQ(joined(r.ingredients), QString::fromUtf16(c.ingredients));
+    EXPECT_EQ(joined(r.instructions), QString::fromUtf16(c.instructions));
+}
+
+// A page saved the way a browser saves it, with its files folder: the recipe, its
+// categories from category and cuisine, and the picture it names found in the folder.
+TEST(WebPageReader, SavedPageWithFilesFolder)
+{
+    std::vector<ImportedRecipe> recipes;
+    const auto file = dataPath("import/pagina/Bolo de laranja.html");
+    const ReadSummary s = WebPageReader().read(file, [&](ImportedRecipe &&r) {
+        recipes.push_back(std::move(r));
+        return true;
+    });
+    ASSERT_EQ(recipes.size(), 1u) << (s.error).toStdString();
+    const ImportedRecipe &r = recipes[0];
+    EXPECT_EQ(r.name, QStringLiteral("Bolo de laranja com calda"));
+    EXPECT_EQ(r.categories, QStringList({QStringLiteral("Bolos"), QStringLiteral("Brasileira")}));
+    EXPECT_EQ(r.yield, QStringLiteral("10 fatias"));
+    EXPECT_EQ(r.totalMinutes, 65);
+    EXPECT_EQ(r.description, QStringLiteral("Fofinho, com a laranja inteira batida & uma calda "
+                                            "brilhante."));
+    EXPECT_EQ(r.ingredients.size(), 6u);
+    // two sections; the step whose text the page broke over two lines stays one step
+    EXPECT_EQ(joined(r.instructions).count(QStringLiteral("## ")), 2);
+    ASSERT_EQ(r.instructions.size(), 6u);
+    EXPECT_EQ(r.instructions[5].text, QStringLiteral("Ferva o suco de 2 laranjas com 1 xícara de "
+                                                     "açúcar até engrossar e regue o bolo ainda "
+                                                     "quente."));
+    EXPECT_TRUE(r.image.endsWith(QStringLiteral("Bolo de laranja_files/bolo-laranja-800.png")))
+        << (r.image).toStdString();
+    EXPECT_EQ(r.source, QStringLiteral("https://tianena.example.com.br/bolo-de-laranja/"));
+}
+
+TEST(WebPageReader, PictureOutsideTheFilesFolderIsNotTaken)
+{
+    testsupport::TempDir dir;
+    testsupport::writeBytes(dir / "segredo.png", "x");
+    testsupport::writeBytes(dir / "p_files/outra.png", "x");
+    const std::string page =
+        ldPage(R"({"@type":"Recipe","name":"Bolo","image":"p_files/../segredo.png"})");
+    testsupport::writeBytes(dir / "p.html", page);
+    const auto recipes = readPage(page, nullptr, dir / "p.html");
+    ASSERT_EQ(recipes.size(), 1u);
+    EXPECT_TRUE(recipes[0].image.isEmpty()) << (recipes[0].image).toStdString();
+}
+
+TEST(WebPageReader, MicrodataRecipe)
+{
+    const auto recipes = readPage(R"(<html><body>
+      <div itemscope itemtype="https://schema.org/Recipe">
+        <h1 itemprop="name">Brigadeiro de colher</h1>
+        <meta itemprop="recipeCategory" content="Doces">
+        <span itemprop="recipeYield">20 unidades</span>
+        <time itemprop="totalTime" datetime="PT20M">20 minutos</time>
+        <p itemprop="description">Cremoso, para comer na <i>colher</i>.</p>
+        <ul><li itemprop="recipeIngredient">1 lata de leite condensado</li>
+            <li itemprop="recipeIngredient">1 colher de manteiga</li></ul>
+        <div itemprop="recipeInstructions"><p>Leve ao fogo mexendo.</p><p>Desligue quando desgrudar.</p></div>
+        <div itemprop="author" itemscope itemtype="https://schema.org/Person"><span itemprop="name">Dona Lurdes</span></div>
+      </div></body></html>)");
+    ASSERT_EQ(recipes.size(), 1u);
+    const ImportedRecipe &r = recipes[0];
+    EXPECT_EQ(r.name, QStringLiteral("Brigadeiro de colher"));
+    EXPECT_EQ(r.categories, QStringList({QStringLiteral("Doces")}));
+    EXPECT_EQ(r.yield, QStringLiteral("20 unidades"));
+    EXPECT_EQ(r.totalMinutes, 20);
+    EXPECT_EQ(r.description, QStringLiteral("Cremoso, para comer na colher."));
+    EXPECT_EQ(joined(r.ingredients),
+              QStringLiteral("1 lata de leite condensado|1 colher de manteiga"));
+    EXPECT_EQ(joined(r.instructions),
+              QStringLiteral("Leve ao fogo mexendo.|Desligue quando desgrudar."));
+}
+
+TEST(WebPageReader, PageCharsetIsHonoured)
+{
+    const std::string page = "<html><head><meta http-equiv=\"Content-Type\" "
+                             "content=\"text/html; charset=ISO-8859-1\">"
+                             "<script type=\"application/ld+json\">{\"@type\":\"Recipe\","
+                             "\"name\":\"Pa\xe7oca de amendoim\"}</script></head></html>";
+    const auto recipes = readPage(page);
+    ASSERT_EQ(recipes.size(), 1u);
+    EXPECT_EQ(recipes[0].name, QStringLiteral("Paçoca de amendoim"));
+}
+
+TEST(WebPageReader, BadPagesAreReported)
+{
+    ReadSummary s;
+    EXPECT_TRUE(readPage("<html><body><p>Sobre nós</p></body></html>", &s).empty());
+    EXPECT_EQ(s.error, QStringLiteral("a página não descreve nenhuma receita"));
+
+    const std::string deep = "{\"@type\":\"Recipe\",\"name\":\"x\",\"a\":"
+                             + std::string(10'000, '[') + std::string(10'000, ']') + "}";
+    EXPECT_TRUE(readPage(ldPage(deep), &s).empty());
+    EXPECT_EQ(s.error, QStringLiteral("JSON-LD aninhado em mais de 64 níveis"));
+
+    EXPECT_TRUE(readPage(std::string("\x7f"
+                                     "ELF\x02\x01\x01\0\0\0",
+                                     10),
+                         &s)
+                    .empty());
+    EXPECT_FALSE(s.readable);
+    EXPECT_EQ(s.error, QStringLiteral("não é uma página HTML (contém bytes binários)"));
+
+    // cut in the middle of the script: what was read still counts
+    const std::string page =
+        ldPage(R"({"@type":"Recipe","name":"Cocada","recipeIngredient":["coco)");
+    const auto cut = readPage(page.substr(0, page.find("coco") + 4), &s);
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].name, QStringLiteral("Cocada"));
+}
+
+TEST(LenientJson, UnicodeEscapesAndBareWords)
+{
+    const auto values =
+        json::parseAll(uR"(x = {"a": "p\u00e3o", b: true, "c": [1, 2.5,], "d": null};)");
+    ASSERT_TRUE(values);
+    ASSERT_EQ(values->size(), 1u);
+    const json::Value &v = values->front();
+    EXPECT_EQ(v.member(u"a")->text, QStringLiteral("pão"));
+    EXPECT_EQ(v.member(u"b")->type, json::Value::Type::Bool);
+    EXPECT_EQ(v.member(u"c")->items.size(), 2u);
+    EXPECT_EQ(v.member(u"d")->type, json::Value::Type::Null);
+}
