@@ -204,15 +204,22 @@ bool ContainerReader::open(const fs::path &containerPath, std::string *error)
     m_bytes.clear();
     m_entries.clear();
     m_first.clear();
-    m_fd = ::open(containerPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a FIFO would wait for a writer; fstat then refuses it.
+    m_fd = ::open(containerPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat st
     {
     };
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int err = m_fd < 0 ? errno : EISDIR;
+        const int err = errno;
         if (error != nullptr) {
-            *error = "Não foi possível ler o arquivo " + containerPath.string() + ": "
-                     + text::systemReason(err);
+            *error = "Não foi possível ler o arquivo " + containerPath.string() + ": ";
+            if (m_fd < 0) {
+                *error += text::systemReason(err);
+            } else if (S_ISDIR(st.st_mode)) {
+                *error += text::systemReason(EISDIR);
+            } else {
+                *error += "não é um arquivo comum";
+            }
         }
         closeFile();
         return false;

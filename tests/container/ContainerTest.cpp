@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace std::string_literals;
 using container::AddResult;
@@ -173,6 +174,22 @@ TEST(ContainerFind, MissingContainerIsNoEntryAndCreatesNoOutput)
     TempDir dir;
     EXPECT_FALSE(container::extractFile("a", dir / "none.bin", dir / "out"));
     EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+}
+
+TEST(ContainerFind, AFifoOrAFolderIsRefusedWithoutWaiting)
+{
+    // A backup named on the command line may be anything; a FIFO must not hang the reader
+    // waiting for a writer that never comes.
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo.bkr").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "pasta.bkr");
+    for (const char *name : {"fifo.bkr", "pasta.bkr"}) {
+        SCOPED_TRACE(name);
+        container::ContainerReader reader;
+        std::string error;
+        EXPECT_FALSE(reader.open(dir / name, &error));
+        EXPECT_NE(error.find(name), std::string::npos) << error;
+    }
 }
 
 // --- Listing in one pass
