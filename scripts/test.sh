@@ -3,7 +3,7 @@
 #
 #   scripts/test.sh          the Release build and every test, then the tests of the
 #                            libraries that read outside files (text, store, container,
-#                            richtext) built alone with AddressSanitizer and
+#                            richtext, the import readers) built alone with AddressSanitizer and
 #                            UndefinedBehaviorSanitizer
 #   scripts/test.sh --full   what CI runs (.ci/run): the above, then every test under the
 #                            sanitizers and a short run of each fuzz target
@@ -34,9 +34,9 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 echo "== the readers of outside files with AddressSanitizer and UndefinedBehaviorSanitizer"
 # Only these test programs and the libraries under them are built: the file formats come
-# from outside (other machines, old notebooks, backups), so that is where memory faults
+# from outside (other machines, old notebooks, backups, files to import), so that is where memory faults
 # would be found first.
-readers=(text_tests store_tests container_tests richtext_tests)
+readers=(text_tests store_tests container_tests richtext_tests notebook_import_tests)
 cmake -S "$root" -B "$sanitize_build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPROJECT_WERROR=ON \
     -DPANELUME_SANITIZE=ON -DPANELUME_BENCH=OFF "${launcher[@]}" >/dev/null
 cmake --build "$sanitize_build" --target "${readers[@]}"
