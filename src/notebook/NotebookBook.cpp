@@ -375,9 +375,11 @@ std::unique_ptr<QTextDocument> BookWriter::recipeDocument(const Entry &entry, bo
     }
     if (!picture.isNull()) {
         // At most the text's width and half the page, never larger than its own size (its
-        // pixels as a screen shows them).
-        QSizeF size(picture.width() * resolution / 96.0, picture.height() * resolution / 96.0);
-        const QSizeF room(m_pages->textWidth(), m_pages->textHeight() / 2);
+        // pixels as a screen shows them). A document sizes its images in pixels of a 96 dpi
+        // screen whatever it is laid out for.
+        QSizeF size(picture.size());
+        const QSizeF room(m_pages->textWidth() * 96.0 / resolution,
+                          m_pages->textHeight() / 2 * 96.0 / resolution);
         if (size.width() > room.width() || size.height() > room.height()) {
             size.scale(room, Qt::KeepAspectRatio);
         }
