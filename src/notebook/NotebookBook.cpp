@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
@@ -68,6 +69,9 @@ struct Entry
     QString name;
     QString category;
     int page = 0;
+    QString picturePath;
+    QSize pictureSize; // in pixels; invalid without a readable picture
+    bool damaged = false;
 };
 
 struct Group
@@ -241,9 +245,11 @@ public:
 private:
     void choose();
     QImage coverPicture() const;
+    QImage chosenCover() const;
     QString ownerName() const;
-    // The recipe's document with its picture first; damaged names it when not whole.
-    std::unique_ptr<QTextDocument> recipeDocument(const Entry &entry, bool &damaged);
+    // The recipe's document with its picture first, for measuring (the picture's size only)
+    // or for drawing; marks the entry damaged when it cannot be shown whole.
+    std::unique_ptr<QTextDocument> recipeDocument(Entry &entry, bool drawing);
     bool step();
 
     const platform::Services &m_services;
@@ -274,8 +280,11 @@ void BookWriter::choose()
     auto take = [&](int number, const QString &category, Group &group) {
         if (entryOf[static_cast<std::size_t>(number)] < 0) {
             entryOf[static_cast<std::size_t>(number)] = static_cast<int>(m_entries.size());
-            m_entries.push_back(
-                {number, fromStored(m_recipes.getRecipe(number).getName()), category, 0});
+            Entry entry;
+            entry.recipe = number;
+            entry.name = fromStored(m_recipes.getRecipe(number).getName());
+            entry.category = category;
+            m_entries.push_back(std::move(entry));
         }
         group.entries.push_back(entryOf[static_cast<std::size_t>(number)]);
     };
@@ -306,7 +315,30 @@ void BookWriter::choose()
     }
 }
 
+// A cover's outline is the picture less every pixel of its bottom-left pixel's colour (the
+// window on the desk is cut to that shape); on paper those pixels are the paper's white.
+QImage cutOut(QImage picture)
+{
+    picture = picture.convertToFormat(QImage::Format_RGB32);
+    const QRgb key = picture.pixel(0, picture.height() - 1);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            if (line[x] == key) {
+                line[x] = qRgb(255, 255, 255);
+            }
+        }
+    }
+    return picture;
+}
+
 QImage BookWriter::coverPicture() const
+{
+    const QImage picture = chosenCover();
+    return picture.isNull() ? picture : cutOut(picture);
+}
+
+QImage BookWriter::chosenCover() const
 {
     // The cover the desk shows: the one chosen, or else the gallery's first.
     const std::optional<std::string> chosen =
@@ -347,44 +379,59 @@ QString BookWriter::ownerName() const
     return lines.empty() ? QString() : fromStored(text::trim(lines[0])).trimmed();
 }
 
-std::unique_ptr<QTextDocument> BookWriter::recipeDocument(const Entry &entry, bool &damaged)
+std::unique_ptr<QTextDocument> BookWriter::recipeDocument(Entry &entry, bool drawing)
 {
     const store::TReceita &recipe = m_recipes.getRecipe(entry.recipe);
     const RecipeExport exporter(m_services);
     std::unique_ptr<QTextDocument> document = exporter.loadStoredDocument(
         recipe, RecipeExport::designTextWidth(recipe));
-    damaged = false;
     if (!document) {
-        damaged = true;
+        entry.damaged = true;
         document = std::make_unique<QTextDocument>();
         document->setPlainText(QStringLiteral("(O texto desta receita não pôde ser lido.)"));
     }
     paginate(*document, m_writer, *m_pages);
 
+    // Measuring needs only the picture's size, which its header tells; drawing takes that
+    // size again, so a picture that turns out unreadable leaves a blank of the same size and
+    // the pages stay where the contents put them.
     QImage picture;
-    if (recipe.countImages() > 0) {
+    if (!drawing && recipe.countImages() > 0) {
         const std::string name = text::getField(2, recipe.getImage(0), ';');
         if (!name.empty()) {
-            const QString path = platform::toQString(
+            entry.picturePath = platform::toQString(
                 text::resolveIn(m_services.paths.at(files::recipePictures), name));
-            if (QFileInfo(path).isFile()) {
-                picture = richtext::loadPicture(path);
+            if (QFileInfo(entry.picturePath).isFile()) {
+                entry.pictureSize = QImageReader(entry.picturePath).size();
+                if (!entry.pictureSize.isValid()) {
+                    entry.pictureSize = richtext::loadPicture(entry.picturePath).size();
+                }
             }
-            damaged = damaged || picture.isNull();
+            entry.damaged = entry.damaged || !entry.pictureSize.isValid();
         }
     }
-    if (!picture.isNull()) {
+    if (drawing && entry.pictureSize.isValid()) {
+        picture = richtext::loadPicture(entry.picturePath);
+        if (picture.isNull()) {
+            entry.damaged = true;
+            picture = QImage(1, 1, QImage::Format_RGB32);
+            picture.fill(Qt::white);
+        }
+    }
+    if (entry.pictureSize.isValid()) {
         // At most the text's width and half the page, never larger than its own size (its
         // pixels as a screen shows them). A document sizes its images in pixels of a 96 dpi
         // screen whatever it is laid out for.
-        QSizeF size(picture.size());
+        QSizeF size(entry.pictureSize);
         const QSizeF room(m_pages->textWidth() * 96.0 / resolution,
                           m_pages->textHeight() / 2 * 96.0 / resolution);
         if (size.width() > room.width() || size.height() > room.height()) {
             size.scale(room, Qt::KeepAspectRatio);
         }
         const QUrl url(QStringLiteral("panelume-book:picture"));
-        document->addResource(QTextDocument::ImageResource, url, picture);
+        if (drawing) {
+            document->addResource(QTextDocument::ImageResource, url, picture);
+        }
         QTextCursor cursor(document.get());
         cursor.movePosition(QTextCursor::Start);
         cursor.insertBlock();
@@ -449,11 +496,7 @@ NotebookBook::Result BookWriter::write(const QString &path)
     // First pass: how many pages each recipe takes.
     std::vector<int> lengths(m_entries.size(), 1);
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        bool damaged = false;
-        lengths[i] = std::max(1, recipeDocument(m_entries[i], damaged)->pageCount());
-        if (damaged) {
-            result.damaged.push_back(m_entries[i].name);
-        }
+        lengths[i] = std::max(1, recipeDocument(m_entries[i], false)->pageCount());
         if (!step()) {
             file.cancelWriting();
             result.cancelled = true;
@@ -560,9 +603,8 @@ NotebookBook::Result BookWriter::write(const QString &path)
 
     // The recipes.
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        const Entry &entry = m_entries[i];
-        bool damaged = false;
-        const std::unique_ptr<QTextDocument> document = recipeDocument(entry, damaged);
+        Entry &entry = m_entries[i];
+        const std::unique_ptr<QTextDocument> document = recipeDocument(entry, true);
         const int length = std::max(1, document->pageCount());
         for (int k = 0; k < length; ++k) {
             newPage();
@@ -612,6 +654,9 @@ NotebookBook::Result BookWriter::write(const QString &path)
     result.pages = page;
     for (const Entry &entry : m_entries) {
         result.starts.push_back({entry.name, entry.category, entry.page});
+        if (entry.damaged) {
+            result.damaged.push_back(entry.name);
+        }
     }
     return result;
 }

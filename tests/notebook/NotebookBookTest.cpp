@@ -51,16 +51,16 @@ std::string rtf(const std::string &body)
     return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 " + body + "}";
 }
 
-// A notebook of five recipes in three categories: "Pudim" is in two, "Sopa de Legumes"
-// runs over several pages, "Torta Salgada" names a picture that is not there and "Suco de
-// Laranja" has a document that is no longer there.
+// A notebook of five recipes in four categories: "Pudim" is in two and its picture is no
+// picture, "Sopa de Legumes" runs over several pages, "Torta Salgada" names a picture that
+// is not there and "Suco de Laranja" has a document that is no longer there.
 struct Notebook
 {
     Notebook()
     {
         std::string index;
         index += block(cp("Bolo de Fubá"), {"Doces"}, "bolo", "bolo.jpg");
-        index += block("Pudim", {"Doces", "Festas"}, "pudim", "");
+        index += block("Pudim", {"Doces", "Festas"}, "pudim", "quebrada.jpg");
         index += block("Sopa de Legumes", {"Salgados"}, "sopa", "");
         index += block("Torta Salgada", {"Salgados", "Festas"}, "torta", "sumiu.jpg");
         index += block("Suco de Laranja", {"Bebidas"}, "suco", "");
@@ -68,6 +68,7 @@ struct Notebook
         writeBytes(install / "dados/rdg/rtf/bolo.rtf",
                    rtf("{\\b Bolo de Fub\\'e1}\\par 3 ovos, 2 x\\'edcaras de fub\\'e1.\\par"));
         writeBytes(install / "dados/rdg/rtf/pudim.rtf", rtf("Leite condensado e ovos.\\par"));
+        writeBytes(install / "dados/rdg/img/quebrada.jpg", "isto n\xE3o \xE9 uma figura");
         std::string longText;
         for (int i = 0; i < 220; ++i) {
             longText += "Passo " + std::to_string(i) + ": mexa os legumes devagar.\\par ";
@@ -234,7 +235,8 @@ TEST(NotebookBook, LaysOutTheWholeNotebookWithContentsAndIndexPointingToTheRecip
               3);
 
     // The damaged recipes still have their pages, and the summary names them.
-    EXPECT_EQ(result.damaged, (std::vector<QString>{QStringLiteral("Torta Salgada"),
+    EXPECT_EQ(result.damaged, (std::vector<QString>{QStringLiteral("Pudim"),
+                                                    QStringLiteral("Torta Salgada"),
                                                     QStringLiteral("Suco de Laranja")}));
     EXPECT_TRUE(pages[startOf[QStringLiteral("Torta Salgada")] - 1].contains(
         QStringLiteral("Massa e recheio.")));
