@@ -47,7 +47,7 @@ int mm(double millimetres)
 // (odd) page and on the right of a left-hand page.
 constexpr double innerMargin = 22;
 constexpr double outerMargin = 14;
-constexpr double topMargin = 22; // the running head sits within it
+constexpr double topMargin = 22;    // the running head sits within it
 constexpr double bottomMargin = 20; // the page number sits within it
 
 QPageSize pageSizeOf(NotebookBook::Paper paper)
@@ -194,7 +194,8 @@ std::unique_ptr<QTextDocument> listDocument(const QString &heading,
     QTextCharFormat lineChars;
     lineChars.setFont(bookFont(10.5));
     const QFontMetricsF metrics(lineChars.font(), device);
-    const double nameRoom = pages.textWidth() - indent - metrics.horizontalAdvance(QStringLiteral("00000  "));
+    const double nameRoom =
+        pages.textWidth() - indent - metrics.horizontalAdvance(QStringLiteral("00000  "));
     for (const auto &[name, number] : lines) {
         if (number.isNull()) {
             cursor.insertBlock(groupFormat, groupChars);
@@ -292,8 +293,8 @@ void BookWriter::choose()
         const bool wholeCategory = all || wantedCategories.count(category) > 0;
         Group group{fromStored(category), {}};
         for (const int number : m_recipes.recipeNumbersOfCategory(category)) {
-            if (wholeCategory ||
-                wantedNames.count(std::string(m_recipes.getRecipe(number).getName())) > 0) {
+            if (wholeCategory
+                || wantedNames.count(std::string(m_recipes.getRecipe(number).getName())) > 0) {
                 take(number, group.category, group);
             }
         }
@@ -305,8 +306,7 @@ void BookWriter::choose()
     Group others{QStringLiteral("Outras receitas"), {}};
     for (unsigned number = 0; number < m_recipes.getCount(); ++number) {
         const auto &recipe = m_recipes.getRecipe(static_cast<int>(number));
-        if (entryOf[number] < 0 &&
-            (all || wantedNames.count(std::string(recipe.getName())) > 0)) {
+        if (entryOf[number] < 0 && (all || wantedNames.count(std::string(recipe.getName())) > 0)) {
             take(static_cast<int>(number), others.category, others);
         }
     }
@@ -370,8 +370,8 @@ QImage BookWriter::chosenCover() const
 
 QString BookWriter::ownerName() const
 {
-    const std::optional<std::string> content = text::readFile(
-        m_services.paths.at(files::ownerName), nullptr, text::readBound::setting);
+    const std::optional<std::string> content =
+        text::readFile(m_services.paths.at(files::ownerName), nullptr, text::readBound::setting);
     if (!content) {
         return {};
     }
@@ -383,8 +383,8 @@ std::unique_ptr<QTextDocument> BookWriter::recipeDocument(Entry &entry, bool dra
 {
     const store::TReceita &recipe = m_recipes.getRecipe(entry.recipe);
     const RecipeExport exporter(m_services);
-    std::unique_ptr<QTextDocument> document = exporter.loadStoredDocument(
-        recipe, RecipeExport::designTextWidth(recipe));
+    std::unique_ptr<QTextDocument> document =
+        exporter.loadStoredDocument(recipe, RecipeExport::designTextWidth(recipe));
     if (!document) {
         entry.damaged = true;
         document = std::make_unique<QTextDocument>();
@@ -476,15 +476,16 @@ NotebookBook::Result BookWriter::write(const QString &path)
     writer.setCreator(QStringLiteral("Panelume"));
     if (!owner.isEmpty()) {
         // The writer has no author field of its own; the document's XMP carries it.
-        const QString xmp = QStringLiteral(
-            "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
-            "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
-            "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
-            "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
-            "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>"
-            "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>"
-            "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>")
-                                .arg(title.toHtmlEscaped(), owner.toHtmlEscaped());
+        const QString xmp =
+            QStringLiteral(
+                "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
+                "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+                "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+                "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>"
+                "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>"
+                "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>")
+                .arg(title.toHtmlEscaped(), owner.toHtmlEscaped());
         writer.setDocumentXmpMetadata(xmp.toUtf8());
     }
     const QRect paper = writer.pageLayout().fullRectPixels(resolution);
@@ -576,18 +577,19 @@ NotebookBook::Result BookWriter::write(const QString &path)
                                 content.width(), mm(20)),
                          Qt::AlignCenter, QStringLiteral("Caderno de receitas"));
         painter.setFont(bookFont(12));
-        painter.drawText(QRectF(content.left(), content.top() + content.height() * 0.45,
-                                content.width(), mm(8)),
-                         Qt::AlignCenter, QStringLiteral("Pertence a"));
+        painter.drawText(
+            QRectF(content.left(), content.top() + content.height() * 0.45, content.width(), mm(8)),
+            Qt::AlignCenter, QStringLiteral("Pertence a"));
         painter.setFont(bookFont(16, true));
         painter.drawText(QRectF(content.left(), content.top() + content.height() * 0.45 + mm(9),
                                 content.width(), mm(12)),
                          Qt::AlignCenter | Qt::TextWordWrap, owner);
         painter.setFont(bookFont(11));
-        painter.drawText(QRectF(content.left(), content.bottom() - mm(12), content.width(), mm(8)),
-                         Qt::AlignCenter,
-                         QLocale(QLocale::Portuguese, QLocale::Brazil)
-                             .toString(QDate::currentDate(), QStringLiteral("d 'de' MMMM 'de' yyyy")));
+        painter.drawText(
+            QRectF(content.left(), content.bottom() - mm(12), content.width(), mm(8)),
+            Qt::AlignCenter,
+            QLocale(QLocale::Portuguese, QLocale::Brazil)
+                .toString(QDate::currentDate(), QStringLiteral("d 'de' MMMM 'de' yyyy")));
     }
 
     // The contents.

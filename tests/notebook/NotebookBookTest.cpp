@@ -3,6 +3,7 @@
 #include "platform/QtText.h"
 #include "richtext/Jpeg.h"
 #include "store/TReceitas.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
 #include "text/Cp1252.h"
@@ -111,9 +112,9 @@ QString run(const QString &program, const QStringList &args)
 // The text of every page, as a reader of the PDF gets it.
 QStringList pagesOf(const std::filesystem::path &pdf)
 {
-    QStringList pages = run(QStringLiteral("pdftotext"),
-                            {QStringLiteral("-layout"), q(pdf), QStringLiteral("-")})
-                            .split(QLatin1Char('\f'));
+    QStringList pages =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), q(pdf), QStringLiteral("-")})
+            .split(QLatin1Char('\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) {
         pages.removeLast();
     }
@@ -218,11 +219,10 @@ TEST(NotebookBook, LaysOutTheWholeNotebookWithContentsAndIndexPointingToTheRecip
         pagesOfName[name].push_back(page);
     }
     EXPECT_EQ(contentsNames,
-              (std::vector<QString>{QStringLiteral("Bolo de Fubá"), QStringLiteral("Pudim"),
-                                    QStringLiteral("Pudim"), QStringLiteral("Torta Salgada"),
-                                    QStringLiteral("Sopa de Legumes"),
-                                    QStringLiteral("Torta Salgada"),
-                                    QStringLiteral("Suco de Laranja")}));
+              (std::vector<QString>{
+                  QStringLiteral("Bolo de Fubá"), QStringLiteral("Pudim"), QStringLiteral("Pudim"),
+                  QStringLiteral("Torta Salgada"), QStringLiteral("Sopa de Legumes"),
+                  QStringLiteral("Torta Salgada"), QStringLiteral("Suco de Laranja")}));
     EXPECT_EQ(pagesOfName[QStringLiteral("Pudim")].size(), 2u);
     const QString contentsText = pages[2];
     EXPECT_LT(contentsText.indexOf(QStringLiteral("Doces")),
@@ -231,18 +231,19 @@ TEST(NotebookBook, LaysOutTheWholeNotebookWithContentsAndIndexPointingToTheRecip
     for (const auto &start : result.starts) {
         startOf[start.name] = start.page;
     }
-    EXPECT_GE(startOf[QStringLiteral("Suco de Laranja")] - startOf[QStringLiteral("Sopa de Legumes")],
-              3);
+    EXPECT_GE(
+        startOf[QStringLiteral("Suco de Laranja")] - startOf[QStringLiteral("Sopa de Legumes")], 3);
 
     // The damaged recipes still have their pages, and the summary names them.
-    EXPECT_EQ(result.damaged, (std::vector<QString>{QStringLiteral("Pudim"),
-                                                    QStringLiteral("Torta Salgada"),
-                                                    QStringLiteral("Suco de Laranja")}));
+    EXPECT_EQ(result.damaged,
+              (std::vector<QString>{QStringLiteral("Pudim"), QStringLiteral("Torta Salgada"),
+                                    QStringLiteral("Suco de Laranja")}));
     EXPECT_TRUE(pages[startOf[QStringLiteral("Torta Salgada")] - 1].contains(
         QStringLiteral("Massa e recheio.")));
 
     const QString info = run(QStringLiteral("pdfinfo"), {q(notebook.pdf())});
-    EXPECT_TRUE(info.contains(QStringLiteral("Caderno de receitas de Maria Antônia"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Caderno de receitas de Maria Antônia")))
+        << info.toStdString();
 }
 
 TEST(NotebookBook, TakesOnlyTheChosenCategoriesAndRecipes)
@@ -321,8 +322,9 @@ TEST(NotebookBook, RefusesAnEmptySelectionAndAnUnwritableFolder)
 
     store::TReceitas recipes(notebook.install.path(), notebook.ts.messages);
     ASSERT_TRUE(recipes.load());
-    const NotebookBook::Result result = NotebookBook(notebook.ts.services())
-                                            .write(recipes, {}, q(notebook.out / "falta/livro.pdf"));
+    const NotebookBook::Result result =
+        NotebookBook(notebook.ts.services())
+            .write(recipes, {}, q(notebook.out / "falta/livro.pdf"));
     EXPECT_FALSE(result.written);
     EXPECT_FALSE(result.message.isEmpty());
 }
@@ -343,6 +345,43 @@ TEST(NotebookBook, DemoNotebookBookPassesAPdfCheck)
     check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), q(out / "demo.pdf")});
     ASSERT_TRUE(check.waitForFinished(60000));
     EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST(PnlmBook, WritesTheChosenRecipesAndRefusesWhatItCannotFind)
+{
+    Notebook notebook;
+    const std::string data = notebook.install.path().string();
+    const std::string out = notebook.pdf().string();
+    const auto written =
+        testsupport::runProgram("pnlm", {"--data", data, "book", out, "--paper", "Letter",
+                                         "--recipe", "Pudim", "--recipe", "Suco de Laranja"});
+    ASSERT_EQ(written.exitCode, 0) << written.err;
+    // cover, title page, contents, a blank left-hand page, the two recipes, the index
+    EXPECT_EQ(written.out, "7 páginas\n");
+    EXPECT_NE(written.err.find("Suco de Laranja"), std::string::npos) << written.err;
+
+    struct Case
+    {
+        std::vector<std::string> args;
+        int exitCode;
+        const char *message;
+    };
+    for (const Case &c : {Case{{out, "--paper", "B5"}, 2, "papel desconhecido: B5"},
+                          Case{{out, "--category", "Nada"}, 1, "categoria sem receitas: Nada"},
+                          Case{{out, "--recipe", "Lasanha"}, 1, "receita não encontrada: Lasanha"},
+                          Case{{}, 2, "uso: pnlm book"}}) {
+        std::vector<std::string> args{"--data", data, "book"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::filesystem::remove(notebook.pdf());
+        const auto refused = testsupport::runProgram("pnlm", args);
+        EXPECT_EQ(refused.exitCode, c.exitCode) << c.message;
+        EXPECT_NE(refused.err.find(c.message), std::string::npos) << refused.err;
+        EXPECT_FALSE(std::filesystem::exists(notebook.pdf()));
+    }
 }
 
 } // namespace
