@@ -4,6 +4,7 @@
 #include "Command.h"
 #include "Console.h"
 #include "ContainerCommands.h"
+#include "BookCommands.h"
 #include "ExportCommands.h"
 #include "GenerateCommands.h"
 #include "ImportCommands.h"
@@ -64,6 +65,9 @@ const Command commands[] = {
      "uma instalação em PASTA com N receitas inventadas (para medidas)", generateNotebook},
     {"export", "NOME html|exe|rtf|txt|jpg SAIDA", "exporta a receita NOME como o caderno a exporta",
      exportRecipe},
+    {"book", "SAIDA.pdf [--paper A4|A5|Letter] [--category C]... [--recipe NOME]...",
+     "o caderno (ou parte dele) como livro em PDF: capa, sumário, receitas e índice",
+     writeBook},
     {"add", "NOME --category C [...] --text ARQ [--image FIG] [--fit]",
      "grava uma receita nova, como o Devoduvi", addRecipe},
     {"delete", "NOME", "exclui a receita desse nome, como o Devoduvi", deleteRecipe},

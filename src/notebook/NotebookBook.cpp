@@ -1,0 +1,675 @@
+#include "notebook/NotebookBook.h"
+
+#include "notebook/NotebookFiles.h"
+#include "notebook/RecipeExport.h"
+#include "platform/QtText.h"
+#include "richtext/Jpeg.h"
+#include "store/TReceita.h"
+#include "store/TReceitas.h"
+#include "text/Cp1252.h"
+#include "text/Files.h"
+#include "text/Lines.h"
+#include "text/Strings.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCollator>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QLocale>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <set>
+
+namespace notebook {
+
+namespace {
+
+constexpr int resolution = 300; // dots per inch of the layout
+
+int mm(double millimetres)
+{
+    return static_cast<int>(millimetres * resolution / 25.4 + 0.5);
+}
+
+// Binding takes the inner margin: wider than the outer one, on the left of a right-hand
+// (odd) page and on the right of a left-hand page.
+constexpr double innerMargin = 22;
+constexpr double outerMargin = 14;
+constexpr double topMargin = 22;    // the running head sits within it
+constexpr double bottomMargin = 20; // the page number sits within it
+
+QPageSize pageSizeOf(NotebookBook::Paper paper)
+{
+    switch (paper) {
+    case NotebookBook::Paper::A5:
+        return QPageSize(QPageSize::A5);
+    case NotebookBook::Paper::Letter:
+        return QPageSize(QPageSize::Letter);
+    case NotebookBook::Paper::A4:
+        break;
+    }
+    return QPageSize(QPageSize::A4);
+}
+
+struct Entry
+{
+    int recipe = 0; // number in the index
+    QString name;
+    QString category;
+    int page = 0;
+    QString picturePath;
+    QSize pictureSize; // in pixels; invalid without a readable picture
+    bool damaged = false;
+};
+
+struct Group
+{
+    QString category;
+    std::vector<int> entries; // into the entries, in the notebook's order
+};
+
+QString fromStored(std::string_view bytes)
+{
+    return QString::fromStdString(text::cp1252ToUtf8(bytes));
+}
+
+// The geometry of one page in device units.
+class Pages
+{
+public:
+    Pages(QSizeF full) : m_full(full) {}
+    QRectF content(int page) const
+    {
+        const bool right = page % 2 == 1;
+        const double left = mm(right ? innerMargin : outerMargin);
+        const double rightSide = mm(right ? outerMargin : innerMargin);
+        return {left, double(mm(topMargin)), m_full.width() - left - rightSide,
+                m_full.height() - mm(topMargin) - mm(bottomMargin)};
+    }
+    QSizeF full() const { return m_full; }
+    double textWidth() const { return content(1).width(); }
+    double textHeight() const { return content(1).height(); }
+
+private:
+    QSizeF m_full;
+};
+
+// A document laid out in pages of the content's size, on the writer's resolution.
+void paginate(QTextDocument &document, QPaintDevice *device, const Pages &pages)
+{
+    document.documentLayout()->setPaintDevice(device);
+    document.setDocumentMargin(0);
+    document.setPageSize(QSizeF(pages.textWidth(), pages.textHeight()));
+}
+
+// Draws page k (from 0) of a paginated document into the content rectangle.
+void drawDocumentPage(QPainter &painter, QTextDocument &document, int k, const QRectF &content)
+{
+    const double height = document.pageSize().height();
+    painter.save();
+    painter.translate(content.left(), content.top() - k * height);
+    const QRectF clip(0, k * height, content.width(), height);
+    painter.setClipRect(clip);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = clip;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    document.documentLayout()->draw(&painter, context);
+    painter.restore();
+}
+
+QFont bookFont(double points, bool bold = false)
+{
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+void drawFolio(QPainter &painter, const Pages &pages, int page, const QString &left,
+               const QString &right)
+{
+    const QRectF content = pages.content(page);
+    painter.save();
+    painter.setPen(QColor(60, 60, 60));
+    painter.setFont(bookFont(8));
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    const double base = content.top() - mm(6);
+    if (!left.isEmpty() || !right.isEmpty()) {
+        const double half = content.width() / 2 - mm(2);
+        painter.drawText(QPointF(content.left(), base),
+                         metrics.elidedText(left, Qt::ElideRight, half));
+        const QString shownRight = metrics.elidedText(right, Qt::ElideRight, half);
+        painter.drawText(QPointF(content.right() - metrics.horizontalAdvance(shownRight), base),
+                         shownRight);
+        painter.drawLine(QPointF(content.left(), base + mm(1.5)),
+                         QPointF(content.right(), base + mm(1.5)));
+    }
+    const QString number = QString::number(page);
+    painter.drawText(QPointF(content.center().x() - metrics.horizontalAdvance(number) / 2,
+                             content.bottom() + mm(10)),
+                     number);
+    painter.restore();
+}
+
+// The contents or the index: a heading, then lines of a name and a page number set right.
+std::unique_ptr<QTextDocument> listDocument(const QString &heading,
+                                            const std::vector<std::pair<QString, QString>> &lines,
+                                            QPaintDevice *device, const Pages &pages)
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->setDefaultFont(bookFont(10.5));
+    paginate(*document, device, pages);
+    QTextCursor cursor(document.get());
+    QTextBlockFormat title;
+    title.setBottomMargin(mm(6));
+    QTextCharFormat titleChars;
+    titleChars.setFont(bookFont(18, true));
+    cursor.setBlockFormat(title);
+    cursor.insertText(heading, titleChars);
+
+    QTextBlockFormat groupFormat;
+    groupFormat.setTopMargin(mm(4));
+    groupFormat.setBottomMargin(mm(1));
+    QTextCharFormat groupChars;
+    groupChars.setFont(bookFont(12, true));
+    QTextBlockFormat lineFormat;
+    const double indent = mm(3);
+    // Tab positions count from the indent, in pixels of a 96 dpi screen whatever the device;
+    // a stop at the very edge would wrap the number.
+    lineFormat.setTabPositions({QTextOption::Tab(
+        (pages.textWidth() - indent - 2) * 96.0 / resolution, QTextOption::RightTab)});
+    lineFormat.setLeftMargin(indent);
+    QTextCharFormat lineChars;
+    lineChars.setFont(bookFont(10.5));
+    const QFontMetricsF metrics(lineChars.font(), device);
+    const double nameRoom =
+        pages.textWidth() - indent - metrics.horizontalAdvance(QStringLiteral("00000  "));
+    for (const auto &[name, number] : lines) {
+        if (number.isNull()) {
+            cursor.insertBlock(groupFormat, groupChars);
+            cursor.insertText(name);
+        } else {
+            cursor.insertBlock(lineFormat, lineChars);
+            // One line each, so a page number never changes how many pages the list takes.
+            cursor.insertText(metrics.elidedText(name, Qt::ElideRight, nameRoom) + u'\t' + number);
+        }
+    }
+    return document;
+}
+
+} // namespace
+
+NotebookBook::NotebookBook(const platform::Services &services) : m_services(services) {}
+
+std::optional<NotebookBook::Paper> NotebookBook::paperOfName(std::string_view name)
+{
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower == "a4") {
+        return Paper::A4;
+    }
+    if (lower == "a5") {
+        return Paper::A5;
+    }
+    if (lower == "letter" || lower == "carta") {
+        return Paper::Letter;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+class BookWriter
+{
+public:
+    BookWriter(const platform::Services &services, const store::TReceitas &recipes,
+               const NotebookBook::Options &options, const NotebookBook::Progress &progress)
+        : m_services(services), m_recipes(recipes), m_options(options), m_progress(progress)
+    {
+    }
+
+    NotebookBook::Result write(const QString &path);
+
+private:
+    void choose();
+    QImage coverPicture() const;
+    QImage chosenCover() const;
+    QString ownerName() const;
+    // The recipe's document with its picture first, for measuring (the picture's size only)
+    // or for drawing; marks the entry damaged when it cannot be shown whole.
+    std::unique_ptr<QTextDocument> recipeDocument(Entry &entry, bool drawing);
+    bool step();
+
+    const platform::Services &m_services;
+    const store::TReceitas &m_recipes;
+    const NotebookBook::Options &m_options;
+    const NotebookBook::Progress &m_progress;
+    std::vector<Entry> m_entries;
+    std::vector<Group> m_groups;
+    QPdfWriter *m_writer = nullptr;
+    std::unique_ptr<Pages> m_pages;
+    int m_done = 0;
+    int m_total = 0;
+};
+
+bool BookWriter::step()
+{
+    ++m_done;
+    return !m_progress || m_progress(m_done, m_total);
+}
+
+void BookWriter::choose()
+{
+    std::set<std::string> wantedCategories(m_options.categories.begin(),
+                                           m_options.categories.end());
+    std::set<std::string> wantedNames(m_options.recipes.begin(), m_options.recipes.end());
+    const bool all = wantedCategories.empty() && wantedNames.empty();
+    std::vector<int> entryOf(m_recipes.getCount(), -1);
+    auto take = [&](int number, const QString &category, Group &group) {
+        if (entryOf[static_cast<std::size_t>(number)] < 0) {
+            entryOf[static_cast<std::size_t>(number)] = static_cast<int>(m_entries.size());
+            Entry entry;
+            entry.recipe = number;
+            entry.name = fromStored(m_recipes.getRecipe(number).getName());
+            entry.category = category;
+            m_entries.push_back(std::move(entry));
+        }
+        group.entries.push_back(entryOf[static_cast<std::size_t>(number)]);
+    };
+    for (const std::string &category : m_recipes.getCategories()) {
+        const bool wholeCategory = all || wantedCategories.count(category) > 0;
+        Group group{fromStored(category), {}};
+        for (const int number : m_recipes.recipeNumbersOfCategory(category)) {
+            if (wholeCategory
+                || wantedNames.count(std::string(m_recipes.getRecipe(number).getName())) > 0) {
+                take(number, group.category, group);
+            }
+        }
+        if (!group.entries.empty()) {
+            m_groups.push_back(std::move(group));
+        }
+    }
+    // Recipes under no category: after the others, when wanted.
+    Group others{QStringLiteral("Outras receitas"), {}};
+    for (unsigned number = 0; number < m_recipes.getCount(); ++number) {
+        const auto &recipe = m_recipes.getRecipe(static_cast<int>(number));
+        if (entryOf[number] < 0 && (all || wantedNames.count(std::string(recipe.getName())) > 0)) {
+            take(static_cast<int>(number), others.category, others);
+        }
+    }
+    if (!others.entries.empty()) {
+        m_groups.push_back(std::move(others));
+    }
+}
+
+// A cover's outline is the picture less every pixel of its bottom-left pixel's colour (the
+// window on the desk is cut to that shape); on paper those pixels are the paper's white.
+QImage cutOut(QImage picture)
+{
+    picture = picture.convertToFormat(QImage::Format_RGB32);
+    const QRgb key = picture.pixel(0, picture.height() - 1);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            if (line[x] == key) {
+                line[x] = qRgb(255, 255, 255);
+            }
+        }
+    }
+    return picture;
+}
+
+QImage BookWriter::coverPicture() const
+{
+    const QImage picture = chosenCover();
+    return picture.isNull() ? picture : cutOut(picture);
+}
+
+QImage BookWriter::chosenCover() const
+{
+    // The cover the desk shows: the one chosen, or else the gallery's first.
+    const std::optional<std::string> chosen =
+        text::readFile(m_services.paths.at(files::settingsDir) / "imgcoverpnlm.var", nullptr,
+                       text::readBound::setting);
+    if (chosen) {
+        const std::vector<std::string> lines = text::splitLines(*chosen);
+        if (!lines.empty() && !lines[0].empty()) {
+            const QString path = fromStored(lines[0]);
+            if (QFileInfo(path).isFile()) {
+                QImage picture = richtext::loadPicture(path);
+                if (!picture.isNull()) {
+                    return picture;
+                }
+            }
+        }
+    }
+    const QDir gallery(platform::toQString(m_services.paths.at(files::coverGallery)));
+    for (const QString &name : gallery.entryList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
+                                                  QStringLiteral("*.png"), QStringLiteral("*.bmp")},
+                                                 QDir::Files, QDir::Name)) {
+        QImage picture = richtext::loadPicture(gallery.filePath(name));
+        if (!picture.isNull()) {
+            return picture;
+        }
+    }
+    return {};
+}
+
+QString BookWriter::ownerName() const
+{
+    const std::optional<std::string> content =
+        text::readFile(m_services.paths.at(files::ownerName), nullptr, text::readBound::setting);
+    if (!content) {
+        return {};
+    }
+    const std::vector<std::string> lines = text::splitLines(*content);
+    return lines.empty() ? QString() : fromStored(text::trim(lines[0])).trimmed();
+}
+
+std::unique_ptr<QTextDocument> BookWriter::recipeDocument(Entry &entry, bool drawing)
+{
+    const store::TReceita &recipe = m_recipes.getRecipe(entry.recipe);
+    const RecipeExport exporter(m_services);
+    std::unique_ptr<QTextDocument> document =
+        exporter.loadStoredDocument(recipe, RecipeExport::designTextWidth(recipe));
+    if (!document) {
+        entry.damaged = true;
+        document = std::make_unique<QTextDocument>();
+        document->setPlainText(QStringLiteral("(O texto desta receita não pôde ser lido.)"));
+    }
+    paginate(*document, m_writer, *m_pages);
+
+    // Measuring needs only the picture's size, which its header tells; drawing takes that
+    // size again, so a picture that turns out unreadable leaves a blank of the same size and
+    // the pages stay where the contents put them.
+    QImage picture;
+    if (!drawing && recipe.countImages() > 0) {
+        const std::string name = text::getField(2, recipe.getImage(0), ';');
+        if (!name.empty()) {
+            entry.picturePath = platform::toQString(
+                text::resolveIn(m_services.paths.at(files::recipePictures), name));
+            if (QFileInfo(entry.picturePath).isFile()) {
+                entry.pictureSize = QImageReader(entry.picturePath).size();
+                if (!entry.pictureSize.isValid()) {
+                    entry.pictureSize = richtext::loadPicture(entry.picturePath).size();
+                }
+            }
+            entry.damaged = entry.damaged || !entry.pictureSize.isValid();
+        }
+    }
+    if (drawing && entry.pictureSize.isValid()) {
+        picture = richtext::loadPicture(entry.picturePath);
+        if (picture.isNull()) {
+            entry.damaged = true;
+            picture = QImage(1, 1, QImage::Format_RGB32);
+            picture.fill(Qt::white);
+        }
+    }
+    if (entry.pictureSize.isValid()) {
+        // At most the text's width and half the page, never larger than its own size (its
+        // pixels as a screen shows them). A document sizes its images in pixels of a 96 dpi
+        // screen whatever it is laid out for.
+        QSizeF size(entry.pictureSize);
+        const QSizeF room(m_pages->textWidth() * 96.0 / resolution,
+                          m_pages->textHeight() / 2 * 96.0 / resolution);
+        if (size.width() > room.width() || size.height() > room.height()) {
+            size.scale(room, Qt::KeepAspectRatio);
+        }
+        const QUrl url(QStringLiteral("panelume-book:picture"));
+        if (drawing) {
+            document->addResource(QTextDocument::ImageResource, url, picture);
+        }
+        QTextCursor cursor(document.get());
+        cursor.movePosition(QTextCursor::Start);
+        cursor.insertBlock();
+        cursor.movePosition(QTextCursor::Start);
+        QTextBlockFormat pictureBlock;
+        pictureBlock.setAlignment(Qt::AlignHCenter);
+        pictureBlock.setBottomMargin(mm(5));
+        cursor.setBlockFormat(pictureBlock);
+        QTextImageFormat image;
+        image.setName(url.toString());
+        image.setWidth(size.width());
+        image.setHeight(size.height());
+        cursor.insertImage(image);
+    }
+    return document;
+}
+
+NotebookBook::Result BookWriter::write(const QString &path)
+{
+    NotebookBook::Result result;
+    choose();
+    if (m_entries.empty()) {
+        result.message = QStringLiteral("Nenhuma receita para o livro.");
+        return result;
+    }
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        result.message = QStringLiteral("Não foi possível criar o arquivo %1: %2")
+                             .arg(QDir::toNativeSeparators(path), file.errorString());
+        return result;
+    }
+    const QString owner = ownerName();
+    QPdfWriter writer(&file);
+    m_writer = &writer;
+    writer.setResolution(resolution);
+    writer.setPageLayout(
+        QPageLayout(pageSizeOf(m_options.paper), QPageLayout::Portrait, QMarginsF()));
+    const QString title = owner.isEmpty() ? QStringLiteral("Caderno de receitas")
+                                          : QStringLiteral("Caderno de receitas de %1").arg(owner);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("Panelume"));
+    if (!owner.isEmpty()) {
+        // The writer has no author field of its own; the document's XMP carries it.
+        const QString xmp =
+            QStringLiteral(
+                "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
+                "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+                "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+                "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>"
+                "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>"
+                "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>")
+                .arg(title.toHtmlEscaped(), owner.toHtmlEscaped());
+        writer.setDocumentXmpMetadata(xmp.toUtf8());
+    }
+    const QRect paper = writer.pageLayout().fullRectPixels(resolution);
+    m_pages = std::make_unique<Pages>(QSizeF(paper.size()));
+
+    const int count = static_cast<int>(m_entries.size());
+    m_total = 2 * count + 1;
+
+    // First pass: how many pages each recipe takes.
+    std::vector<int> lengths(m_entries.size(), 1);
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        lengths[i] = std::max(1, recipeDocument(m_entries[i], false)->pageCount());
+        if (!step()) {
+            file.cancelWriting();
+            result.cancelled = true;
+            result.message = QStringLiteral("Livro cancelado.");
+            return result;
+        }
+    }
+
+    // The contents; its length decides where the recipes start, and the page numbers in it
+    // take one line each, so it is laid out again until its length stays.
+    auto contentsLines = [&] {
+        std::vector<std::pair<QString, QString>> lines;
+        for (const Group &group : m_groups) {
+            lines.emplace_back(group.category, QString());
+            for (const int e : group.entries) {
+                lines.emplace_back(m_entries[static_cast<std::size_t>(e)].name,
+                                   QString::number(m_entries[static_cast<std::size_t>(e)].page));
+            }
+        }
+        return lines;
+    };
+    const int front = 2; // the cover and the title page
+    std::unique_ptr<QTextDocument> contents;
+    int contentsPages = 0;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        contents = listDocument(QStringLiteral("Sumário"), contentsLines(), m_writer, *m_pages);
+        const int pagesNow = std::max(1, contents->pageCount());
+        // Recipes start on a right-hand page after the contents.
+        int page = front + pagesNow + 1;
+        if (page % 2 == 0) {
+            ++page;
+        }
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            m_entries[i].page = page;
+            page += lengths[i];
+        }
+        if (pagesNow == contentsPages) {
+            break;
+        }
+        contentsPages = pagesNow;
+    }
+    contents = listDocument(QStringLiteral("Sumário"), contentsLines(), m_writer, *m_pages);
+    contentsPages = std::max(1, contents->pageCount());
+
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        file.cancelWriting();
+        result.message = QStringLiteral("Não foi possível escrever o PDF.");
+        return result;
+    }
+    int page = 1;
+    auto newPage = [&] {
+        writer.newPage();
+        ++page;
+    };
+
+    // The cover, whole and undistorted, centred on the page.
+    const QImage cover = coverPicture();
+    if (!cover.isNull()) {
+        QSizeF size = cover.size();
+        size.scale(m_pages->full(), Qt::KeepAspectRatio);
+        const QPointF corner((m_pages->full().width() - size.width()) / 2,
+                             (m_pages->full().height() - size.height()) / 2);
+        painter.drawImage(QRectF(corner, size), cover);
+    } else {
+        painter.setFont(bookFont(28, true));
+        painter.drawText(QRectF(QPointF(0, 0), m_pages->full()), Qt::AlignCenter,
+                         QStringLiteral("Caderno de receitas"));
+    }
+
+    // The title page.
+    newPage();
+    {
+        const QRectF content = m_pages->content(page);
+        painter.setFont(bookFont(26, true));
+        painter.drawText(QRectF(content.left(), content.top() + content.height() * 0.25,
+                                content.width(), mm(20)),
+                         Qt::AlignCenter, QStringLiteral("Caderno de receitas"));
+        painter.setFont(bookFont(12));
+        painter.drawText(
+            QRectF(content.left(), content.top() + content.height() * 0.45, content.width(), mm(8)),
+            Qt::AlignCenter, QStringLiteral("Pertence a"));
+        painter.setFont(bookFont(16, true));
+        painter.drawText(QRectF(content.left(), content.top() + content.height() * 0.45 + mm(9),
+                                content.width(), mm(12)),
+                         Qt::AlignCenter | Qt::TextWordWrap, owner);
+        painter.setFont(bookFont(11));
+        painter.drawText(
+            QRectF(content.left(), content.bottom() - mm(12), content.width(), mm(8)),
+            Qt::AlignCenter,
+            QLocale(QLocale::Portuguese, QLocale::Brazil)
+                .toString(QDate::currentDate(), QStringLiteral("d 'de' MMMM 'de' yyyy")));
+    }
+
+    // The contents.
+    for (int k = 0; k < contentsPages; ++k) {
+        newPage();
+        drawDocumentPage(painter, *contents, k, m_pages->content(page));
+        drawFolio(painter, *m_pages, page, QStringLiteral("Sumário"), QString());
+    }
+    contents.reset();
+    if (page % 2 == 1) {
+        newPage(); // blank, so the first recipe opens on a right-hand page
+    }
+
+    // The recipes.
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        Entry &entry = m_entries[i];
+        const std::unique_ptr<QTextDocument> document = recipeDocument(entry, true);
+        const int length = std::max(1, document->pageCount());
+        for (int k = 0; k < length; ++k) {
+            newPage();
+            drawDocumentPage(painter, *document, k, m_pages->content(page));
+            drawFolio(painter, *m_pages, page, entry.category, entry.name);
+        }
+        if (!step()) {
+            painter.end();
+            file.cancelWriting();
+            result.cancelled = true;
+            result.message = QStringLiteral("Livro cancelado.");
+            return result;
+        }
+    }
+
+    // The index, alphabetical.
+    {
+        std::vector<std::size_t> order(m_entries.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            order[i] = i;
+        }
+        QCollator collator(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return collator.compare(m_entries[a].name, m_entries[b].name) < 0;
+        });
+        std::vector<std::pair<QString, QString>> lines;
+        lines.reserve(order.size());
+        for (const std::size_t i : order) {
+            lines.emplace_back(m_entries[i].name, QString::number(m_entries[i].page));
+        }
+        const std::unique_ptr<QTextDocument> index =
+            listDocument(QStringLiteral("Índice"), lines, m_writer, *m_pages);
+        for (int k = 0; k < std::max(1, index->pageCount()); ++k) {
+            newPage();
+            drawDocumentPage(painter, *index, k, m_pages->content(page));
+            drawFolio(painter, *m_pages, page, QStringLiteral("Índice"), QString());
+        }
+    }
+    step();
+    if (!painter.end() || !file.commit()) {
+        result.message = QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                             .arg(QDir::toNativeSeparators(path), file.errorString());
+        return result;
+    }
+    result.written = true;
+    result.pages = page;
+    for (const Entry &entry : m_entries) {
+        result.starts.push_back({entry.name, entry.category, entry.page});
+        if (entry.damaged) {
+            result.damaged.push_back(entry.name);
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+NotebookBook::Result NotebookBook::write(const store::TReceitas &recipes, const Options &options,
+                                         const QString &path, const Progress &progress) const
+{
+    BookWriter writer(m_services, recipes, options, progress);
+    return writer.write(path);
+}
+
+} // namespace notebook

@@ -1,0 +1,71 @@
+#include "BookCommands.h"
+
+#include "notebook/NotebookBook.h"
+#include "store/TReceitas.h"
+#include "text/Cp1252.h"
+
+#include <QFile>
+
+#include <cstdio>
+#include <string>
+
+namespace pnlm {
+
+int writeBook(const Context &context)
+{
+    constexpr const char *usage =
+        "uso: pnlm book SAIDA.pdf [--paper A4|A5|Letter] [--category C]... [--recipe NOME]...";
+    const auto &args = context.args;
+    notebook::NotebookBook::Options options;
+    std::string out;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == "--paper" && hasValue) {
+            const auto paper = notebook::NotebookBook::paperOfName(args[++i]);
+            if (!paper) {
+                return fail("papel desconhecido: " + args[i] + " (A4, A5 ou Letter)", 2);
+            }
+            options.paper = *paper;
+        } else if (arg == "--category" && hasValue) {
+            options.categories.push_back(text::utf8ToCp1252(args[++i]));
+        } else if (arg == "--recipe" && hasValue) {
+            options.recipes.push_back(text::utf8ToCp1252(args[++i]));
+        } else if (out.empty() && !arg.starts_with("--")) {
+            out = arg;
+        } else {
+            return fail(usage, 2);
+        }
+    }
+    if (out.empty()) {
+        return fail(usage, 2);
+    }
+    store::TReceitas recipes(context.installDir, context.services.messages);
+    if (const store::Status status = recipes.load(); !status) {
+        return fail(status.detail());
+    }
+    for (const std::string &category : options.categories) {
+        if (recipes.recipeNumbersOfCategory(category).empty()) {
+            return fail("categoria sem receitas: " + text::cp1252ToUtf8(category));
+        }
+    }
+    for (const std::string &name : options.recipes) {
+        if (!recipes.existsName(name)) {
+            return fail("receita não encontrada: " + text::cp1252ToUtf8(name));
+        }
+    }
+    const notebook::NotebookBook book(context.services);
+    const notebook::NotebookBook::Result result =
+        book.write(recipes, options, QFile::decodeName(QByteArray::fromStdString(out)));
+    if (!result.written) {
+        return fail(result.message.toStdString());
+    }
+    for (const QString &name : result.damaged) {
+        std::fprintf(stderr, "pnlm: receita mostrada em parte (texto ou figura ilegível): %s\n",
+                     name.toUtf8().constData());
+    }
+    std::printf("%d páginas\n", result.pages);
+    return 0;
+}
+
+} // namespace pnlm
