@@ -9,8 +9,8 @@
 #include "platform/InstallPaths.h"
 #include "platform/Services.h"
 #include "platform/StoreMessages.h"
+#include "store/IndexFormat.h"
 #include "store/ObjectLine.h"
-#include "store/TStringTokenizer.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
 #include "text/Lines.h"
@@ -350,14 +350,15 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
             writer.startWriteback();
         }
         const std::string_view line = lines[k];
-        if (store::fieldView(line, 0) != "[OBJ]") {
+        const store::index::Line read = store::index::readLine(line);
+        if (!read.isObject()) {
             continue;
         }
-        const std::string_view kind = store::fieldView(line, 1);
-        const std::string_view file = store::fieldView(line, 2);
+        const std::string_view kind = read.object;
+        const std::string_view file = read.value;
         status(QStringLiteral("aguarde: inserindo %1/%2 [%3=%4]...")
                    .arg(QString::number(k), total, fromCp1252(kind), fromCp1252(file)));
-        if (kind == "[RICHTEXT]") {
+        if (read.kind == store::index::LineKind::RichText) {
             const std::string name = std::string(file) + ".rtf";
             const QString qname = fromCp1252(name);
             log(QStringLiteral(" [INFO] inserindo {%1}...").arg(qname));
@@ -375,7 +376,7 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
             if (writer.addFile(name, *source) != container::AddResult::Added) {
                 return insertFailed(qname);
             }
-        } else if (kind == "[IMAGE]") {
+        } else if (read.kind == store::index::LineKind::Image) {
             // The placeholder stands for every recipe without a picture: stored once.
             if (file == placeholderPicture) {
                 if (placeholderMet) {
@@ -579,15 +580,16 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
     std::unordered_set<std::string> imgWritten;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const std::string_view line = lines[k];
-        if (store::fieldView(line, 0) != "[OBJ]") {
+        const store::index::Line read = store::index::readLine(line);
+        if (!read.isObject()) {
             continue;
         }
-        const std::string_view kind = store::fieldView(line, 1);
-        const std::string_view file = store::fieldView(line, 2);
+        const std::string_view kind = read.object;
+        const std::string_view file = read.value;
         status(QStringLiteral("aguarde: restaurando %1/%2 [%3=%4]...")
                    .arg(QString::number(k), total, fromCp1252(kind), fromCp1252(file)));
-        const bool isRichText = kind == "[RICHTEXT]";
-        if (!isRichText && kind != "[IMAGE]") {
+        const bool isRichText = read.kind == store::index::LineKind::RichText;
+        if (!isRichText && read.kind != store::index::LineKind::Image) {
             continue;
         }
         const std::string name = isRichText ? std::string(file) + ".rtf" : std::string(file);

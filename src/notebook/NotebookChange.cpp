@@ -2,7 +2,7 @@
 
 #include "notebook/NotebookFiles.h"
 #include "notebook/SearchIndex.h"
-#include "store/TStringTokenizer.h"
+#include "store/IndexFormat.h"
 #include "text/Lines.h"
 
 namespace fs = std::filesystem;
@@ -11,14 +11,11 @@ namespace notebook {
 
 namespace {
 
-bool startsBlock(std::string_view line)
-{
-    return store::fieldView(line, 0) == "[recName]";
-}
+using store::index::startsRecipe;
 
 bool isRichTextLine(std::string_view line)
 {
-    return store::fieldView(line, 0) == "[OBJ]" && store::fieldView(line, 1) == "[RICHTEXT]";
+    return store::index::readLine(line).kind == store::index::LineKind::RichText;
 }
 
 } // namespace
@@ -64,19 +61,19 @@ std::optional<int> NotebookChange::findRecipe(const std::vector<std::string> &li
     std::optional<int> candidate;
     bool documentSeen = false;
     for (const std::string &line : lines) {
-        if (startsBlock(line)) {
+        if (startsRecipe(line)) {
             if (candidate && (document.empty() || documentSeen)) {
                 return candidate;
             }
             ++n;
             candidate.reset();
             documentSeen = false;
-            if (store::fieldView(line, 1) == name) {
+            if (store::index::readLine(line).value == name) {
                 candidate = n;
             }
         } else if (candidate && !documentSeen && isRichTextLine(line)) {
             documentSeen = true;
-            if (!document.empty() && store::fieldView(line, 2) != document) {
+            if (!document.empty() && store::index::readLine(line).value != document) {
                 candidate.reset(); // the same name, but not the recipe that was shown
             }
         }
@@ -91,12 +88,12 @@ std::string NotebookChange::documentOf(const std::vector<std::string> &lines, in
 {
     int block = -1;
     for (const std::string &line : lines) {
-        if (startsBlock(line)) {
+        if (startsRecipe(line)) {
             if (++block > n) {
                 break;
             }
         } else if (block == n && isRichTextLine(line)) {
-            return std::string(store::fieldView(line, 2));
+            return std::string(store::index::readLine(line).value);
         }
     }
     return {};
@@ -106,7 +103,7 @@ int NotebookChange::recipeCount(const std::vector<std::string> &lines)
 {
     int count = 0;
     for (const std::string &line : lines) {
-        count += startsBlock(line) ? 1 : 0;
+        count += startsRecipe(line) ? 1 : 0;
     }
     return count;
 }

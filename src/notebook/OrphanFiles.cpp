@@ -2,7 +2,7 @@
 
 #include "notebook/NotebookChange.h"
 #include "notebook/NotebookFiles.h"
-#include "store/TStringTokenizer.h"
+#include "store/IndexFormat.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
 #include "text/Lines.h"
@@ -23,14 +23,11 @@ std::vector<fs::path> OrphanFiles::among(const fs::path &installDir,
     std::unordered_set<std::string> documents;
     std::unordered_set<std::string> pictures;
     for (const std::string &line : indexLines) {
-        if (store::fieldView(line, 0) != "[OBJ]") {
-            continue;
-        }
-        const std::string_view kind = store::fieldView(line, 1);
-        const std::string name = text::toLowerCp1252(store::fieldView(line, 2));
-        if (kind == "[RICHTEXT]") {
+        const store::index::Line read = store::index::readLine(line);
+        const std::string name = text::toLowerCp1252(read.value);
+        if (read.kind == store::index::LineKind::RichText) {
             documents.insert(name + ".rtf");
-        } else if (kind == "[IMAGE]") {
+        } else if (read.kind == store::index::LineKind::Image) {
             pictures.insert(name);
         }
     }

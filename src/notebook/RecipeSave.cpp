@@ -7,7 +7,7 @@
 #include "platform/StoreMessages.h"
 #include "richtext/RtfWriter.h"
 #include "store/RecipeIndexEditor.h"
-#include "store/TStringTokenizer.h"
+#include "store/IndexFormat.h"
 #include "text/Cp1252.h"
 #include "text/Strings.h"
 
@@ -110,7 +110,7 @@ std::optional<RecipeIdentity> RecipeSave::identityOf(std::string_view name) cons
     const store::TReceita &recipe = m_recipes.getRecipe(m_recipes.indexOfName(name));
     RecipeIdentity identity{std::string(name), {}};
     if (recipe.countRichTexts() > 0) {
-        identity.documentName = std::string(store::fieldView(recipe.getRichText(0), 2));
+        identity.documentName = std::string(store::index::readLine(recipe.getRichText(0)).value);
     }
     return identity;
 }
@@ -192,8 +192,8 @@ bool namedByIndex(const std::vector<std::string> &lines, std::string_view kind,
                   std::string_view file)
 {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string &line) {
-        return store::fieldView(line, 0) == "[OBJ]" && store::fieldView(line, 1) == kind
-               && store::fieldView(line, 2) == file;
+        const store::index::Line read = store::index::readLine(line);
+        return read.isObject() && read.object == kind && read.value == file;
     });
 }
 
@@ -379,7 +379,7 @@ DeleteOutcome RecipeSave::remove(const RecipeIdentity &recipe, Confirm confirm)
         int k = -1;
         bool inside = false;
         for (const std::string &line : lines) {
-            if (store::fieldView(line, 0) == "[recName]") {
+            if (store::index::startsRecipe(line)) {
                 inside = ++k == *n;
             }
             if (inside) {
@@ -393,21 +393,22 @@ DeleteOutcome RecipeSave::remove(const RecipeIdentity &recipe, Confirm confirm)
     const fs::path pictures = m_services.paths.at(files::recipePictures);
     const fs::path documents = m_services.paths.at(files::recipeDocuments);
     for (const std::string &line : block) {
-        if (store::fieldView(line, 0) != "[OBJ]") {
+        const store::index::Line read = store::index::readLine(line);
+        if (!read.isObject()) {
             continue;
         }
-        const std::string_view kind = store::fieldView(line, 1);
-        const std::string_view file = store::fieldView(line, 2);
+        const std::string_view kind = read.object;
+        const std::string_view file = read.value;
         if (namedByIndex(others, kind, file)) {
             continue;
         }
-        if (kind == "[IMAGE]"
+        if (read.kind == store::index::LineKind::Image
             && plainFileName(file)
             // The placeholder serves every recipe without a picture, in whatever letter case
             // a foreign index names it.
             && !text::equalsIgnoreCase(file, files::placeholderPicture)) {
             change.removeAfterPublish(text::resolveIn(pictures, file));
-        } else if (kind == "[RICHTEXT]" && plainFileName(std::string(file) + ".rtf")) {
+        } else if (read.kind == store::index::LineKind::RichText && plainFileName(std::string(file) + ".rtf")) {
             change.removeAfterPublish(text::resolveIn(documents, std::string(file) + ".rtf"));
         }
     }
