@@ -1,6 +1,7 @@
 #include "CheckCommands.h"
 
 #include "notebook/OrphanFiles.h"
+#include "store/IndexFormat.h"
 
 #include "text/Cp1252.h"
 #include "text/Files.h"
@@ -97,21 +98,17 @@ public:
         int lineNumber = 0;
         text::forEachLine(*content, [&](std::string_view line) {
             ++lineNumber;
-            const std::string kind = text::getField(0, line, ';');
-            if (kind == "[recName]") {
-                recipe = text::cp1252ToUtf8(text::getField(1, line, ';'));
+            const store::index::Line read = store::index::readLine(line);
+            if (read.kind == store::index::LineKind::Recipe) {
+                recipe = text::cp1252ToUtf8(read.value);
                 return;
             }
-            if (kind != "[OBJ]") {
-                return;
-            }
-            const std::string object = text::getField(1, line, ';');
-            const std::string name = text::getField(2, line, ';');
+            const std::string name(read.value);
             const std::string where = "receita \"" + recipe + "\", linha "
                                       + std::to_string(lineNumber) + " de " + indexName;
-            if (object == "[IMAGE]" && !hasFile(img, name)) {
+            if (read.kind == store::index::LineKind::Image && !hasFile(img, name)) {
                 m_missing.push_back({"dados/rdg/img/" + shown(name), where});
-            } else if (object == "[RICHTEXT]" && !hasFile(rtf, name + ".rtf")) {
+            } else if (read.kind == store::index::LineKind::RichText && !hasFile(rtf, name + ".rtf")) {
                 m_missing.push_back({"dados/rdg/rtf/" + shown(name) + ".rtf", where});
             }
         });

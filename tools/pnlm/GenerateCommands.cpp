@@ -1,6 +1,8 @@
 #include "GenerateCommands.h"
 
+#include "notebook/NotebookFiles.h"
 #include "notebook/RecipeSave.h"
+#include "store/IndexFormat.h"
 #include "richtext/Jpeg.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
@@ -292,7 +294,7 @@ int generateNotebook(const Context &context)
         const int n = ++keys[key];
         const std::string document = "rt_" + key + std::to_string(n);
 
-        index += "[recName];" + text::utf8ToCp1252(name) + ";\r\n";
+        store::index::appendLine(index, store::index::recipeLine(text::utf8ToCp1252(name)));
         const int categoryCount = 1 + static_cast<int>(draw.below(3));
         std::vector<std::uint32_t> chosen;
         for (int c = 0; c < categoryCount; ++c) {
@@ -303,11 +305,13 @@ int generateNotebook(const Context &context)
         }
         std::sort(chosen.begin(), chosen.end());
         for (const std::uint32_t category : chosen) {
-            index += "[catName];" + text::utf8ToCp1252(categories[category]) + ";\r\n";
+            store::index::appendLine(
+                index, store::index::categoryLine(text::utf8ToCp1252(categories[category])));
         }
         int textTop = 100;
         if (draw.below(5) == 0) {
-            index += "[OBJ];[IMAGE];semilustracao.jpg;2;10;120;90;\r\n";
+            store::index::appendLine(
+                index, store::index::imageLine(notebook::files::placeholderPicture, 2, 10, "120;90"));
         } else {
             const std::uint32_t which = draw.below(static_cast<std::uint32_t>(pictures.size()));
             const std::string picture = "img_" + key + std::to_string(n) + ".jpg";
@@ -316,11 +320,10 @@ int generateNotebook(const Context &context)
                 return fail(text::describeError("Não foi possível gravar", target / "dados/rdg/img",
                                                 errno));
             }
-            index += "[OBJ];[IMAGE];" + picture + ";2;10;real;real;\r\n";
+            store::index::appendLine(index, store::index::imageLine(picture, 2, 10, "real;real"));
             textTop = 10 + heights[which];
         }
-        index += "[OBJ];[RICHTEXT];" + document + ";0;" + std::to_string(textTop)
-                 + ";pagewidth;textheight;\r\n";
+        store::index::appendLine(index, store::index::richTextLine(document, 0, textTop));
         if (!writePlain(target / "dados/rdg/rtf" / text::diskName(document + ".rtf"),
                         recipeDocument(name, draw))) {
             return fail(
