@@ -35,7 +35,8 @@ std::string indexLines(std::size_t i)
     const std::string id = recipeId(i);
     std::string lines;
     store::index::appendLine(lines, store::index::recipeLine(recipeName(i)));
-    store::index::appendLine(lines, store::index::categoryLine("Categoria " + std::to_string(i % 17)));
+    store::index::appendLine(lines,
+                             store::index::categoryLine("Categoria " + std::to_string(i % 17)));
     store::index::appendLine(lines, store::index::imageLine(id + ".jpg", 10, 10, "real;real"));
     store::index::appendLine(lines, store::index::richTextLine(id, 10, 220));
     return lines;

@@ -6,8 +6,8 @@
 #include "notebook/RecipeCategories.h"
 #include "platform/StoreMessages.h"
 #include "richtext/RtfWriter.h"
-#include "store/RecipeIndexEditor.h"
 #include "store/IndexFormat.h"
+#include "store/RecipeIndexEditor.h"
 #include "text/Cp1252.h"
 #include "text/Strings.h"
 
@@ -408,7 +408,8 @@ DeleteOutcome RecipeSave::remove(const RecipeIdentity &recipe, Confirm confirm)
             // a foreign index names it.
             && !text::equalsIgnoreCase(file, files::placeholderPicture)) {
             change.removeAfterPublish(text::resolveIn(pictures, file));
-        } else if (read.kind == store::index::LineKind::RichText && plainFileName(std::string(file) + ".rtf")) {
+        } else if (read.kind == store::index::LineKind::RichText
+                   && plainFileName(std::string(file) + ".rtf")) {
             change.removeAfterPublish(text::resolveIn(documents, std::string(file) + ".rtf"));
         }
     }

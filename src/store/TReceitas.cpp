@@ -174,9 +174,8 @@ private:
 // from outside the notebook's picture folder.
 std::string_view drawRecipePicture(std::string_view content, text::Random &random)
 {
-    static const std::string imageLine =
-        std::string(index::objectMarker) + index::separator + std::string(index::imageObject)
-        + index::separator;
+    static const std::string imageLine = std::string(index::objectMarker) + index::separator
+                                         + std::string(index::imageObject) + index::separator;
     constexpr int linesLooked = 32;
     const std::size_t start = random.below(static_cast<std::uint32_t>(content.size()));
     std::size_t from = start;

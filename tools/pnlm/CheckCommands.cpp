@@ -108,7 +108,8 @@ public:
                                       + std::to_string(lineNumber) + " de " + indexName;
             if (read.kind == store::index::LineKind::Image && !hasFile(img, name)) {
                 m_missing.push_back({"dados/rdg/img/" + shown(name), where});
-            } else if (read.kind == store::index::LineKind::RichText && !hasFile(rtf, name + ".rtf")) {
+            } else if (read.kind == store::index::LineKind::RichText
+                       && !hasFile(rtf, name + ".rtf")) {
                 m_missing.push_back({"dados/rdg/rtf/" + shown(name) + ".rtf", where});
             }
         });

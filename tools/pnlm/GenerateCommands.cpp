@@ -2,8 +2,8 @@
 
 #include "notebook/NotebookFiles.h"
 #include "notebook/RecipeSave.h"
-#include "store/IndexFormat.h"
 #include "richtext/Jpeg.h"
+#include "store/IndexFormat.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
 #include "text/Strings.h"
@@ -311,7 +311,8 @@ int generateNotebook(const Context &context)
         int textTop = 100;
         if (draw.below(5) == 0) {
             store::index::appendLine(
-                index, store::index::imageLine(notebook::files::placeholderPicture, 2, 10, "120;90"));
+                index,
+                store::index::imageLine(notebook::files::placeholderPicture, 2, 10, "120;90"));
         } else {
             const std::uint32_t which = draw.below(static_cast<std::uint32_t>(pictures.size()));
             const std::string picture = "img_" + key + std::to_string(n) + ".jpg";
