@@ -1,8 +1,8 @@
 #include "notebook/NotebookChange.h"
 
-#include "notebook/NotebookFiles.h"
 #include "notebook/SearchIndex.h"
 #include "store/IndexFormat.h"
+#include "store/NotebookFiles.h"
 #include "text/Lines.h"
 
 namespace fs = std::filesystem;
@@ -38,7 +38,7 @@ store::Status NotebookChange::begin(std::chrono::milliseconds wait)
     }
     // A notebook without an index yet is an empty one; any other failure to read it stops
     // the change.
-    const fs::path index = m_installDir / files::recipeIndex;
+    const fs::path index = m_installDir / store::files::recipeIndex;
     std::error_code ec;
     const bool absent = fs::symlink_status(index, ec).type() == fs::file_type::not_found;
     std::string error;
@@ -147,7 +147,7 @@ store::Status NotebookChange::commit()
         const std::string content = text::joinLinesCrLf(m_lines);
         if (content != m_former) {
             std::string error;
-            if (!text::writeFileAtomic(m_installDir / files::recipeIndex, content, &error,
+            if (!text::writeFileAtomic(m_installDir / store::files::recipeIndex, content, &error,
                                        m_commitCheck)) {
                 abandon();
                 return store::Status::failure(store::Status::Kind::WriteFailed, error);
@@ -173,11 +173,11 @@ store::Status NotebookChange::commit()
     m_added.clear();
     m_toRemove.clear();
 
-    const fs::path message = m_installDir / files::reloadMessage;
+    const fs::path message = m_installDir / store::files::reloadMessage;
     std::error_code ec;
     fs::create_directories(message.parent_path(), ec);
-    if (!text::writeFileAtomic(message, std::string(files::reloadText) + "\r\n", &m_reloadError,
-                               m_commitCheck)
+    if (!text::writeFileAtomic(message, std::string(store::files::reloadText) + "\r\n",
+                               &m_reloadError, m_commitCheck)
         && m_reloadError.empty()) {
         m_reloadError = "motivo desconhecido";
     }

@@ -1,8 +1,8 @@
 #include "notebook/OrphanFiles.h"
 
 #include "notebook/NotebookChange.h"
-#include "notebook/NotebookFiles.h"
 #include "store/IndexFormat.h"
+#include "store/NotebookFiles.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
 #include "text/Lines.h"
@@ -31,7 +31,7 @@ std::vector<fs::path> OrphanFiles::among(const fs::path &installDir,
             pictures.insert(name);
         }
     }
-    pictures.insert(text::toLowerCp1252(files::placeholderPicture));
+    pictures.insert(text::toLowerCp1252(store::files::placeholderPicture));
 
     std::vector<fs::path> orphans;
     auto collect = [&](std::string_view folder, const std::unordered_set<std::string> &named) {
@@ -48,8 +48,8 @@ std::vector<fs::path> OrphanFiles::among(const fs::path &installDir,
             }
         }
     };
-    collect(files::recipeDocuments, documents);
-    collect(files::recipePictures, pictures);
+    collect(store::files::recipeDocuments, documents);
+    collect(store::files::recipePictures, pictures);
     std::sort(orphans.begin(), orphans.end());
     return orphans;
 }
@@ -58,7 +58,7 @@ store::Status OrphanFiles::find(std::vector<fs::path> &orphans) const
 {
     std::string error;
     const std::optional<std::string> index =
-        text::readFile(m_installDir / files::recipeIndex, &error);
+        text::readFile(m_installDir / store::files::recipeIndex, &error);
     if (!index) {
         return store::Status::failure(store::Status::Kind::ReadFailed, error);
     }

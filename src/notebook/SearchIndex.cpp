@@ -1,11 +1,11 @@
 #include "notebook/SearchIndex.h"
 
 #include "notebook/KeptText.h"
-#include "notebook/NotebookFiles.h"
 #include "notebook/NotebookLock.h"
 #include "platform/StoreMessages.h"
 #include "richtext/RtfReader.h"
 #include "store/IndexFormat.h"
+#include "store/NotebookFiles.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
 #include "text/Lines.h"
@@ -26,7 +26,7 @@ SearchIndex::SearchIndex(std::filesystem::path installDir) : m_installDir(std::m
 
 std::filesystem::path SearchIndex::path() const
 {
-    return m_installDir / files::searchIndex;
+    return m_installDir / store::files::searchIndex;
 }
 
 bool SearchIndex::load()
@@ -262,7 +262,7 @@ store::Status SearchIndex::build(const Progress &progress)
 store::Status SearchIndex::buildHeld(const Progress &progress)
 {
     m_problems.clear();
-    const std::filesystem::path indexPath = m_installDir / files::recipeIndex;
+    const std::filesystem::path indexPath = m_installDir / store::files::recipeIndex;
     std::string error;
     const std::optional<std::string> index = text::readFile(indexPath, &error);
     if (!index) {
@@ -289,7 +289,7 @@ store::Status SearchIndex::buildHeld(const Progress &progress)
     out.reserve(std::max(index->size(), formerSize + formerSize / 16));
     std::string current;
     std::string pendingName;
-    LineBuilder builder(m_installDir / files::recipeDocuments, m_problems);
+    LineBuilder builder(m_installDir / store::files::recipeDocuments, m_problems);
     std::size_t recipes = 0;
     text::forEachLine(*index, [&](std::string_view line) {
         const store::index::Line fields = store::index::readLine(line);
@@ -356,7 +356,7 @@ store::Status SearchIndex::updateHeld(std::string_view formerIndex, std::string_
 
     std::string out;
     out.reserve(former->size() + 4096);
-    LineBuilder builder(m_installDir / files::recipeDocuments, m_problems);
+    LineBuilder builder(m_installDir / store::files::recipeDocuments, m_problems);
     for (const Stretch &s : stretchesOf(newIndex)) {
         if (!s.emits) {
             continue;

@@ -2,6 +2,7 @@
 
 #include "store/IndexFormat.h"
 #include "store/Messages.h"
+#include "store/NotebookFiles.h"
 #include "store/TStringTokenizer.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
@@ -47,7 +48,7 @@ void TReceitas::setProgressDisplay(SplashImage *image, ProgressBar *bar, text::R
 
 std::filesystem::path TReceitas::indexPath() const
 {
-    return m_installDir / "dados" / "rdg" / "index.rdg";
+    return m_installDir / files::recipeIndex;
 }
 
 namespace {
@@ -230,7 +231,7 @@ Status TReceitas::load()
     m_entries.reserve(count);
     m_items.reserve(count * 4); // a writer's recipe has three or four lines besides its name
 
-    const std::filesystem::path pictureDir = m_installDir / "dados" / "rdg" / "img";
+    const std::filesystem::path pictureDir = m_installDir / files::recipePictures;
     int nextPictureAt = 0;
     if (m_progressBar != nullptr) {
         m_progressBar->setPosition(0);
