@@ -1,13 +1,13 @@
 #include "writer/Tfr_prin.h"
 
 #include "notebook/KeptText.h"
-#include "notebook/NotebookFiles.h"
 #include "platform/InstallPaths.h"
 #include "platform/StoreMessages.h"
 #include "platform/widgets/PictureBox.h"
 #include "platform/widgets/RichEdit.h"
 #include "richtext/Jpeg.h"
 #include "store/IndexFormat.h"
+#include "store/NotebookFiles.h"
 #include "store/ObjectLine.h"
 #include "store/TStringTokenizer.h"
 #include "text/Cp1252.h"
@@ -99,7 +99,7 @@ Tfr_prin::Tfr_prin(const platform::Services &services, store::TReceitas &recipes
     buildWindow();
     resize(793, 572);
     setWriting(false);
-    const std::filesystem::path settings = m_services.paths.at(notebook::files::settingsDir);
+    const std::filesystem::path settings = m_services.paths.at(store::files::settingsDir);
     std::error_code ec;
     std::filesystem::create_directories(settings, ec);
     m_watcher.addPath(platform::toQString(settings));
@@ -119,7 +119,7 @@ Tfr_prin::~Tfr_prin() = default;
 
 QString Tfr_prin::pictureDir() const
 {
-    return platform::toQString(m_services.paths.at(notebook::files::recipePictures));
+    return platform::toQString(m_services.paths.at(store::files::recipePictures));
 }
 
 QString Tfr_prin::placeholderPath() const
@@ -676,7 +676,7 @@ void Tfr_prin::placeRecipe()
         const std::string_view line = m_receitaAtual.getImage(0);
         store::ObjectLine object;
         const bool parsed = store::parseObjectLine(line, object).ok();
-        const std::filesystem::path dir = m_services.paths.at(notebook::files::recipePictures);
+        const std::filesystem::path dir = m_services.paths.at(store::files::recipePictures);
         QImage picture;
         if (parsed && text::existsIn(dir, object.file)) {
             picture = richtext::loadPicture(platform::toQString(text::resolveIn(dir, object.file)));
@@ -708,7 +708,7 @@ void Tfr_prin::placeRecipe()
     if (m_receitaAtual.countRichTexts() > 0) {
         const std::string document =
             std::string(store::index::readLine(m_receitaAtual.getRichText(0)).value) + ".rtf";
-        const std::filesystem::path dir = m_services.paths.at(notebook::files::recipeDocuments);
+        const std::filesystem::path dir = m_services.paths.at(store::files::recipeDocuments);
         if (!re1->loadFromFile(platform::toQString(text::resolveIn(dir, document)))) {
             setStatus(1, QStringLiteral("Texto da receita não encontrado: ") + q(document));
         }

@@ -1,9 +1,9 @@
 #include "viewer/kernel/Tkernel.h"
 
 #include "notebook/Maker.h"
-#include "notebook/NotebookFiles.h"
 #include "platform/InstallPaths.h"
 #include "platform/StoreMessages.h"
+#include "store/NotebookFiles.h"
 #include "text/Files.h"
 #include "text/Strings.h"
 #include "viewer/kernel/NotebookSurface.h"
@@ -193,7 +193,7 @@ void Tkernel::executeNotebook(int code)
         fecharCaderno();
         break;
     case codes::saveOwnerName: {
-        const QString path = platform::toQString(m_services.paths.at(notebook::files::ownerName));
+        const QString path = platform::toQString(m_services.paths.at(store::files::ownerName));
         if (!m_funcLib.writeValue(m_notebook->ownerNameEntered(), path)) {
             m_services.dialogs.showMessage(
                 QStringLiteral("Não foi possível gravar o nome em %1.").arg(path),
@@ -294,7 +294,7 @@ void Tkernel::executeNotebook(int code)
 
 void Tkernel::checkReload()
 {
-    const std::filesystem::path file = m_services.paths.at(notebook::files::reloadMessage);
+    const std::filesystem::path file = m_services.paths.at(store::files::reloadMessage);
     // One message is acted on once: on a notebook the user cannot write the message stays,
     // and acting on it again at every tick would reload and complain for ever.
     const std::optional<text::FileStamp> stamp = text::fileStamp(file);
@@ -303,7 +303,7 @@ void Tkernel::checkReload()
     }
     const std::optional<std::string> content =
         text::readFile(file, nullptr, text::readBound::setting);
-    if (!content || text::trimView(*content) != notebook::files::reloadText) {
+    if (!content || text::trimView(*content) != store::files::reloadText) {
         return;
     }
     // Consumed before the work, so a tick nested in a message below does not reload again.
@@ -372,7 +372,7 @@ void Tkernel::fecharCaderno()
 
 void Tkernel::alternarMesa()
 {
-    const QString file = platform::toQString(m_services.paths.at("dados/cfg/showmesa.var"));
+    const QString file = platform::toQString(m_services.paths.at(store::files::deskShown));
     const bool deskWasVisible = m_later->deskVisible();
     m_later->setCoverDeskButtonVisible(deskWasVisible);
     m_notebook->setDeskButtonVisible(deskWasVisible);
