@@ -1,6 +1,7 @@
 #include "viewer/kernel/Tkernel.h"
 
 #include "notebook/Maker.h"
+#include "notebook/RecipeExport.h"
 #include "platform/InstallPaths.h"
 #include "platform/StoreMessages.h"
 #include "store/NotebookFiles.h"
@@ -184,7 +185,6 @@ void Tkernel::executeDesk(int code)
 
 void Tkernel::executeNotebook(int code)
 {
-    using Export = LaterWindows::Export;
     switch (code) {
     case codes::toggleDesk:
         alternarMesa();
@@ -250,34 +250,18 @@ void Tkernel::executeNotebook(int code)
         zoomRecipe(Side::Right);
         break;
     case codes::exportHtml:
-        exportRecipe(Export::Html, Side::Left);
-        break;
     case codes::exportHtml + 1:
-        exportRecipe(Export::Html, Side::Right);
-        break;
     case codes::exportSelfExecuting:
-        exportRecipe(Export::SelfExecuting, Side::Left);
-        break;
     case codes::exportSelfExecuting + 1:
-        exportRecipe(Export::SelfExecuting, Side::Right);
-        break;
     case codes::exportRtf:
-        exportRecipe(Export::Rtf, Side::Left);
-        break;
     case codes::exportRtf + 1:
-        exportRecipe(Export::Rtf, Side::Right);
-        break;
     case codes::exportPlainText:
-        exportRecipe(Export::PlainText, Side::Left);
-        break;
     case codes::exportPlainText + 1:
-        exportRecipe(Export::PlainText, Side::Right);
-        break;
     case codes::exportJpeg:
-        exportRecipe(Export::Jpeg, Side::Left);
-        break;
     case codes::exportJpeg + 1:
-        exportRecipe(Export::Jpeg, Side::Right);
+        if (const auto command = notebook::RecipeExport::commandOf(code)) {
+            exportRecipe(command->kind, command->rightPage ? Side::Right : Side::Left);
+        }
         break;
     case codes::tenPagesLeft:
         m_pages.turnTenLeft();
@@ -413,7 +397,7 @@ void Tkernel::zoomRecipe(Side side)
     }
 }
 
-void Tkernel::exportRecipe(LaterWindows::Export kind, Side side)
+void Tkernel::exportRecipe(notebook::ExportKind kind, Side side)
 {
     const unsigned recipe = side == Side::Left ? m_pages.receitaEsq() : m_pages.receitaDir();
     m_later->exportRecipe(kind, recipe, side);
