@@ -1,5 +1,7 @@
 #include "IndexGenerator.h"
 
+#include "store/IndexFormat.h"
+
 namespace bench {
 
 std::string generateIndex(int recipes)
@@ -10,12 +12,15 @@ std::string generateIndex(int recipes)
     index.reserve(static_cast<std::size_t>(recipes) * 200);
     for (int i = 0; i < recipes; ++i) {
         const std::string n = std::to_string(i);
-        index += "[recName];Receita de teste n\xFAmero " + n + ";\r\n";
+        store::index::appendLine(index,
+                                 store::index::recipeLine("Receita de teste n\xFAmero " + n));
         for (int c = 0; c <= i % 3; ++c) {
-            index += std::string("[catName];") + categories[(i + c * 3) % 10] + ";\r\n";
+            store::index::appendLine(index,
+                                     store::index::categoryLine(categories[(i + c * 3) % 10]));
         }
-        index += "[OBJ];[IMAGE];img" + n + ".jpg;2;10;120;90;\r\n";
-        index += "[OBJ];[RICHTEXT];rtf" + n + ";0;100;pagewidth;textheight;\r\n";
+        store::index::appendLine(index,
+                                 store::index::imageLine("img" + n + ".jpg", 2, 10, "120;90"));
+        store::index::appendLine(index, store::index::richTextLine("rtf" + n, 0, 100));
     }
     return index;
 }

@@ -1,5 +1,7 @@
 #include "NotebookGenerator.h"
 
+#include "store/IndexFormat.h"
+
 #include <fstream>
 #include <random>
 #include <string>
@@ -31,9 +33,13 @@ std::string recipeName(std::size_t i)
 std::string indexLines(std::size_t i)
 {
     const std::string id = recipeId(i);
-    return "[recName];" + recipeName(i) + ";\r\n[catName];Categoria " + std::to_string(i % 17)
-           + ";\r\n[OBJ];[IMAGE];" + id + ".jpg;10;10;real;real;\r\n[OBJ];[RICHTEXT];" + id
-           + ";10;220;pagewidth;textheight;\r\n";
+    std::string lines;
+    store::index::appendLine(lines, store::index::recipeLine(recipeName(i)));
+    store::index::appendLine(lines,
+                             store::index::categoryLine("Categoria " + std::to_string(i % 17)));
+    store::index::appendLine(lines, store::index::imageLine(id + ".jpg", 10, 10, "real;real"));
+    store::index::appendLine(lines, store::index::richTextLine(id, 10, 220));
+    return lines;
 }
 
 } // namespace

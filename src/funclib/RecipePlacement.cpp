@@ -5,6 +5,7 @@
 #include "platform/InstallPaths.h"
 #include "platform/widgets/RichEdit.h"
 #include "richtext/Jpeg.h"
+#include "store/NotebookFiles.h"
 #include "store/ObjectLine.h"
 #include "store/TReceita.h"
 #include "text/Files.h"
@@ -16,10 +17,9 @@ namespace funclib {
 
 namespace {
 
-// Where the recipe's files lie under the installation directory.
-constexpr std::string_view recipeDocuments = "dados/rdg/rtf";
-constexpr std::string_view recipePictures = "dados/rdg/img";
-constexpr std::string_view placeholderPicture = "semilustracao.jpg";
+using store::files::placeholderPicture;
+using store::files::recipeDocuments;
+using store::files::recipePictures;
 
 } // namespace
 

@@ -9,8 +9,9 @@
 #include "platform/InstallPaths.h"
 #include "platform/Services.h"
 #include "platform/StoreMessages.h"
+#include "store/IndexFormat.h"
+#include "store/NotebookFiles.h"
 #include "store/ObjectLine.h"
-#include "store/TStringTokenizer.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
 #include "text/Lines.h"
@@ -42,7 +43,7 @@ const QString BackupRestore::defaultSupportAddress = funclib::builtInSupportAddr
 namespace {
 
 const QString filterBkr = QStringLiteral("Backup de anotações (*.bkr)|*.bkr");
-const std::string_view placeholderPicture = "semilustracao.jpg";
+using store::files::placeholderPicture;
 
 const QString backupFailedStatus =
     QStringLiteral("Pronto. (obs: Erro na última tentativa de realização de backup)");
@@ -295,7 +296,7 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
         break;
     }
 
-    const fs::path rdg = m_installDir / "dados" / "rdg";
+    const fs::path rdg = m_installDir / store::files::recipeDir;
     container::ContainerWriter writer;
     const bool opened = !temporary.empty() && writer.open(temporary);
 
@@ -310,10 +311,11 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
                           QStringLiteral("Erro realizando Backup: %1").arg(reason));
     }
 
-    for (const char *name : {"index.rdg", "search.rdg"}) {
-        const QString qname = QString::fromLatin1(name);
+    for (const std::string_view name :
+         {store::files::recipeIndexName, store::files::searchIndexName}) {
+        const QString qname = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
         std::error_code ec;
-        if (qname == QLatin1String("search.rdg") && opened
+        if (name == store::files::searchIndexName && opened
             && fs::symlink_status(rdg / name, ec).type() == fs::file_type::not_found) {
             // A search index never built is derived data: the backup goes without it, and
             // the first search after a restore builds it.
@@ -335,11 +337,11 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
     }
 
     log(QStringLiteral(" [INFO] Obtendo arquivos a serem inserídos..."));
-    const std::vector<std::string> lines =
-        text::splitLines(text::readFile(rdg / "index.rdg").value_or(std::string()));
+    const std::vector<std::string> lines = text::splitLines(
+        text::readFile(rdg / store::files::recipeIndexName).value_or(std::string()));
     const QString total = QString::number(lines.size());
-    const fs::path rtfDir = rdg / "rtf";
-    const fs::path imgDir = rdg / "img";
+    const fs::path rtfDir = rdg / store::files::recipeDocumentsName;
+    const fs::path imgDir = rdg / store::files::recipePicturesName;
     bool placeholderMet = false;
     std::uint64_t writebackStarted = 0;
     for (std::size_t k = 0; k < lines.size(); ++k) {
@@ -350,14 +352,15 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
             writer.startWriteback();
         }
         const std::string_view line = lines[k];
-        if (store::fieldView(line, 0) != "[OBJ]") {
+        const store::index::Line read = store::index::readLine(line);
+        if (!read.isObject()) {
             continue;
         }
-        const std::string_view kind = store::fieldView(line, 1);
-        const std::string_view file = store::fieldView(line, 2);
+        const std::string_view kind = read.object;
+        const std::string_view file = read.value;
         status(QStringLiteral("aguarde: inserindo %1/%2 [%3=%4]...")
                    .arg(QString::number(k), total, fromCp1252(kind), fromCp1252(file)));
-        if (kind == "[RICHTEXT]") {
+        if (read.kind == store::index::LineKind::RichText) {
             const std::string name = std::string(file) + ".rtf";
             const QString qname = fromCp1252(name);
             log(QStringLiteral(" [INFO] inserindo {%1}...").arg(qname));
@@ -375,7 +378,7 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
             if (writer.addFile(name, *source) != container::AddResult::Added) {
                 return insertFailed(qname);
             }
-        } else if (kind == "[IMAGE]") {
+        } else if (read.kind == store::index::LineKind::Image) {
             // The placeholder stands for every recipe without a picture: stored once.
             if (file == placeholderPicture) {
                 if (placeholderMet) {
@@ -480,8 +483,8 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
     m_report.logCleared();
     log(QStringLiteral(" [INFO] Log de restauração de backup de receitas do caderno iniciado"));
 
-    const fs::path dados = m_installDir / "dados";
-    const fs::path rdg = dados / "rdg";
+    const fs::path dados = m_installDir / store::files::dataDir;
+    const fs::path rdg = m_installDir / store::files::recipeDir;
     fs::path work;
     std::error_code ec;
     do {
@@ -508,12 +511,12 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
                                + tryAgainRestart);
     }
     removeWork.path = work;
-    if (!fs::create_directory(work / "img", ec) || ec) {
+    if (!fs::create_directory(work / store::files::recipePicturesName, ec) || ec) {
         return failRestore(QStringLiteral(" [ERRO FATAL] Erro criando subdiretório {img}"),
                            QStringLiteral("Erro restaurando Backup [!CreateDir(...img)]")
                                + tryAgainRestart);
     }
-    if (!fs::create_directory(work / "rtf", ec) || ec) {
+    if (!fs::create_directory(work / store::files::recipeDocumentsName, ec) || ec) {
         return failRestore(QStringLiteral(" [ERRO FATAL] Erro criando subdiretório {rtf}"),
                            QStringLiteral("Erro restaurando Backup [!CreateDir(...rtf)]")
                                + tryAgainRestart);
@@ -552,25 +555,25 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
 
     status(QStringLiteral("aguarde: inflando index.rdg..."));
     log(QStringLiteral(" [INFO] Extraindo {index.rdg}"));
-    if (!extractTo("index.rdg", work / "index.rdg")) {
+    if (!extractTo(store::files::recipeIndexName, work / store::files::recipeIndexName)) {
         return failRestore(QStringLiteral(" [ERRO FATAL] Erro Extraindo {index.rdg}"),
                            extractFailed);
     }
     status(QStringLiteral("aguarde: inflando search.rdg..."));
     log(QStringLiteral(" [INFO] Extraindo {search.rdg}"));
-    if (reader.find("search.rdg") == nullptr) {
+    if (reader.find(store::files::searchIndexName) == nullptr) {
         // A backup of a notebook whose search index was never built: the first search
         // builds it.
         log(QStringLiteral(" [INFO] Backup sem índice de pesquisa {search.rdg}: será refeito "
                            "na primeira pesquisa"));
-    } else if (!extractTo("search.rdg", work / "search.rdg")) {
+    } else if (!extractTo(store::files::searchIndexName, work / store::files::searchIndexName)) {
         return failRestore(QStringLiteral(" [ERRO FATAL] Erro Extraindo {search.rdg}"),
                            extractFailed);
     }
 
     log(QStringLiteral(" [INFO] Obtendo arquivos a serem extraídos..."));
     std::vector<std::string> lines;
-    if (const container::Entry *index = reader.find("index.rdg")) {
+    if (const container::Entry *index = reader.find(store::files::recipeIndexName)) {
         lines = text::splitLines(reader.content(*index).value_or(std::string_view()));
     }
     const QString total = QString::number(lines.size());
@@ -579,15 +582,16 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
     std::unordered_set<std::string> imgWritten;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const std::string_view line = lines[k];
-        if (store::fieldView(line, 0) != "[OBJ]") {
+        const store::index::Line read = store::index::readLine(line);
+        if (!read.isObject()) {
             continue;
         }
-        const std::string_view kind = store::fieldView(line, 1);
-        const std::string_view file = store::fieldView(line, 2);
+        const std::string_view kind = read.object;
+        const std::string_view file = read.value;
         status(QStringLiteral("aguarde: restaurando %1/%2 [%3=%4]...")
                    .arg(QString::number(k), total, fromCp1252(kind), fromCp1252(file)));
-        const bool isRichText = kind == "[RICHTEXT]";
-        if (!isRichText && kind != "[IMAGE]") {
+        const bool isRichText = read.kind == store::index::LineKind::RichText;
+        if (!isRichText && read.kind != store::index::LineKind::Image) {
             continue;
         }
         const std::string name = isRichText ? std::string(file) + ".rtf" : std::string(file);
@@ -607,7 +611,10 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
             continue;
         }
         const container::Entry *entry = reader.find(name);
-        const fs::path output = work / (isRichText ? "rtf" : "img") / text::diskName(name);
+        const fs::path output =
+            work
+            / (isRichText ? store::files::recipeDocumentsName : store::files::recipePicturesName)
+            / text::diskName(name);
         if (entry != nullptr && !isRichText) {
             // The picture is in the backup: failing to write it (a full disk) is no missing
             // entry, and going on would lose it with the old folder.
@@ -638,7 +645,8 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
         ++m_errors;
         // The user's own picture of that name would go with the old folder: keep it.
         fs::path current;
-        if (presenceOf(rdg / "img", name, current) == Presence::Present) {
+        if (presenceOf(rdg / store::files::recipePicturesName, name, current)
+            == Presence::Present) {
             const std::optional<std::string> bytes = text::readFile(current);
             if (!bytes || !m_writeRestored(output, *bytes)) {
                 return failRestore(

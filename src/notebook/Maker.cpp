@@ -1,5 +1,7 @@
 #include "notebook/Maker.h"
 
+#include "store/NotebookFiles.h"
+
 #include "text/Cp1252.h"
 #include "text/Files.h"
 #include "text/Lines.h"
@@ -25,7 +27,7 @@ QString builtInSupportAddress()
 QString supportAddress(const std::filesystem::path &installDir)
 {
     const std::optional<std::string> content =
-        text::readFile(installDir / "dados" / "cfg" / "suporte.var");
+        text::readFile(installDir / store::files::supportAddress);
     if (content) {
         const std::vector<std::string> lines = text::splitLines(*content);
         if (!lines.empty()) {

@@ -1,8 +1,8 @@
 #include "notebook/NotebookChange.h"
 
-#include "notebook/NotebookFiles.h"
 #include "notebook/SearchIndex.h"
-#include "store/TStringTokenizer.h"
+#include "store/IndexFormat.h"
+#include "store/NotebookFiles.h"
 #include "text/Lines.h"
 
 namespace fs = std::filesystem;
@@ -11,14 +11,11 @@ namespace notebook {
 
 namespace {
 
-bool startsBlock(std::string_view line)
-{
-    return store::fieldView(line, 0) == "[recName]";
-}
+using store::index::startsRecipe;
 
 bool isRichTextLine(std::string_view line)
 {
-    return store::fieldView(line, 0) == "[OBJ]" && store::fieldView(line, 1) == "[RICHTEXT]";
+    return store::index::readLine(line).kind == store::index::LineKind::RichText;
 }
 
 } // namespace
@@ -41,7 +38,7 @@ store::Status NotebookChange::begin(std::chrono::milliseconds wait)
     }
     // A notebook without an index yet is an empty one; any other failure to read it stops
     // the change.
-    const fs::path index = m_installDir / files::recipeIndex;
+    const fs::path index = m_installDir / store::files::recipeIndex;
     std::error_code ec;
     const bool absent = fs::symlink_status(index, ec).type() == fs::file_type::not_found;
     std::string error;
@@ -64,19 +61,19 @@ std::optional<int> NotebookChange::findRecipe(const std::vector<std::string> &li
     std::optional<int> candidate;
     bool documentSeen = false;
     for (const std::string &line : lines) {
-        if (startsBlock(line)) {
+        if (startsRecipe(line)) {
             if (candidate && (document.empty() || documentSeen)) {
                 return candidate;
             }
             ++n;
             candidate.reset();
             documentSeen = false;
-            if (store::fieldView(line, 1) == name) {
+            if (store::index::readLine(line).value == name) {
                 candidate = n;
             }
         } else if (candidate && !documentSeen && isRichTextLine(line)) {
             documentSeen = true;
-            if (!document.empty() && store::fieldView(line, 2) != document) {
+            if (!document.empty() && store::index::readLine(line).value != document) {
                 candidate.reset(); // the same name, but not the recipe that was shown
             }
         }
@@ -91,12 +88,12 @@ std::string NotebookChange::documentOf(const std::vector<std::string> &lines, in
 {
     int block = -1;
     for (const std::string &line : lines) {
-        if (startsBlock(line)) {
+        if (startsRecipe(line)) {
             if (++block > n) {
                 break;
             }
         } else if (block == n && isRichTextLine(line)) {
-            return std::string(store::fieldView(line, 2));
+            return std::string(store::index::readLine(line).value);
         }
     }
     return {};
@@ -106,7 +103,7 @@ int NotebookChange::recipeCount(const std::vector<std::string> &lines)
 {
     int count = 0;
     for (const std::string &line : lines) {
-        count += startsBlock(line) ? 1 : 0;
+        count += startsRecipe(line) ? 1 : 0;
     }
     return count;
 }
@@ -150,7 +147,7 @@ store::Status NotebookChange::commit()
         const std::string content = text::joinLinesCrLf(m_lines);
         if (content != m_former) {
             std::string error;
-            if (!text::writeFileAtomic(m_installDir / files::recipeIndex, content, &error,
+            if (!text::writeFileAtomic(m_installDir / store::files::recipeIndex, content, &error,
                                        m_commitCheck)) {
                 abandon();
                 return store::Status::failure(store::Status::Kind::WriteFailed, error);
@@ -176,11 +173,11 @@ store::Status NotebookChange::commit()
     m_added.clear();
     m_toRemove.clear();
 
-    const fs::path message = m_installDir / files::reloadMessage;
+    const fs::path message = m_installDir / store::files::reloadMessage;
     std::error_code ec;
     fs::create_directories(message.parent_path(), ec);
-    if (!text::writeFileAtomic(message, std::string(files::reloadText) + "\r\n", &m_reloadError,
-                               m_commitCheck)
+    if (!text::writeFileAtomic(message, std::string(store::files::reloadText) + "\r\n",
+                               &m_reloadError, m_commitCheck)
         && m_reloadError.empty()) {
         m_reloadError = "motivo desconhecido";
     }

@@ -1,6 +1,6 @@
 #include "notebook/NotebookLock.h"
 
-#include "notebook/NotebookFiles.h"
+#include "store/NotebookFiles.h"
 #include "text/Files.h"
 
 #include <algorithm>
@@ -24,7 +24,7 @@ NotebookLock::~NotebookLock()
 
 std::filesystem::path NotebookLock::path() const
 {
-    return m_installDir / files::changeLock;
+    return m_installDir / store::files::changeLock;
 }
 
 store::Status NotebookLock::acquire(Kind kind, std::chrono::milliseconds wait)

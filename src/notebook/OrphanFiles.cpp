@@ -1,8 +1,8 @@
 #include "notebook/OrphanFiles.h"
 
 #include "notebook/NotebookChange.h"
-#include "notebook/NotebookFiles.h"
-#include "store/TStringTokenizer.h"
+#include "store/IndexFormat.h"
+#include "store/NotebookFiles.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
 #include "text/Lines.h"
@@ -23,18 +23,15 @@ std::vector<fs::path> OrphanFiles::among(const fs::path &installDir,
     std::unordered_set<std::string> documents;
     std::unordered_set<std::string> pictures;
     for (const std::string &line : indexLines) {
-        if (store::fieldView(line, 0) != "[OBJ]") {
-            continue;
-        }
-        const std::string_view kind = store::fieldView(line, 1);
-        const std::string name = text::toLowerCp1252(store::fieldView(line, 2));
-        if (kind == "[RICHTEXT]") {
+        const store::index::Line read = store::index::readLine(line);
+        const std::string name = text::toLowerCp1252(read.value);
+        if (read.kind == store::index::LineKind::RichText) {
             documents.insert(name + ".rtf");
-        } else if (kind == "[IMAGE]") {
+        } else if (read.kind == store::index::LineKind::Image) {
             pictures.insert(name);
         }
     }
-    pictures.insert(text::toLowerCp1252(files::placeholderPicture));
+    pictures.insert(text::toLowerCp1252(store::files::placeholderPicture));
 
     std::vector<fs::path> orphans;
     auto collect = [&](std::string_view folder, const std::unordered_set<std::string> &named) {
@@ -51,8 +48,8 @@ std::vector<fs::path> OrphanFiles::among(const fs::path &installDir,
             }
         }
     };
-    collect(files::recipeDocuments, documents);
-    collect(files::recipePictures, pictures);
+    collect(store::files::recipeDocuments, documents);
+    collect(store::files::recipePictures, pictures);
     std::sort(orphans.begin(), orphans.end());
     return orphans;
 }
@@ -61,7 +58,7 @@ store::Status OrphanFiles::find(std::vector<fs::path> &orphans) const
 {
     std::string error;
     const std::optional<std::string> index =
-        text::readFile(m_installDir / files::recipeIndex, &error);
+        text::readFile(m_installDir / store::files::recipeIndex, &error);
     if (!index) {
         return store::Status::failure(store::Status::Kind::ReadFailed, error);
     }

@@ -2,7 +2,6 @@
 
 #include "container/Container.h"
 #include "notebook/Maker.h"
-#include "notebook/NotebookFiles.h"
 #include "platform/InstallPaths.h"
 #include "platform/StoreMessages.h"
 #include "richtext/FlatText.h"
@@ -11,6 +10,7 @@
 #include "richtext/PictureExport.h"
 #include "richtext/RtfReader.h"
 #include "richtext/RtfWriter.h"
+#include "store/NotebookFiles.h"
 #include "store/TReceita.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
@@ -367,9 +367,9 @@ bool RecipeExport::writeProgram(const ExportedRecipe &recipe, const QString &pat
         work.filePath(QStringLiteral("Folheto") + QString::number(m_services.random.next() % 900)
                       + QStringLiteral(".exe")));
     // The installation's program first, then the notebook's own copy, then a spare one.
-    std::vector<fs::path> tried{m_services.paths.shipped(files::selfExecutingProgram)};
+    std::vector<fs::path> tried{m_services.paths.shipped(store::files::selfExecutingProgram)};
     for (const fs::path &other :
-         {m_services.paths.at(files::selfExecutingProgram), m_spareProgram}) {
+         {m_services.paths.at(store::files::selfExecutingProgram), m_spareProgram}) {
         if (!other.empty() && std::find(tried.begin(), tried.end(), other) == tried.end()) {
             tried.push_back(other);
         }
@@ -457,7 +457,8 @@ QString RecipeExport::picturePath(const store::TReceita &recipe) const
     if (name.empty()) {
         return {};
     }
-    return platform::toQString(text::resolveIn(m_services.paths.at(files::recipePictures), name));
+    return platform::toQString(
+        text::resolveIn(m_services.paths.at(store::files::recipePictures), name));
 }
 
 QString RecipeExport::documentPath(const store::TReceita &recipe) const
@@ -470,7 +471,7 @@ QString RecipeExport::documentPath(const store::TReceita &recipe) const
         return {};
     }
     return platform::toQString(
-        text::resolveIn(m_services.paths.at(files::recipeDocuments), key + ".rtf"));
+        text::resolveIn(m_services.paths.at(store::files::recipeDocuments), key + ".rtf"));
 }
 
 QString RecipeExport::shownPicturePath(const store::TReceita &recipe) const
@@ -482,8 +483,8 @@ QString RecipeExport::shownPicturePath(const store::TReceita &recipe) const
     if (!path.isEmpty() && QFileInfo::exists(path)) {
         return path;
     }
-    return platform::toQString(
-        text::resolveIn(m_services.paths.at(files::recipePictures), files::placeholderPicture));
+    return platform::toQString(text::resolveIn(m_services.paths.at(store::files::recipePictures),
+                                               store::files::placeholderPicture));
 }
 
 QImage RecipeExport::pagePicture(const store::TReceita &recipe) const

@@ -6,6 +6,7 @@
 // under the chosen name), and offers to open it. The notebook window, the recipe zoom and
 // pnlm share it; it holds no widgets: the page's text comes as the document the page shows.
 
+#include "notebook/ExportKind.h"
 #include "platform/Services.h"
 
 #include <QString>
@@ -23,8 +24,6 @@ class TReceita;
 }
 
 namespace notebook {
-
-enum class ExportKind { Html, Program, RichText, PlainText, Picture };
 
 // What is exported: the recipe's index record and its text as its page shows it.
 struct ExportedRecipe

@@ -2,12 +2,12 @@
 
 #include "notebook/KeptText.h"
 #include "notebook/NotebookChange.h"
-#include "notebook/NotebookFiles.h"
 #include "notebook/RecipeCategories.h"
 #include "platform/StoreMessages.h"
 #include "richtext/RtfWriter.h"
+#include "store/IndexFormat.h"
+#include "store/NotebookFiles.h"
 #include "store/RecipeIndexEditor.h"
-#include "store/TStringTokenizer.h"
 #include "text/Cp1252.h"
 #include "text/Strings.h"
 
@@ -98,7 +98,7 @@ RecipeSave::RecipeSave(const platform::Services &services, store::TReceitas &rec
 
 fs::path RecipeSave::placeholderPath() const
 {
-    return m_services.paths.at(files::recipePictures) / files::placeholderPicture;
+    return m_services.paths.at(store::files::recipePictures) / store::files::placeholderPicture;
 }
 
 std::optional<RecipeIdentity> RecipeSave::identityOf(std::string_view name) const
@@ -110,7 +110,7 @@ std::optional<RecipeIdentity> RecipeSave::identityOf(std::string_view name) cons
     const store::TReceita &recipe = m_recipes.getRecipe(m_recipes.indexOfName(name));
     RecipeIdentity identity{std::string(name), {}};
     if (recipe.countRichTexts() > 0) {
-        identity.documentName = std::string(store::fieldView(recipe.getRichText(0), 2));
+        identity.documentName = std::string(store::index::readLine(recipe.getRichText(0)).value);
     }
     return identity;
 }
@@ -144,7 +144,7 @@ std::optional<std::string> RecipeSave::copyPicture(NotebookChange &change, const
     }
     std::string chosen;
     const store::Status added =
-        change.addFile(m_services.paths.at(files::recipePictures), "img_" + key,
+        change.addFile(m_services.paths.at(store::files::recipePictures), "img_" + key,
                        "." + pictureExtension(source, *bytes), *bytes, chosen);
     if (!added) {
         writeError = added.detail();
@@ -192,8 +192,8 @@ bool namedByIndex(const std::vector<std::string> &lines, std::string_view kind,
                   std::string_view file)
 {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string &line) {
-        return store::fieldView(line, 0) == "[OBJ]" && store::fieldView(line, 1) == kind
-               && store::fieldView(line, 2) == file;
+        const store::index::Line read = store::index::readLine(line);
+        return read.isObject() && read.object == kind && read.value == file;
     });
 }
 
@@ -268,7 +268,7 @@ SaveOutcome RecipeSave::save(const RecipeDraft &draft, const QTextDocument &docu
     const std::string key = fileKey(name);
     std::string pictureFile = text::cp1252Name(draft.picture.filename());
     if (isPlaceholder(draft.picture)) {
-        pictureFile = std::string(files::placeholderPicture);
+        pictureFile = std::string(store::files::placeholderPicture);
     } else if (draft.picture != draft.initialPicture) {
         std::string writeError;
         if (const auto copied = copyPicture(change, draft.picture, key, writeError)) {
@@ -284,13 +284,13 @@ SaveOutcome RecipeSave::save(const RecipeDraft &draft, const QTextDocument &docu
         } else {
             // The chosen file is gone or unreadable: the recipe keeps the placeholder.
             m_services.dialogs.showMessage(copyFailedMessage, platform::Dialogs::Icon::Error);
-            pictureFile = std::string(files::placeholderPicture);
+            pictureFile = std::string(store::files::placeholderPicture);
         }
     }
 
     std::string documentFile;
     if (store::Status written =
-            change.addFile(m_services.paths.at(files::recipeDocuments), "rt_" + key, ".rtf",
+            change.addFile(m_services.paths.at(store::files::recipeDocuments), "rt_" + key, ".rtf",
                            richtext::writeRtf(document), documentFile);
         !written) {
         change.abandon();
@@ -379,7 +379,7 @@ DeleteOutcome RecipeSave::remove(const RecipeIdentity &recipe, Confirm confirm)
         int k = -1;
         bool inside = false;
         for (const std::string &line : lines) {
-            if (store::fieldView(line, 0) == "[recName]") {
+            if (store::index::startsRecipe(line)) {
                 inside = ++k == *n;
             }
             if (inside) {
@@ -390,24 +390,26 @@ DeleteOutcome RecipeSave::remove(const RecipeIdentity &recipe, Confirm confirm)
 
     // The files go once the index no longer names them; a file another block still names
     // (an old notebook's recipes sharing a document) stays.
-    const fs::path pictures = m_services.paths.at(files::recipePictures);
-    const fs::path documents = m_services.paths.at(files::recipeDocuments);
+    const fs::path pictures = m_services.paths.at(store::files::recipePictures);
+    const fs::path documents = m_services.paths.at(store::files::recipeDocuments);
     for (const std::string &line : block) {
-        if (store::fieldView(line, 0) != "[OBJ]") {
+        const store::index::Line read = store::index::readLine(line);
+        if (!read.isObject()) {
             continue;
         }
-        const std::string_view kind = store::fieldView(line, 1);
-        const std::string_view file = store::fieldView(line, 2);
+        const std::string_view kind = read.object;
+        const std::string_view file = read.value;
         if (namedByIndex(others, kind, file)) {
             continue;
         }
-        if (kind == "[IMAGE]"
+        if (read.kind == store::index::LineKind::Image
             && plainFileName(file)
             // The placeholder serves every recipe without a picture, in whatever letter case
             // a foreign index names it.
-            && !text::equalsIgnoreCase(file, files::placeholderPicture)) {
+            && !text::equalsIgnoreCase(file, store::files::placeholderPicture)) {
             change.removeAfterPublish(text::resolveIn(pictures, file));
-        } else if (kind == "[RICHTEXT]" && plainFileName(std::string(file) + ".rtf")) {
+        } else if (read.kind == store::index::LineKind::RichText
+                   && plainFileName(std::string(file) + ".rtf")) {
             change.removeAfterPublish(text::resolveIn(documents, std::string(file) + ".rtf"));
         }
     }

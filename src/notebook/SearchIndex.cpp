@@ -1,10 +1,11 @@
 #include "notebook/SearchIndex.h"
 
 #include "notebook/KeptText.h"
-#include "notebook/NotebookFiles.h"
 #include "notebook/NotebookLock.h"
 #include "platform/StoreMessages.h"
 #include "richtext/RtfReader.h"
+#include "store/IndexFormat.h"
+#include "store/NotebookFiles.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
 #include "text/Lines.h"
@@ -21,36 +22,11 @@
 
 namespace notebook {
 
-namespace {
-
-// Splits an index line at ";" only as far as the fields the build looks at.
-struct IndexFields
-{
-    std::string_view f0, f1, f2;
-};
-
-IndexFields firstFields(std::string_view line)
-{
-    IndexFields fields;
-    std::string_view *out[] = {&fields.f0, &fields.f1, &fields.f2};
-    for (std::string_view *field : out) {
-        const std::size_t semicolon = line.find(';');
-        *field = line.substr(0, semicolon);
-        if (semicolon == std::string_view::npos) {
-            break;
-        }
-        line.remove_prefix(semicolon + 1);
-    }
-    return fields;
-}
-
-} // namespace
-
 SearchIndex::SearchIndex(std::filesystem::path installDir) : m_installDir(std::move(installDir)) {}
 
 std::filesystem::path SearchIndex::path() const
 {
-    return m_installDir / files::searchIndex;
+    return m_installDir / store::files::searchIndex;
 }
 
 bool SearchIndex::load()
@@ -172,26 +148,26 @@ public:
     }
 
     // Feeds one line that is not a "[recName]" line of the stretch begun by `pendingName`.
-    void feed(const IndexFields &fields, std::string &current, std::string &pendingName)
+    void feed(const store::index::Line &fields, std::string &current, std::string &pendingName)
     {
-        if (fields.f0 == "[catName]") {
+        if (fields.kind == store::index::LineKind::Category) {
             if (!pendingName.empty()) {
                 current += pendingName;
                 current += ';';
-                current += fields.f1;
+                current += fields.value;
                 current += ';';
-                current += SearchIndex::fold(fields.f1);
+                current += SearchIndex::fold(fields.value);
                 current += ';';
                 current += SearchIndex::fold(pendingName);
                 current += ';';
                 pendingName.clear();
             } else {
-                current += SearchIndex::fold(fields.f1);
+                current += SearchIndex::fold(fields.value);
                 current += ';';
             }
-        } else if (fields.f0 == "[OBJ]" && fields.f1 == "[RICHTEXT]") {
+        } else if (fields.kind == store::index::LineKind::RichText) {
             // The exact name first: looking for another letter case costs a folder scan.
-            const std::string name = std::string(fields.f2) + ".rtf";
+            const std::string name = std::string(fields.value) + ".rtf";
             std::string error;
             if (!m_document.read(m_documents / text::diskName(name), nullptr,
                                  text::readBound::document)
@@ -236,11 +212,11 @@ std::vector<Stretch> stretchesOf(std::string_view index)
     bool prefixOpen = true;
     std::string_view pendingName;
     text::forEachLine(index, [&](std::string_view line) {
-        const IndexFields fields = firstFields(line);
-        if (fields.f0 == "[recName]") {
+        const store::index::Line fields = store::index::readLine(line);
+        if (fields.kind == store::index::LineKind::Recipe) {
             out.emplace_back();
             stretchStart = line.data();
-            pendingName = fields.f1;
+            pendingName = fields.value;
             prefixOpen = true;
         }
         // The stretch takes its lines with their line breaks, so that two stretches are
@@ -254,13 +230,13 @@ std::vector<Stretch> stretchesOf(std::string_view index)
         }
         Stretch &s = out.back();
         s.text = std::string_view(stretchStart, static_cast<std::size_t>(after - stretchStart));
-        if (fields.f0 == "[catName]") {
+        if (fields.kind == store::index::LineKind::Category) {
             s.emits = true;
             if (prefixOpen && !pendingName.empty()) {
-                s.prefix = std::string(pendingName) + ";" + std::string(fields.f1) + ";";
+                s.prefix = std::string(pendingName) + ";" + std::string(fields.value) + ";";
             }
             prefixOpen = false;
-        } else if (fields.f0 == "[OBJ]" && fields.f1 == "[RICHTEXT]") {
+        } else if (fields.kind == store::index::LineKind::RichText) {
             s.emits = true;
             prefixOpen = false;
         }
@@ -286,7 +262,7 @@ store::Status SearchIndex::build(const Progress &progress)
 store::Status SearchIndex::buildHeld(const Progress &progress)
 {
     m_problems.clear();
-    const std::filesystem::path indexPath = m_installDir / files::recipeIndex;
+    const std::filesystem::path indexPath = m_installDir / store::files::recipeIndex;
     std::string error;
     const std::optional<std::string> index = text::readFile(indexPath, &error);
     if (!index) {
@@ -313,11 +289,11 @@ store::Status SearchIndex::buildHeld(const Progress &progress)
     out.reserve(std::max(index->size(), formerSize + formerSize / 16));
     std::string current;
     std::string pendingName;
-    LineBuilder builder(m_installDir / files::recipeDocuments, m_problems);
+    LineBuilder builder(m_installDir / store::files::recipeDocuments, m_problems);
     std::size_t recipes = 0;
     text::forEachLine(*index, [&](std::string_view line) {
-        const IndexFields fields = firstFields(line);
-        if (fields.f0 == "[recName]") {
+        const store::index::Line fields = store::index::readLine(line);
+        if (fields.kind == store::index::LineKind::Recipe) {
             if (progress && ++recipes % 100 == 0) {
                 progress(recipes);
             }
@@ -326,7 +302,7 @@ store::Status SearchIndex::buildHeld(const Progress &progress)
                 out += "\r\n";
                 current.clear();
             }
-            pendingName.assign(fields.f1);
+            pendingName.assign(fields.value);
         } else {
             builder.feed(fields, current, pendingName);
         }
@@ -380,7 +356,7 @@ store::Status SearchIndex::updateHeld(std::string_view formerIndex, std::string_
 
     std::string out;
     out.reserve(former->size() + 4096);
-    LineBuilder builder(m_installDir / files::recipeDocuments, m_problems);
+    LineBuilder builder(m_installDir / store::files::recipeDocuments, m_problems);
     for (const Stretch &s : stretchesOf(newIndex)) {
         if (!s.emits) {
             continue;
@@ -392,9 +368,9 @@ store::Status SearchIndex::updateHeld(std::string_view formerIndex, std::string_
             std::string current;
             std::string pendingName;
             text::forEachLine(s.text, [&](std::string_view line) {
-                const IndexFields fields = firstFields(line);
-                if (fields.f0 == "[recName]") {
-                    pendingName.assign(fields.f1);
+                const store::index::Line fields = store::index::readLine(line);
+                if (fields.kind == store::index::LineKind::Recipe) {
+                    pendingName.assign(fields.value);
                 } else {
                     builder.feed(fields, current, pendingName);
                 }

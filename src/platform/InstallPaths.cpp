@@ -1,6 +1,6 @@
 #include "platform/InstallPaths.h"
 
-#include "notebook/NotebookFiles.h"
+#include "store/NotebookFiles.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
 #include "text/Random.h"
@@ -55,14 +55,14 @@ bool writable(const fs::path &folder)
 
 bool holdsNotebook(const fs::path &folder)
 {
-    return isFolder(folder / notebook::files::dataDir);
+    return isFolder(folder / store::files::dataDir);
 }
 
 // A notebook folder the programs can work in: the folder itself too, since a restore
 // swaps dados/ with a working folder beside it.
 bool writableNotebook(const fs::path &folder)
 {
-    return writable(folder) && writable(folder / notebook::files::dataDir);
+    return writable(folder) && writable(folder / store::files::dataDir);
 }
 
 // The installed read-only copy: share/panelume under the program's prefix; a read-only
@@ -129,8 +129,8 @@ NotebookStart findNotebook(const StartEnvironment &environment)
         if (!isFolder(start.folder)) {
             start.problem = NotebookProblem::Missing;
         } else if (!holdsNotebook(start.folder)) {
-            start.problem = writable(start.folder) ? NotebookProblem::NoNotebook
-                                                   : NotebookProblem::NotWritable;
+            start.problem =
+                writable(start.folder) ? NotebookProblem::NoNotebook : NotebookProblem::NotWritable;
         } else if (!writableNotebook(start.folder)) {
             start.problem = NotebookProblem::NotWritable;
         }
@@ -150,7 +150,8 @@ NotebookStart findNotebook(const StartEnvironment &environment)
     start.layout = NotebookLayout::Installed;
     // A relative XDG_DATA_HOME is invalid and ignored, as the base directory rules say.
     const fs::path xdg = toPath(environment.xdgDataHome);
-    start.folder = (xdg.is_absolute() ? xdg : toPath(environment.home) / ".local/share") / "panelume";
+    start.folder =
+        (xdg.is_absolute() ? xdg : toPath(environment.home) / ".local/share") / "panelume";
     start.folder = start.folder.lexically_normal();
     if (start.shippedDir.empty()) {
         start.problem = NotebookProblem::NoInstallation;
@@ -160,8 +161,8 @@ NotebookStart findNotebook(const StartEnvironment &environment)
     fs::create_directories(start.folder, ec);
     if (ec) {
         start.problem = NotebookProblem::CopyFailed;
-        start.detail = text::describeError("Não foi possível criar a pasta", start.folder,
-                                           ec.value());
+        start.detail =
+            text::describeError("Não foi possível criar a pasta", start.folder, ec.value());
         return start;
     }
     if (copyMissing(start.shippedDir, start.folder, &start.detail) < 0) {
@@ -186,8 +187,8 @@ bool createNotebook(NotebookStart &start)
     fs::create_directories(start.folder, ec);
     if (ec) {
         start.problem = NotebookProblem::CopyFailed;
-        start.detail = text::describeError("Não foi possível criar a pasta", start.folder,
-                                           ec.value());
+        start.detail =
+            text::describeError("Não foi possível criar a pasta", start.folder, ec.value());
         return false;
     }
     if (copyMissing(start.shippedDir, start.folder, &start.detail) < 0) {
@@ -245,10 +246,9 @@ std::optional<InstallPaths> openNotebook(const StartEnvironment &environment, Di
 {
     NotebookStart start = findNotebook(environment);
     if (!start.ok() && offerToCreate && start.canCreate()) {
-        const Dialogs::Answer answer =
-            dialogs.ask(start.message()
-                            + QStringLiteral("\n\nCriar um caderno de receitas novo nesta pasta?"),
-                        Dialogs::Buttons::YesNo, Dialogs::Icon::Warning);
+        const Dialogs::Answer answer = dialogs.ask(
+            start.message() + QStringLiteral("\n\nCriar um caderno de receitas novo nesta pasta?"),
+            Dialogs::Buttons::YesNo, Dialogs::Icon::Warning);
         if (answer != Dialogs::Answer::Yes) {
             return std::nullopt;
         }
@@ -274,8 +274,8 @@ void passNotebookToChildren(const InstallPaths &paths)
 int copyMissing(const fs::path &shipped, const fs::path &target, std::string *error,
                 const CopyCheck &check)
 {
-    const fs::path recipes = fs::path(notebook::files::recipeIndex).parent_path();
-    const fs::path recipeIndex(notebook::files::recipeIndex);
+    const fs::path recipes = fs::path(store::files::recipeIndex).parent_path();
+    const fs::path recipeIndex(store::files::recipeIndex);
     const bool haveRecipes = fs::exists(target / recipeIndex);
 
     std::vector<fs::path> files;
@@ -284,10 +284,9 @@ int copyMissing(const fs::path &shipped, const fs::path &target, std::string *er
     for (auto it = fs::recursive_directory_iterator(shipped, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         const fs::path relative = it->path().lexically_relative(shipped);
-        const bool isRecipe = std::mismatch(recipes.begin(), recipes.end(), relative.begin(),
-                                            relative.end())
-                                  .first
-                              == recipes.end();
+        const bool isRecipe =
+            std::mismatch(recipes.begin(), recipes.end(), relative.begin(), relative.end()).first
+            == recipes.end();
         if (isRecipe && haveRecipes) {
             continue;
         }

@@ -1,5 +1,6 @@
 #include "store/ObjectLine.h"
 
+#include "store/IndexFormat.h"
 #include "store/TStringTokenizer.h"
 #include "text/Cp1252.h"
 #include "text/Strings.h"
@@ -21,9 +22,9 @@ Status notANumber(std::string_view what, std::string_view value, std::string_vie
 Status parseObjectLine(std::string_view line, ObjectLine &out)
 {
     const std::string_view kind = fieldView(line, 1);
-    if (kind == "[RICHTEXT]") {
+    if (kind == index::richTextObject) {
         out.kind = ObjectLine::Kind::RichText;
-    } else if (kind == "[IMAGE]") {
+    } else if (kind == index::imageObject) {
         out.kind = ObjectLine::Kind::Image;
     } else {
         return Status::failure(Status::Kind::InvalidText,

@@ -1,6 +1,6 @@
 #include "store/RecipeIndexEditor.h"
 
-#include "store/TStringTokenizer.h"
+#include "store/IndexFormat.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
 #include "text/Lines.h"
@@ -11,16 +11,9 @@ namespace store {
 
 namespace {
 
-constexpr std::string_view recipeMarker = "[recName]";
-
-bool startsBlock(std::string_view line)
-{
-    return fieldView(line, 0) == recipeMarker;
-}
-
 bool breaksGrammar(std::string_view s)
 {
-    return s.find_first_of(";\r\n") != std::string_view::npos;
+    return !index::fitsField(s);
 }
 
 } // namespace
@@ -73,14 +66,12 @@ Status RecipeIndexEditor::composeBlock(const BlockFields &f, std::vector<std::st
         return Status::failure(Status::Kind::InvalidText,
                                "Tamanho de imagem inválido: " + text::cp1252ToUtf8(f.sizePair));
     }
-    lines.push_back("[recName];" + f.name + ";");
+    lines.push_back(index::recipeLine(f.name));
     for (const auto &category : f.categories) {
-        lines.push_back("[catName];" + category + ";");
+        lines.push_back(index::categoryLine(category));
     }
-    lines.push_back("[OBJ];[IMAGE];" + f.pictureFile + ";" + std::to_string(f.pictureLeft) + ";"
-                    + std::to_string(f.pictureTop) + ";" + f.sizePair + ";");
-    lines.push_back("[OBJ];[RICHTEXT];" + f.documentName + ";0;" + std::to_string(f.textTop)
-                    + ";pagewidth;textheight;");
+    lines.push_back(index::imageLine(f.pictureFile, f.pictureLeft, f.pictureTop, f.sizePair));
+    lines.push_back(index::richTextLine(f.documentName, 0, f.textTop));
     return {};
 }
 
@@ -106,23 +97,13 @@ Status RecipeIndexEditor::writeLines(const std::vector<std::string> &lines) cons
 
 bool RecipeIndexEditor::removeBlockFrom(std::vector<std::string> &lines, int n)
 {
-    if (n < 0) {
+    const std::vector<index::Block> blocks = index::blocksOf(lines);
+    if (n < 0 || static_cast<std::size_t>(n) >= blocks.size()) {
         return false;
     }
-    int block = -1;
-    auto start = lines.end();
-    for (auto it = lines.begin(); it != lines.end(); ++it) {
-        if (startsBlock(*it) && ++block == n) {
-            start = it;
-            break;
-        }
-    }
-    if (start == lines.end()) {
-        return false;
-    }
-    const auto end = std::find_if(start + 1, lines.end(),
-                                  [](const std::string &line) { return startsBlock(line); });
-    lines.erase(start, end);
+    const index::Block &block = blocks[static_cast<std::size_t>(n)];
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(block.begin),
+                lines.begin() + static_cast<std::ptrdiff_t>(block.end));
     return true;
 }
 

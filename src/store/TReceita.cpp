@@ -1,5 +1,6 @@
 #include "store/TReceita.h"
 
+#include "store/IndexFormat.h"
 #include "store/Messages.h"
 #include "store/TStringTokenizer.h"
 #include "text/Cp1252.h"
@@ -20,9 +21,9 @@ void TReceita::addCategory(std::string_view category)
 void TReceita::addObject(std::string_view line)
 {
     const std::string_view kind = fieldView(line, 1);
-    if (kind == "[RICHTEXT]") {
+    if (kind == index::richTextObject) {
         m_richTexts.emplace_back(line);
-    } else if (kind == "[IMAGE]") {
+    } else if (kind == index::imageObject) {
         m_images.emplace_back(line);
     }
 }

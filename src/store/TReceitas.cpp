@@ -1,6 +1,8 @@
 #include "store/TReceitas.h"
 
+#include "store/IndexFormat.h"
 #include "store/Messages.h"
+#include "store/NotebookFiles.h"
 #include "store/TStringTokenizer.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
@@ -21,10 +23,7 @@ namespace store {
 
 namespace {
 
-constexpr char recipeKind[] = "[recName]";
-constexpr char categoryKind[] = "[catName]";
-constexpr char objectKind[] = "[OBJ]";
-constexpr std::string_view recipeMarker = recipeKind;
+constexpr std::string_view recipeMarker = index::recipeMarker;
 constexpr int splashEvery = 200;
 
 std::string notFoundMessage(std::string_view name, std::string_view tail)
@@ -49,7 +48,7 @@ void TReceitas::setProgressDisplay(SplashImage *image, ProgressBar *bar, text::R
 
 std::filesystem::path TReceitas::indexPath() const
 {
-    return m_installDir / "dados" / "rdg" / "index.rdg";
+    return m_installDir / files::recipeIndex;
 }
 
 namespace {
@@ -103,28 +102,6 @@ std::size_t countMarkedLines(std::string_view content)
         }
     }
     return count;
-}
-
-// Whether field 0 of the line is exactly `kind`: the line starts with it, and a separator
-// or the line's end follows. The kind's length is known when compiling, so the test is a
-// couple of loads, not a library call, for each of the file's lines.
-template <std::size_t N>
-bool isKind(std::string_view line, const char (&kind)[N])
-{
-    constexpr std::size_t size = N - 1;
-    return line.size() >= size && std::memcmp(line.data(), kind, size) == 0
-           && (line.size() == size || line[size] == ';');
-}
-
-// Field 1 of a line whose field 0 is `kind`.
-template <std::size_t N>
-std::string_view afterKind(std::string_view line, const char (&)[N])
-{
-    constexpr std::size_t size = N - 1;
-    if (line.size() <= size) {
-        return {};
-    }
-    return fieldView(line.substr(size + 1), 0);
 }
 
 // The category spellings met so far, as views into the file. Nearly every category line
@@ -198,7 +175,8 @@ private:
 // from outside the notebook's picture folder.
 std::string_view drawRecipePicture(std::string_view content, text::Random &random)
 {
-    constexpr std::string_view imageLine = "[OBJ];[IMAGE];";
+    static const std::string imageLine = std::string(index::objectMarker) + index::separator
+                                         + std::string(index::imageObject) + index::separator;
     constexpr int linesLooked = 32;
     const std::size_t start = random.below(static_cast<std::uint32_t>(content.size()));
     std::size_t from = start;
@@ -253,7 +231,7 @@ Status TReceitas::load()
     m_entries.reserve(count);
     m_items.reserve(count * 4); // a writer's recipe has three or four lines besides its name
 
-    const std::filesystem::path pictureDir = m_installDir / "dados" / "rdg" / "img";
+    const std::filesystem::path pictureDir = m_installDir / files::recipePictures;
     int nextPictureAt = 0;
     if (m_progressBar != nullptr) {
         m_progressBar->setPosition(0);
@@ -263,12 +241,13 @@ Status TReceitas::load()
     Entry *current = nullptr;
     SpellingSet seenCategories;
     text::forEachLine(content, [&](std::string_view line) {
-        if (line.empty() || line.front() != '[') {
+        const index::Line read = index::readLine(line);
+        if (read.kind == index::LineKind::Other) {
             return; // no kind of line the grammar knows
         }
-        if (isKind(line, recipeKind)) {
+        if (read.kind == index::LineKind::Recipe) {
             current = &m_entries.emplace_back();
-            current->name = spanOf(afterKind(line, recipeKind));
+            current->name = spanOf(read.value);
             current->firstItem = static_cast<std::uint32_t>(m_items.size());
             if (m_progressBar != nullptr) {
                 m_progressBar->setPosition(m_progressBar->position() + 1);
@@ -285,8 +264,8 @@ Status TReceitas::load()
             }
         } else if (current == nullptr) {
             return; // before the first recipe: belongs to none
-        } else if (isKind(line, categoryKind)) {
-            const std::string_view category = afterKind(line, categoryKind);
+        } else if (read.kind == index::LineKind::Category) {
+            const std::string_view category = read.value;
             const Span where = spanOf(category);
             m_items.push_back({where.offset, where.length | Item::categoryBit});
             ++current->itemCount;
@@ -302,7 +281,7 @@ Status TReceitas::load()
             if (!known) {
                 m_categories.emplace_back(category);
             }
-        } else if (isKind(line, objectKind)) {
+        } else if (read.isObject()) {
             const Span where = spanOf(line);
             m_items.push_back({where.offset, where.length});
             ++current->itemCount;

@@ -14,23 +14,6 @@ namespace viewer {
 
 namespace {
 
-notebook::ExportKind exportKindOf(LaterWindows::Export kind)
-{
-    switch (kind) {
-    case LaterWindows::Export::Html:
-        return notebook::ExportKind::Html;
-    case LaterWindows::Export::SelfExecuting:
-        return notebook::ExportKind::Program;
-    case LaterWindows::Export::Rtf:
-        return notebook::ExportKind::RichText;
-    case LaterWindows::Export::PlainText:
-        return notebook::ExportKind::PlainText;
-    case LaterWindows::Export::Jpeg:
-        return notebook::ExportKind::Picture;
-    }
-    return notebook::ExportKind::PlainText;
-}
-
 } // namespace
 
 ViewerWindows::ViewerWindows(const platform::Services &services, Tkernel &kernel,
@@ -97,15 +80,15 @@ void ViewerWindows::showRecipeZoom(unsigned recipe, Side)
     m_recipeZoom.showRecipe(m_kernel.recipes().getRecipe(static_cast<int>(recipe)));
 }
 
-void ViewerWindows::exportRecipe(Export kind, unsigned recipe, Side side)
+void ViewerWindows::exportRecipe(notebook::ExportKind kind, unsigned recipe, Side side)
 {
     if (recipe >= m_kernel.recipes().getCount()) {
         return;
     }
     const platform::RichEdit *page = side == Side::Left ? m_notebook.re1esq : m_notebook.re1dir;
     notebook::RecipeExport exporter(m_services);
-    (void)exporter.run(exportKindOf(kind), {m_kernel.recipes().getRecipe(static_cast<int>(recipe)),
-                                            *page->document(), page->width()});
+    (void)exporter.run(kind, {m_kernel.recipes().getRecipe(static_cast<int>(recipe)),
+                              *page->document(), page->width()});
 }
 
 void ViewerWindows::showResourceZoom(const QString &path)

@@ -41,7 +41,7 @@ public:
 
     void showAbout(const QPixmap &title) override;
     void showRecipeZoom(unsigned recipe, Side side) override;
-    void exportRecipe(Export kind, unsigned recipe, Side side) override;
+    void exportRecipe(notebook::ExportKind kind, unsigned recipe, Side side) override;
     void showResourceZoom(const QString &path) override;
     void showPictureZoom(const QImage &picture, bool fullScreen) override;
 

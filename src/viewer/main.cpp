@@ -7,6 +7,7 @@
 #include "platform/Services.h"
 #include "platform/StoreMessages.h"
 #include "platform/widgets/QtDialogs.h"
+#include "store/NotebookFiles.h"
 #include "viewer/ViewerWindows.h"
 #include "viewer/backup/OpenedBackup.h"
 #include "viewer/kernel/KernelDriver.h"
@@ -77,8 +78,8 @@ int main(int argc, char **argv)
     platform::Dialogs &dialogs = planned ? static_cast<platform::Dialogs &>(plannedDialogs)
                                          : static_cast<platform::Dialogs &>(userDialogs);
     platform::QtDesktop desktop;
-    const std::optional<platform::InstallPaths> found = platform::openNotebook(
-        platform::StartEnvironment::ofRunningProgram(), dialogs, true);
+    const std::optional<platform::InstallPaths> found =
+        platform::openNotebook(platform::StartEnvironment::ofRunningProgram(), dialogs, true);
     if (!found) {
         return 1;
     }
@@ -136,7 +137,7 @@ int main(int argc, char **argv)
         });
     }
 
-    viewer::KernelDriver driver(kernel, paths.at("dados/cfg"));
+    viewer::KernelDriver driver(kernel, paths.at(store::files::settingsDir));
     driver.start();
     return QApplication::exec();
 }

@@ -1,9 +1,9 @@
 #include "writer/Tfr_picture_editor.h"
 
-#include "notebook/NotebookFiles.h"
 #include "platform/InstallPaths.h"
 #include "platform/widgets/PictureBox.h"
 #include "richtext/Jpeg.h"
+#include "store/NotebookFiles.h"
 #include "text/Files.h"
 #include "text/Strings.h"
 
@@ -129,9 +129,8 @@ void Tfr_picture_editor::prepare(const QString &path)
     m_caminhoImagem = m_caminhoEscolhido = path;
     m_aceito = false;
     if (!QFileInfo::exists(path) || !loadInto(path)) {
-        const QString placeholder =
-            platform::toQString(m_services.paths.at(notebook::files::recipePictures)
-                                / notebook::files::placeholderPicture);
+        const QString placeholder = platform::toQString(
+            m_services.paths.at(store::files::recipePictures) / store::files::placeholderPicture);
         m_caminhoImagem = m_caminhoEscolhido = placeholder;
         if (!loadInto(placeholder)) {
             img->setPicture({});
@@ -243,8 +242,8 @@ void Tfr_picture_editor::bt_salvarClick()
 
 void Tfr_picture_editor::bt_limparClick()
 {
-    m_caminhoImagem = platform::toQString(m_services.paths.at(notebook::files::recipePictures)
-                                          / notebook::files::placeholderPicture);
+    m_caminhoImagem = platform::toQString(m_services.paths.at(store::files::recipePictures)
+                                          / store::files::placeholderPicture);
     img->setPicture({});
     m_pasted = false;
     bt_limpar->setEnabled(false);

@@ -1,12 +1,13 @@
 #include "writer/Tfr_prin.h"
 
 #include "notebook/KeptText.h"
-#include "notebook/NotebookFiles.h"
 #include "platform/InstallPaths.h"
 #include "platform/StoreMessages.h"
 #include "platform/widgets/PictureBox.h"
 #include "platform/widgets/RichEdit.h"
 #include "richtext/Jpeg.h"
+#include "store/IndexFormat.h"
+#include "store/NotebookFiles.h"
 #include "store/ObjectLine.h"
 #include "store/TStringTokenizer.h"
 #include "text/Cp1252.h"
@@ -98,7 +99,7 @@ Tfr_prin::Tfr_prin(const platform::Services &services, store::TReceitas &recipes
     buildWindow();
     resize(793, 572);
     setWriting(false);
-    const std::filesystem::path settings = m_services.paths.at(notebook::files::settingsDir);
+    const std::filesystem::path settings = m_services.paths.at(store::files::settingsDir);
     std::error_code ec;
     std::filesystem::create_directories(settings, ec);
     m_watcher.addPath(platform::toQString(settings));
@@ -118,7 +119,7 @@ Tfr_prin::~Tfr_prin() = default;
 
 QString Tfr_prin::pictureDir() const
 {
-    return platform::toQString(m_services.paths.at(notebook::files::recipePictures));
+    return platform::toQString(m_services.paths.at(store::files::recipePictures));
 }
 
 QString Tfr_prin::placeholderPath() const
@@ -651,9 +652,10 @@ void Tfr_prin::lvReceitasChange()
         return;
     }
     m_recipes.copyRecipe(cp(lvReceitas->currentItem()->text()), m_receitaAtual);
-    const std::string picture = m_receitaAtual.countImages() > 0
-                                    ? std::string(store::fieldView(m_receitaAtual.getImage(0), 2))
-                                    : std::string();
+    const std::string picture =
+        m_receitaAtual.countImages() > 0
+            ? std::string(store::index::readLine(m_receitaAtual.getImage(0)).value)
+            : std::string();
     m_caminhoIlustracao = pictureDir() + QLatin1Char('/') + q(picture);
     ed_nome_receita->setText(q(m_receitaAtual.getName()));
     m_categories.setRecipeCategories(m_receitaAtual.getCategories());
@@ -674,7 +676,7 @@ void Tfr_prin::placeRecipe()
         const std::string_view line = m_receitaAtual.getImage(0);
         store::ObjectLine object;
         const bool parsed = store::parseObjectLine(line, object).ok();
-        const std::filesystem::path dir = m_services.paths.at(notebook::files::recipePictures);
+        const std::filesystem::path dir = m_services.paths.at(store::files::recipePictures);
         QImage picture;
         if (parsed && text::existsIn(dir, object.file)) {
             picture = richtext::loadPicture(platform::toQString(text::resolveIn(dir, object.file)));
@@ -705,8 +707,8 @@ void Tfr_prin::placeRecipe()
     re1->clear();
     if (m_receitaAtual.countRichTexts() > 0) {
         const std::string document =
-            std::string(store::fieldView(m_receitaAtual.getRichText(0), 2)) + ".rtf";
-        const std::filesystem::path dir = m_services.paths.at(notebook::files::recipeDocuments);
+            std::string(store::index::readLine(m_receitaAtual.getRichText(0)).value) + ".rtf";
+        const std::filesystem::path dir = m_services.paths.at(store::files::recipeDocuments);
         if (!re1->loadFromFile(platform::toQString(text::resolveIn(dir, document)))) {
             setStatus(1, QStringLiteral("Texto da receita não encontrado: ") + q(document));
         }
@@ -785,9 +787,10 @@ void Tfr_prin::bt_inserirClick()
 
 void Tfr_prin::bt_alterarClick()
 {
-    const std::string picture = m_receitaAtual.countImages() > 0
-                                    ? std::string(store::fieldView(m_receitaAtual.getImage(0), 2))
-                                    : std::string();
+    const std::string picture =
+        m_receitaAtual.countImages() > 0
+            ? std::string(store::index::readLine(m_receitaAtual.getImage(0)).value)
+            : std::string();
     const QString path =
         picture.empty() ? placeholderPath() : pictureDir() + QLatin1Char('/') + q(picture);
     m_caminhoIlustracao = path;
@@ -934,7 +937,8 @@ void Tfr_prin::bt_excluirClick()
     // another program's change may have moved.
     notebook::RecipeIdentity shown{std::string(m_receitaAtual.getName()), {}};
     if (m_receitaAtual.countRichTexts() > 0) {
-        shown.documentName = std::string(store::fieldView(m_receitaAtual.getRichText(0), 2));
+        shown.documentName =
+            std::string(store::index::readLine(m_receitaAtual.getRichText(0)).value);
     }
     const notebook::DeleteOutcome outcome = m_save.remove(shown);
     if (outcome.result == notebook::DeleteOutcome::Result::NotFound && m_recipes.getCount() == 0) {

@@ -3,6 +3,7 @@
 #include "notebook/NotebookLock.h"
 #include "notebook/OrphanFiles.h"
 #include "notebook/SearchIndex.h"
+#include "support/NotebookBuilder.h"
 #include "support/TempDir.h"
 #include "text/Cp1252.h"
 #include "text/Lines.h"
@@ -22,9 +23,12 @@ namespace {
 
 std::string block(const std::string &name, const std::string &category, const std::string &document)
 {
-    return "[recName];" + name + ";\r\n[catName];" + category + ";\r\n"
-           + "[OBJ];[IMAGE];semilustracao.jpg;2;10;real;real;\r\n" + "[OBJ];[RICHTEXT];" + document
-           + ";0;100;pagewidth;textheight;\r\n";
+    return testsupport::NotebookBuilder()
+        .recipe(name)
+        .category(category)
+        .picture("semilustracao.jpg", 2, 10)
+        .document(document)
+        .text();
 }
 
 struct Notebook

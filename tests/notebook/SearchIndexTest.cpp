@@ -1,6 +1,7 @@
 #include "notebook/SearchIndex.h"
 
 #include "support/NamedCase.h"
+#include "support/NotebookBuilder.h"
 #include "support/TempDir.h"
 
 #include "text/Cp1252.h"
@@ -24,15 +25,12 @@ struct Notebook
 {
     Notebook()
     {
-        testsupport::makeInstallation(
-            dir.path(),
-            cp("[recName];Pão de Ló;\r\n[catName];Doces;\r\n[catName];  Festas Juninas ;\r\n"
-               "[OBJ];[IMAGE];pao.jpg;0;0;real;real;\r\n"
-               "[OBJ];[RICHTEXT];pao;0;100;pagewidth;textheight;\r\n"
-               "[recName];Caldo Verde;\r\n[catName];Sopas;\r\n"
-               "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n"
-               "[recName];Açorda;\r\n[catName];Sopas;\r\n"
-               "[OBJ];[RICHTEXT];acorda;0;100;pagewidth;textheight;\r\n"));
+        testsupport::NotebookBuilder index;
+        index.recipe(cp("Pão de Ló")).category("Doces").category("  Festas Juninas ");
+        index.picture("pao.jpg").document("pao");
+        index.recipe("Caldo Verde").category("Sopas").document("caldo");
+        index.recipe(cp("Açorda")).category("Sopas").document("acorda");
+        testsupport::makeInstallation(dir.path(), index.text());
         writeDocument(
             "pao",
             R"x({\rtf1\ansi\ansicpg1252{\fonttbl{\f0 Arial;}}\f0 Bata os OVOS\par com a\'e7\'facar})x");
@@ -149,9 +147,9 @@ TEST_P(Search, FindsTheFoldedTermInNameCategoriesAndText)
 TEST(SearchIndex, CharactersOutsideWindows1252FoldToOneQuestionMarkEach)
 {
     testsupport::TempDir dir;
-    testsupport::makeInstallation(dir.path(),
-                                  "[recName];R;\r\n[catName];C;\r\n"
-                                  "[OBJ];[RICHTEXT];doc;0;100;pagewidth;textheight;\r\n");
+    testsupport::makeInstallation(
+        dir.path(),
+        testsupport::NotebookBuilder().recipe("R").category("C").document("doc").text());
     writeBytes(dir / "dados/rdg/rtf/doc.rtf",
                R"x({\rtf1 A\u-10179?\b\u-8704?\b0 B\u8364?\u257?C\u-10179?\par\u-8704?D})x");
     notebook::SearchIndex index(dir.path());
@@ -214,11 +212,11 @@ TEST(SearchIndex, OddFilesLoadAndSearchWithoutHarm)
 TEST(SearchIndex, BuildReportsProgressEveryHundredRecipes)
 {
     testsupport::TempDir dir;
-    std::string index;
+    testsupport::NotebookBuilder index;
     for (int i = 0; i < 250; ++i) {
-        index += "[recName];R" + std::to_string(i) + ";\r\n[catName];C;\r\n";
+        index.recipe("R" + std::to_string(i)).category("C");
     }
-    testsupport::makeInstallation(dir.path(), index);
+    testsupport::makeInstallation(dir.path(), index.text());
     notebook::SearchIndex search(dir.path());
     std::vector<std::size_t> heard;
     ASSERT_TRUE(search.build([&heard](std::size_t done) { heard.push_back(done); }));

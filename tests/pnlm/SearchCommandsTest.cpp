@@ -1,3 +1,4 @@
+#include "support/NotebookBuilder.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -12,12 +13,10 @@ using testsupport::runProgram;
 TEST(PnlmSearch, ReindexWritesTheIndexAndSearchPrintsHitsAndStatus)
 {
     testsupport::TempDir dir;
-    testsupport::makeInstallation(
-        dir.path(), text::utf8ToCp1252("[recName];Pão de Ló;\r\n[catName];Doces;\r\n"
-                                       "[OBJ];[RICHTEXT];pao;0;100;pagewidth;textheight;\r\n"
-                                       "[recName];Canjica;\r\n[catName];Festa Junina;\r\n"
-                                       "[catName];Doces;\r\n"
-                                       "[OBJ];[RICHTEXT];canjica;0;100;pagewidth;textheight;\r\n"));
+    testsupport::NotebookBuilder index;
+    index.recipe(text::utf8ToCp1252("Pão de Ló")).category("Doces").document("pao");
+    index.recipe("Canjica").category("Festa Junina").category("Doces").document("canjica");
+    testsupport::makeInstallation(dir.path(), index.text());
     testsupport::writeBytes(dir / "dados/rdg/rtf/pao.rtf", "{\\rtf1 Ovos e a\\'e7\\'facar}");
     testsupport::writeBytes(dir / "dados/rdg/rtf/canjica.rtf", "{\\rtf1 Milho e a\\'e7\\'facar}");
     const std::string data = dir.path().string();

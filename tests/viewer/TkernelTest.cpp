@@ -81,14 +81,14 @@ public:
 class RecordingLaterWindows : public viewer::LaterWindows
 {
 public:
-    void exportRecipe(Export kind, unsigned recipe, Side side) override
+    void exportRecipe(notebook::ExportKind kind, unsigned recipe, Side side) override
     {
         exports.push_back({kind, recipe, side});
     }
     void showRecipeZoom(unsigned recipe, Side) override { zooms.push_back(recipe); }
     struct Made
     {
-        Export kind;
+        notebook::ExportKind kind;
         unsigned recipe;
         Side side;
     };
@@ -415,7 +415,7 @@ TEST(Tkernel, NotebookCommandsReachTheirActions)
     v.kernel.post(Slot::NotebookSecond, codes::zoomLeft);
     v.kernel.tick();
     ASSERT_EQ(v.later.exports.size(), 1u);
-    EXPECT_EQ(v.later.exports[0].kind, viewer::LaterWindows::Export::SelfExecuting);
+    EXPECT_EQ(v.later.exports[0].kind, notebook::ExportKind::Program);
     EXPECT_EQ(v.later.exports[0].recipe, 3u);
     EXPECT_EQ(v.later.exports[0].side, Side::Right);
     EXPECT_EQ(v.later.zooms, std::vector<unsigned>{2u});

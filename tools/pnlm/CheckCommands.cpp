@@ -1,6 +1,8 @@
 #include "CheckCommands.h"
 
 #include "notebook/OrphanFiles.h"
+#include "store/IndexFormat.h"
+#include "store/NotebookFiles.h"
 
 #include "text/Cp1252.h"
 #include "text/Files.h"
@@ -16,6 +18,7 @@ namespace pnlm {
 namespace {
 
 namespace fs = std::filesystem;
+namespace files = store::files;
 
 // One missing file: where it should be (relative to the installation, UTF-8) and who
 // asks for it.
@@ -56,23 +59,23 @@ class Checker
 public:
     explicit Checker(fs::path installDir) : m_install(std::move(installDir)) {}
 
-    void requireFile(const std::string &relative)
+    void requireFile(std::string_view relative)
     {
         std::error_code ec;
         if (!fs::is_regular_file(m_install / relative, ec)) {
-            m_missing.push_back({relative, "arquivo obrigatório"});
+            m_missing.push_back({std::string(relative), "arquivo obrigatório"});
         }
     }
 
-    void requireFolder(const std::string &relative)
+    void requireFolder(std::string_view relative)
     {
         std::error_code ec;
         if (!fs::is_directory(m_install / relative, ec)) {
-            m_missing.push_back({relative + "/", "pasta obrigatória"});
+            m_missing.push_back({std::string(relative) + "/", "pasta obrigatória"});
         }
     }
 
-    void requireMatch(const std::string &folder, const std::string &mask, const char *reason)
+    void requireMatch(std::string_view folder, const std::string &mask, const char *reason)
     {
         for (const std::string &name : text::listFiles(m_install / folder, mask)) {
             std::error_code ec;
@@ -80,39 +83,38 @@ public:
                 return;
             }
         }
-        m_missing.push_back({folder + "/" + mask, reason});
+        m_missing.push_back({std::string(folder) + "/" + mask, reason});
     }
 
     // Each object line's document or picture.
     void checkRecipeIndex()
     {
-        const std::string indexName = "dados/rdg/index.rdg";
+        const std::string indexName(files::recipeIndex);
         const auto content = text::readFile(m_install / indexName);
         if (!content) {
             return; // reported as a required file
         }
-        const fs::path img = m_install / "dados/rdg/img";
-        const fs::path rtf = m_install / "dados/rdg/rtf";
+        const fs::path img = m_install / files::recipePictures;
+        const fs::path rtf = m_install / files::recipeDocuments;
         std::string recipe;
         int lineNumber = 0;
         text::forEachLine(*content, [&](std::string_view line) {
             ++lineNumber;
-            const std::string kind = text::getField(0, line, ';');
-            if (kind == "[recName]") {
-                recipe = text::cp1252ToUtf8(text::getField(1, line, ';'));
+            const store::index::Line read = store::index::readLine(line);
+            if (read.kind == store::index::LineKind::Recipe) {
+                recipe = text::cp1252ToUtf8(read.value);
                 return;
             }
-            if (kind != "[OBJ]") {
-                return;
-            }
-            const std::string object = text::getField(1, line, ';');
-            const std::string name = text::getField(2, line, ';');
+            const std::string name(read.value);
             const std::string where = "receita \"" + recipe + "\", linha "
                                       + std::to_string(lineNumber) + " de " + indexName;
-            if (object == "[IMAGE]" && !hasFile(img, name)) {
-                m_missing.push_back({"dados/rdg/img/" + shown(name), where});
-            } else if (object == "[RICHTEXT]" && !hasFile(rtf, name + ".rtf")) {
-                m_missing.push_back({"dados/rdg/rtf/" + shown(name) + ".rtf", where});
+            if (read.kind == store::index::LineKind::Image && !hasFile(img, name)) {
+                m_missing.push_back(
+                    {std::string(files::recipePictures) + "/" + shown(name), where});
+            } else if (read.kind == store::index::LineKind::RichText
+                       && !hasFile(rtf, name + ".rtf")) {
+                m_missing.push_back(
+                    {std::string(files::recipeDocuments) + "/" + shown(name) + ".rtf", where});
             }
         });
     }
@@ -120,7 +122,7 @@ public:
     // Each resource's page, read the way the notebook reads it.
     void checkResourceIndex()
     {
-        const std::string indexName = "dados/recursos/index.rdg";
+        const std::string indexName(files::resourceIndex);
         const auto content = text::readFile(m_install / indexName);
         if (!content) {
             return;
@@ -133,7 +135,7 @@ public:
             const std::string file = text::getField(1, lines[i], '#');
             const std::string lowered = text::toLowerCp1252(text::trim(file));
             const bool richText = text::getFileExtension(lowered) == "rtf";
-            const std::string folder = richText ? "dados/recursos/rtf" : "dados/recursos/html";
+            const std::string folder(richText ? files::resourceDocuments : files::resourcePages);
             const std::string name = richText ? lowered : file;
             if (!hasFile(m_install / folder, name)) {
                 m_missing.push_back(
@@ -194,20 +196,23 @@ int checkInstallation(const Context &context)
         return fail("uso: pnlm check [--repair]", 2);
     }
     Checker checker(context.installDir);
-    for (const char *folder :
-         {"dados/rdg/rtf", "dados/rdg/img", "dados/recursos/rtf", "dados/recursos/html",
-          "dados/cfg", "dados/snd", "dados/img_gallery/covers", "dados/img_gallery/wallpaper"}) {
+    for (const std::string_view folder :
+         {files::recipeDocuments, files::recipePictures, files::resourceDocuments,
+          files::resourcePages, files::settingsDir, files::soundsDir, files::coverGallery,
+          files::wallpaperGallery}) {
         checker.requireFolder(folder);
     }
-    for (const char *file :
-         {"dados/rdg/index.rdg", "dados/rdg/img/semilustracao.jpg", "dados/recursos/index.rdg",
-          "dados/cfg/opened.jpg", "dados/snd/theetone.wav", "dados/snd/ave.wav",
-          "dados/bin/Folheto.bin", "leiame.doc"}) {
+    const std::string placeholder =
+        std::string(files::recipePictures) + "/" + std::string(files::placeholderPicture);
+    for (const std::string_view file :
+         {files::recipeIndex, std::string_view(placeholder), files::resourceIndex,
+          files::notebookBackground, files::searchSoundFound, files::searchSoundNone,
+          files::selfExecutingProgram, files::readMe}) {
         checker.requireFile(file);
     }
     // The desk draws a cover of either kind at random.
-    checker.requireMatch("dados/img_gallery/covers", "*.jpg", "nenhuma capa JPEG");
-    checker.requireMatch("dados/img_gallery/covers", "*.bmp", "nenhuma capa BMP");
+    checker.requireMatch(files::coverGallery, "*.jpg", "nenhuma capa JPEG");
+    checker.requireMatch(files::coverGallery, "*.bmp", "nenhuma capa BMP");
     checker.checkRecipeIndex();
     checker.checkResourceIndex();
 

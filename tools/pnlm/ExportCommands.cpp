@@ -1,7 +1,7 @@
 #include "ExportCommands.h"
 
-#include "notebook/NotebookFiles.h"
 #include "notebook/RecipeExport.h"
+#include "store/NotebookFiles.h"
 #include "store/TReceitas.h"
 #include "text/Cp1252.h"
 
@@ -40,7 +40,7 @@ int exportRecipe(const Context &context)
     exporter.setSpareProgram(
         std::filesystem::path(
             QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString())
-        / notebook::files::selfExecutingProgram);
+        / store::files::selfExecutingProgram);
     const int width = notebook::RecipeExport::designTextWidth(recipe);
     std::string error;
     const std::unique_ptr<QTextDocument> document =

@@ -2,6 +2,8 @@
 
 #include "notebook/RecipeSave.h"
 #include "richtext/Jpeg.h"
+#include "store/IndexFormat.h"
+#include "store/NotebookFiles.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
 #include "text/Strings.h"
@@ -25,6 +27,7 @@ namespace pnlm {
 namespace {
 
 namespace fs = std::filesystem;
+namespace files = store::files;
 
 // Words are UTF-8 here and turned into Windows-1252 once, when a file is written.
 const char *const categories[30] = {
@@ -227,22 +230,24 @@ int generateNotebook(const Context &context)
     }
     const fs::path target = args[1];
     std::error_code ec;
-    if (fs::exists(target / "dados/rdg/index.rdg", ec)) {
+    if (fs::exists(target / files::recipeIndex, ec)) {
         // Never over a notebook someone keeps.
         return fail("a pasta já contém um caderno: " + target.string());
     }
 
     // Everything but the recipes comes from this installation: skin, covers, resources,
     // sounds, settings, the self-executing recipe program.
-    const fs::path sourceData = context.installDir / "dados";
-    fs::create_directories(target / "dados/rdg/img", ec);
-    fs::create_directories(target / "dados/rdg/rtf", ec);
+    const fs::path sourceData = context.installDir / files::dataDir;
+    const fs::path pictureDir = target / files::recipePictures;
+    const fs::path documentDir = target / files::recipeDocuments;
+    fs::create_directories(pictureDir, ec);
+    fs::create_directories(documentDir, ec);
     if (ec) {
         return fail(text::describeError("Não foi possível criar a pasta", target, ec.value()));
     }
-    for (const char *folder : {"cfg", "img_gallery", "recursos", "snd", "bin"}) {
+    for (const std::string_view folder : files::sharedFolders) {
         if (fs::exists(sourceData / folder, ec)) {
-            fs::copy(sourceData / folder, target / "dados" / folder,
+            fs::copy(sourceData / folder, target / files::dataDir / folder,
                      fs::copy_options::recursive | fs::copy_options::skip_existing, ec);
             if (ec) {
                 return fail(text::describeError("Não foi possível copiar", sourceData / folder,
@@ -251,8 +256,8 @@ int generateNotebook(const Context &context)
         }
     }
 
-    if (fs::is_regular_file(context.installDir / "leiame.doc", ec)) {
-        fs::copy_file(context.installDir / "leiame.doc", target / "leiame.doc",
+    if (fs::is_regular_file(context.installDir / files::readMe, ec)) {
+        fs::copy_file(context.installDir / files::readMe, target / files::readMe,
                       fs::copy_options::skip_existing, ec);
     }
 
@@ -262,9 +267,8 @@ int generateNotebook(const Context &context)
     for (const std::string &picture : pictures) {
         heights.push_back(jpegHeight(picture));
     }
-    if (!writePlain(target / "dados/rdg/img/semilustracao.jpg", pictures.front())) {
-        return fail(
-            text::describeError("Não foi possível gravar", target / "dados/rdg/img", errno));
+    if (!writePlain(pictureDir / files::placeholderPicture, pictures.front())) {
+        return fail(text::describeError("Não foi possível gravar", pictureDir, errno));
     }
 
     constexpr std::size_t combinations =
@@ -292,7 +296,7 @@ int generateNotebook(const Context &context)
         const int n = ++keys[key];
         const std::string document = "rt_" + key + std::to_string(n);
 
-        index += "[recName];" + text::utf8ToCp1252(name) + ";\r\n";
+        store::index::appendLine(index, store::index::recipeLine(text::utf8ToCp1252(name)));
         const int categoryCount = 1 + static_cast<int>(draw.below(3));
         std::vector<std::uint32_t> chosen;
         for (int c = 0; c < categoryCount; ++c) {
@@ -303,33 +307,32 @@ int generateNotebook(const Context &context)
         }
         std::sort(chosen.begin(), chosen.end());
         for (const std::uint32_t category : chosen) {
-            index += "[catName];" + text::utf8ToCp1252(categories[category]) + ";\r\n";
+            store::index::appendLine(
+                index, store::index::categoryLine(text::utf8ToCp1252(categories[category])));
         }
         int textTop = 100;
         if (draw.below(5) == 0) {
-            index += "[OBJ];[IMAGE];semilustracao.jpg;2;10;120;90;\r\n";
+            store::index::appendLine(
+                index, store::index::imageLine(files::placeholderPicture, 2, 10, "120;90"));
         } else {
             const std::uint32_t which = draw.below(static_cast<std::uint32_t>(pictures.size()));
             const std::string picture = "img_" + key + std::to_string(n) + ".jpg";
-            if (!writePlain(target / "dados/rdg/img" / text::diskName(picture),
+            if (!writePlain(pictureDir / text::diskName(picture),
                             withComment(pictures[which], "Panelume " + std::to_string(i)))) {
-                return fail(text::describeError("Não foi possível gravar", target / "dados/rdg/img",
-                                                errno));
+                return fail(text::describeError("Não foi possível gravar", pictureDir, errno));
             }
-            index += "[OBJ];[IMAGE];" + picture + ";2;10;real;real;\r\n";
+            store::index::appendLine(index, store::index::imageLine(picture, 2, 10, "real;real"));
             textTop = 10 + heights[which];
         }
-        index += "[OBJ];[RICHTEXT];" + document + ";0;" + std::to_string(textTop)
-                 + ";pagewidth;textheight;\r\n";
-        if (!writePlain(target / "dados/rdg/rtf" / text::diskName(document + ".rtf"),
+        store::index::appendLine(index, store::index::richTextLine(document, 0, textTop));
+        if (!writePlain(documentDir / text::diskName(document + ".rtf"),
                         recipeDocument(name, draw))) {
-            return fail(
-                text::describeError("Não foi possível gravar", target / "dados/rdg/rtf", errno));
+            return fail(text::describeError("Não foi possível gravar", documentDir, errno));
         }
     }
-    if (!text::writeFileAtomic(target / "dados/rdg/index.rdg", index)) {
+    if (!text::writeFileAtomic(target / files::recipeIndex, index)) {
         return fail(
-            text::describeError("Não foi possível gravar", target / "dados/rdg/index.rdg", errno));
+            text::describeError("Não foi possível gravar", target / files::recipeIndex, errno));
     }
     std::printf("%llu receitas em %s\n", count, target.string().c_str());
     return 0;

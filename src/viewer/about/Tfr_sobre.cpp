@@ -3,6 +3,7 @@
 #include "notebook/Maker.h"
 #include "platform/Desktop.h"
 #include "platform/InstallPaths.h"
+#include "store/NotebookFiles.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -58,7 +59,7 @@ void Tfr_sobre::setLogo(const QImage &picture)
 void Tfr_sobre::bt_leiameClick()
 {
     // Whatever the desktop answers, the window stays open.
-    m_desktop.openDocument(platform::toQString(m_paths.at("leiame.doc")));
+    m_desktop.openDocument(platform::toQString(m_paths.at(store::files::readMe)));
 }
 
 } // namespace viewer

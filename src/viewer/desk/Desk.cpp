@@ -2,6 +2,7 @@
 
 #include "funclib/TFuncLib.h"
 #include "platform/InstallPaths.h"
+#include "store/NotebookFiles.h"
 #include "text/Cp1252.h"
 #include "text/Random.h"
 #include "text/Strings.h"
@@ -15,11 +16,11 @@ namespace viewer {
 
 namespace {
 
-const char colorFile[] = "cormesa.var";
-const char backgroundFile[] = "imgfundomesa.var";
-const char modeFile[] = "idximgmesa.var";
-const char coverFile[] = "imgcoverpnlm.var";
-const char showFile[] = "showmesa.var";
+constexpr std::string_view colorFile = store::files::deskColorName;
+constexpr std::string_view backgroundFile = store::files::deskBackgroundName;
+constexpr std::string_view modeFile = store::files::deskModeName;
+constexpr std::string_view coverFile = store::files::deskCoverName;
+constexpr std::string_view showFile = store::files::deskShownName;
 
 QString fromSetting(const std::string &value)
 {
@@ -40,9 +41,9 @@ bool isFile(const QString &path)
 
 Desk::Desk(const funclib::TFuncLib &lib) : m_lib(lib) {}
 
-QString Desk::settingsFile(const char *name) const
+QString Desk::settingsFile(std::string_view name) const
 {
-    return platform::toQString(m_lib.services().paths.at("dados/cfg") / name);
+    return platform::toQString(m_lib.services().paths.at(store::files::settingsDir) / name);
 }
 
 QImage Desk::loadPicture(const QString &path) const
@@ -143,7 +144,7 @@ QColor Desk::colorByCover(const QImage &cover, const QColor &current) const
 QImage Desk::randomCover() const
 {
     text::Random &random = m_lib.services().random;
-    const QString dir = platform::toQString(m_lib.services().paths.at("dados/img_gallery/covers"));
+    const QString dir = platform::toQString(m_lib.services().paths.at(store::files::coverGallery));
     random.randomize();
     const QString drawn = random.below(10) > 4 ? QStringLiteral("*.jpg") : QStringLiteral("*.bmp");
     const QString other =

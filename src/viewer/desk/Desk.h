@@ -69,7 +69,7 @@ public:
     // The centred picture's top left inside the desk (negative when it is larger).
     static QPoint centred(QSize picture, QSize screen);
 
-    QString settingsFile(const char *name) const;
+    QString settingsFile(std::string_view name) const;
 
 private:
     QImage loadPicture(const QString &path) const;

@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/InstallPaths.h"
 #include "platform/widgets/SpeedButton.h"
+#include "store/NotebookFiles.h"
 #include "viewer/backup/Tfr_backup.h"
 #include "viewer/cover/Tfr_capa.h"
 
@@ -304,7 +305,7 @@ void Tfr_desktop::AbrirArquivodeImagemdeFundo1Click()
     QImage picture;
     const QString path = m_lib.choosePicture(
         picture, QString::fromUtf8(wallpaperFilter),
-        platform::toQString(m_lib.services().paths.at("dados/img_gallery/wallpaper")));
+        platform::toQString(m_lib.services().paths.at(store::files::wallpaperGallery)));
     if (path.isEmpty()) {
         return;
     }
@@ -367,7 +368,7 @@ void Tfr_desktop::bt_imagem_capaClick()
     QImage chosen;
     const QString path = m_lib.choosePicture(
         chosen, QString::fromUtf8(coverFilter),
-        platform::toQString(m_lib.services().paths.at("dados/img_gallery/covers")));
+        platform::toQString(m_lib.services().paths.at(store::files::coverGallery)));
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         return;
     }

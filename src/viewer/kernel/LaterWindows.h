@@ -4,6 +4,7 @@
 // export flows. Those windows implement it; this base does nothing, so until a window
 // exists its commands are taken and cleared without effect.
 
+#include "notebook/ExportKind.h"
 #include "viewer/kernel/Commands.h"
 
 #include <QImage>
@@ -17,8 +18,6 @@ namespace viewer {
 class LaterWindows
 {
 public:
-    enum class Export { Html, SelfExecuting, Rtf, PlainText, Jpeg };
-
     virtual ~LaterWindows() = default;
 
     // The cover. Without one, the first tick opens the notebook and closing the notebook
@@ -43,7 +42,7 @@ public:
     // The recipe zoom window on recipe `recipe`, shown from that page.
     virtual void showRecipeZoom(unsigned, Side) {}
     // One export of recipe `recipe`, chosen from that page.
-    virtual void exportRecipe(Export, unsigned, Side) {}
+    virtual void exportRecipe(notebook::ExportKind, unsigned, Side) {}
 
     // Opened by the notebook window itself: the resource zoom window, modal, on a rich-text
     // resource; a picture zoom window on a page picture, over the whole screen when asked.

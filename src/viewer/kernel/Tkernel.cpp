@@ -1,9 +1,10 @@
 #include "viewer/kernel/Tkernel.h"
 
 #include "notebook/Maker.h"
-#include "notebook/NotebookFiles.h"
+#include "notebook/RecipeExport.h"
 #include "platform/InstallPaths.h"
 #include "platform/StoreMessages.h"
+#include "store/NotebookFiles.h"
 #include "text/Files.h"
 #include "text/Strings.h"
 #include "viewer/kernel/NotebookSurface.h"
@@ -184,7 +185,6 @@ void Tkernel::executeDesk(int code)
 
 void Tkernel::executeNotebook(int code)
 {
-    using Export = LaterWindows::Export;
     switch (code) {
     case codes::toggleDesk:
         alternarMesa();
@@ -193,7 +193,7 @@ void Tkernel::executeNotebook(int code)
         fecharCaderno();
         break;
     case codes::saveOwnerName: {
-        const QString path = platform::toQString(m_services.paths.at(notebook::files::ownerName));
+        const QString path = platform::toQString(m_services.paths.at(store::files::ownerName));
         if (!m_funcLib.writeValue(m_notebook->ownerNameEntered(), path)) {
             m_services.dialogs.showMessage(
                 QStringLiteral("Não foi possível gravar o nome em %1.").arg(path),
@@ -250,34 +250,18 @@ void Tkernel::executeNotebook(int code)
         zoomRecipe(Side::Right);
         break;
     case codes::exportHtml:
-        exportRecipe(Export::Html, Side::Left);
-        break;
     case codes::exportHtml + 1:
-        exportRecipe(Export::Html, Side::Right);
-        break;
     case codes::exportSelfExecuting:
-        exportRecipe(Export::SelfExecuting, Side::Left);
-        break;
     case codes::exportSelfExecuting + 1:
-        exportRecipe(Export::SelfExecuting, Side::Right);
-        break;
     case codes::exportRtf:
-        exportRecipe(Export::Rtf, Side::Left);
-        break;
     case codes::exportRtf + 1:
-        exportRecipe(Export::Rtf, Side::Right);
-        break;
     case codes::exportPlainText:
-        exportRecipe(Export::PlainText, Side::Left);
-        break;
     case codes::exportPlainText + 1:
-        exportRecipe(Export::PlainText, Side::Right);
-        break;
     case codes::exportJpeg:
-        exportRecipe(Export::Jpeg, Side::Left);
-        break;
     case codes::exportJpeg + 1:
-        exportRecipe(Export::Jpeg, Side::Right);
+        if (const auto command = notebook::RecipeExport::commandOf(code)) {
+            exportRecipe(command->kind, command->rightPage ? Side::Right : Side::Left);
+        }
         break;
     case codes::tenPagesLeft:
         m_pages.turnTenLeft();
@@ -294,7 +278,7 @@ void Tkernel::executeNotebook(int code)
 
 void Tkernel::checkReload()
 {
-    const std::filesystem::path file = m_services.paths.at(notebook::files::reloadMessage);
+    const std::filesystem::path file = m_services.paths.at(store::files::reloadMessage);
     // One message is acted on once: on a notebook the user cannot write the message stays,
     // and acting on it again at every tick would reload and complain for ever.
     const std::optional<text::FileStamp> stamp = text::fileStamp(file);
@@ -303,7 +287,7 @@ void Tkernel::checkReload()
     }
     const std::optional<std::string> content =
         text::readFile(file, nullptr, text::readBound::setting);
-    if (!content || text::trimView(*content) != notebook::files::reloadText) {
+    if (!content || text::trimView(*content) != store::files::reloadText) {
         return;
     }
     // Consumed before the work, so a tick nested in a message below does not reload again.
@@ -372,7 +356,7 @@ void Tkernel::fecharCaderno()
 
 void Tkernel::alternarMesa()
 {
-    const QString file = platform::toQString(m_services.paths.at("dados/cfg/showmesa.var"));
+    const QString file = platform::toQString(m_services.paths.at(store::files::deskShown));
     const bool deskWasVisible = m_later->deskVisible();
     m_later->setCoverDeskButtonVisible(deskWasVisible);
     m_notebook->setDeskButtonVisible(deskWasVisible);
@@ -413,7 +397,7 @@ void Tkernel::zoomRecipe(Side side)
     }
 }
 
-void Tkernel::exportRecipe(LaterWindows::Export kind, Side side)
+void Tkernel::exportRecipe(notebook::ExportKind kind, Side side)
 {
     const unsigned recipe = side == Side::Left ? m_pages.receitaEsq() : m_pages.receitaDir();
     m_later->exportRecipe(kind, recipe, side);

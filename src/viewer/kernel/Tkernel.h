@@ -86,7 +86,7 @@ private:
     void abrirNaReceita(const std::string &name);
     void printRecipe(Side side);
     void zoomRecipe(Side side);
-    void exportRecipe(LaterWindows::Export kind, Side side);
+    void exportRecipe(notebook::ExportKind kind, Side side);
     void endProgram();
     void showFailure(const store::Status &status);
 

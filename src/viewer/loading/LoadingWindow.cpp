@@ -1,8 +1,8 @@
 #include "viewer/loading/LoadingWindow.h"
 
-#include "notebook/NotebookFiles.h"
 #include "platform/InstallPaths.h"
 #include "richtext/Jpeg.h"
+#include "store/NotebookFiles.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -49,7 +49,7 @@ LoadingWindow::LoadingWindow(const platform::Services &services, QWidget *parent
                         img->height() - lb_fabricante->height() - 8);
 
     // A cover of the gallery until the collection shows recipe pictures.
-    const QString covers = platform::toQString(services.paths.at(notebook::files::coverGallery));
+    const QString covers = platform::toQString(services.paths.at(store::files::coverGallery));
     if (const auto cover =
             platform::randomFileOf(covers, QStringLiteral("*.jpg"), services.random)) {
         img->setPixmap(QPixmap::fromImage(richtext::loadPicture(covers + u'/' + *cover)));

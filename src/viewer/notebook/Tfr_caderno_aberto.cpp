@@ -3,12 +3,12 @@
 #include "funclib/RecipePlacement.h"
 #include "funclib/TFuncLib.h"
 #include "notebook/Maker.h"
-#include "notebook/NotebookFiles.h"
 #include "platform/InstallPaths.h"
 #include "platform/StoreMessages.h"
 #include "platform/widgets/Printing.h"
 #include "platform/widgets/RichEdit.h"
 #include "platform/widgets/SpeedButton.h"
+#include "store/NotebookFiles.h"
 #include "store/TReceitas.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
@@ -561,8 +561,7 @@ void Tfr_caderno_aberto::showEvent(QShowEvent *event)
     if (!std::exchange(m_firstShow, false)) {
         return;
     }
-    const QString skin =
-        platform::toQString(m_services.paths.at(notebook::files::notebookBackground));
+    const QString skin = platform::toQString(m_services.paths.at(store::files::notebookBackground));
     QImage background;
     if (!QFileInfo::exists(skin)
         || !funclib::TFuncLib(m_services).loadPictureIntoBitmap(skin, background)) {
@@ -770,7 +769,7 @@ void Tfr_caderno_aberto::render(const notebook::PageView &view)
         label_mes_ano->move(W / 2 + W / 4 - label_mes_ano->width(), label_mes_ano->y());
         const std::string owner =
             funclib::TFuncLib(m_services)
-                .readValue(0, platform::toQString(m_services.paths.at(notebook::files::ownerName)));
+                .readValue(0, platform::toQString(m_services.paths.at(store::files::ownerName)));
         ed_pertence_a->setText(platform::fromCp1252(owner));
         const bool empty = ed_pertence_a->text().isEmpty();
         ed_pertence_a->setEnabled(empty);
@@ -929,7 +928,7 @@ void Tfr_caderno_aberto::bt_aba_recursosClick()
         return;
     }
     m_resources.clear();
-    const std::filesystem::path index = m_services.paths.at(notebook::files::resourceIndex);
+    const std::filesystem::path index = m_services.paths.at(store::files::resourceIndex);
     std::string error;
     if (!text::readFile(index, &error)) {
         m_services.dialogs.showMessage(QString::fromStdString(error),
@@ -978,7 +977,7 @@ void Tfr_caderno_aberto::lbRecursosClick()
     if (resource->isRichText()) {
         bt_viewrecurso->setText(QStringLiteral("Visualizar em Janela Inteira"));
         const std::filesystem::path file = text::resolveIn(
-            m_services.paths.at(notebook::files::resourceDocuments), resource->richTextName());
+            m_services.paths.at(store::files::resourceDocuments), resource->richTextName());
         if (!reRecursos->loadFromFile(platform::toQString(file))) {
             m_services.dialogs.showMessage(
                 QStringLiteral("Não foi possível abrir %1.").arg(platform::toQString(file)),
@@ -1001,11 +1000,11 @@ void Tfr_caderno_aberto::verRecurso()
     }
     if (resource->isRichText()) {
         const std::filesystem::path file = text::resolveIn(
-            m_services.paths.at(notebook::files::resourceDocuments), resource->richTextName());
+            m_services.paths.at(store::files::resourceDocuments), resource->richTextName());
         m_kernel.laterWindows().showResourceZoom(platform::toQString(file));
     } else {
-        const std::filesystem::path file = text::resolveIn(
-            m_services.paths.at(notebook::files::resourcePages), resource->fileName);
+        const std::filesystem::path file =
+            text::resolveIn(m_services.paths.at(store::files::resourcePages), resource->fileName);
         funclib::TFuncLib(m_services).runProgram(platform::toQString(file));
     }
 }

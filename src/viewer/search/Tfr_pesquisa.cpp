@@ -1,10 +1,10 @@
 #include "viewer/search/Tfr_pesquisa.h"
 
 #include "funclib/TFuncLib.h"
-#include "notebook/NotebookFiles.h"
 #include "platform/InstallPaths.h"
 #include "platform/StoreMessages.h"
 #include "platform/widgets/SpeedButton.h"
+#include "store/NotebookFiles.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -98,7 +98,7 @@ Tfr_pesquisa::Tfr_pesquisa(const platform::Services &services, notebook::SearchI
 
 QString Tfr_pesquisa::settingPath() const
 {
-    return platform::toQString(m_services.paths.at("dados/cfg/som.var"));
+    return platform::toQString(m_services.paths.at(store::files::searchSoundSetting));
 }
 
 QString Tfr_pesquisa::searchText() const
@@ -144,7 +144,7 @@ void Tfr_pesquisa::bt_buscaClick()
         grid->setFocus();
     }
     status->showMessage(QString::fromStdString(notebook::SearchIndex::statusText(hits.size())));
-    playSound(hits.empty() ? notebook::files::searchSoundNone : notebook::files::searchSoundFound);
+    playSound(hits.empty() ? store::files::searchSoundNone : store::files::searchSoundFound);
 }
 
 void Tfr_pesquisa::playSound(std::string_view relative)
