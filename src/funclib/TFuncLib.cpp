@@ -21,56 +21,6 @@ namespace funclib {
 
 using platform::toPath;
 
-bool TFuncLib::writeValue(std::string_view value, const QString &path) const
-{
-    std::string content(value);
-    content += "\r\n";
-    return text::writeFileAtomic(toPath(path), content);
-}
-
-std::string TFuncLib::readValue(int index, const QString &path) const
-{
-    const std::optional<std::string> content =
-        text::readFile(toPath(path), nullptr, text::readBound::setting);
-    if (!content) {
-        return "0";
-    }
-    const std::vector<std::string> lines = text::splitLines(*content);
-    if (index < 0 || static_cast<std::size_t>(index) >= lines.size()) {
-        return {};
-    }
-    return lines[static_cast<std::size_t>(index)];
-}
-
-std::optional<std::vector<std::string>> TFuncLib::loadLines(const QString &path) const
-{
-    const std::optional<std::string> content = text::readFile(toPath(path));
-    if (!content) {
-        return std::nullopt;
-    }
-    return text::splitLines(*content);
-}
-
-std::string TFuncLib::readText(const QString &path) const
-{
-    const std::optional<std::string> content =
-        text::readFile(toPath(path), nullptr, text::readBound::setting);
-    if (!content) {
-        return {};
-    }
-    return text::joinLinesCrLf(text::splitLines(*content));
-}
-
-bool TFuncLib::appendLinesToFile(const std::vector<std::string> &lines, const QString &path) const
-{
-    return text::appendLinesToFile(lines, toPath(path));
-}
-
-std::string TFuncLib::getFileExtension(std::string_view name) const
-{
-    return text::getFileExtension(name);
-}
-
 QString TFuncLib::getFileExtension(const QString &name) const
 {
     return QString::fromStdString(text::getFileExtension(name.toStdString()));
@@ -110,11 +60,6 @@ QString TFuncLib::choosePicture(QImage &picture, const QString &filter,
 QColor TFuncLib::pickColor(const QColor &color) const
 {
     return m_services.dialogs.chooseColor(color).value_or(color);
-}
-
-void TFuncLib::playSound(const QString &wavePath) const
-{
-    m_services.desktop.playSound(wavePath);
 }
 
 void TFuncLib::runProgram(const QString &documentOrProgram) const

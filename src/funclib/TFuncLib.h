@@ -1,9 +1,9 @@
 #pragma once
 
-// The utility class of the three programs: settings files, file names, dialogs, sounds,
-// pictures, the container file and rich-text conversions. It holds nothing but the services
-// it was given; any instance over the same services serves any call. It keeps the names the
-// programs call and delegates to the libraries underneath.
+// The utility class of the three programs: file names, dialogs, the shell, pictures, the
+// container file and rich-text conversions. It holds nothing but the services it was given;
+// any instance over the same services serves any call. It keeps the names the programs call
+// and delegates to the libraries underneath.
 
 #include "platform/Services.h"
 #include "richtext/CharAttributes.h"
@@ -14,10 +14,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace platform {
 class RichEdit;
@@ -30,26 +28,11 @@ class TFuncLib
 public:
     explicit TFuncLib(const platform::Services &services) : m_services(services) {}
 
-    // --- Settings and text files. Texts are Windows-1252 bytes, as the files hold them.
+    // --- Paths and names. (The one-value settings files are SettingsFiles.)
 
-    // Writes the value and CR LF as the whole file (atomically); false when it failed.
-    [[nodiscard]] bool writeValue(std::string_view value, const QString &path) const;
-    // Line `index` of the file; "0" when the file does not exist, "" when it has fewer lines.
-    std::string readValue(int index, const QString &path) const;
-    // The file's lines, or nothing when it does not exist.
-    std::optional<std::vector<std::string>> loadLines(const QString &path) const;
-    // The whole file, every line followed by CR LF; "" when it cannot be read.
-    std::string readText(const QString &path) const;
-    // Appends the lines to an existing text file; false (nothing written) when it is missing.
-    [[nodiscard]] bool appendLinesToFile(const std::vector<std::string> &lines,
-                                         const QString &path) const;
-
-    // --- Paths and names.
-
-    std::string getFileExtension(std::string_view name) const;
     QString getFileExtension(const QString &name) const;
 
-    // --- Dialogs, sounds, shell (through the services given).
+    // --- Dialogs and shell (through the services given).
 
     // A save dialog that does not ask before replacing; "" when cancelled.
     QString askSavePath(const QString &filter) const;
@@ -58,7 +41,6 @@ public:
     QString choosePicture(QImage &picture, const QString &filter, const QString &initialDir) const;
     // The chosen colour, or `color` when cancelled.
     QColor pickColor(const QColor &color) const;
-    void playSound(const QString &wavePath) const;
     void runProgram(const QString &documentOrProgram) const;
 
     // --- Pictures and random values.

@@ -75,6 +75,8 @@ public:
     void setWriteRestoredForTesting(WriteFile write) { m_writeRestored = std::move(write); }
 
 private:
+    friend class RestoreRun;
+
     void status(const QString &text);
     void log(const QString &message);
     std::uint32_t draw(std::uint32_t modulus);

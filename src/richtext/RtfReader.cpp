@@ -1,17 +1,18 @@
 #include "richtext/RtfReader.h"
 
 #include "richtext/Jpeg.h"
+#include "richtext/RtfCodePages.h"
+#include "richtext/RtfParseState.h"
+#include "richtext/RtfSinks.h"
 #include "text/Cp1252.h"
 
 #include <QColor>
 #include <QImage>
 #include <QStringDecoder>
-#include <QTextCursor>
 #include <QTextDocument>
-#include <QTextList>
-#include <QUrl>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -21,126 +22,9 @@
 
 namespace richtext {
 
-namespace {
-
-struct CodePageName
-{
-    int codePage;
-    const char *converter;
-};
-
-// The names the system's converter knows the code pages by. The Mac Far East code pages
-// are close variants of the Windows ones and are read with those.
-constexpr CodePageName codePageNames[] = {
-    {437, "IBM437"},        {850, "IBM850"},        {852, "IBM852"},
-    {860, "IBM860"},        {863, "IBM863"},        {865, "IBM865"},
-    {866, "IBM866"},        {874, "windows-874"},   {932, "windows-932"},
-    {936, "windows-936"},   {949, "windows-949"},   {950, "windows-950"},
-    {1250, "windows-1250"}, {1251, "windows-1251"}, {1252, "windows-1252"},
-    {1253, "windows-1253"}, {1254, "windows-1254"}, {1255, "windows-1255"},
-    {1256, "windows-1256"}, {1257, "windows-1257"}, {1258, "windows-1258"},
-    {10000, "macintosh"},   {10001, "Shift_JIS"},   {10002, "Big5"},
-    {10003, "EUC-KR"},      {10006, "x-mac-greek"}, {10007, "x-mac-cyrillic"},
-    {10008, "GB2312"},      {10029, "x-mac-ce"},    {10081, "x-mac-turkish"},
-};
-
-} // namespace
-
-const char *converterNameOfCodePage(int codePage)
-{
-    for (const CodePageName &entry : codePageNames) {
-        if (entry.codePage == codePage) {
-            return entry.converter;
-        }
-    }
-    return nullptr;
-}
-
-std::vector<int> readerCodePages()
-{
-    std::vector<int> pages;
-    for (const CodePageName &entry : codePageNames) {
-        pages.push_back(entry.codePage);
-    }
-    return pages;
-}
+using namespace rtf;
 
 namespace {
-
-// Where the characters of a group go.
-enum class Destination : std::uint8_t {
-    Text,
-    FontTable,
-    ColorTable,
-    Picture,
-    OldListProps, // \pn: WordPad's paragraph numbering
-    ListTable,
-    ListOverrideTable,
-};
-
-enum class ListKind : std::uint8_t { None, Bullet, Decimal };
-
-struct CharState
-{
-    int font = -1; // -1: the default font
-    int halfPoints = 24;
-    int color = 0;
-    int highlight = 0;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strikeout = false;
-
-    friend bool operator==(const CharState &, const CharState &) = default;
-};
-
-struct ParaState
-{
-    Qt::Alignment alignment = Qt::AlignLeft;
-    int leftIndent = 0; // twips
-    int firstIndent = 0;
-    int rightIndent = 0;
-    ListKind oldList = ListKind::None; // from \pn
-    int listOverride = 0;              // \ls
-    int listLevel = 0;                 // \ilvl or \pnlvlN - 1
-};
-
-struct State
-{
-    CharState ch;
-    ParaState para;
-    Destination destination = Destination::Text;
-    int unicodeSkip = 1;      // \uc
-    bool ownsPicture = false; // the group where \pict stands
-    bool ownsOldList = false; // the group where \pn stands
-};
-
-// A paragraph's list, resolved: kind and nesting level.
-struct ListInfo
-{
-    ListKind kind = ListKind::None;
-    int level = 0;
-};
-
-// What the parser produces, event by event.
-class Sink
-{
-public:
-    virtual ~Sink() = default;
-    virtual void text(const char16_t *chars, std::size_t count, const CharState &state) = 0;
-    virtual void paragraph(const State &state, ListInfo list) = 0;
-    virtual void lineBreak(const CharState &state) = 0;
-    virtual void picture(const QImage &image, double widthPx, double heightPx, bool jpeg,
-                         const CharState &state) = 0;
-    virtual void finish(const State &state, ListInfo list) = 0;
-};
-
-struct FontEntry
-{
-    int number = 0;
-    int charset = 0;
-    QString name;
-};
 
 struct PictureData
 {
@@ -152,14 +36,6 @@ struct PictureData
     int scaleX = 100, scaleY = 100;
 };
 
-// The document's font and colour tables, filled by the parser and read by the sinks.
-struct Tables
-{
-    std::vector<FontEntry> fonts;
-    std::vector<QColor> colors; // invalid: automatic
-    int defaultFont = 0;
-};
-
 struct ListDefinition
 {
     int id = 0;
@@ -168,10 +44,6 @@ struct ListDefinition
 
 constexpr std::size_t kMaxDepth = 4096;
 constexpr int kMaxFontSize = 3276; // half-points
-// Items in one QTextList (see DocumentSink::applyParagraph): bullets in short runs, since
-// they look the same however the list is cut; numbers in long ones, since they start again.
-constexpr int kMaxBulletItems = 16;
-constexpr int kMaxNumberedItems = 1000;
 
 int hexValue(char c)
 {
@@ -210,83 +82,20 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-int codePageOfCharset(int charset, int ansiCodePage)
-{
-    switch (charset) {
-    case 77:
-        return 10000;
-    case 78:
-        return 10001;
-    case 79:
-        return 10003;
-    case 80:
-        return 10008;
-    case 81:
-        return 10002;
-    case 85:
-        return 10006;
-    case 86:
-        return 10081;
-    case 88:
-        return 10029;
-    case 89:
-        return 10007;
-    case 128:
-        return 932;
-    case 129:
-        return 949;
-    case 134:
-        return 936;
-    case 136:
-        return 950;
-    case 161:
-        return 1253;
-    case 162:
-        return 1254;
-    case 163:
-        return 1258;
-    case 177:
-        return 1255;
-    case 178:
-        return 1256;
-    case 186:
-        return 1257;
-    case 204:
-        return 1251;
-    case 222:
-        return 874;
-    case 238:
-        return 1250;
-    case 254:
-        return 437;
-    default:
-        return ansiCodePage; // ANSI, default, symbol and the rest
-    }
-}
-
-// Whether a byte starts a two-byte character in a code page of the Far East; its second
-// byte may then be a plain ASCII character in the RTF text.
-bool isLeadByte(int codePage, unsigned char byte)
-{
-    switch (codePage) {
-    case 932:
-    case 10001:
-        return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-    case 936:
-    case 949:
-    case 950:
-    case 10002:
-    case 10003:
-    case 10008:
-        return byte >= 0x81 && byte <= 0xFE;
-    default:
-        return false;
-    }
-}
-
 // One pass over the RTF bytes. Groups live on an explicit stack (no recursion, so no depth
 // of nesting can exhaust the call stack); control words act on the current destination;
 // text goes to a Sink in runs of equal formatting.
+// A control word's number: absent when the word had none.
+struct WordParam
+{
+    bool present = false;
+    int value = 0;
+    // Toggles: \b and \b1 switch on, \b0 off.
+    bool on() const { return !present || value != 0; }
+};
+
+struct WordTables;
+
 class Parser
 {
 public:
@@ -301,6 +110,8 @@ private:
     // --- Input.
     void parseControl();
     void handleWord(std::string_view word, bool hasParam, int param);
+    static const WordTables &wordTables();
+    void unicodeChar(State &s, int code);
     void handleSymbol(char symbol);
     void skipGroup();
     void skipBytes(long long count);
@@ -810,6 +621,291 @@ bool Parser::blanksBeforeDestination()
     return destination;
 }
 
+// What a control word does where it stands. Tables map each word to its action: one table
+// for the words that open a destination as a group's first word, one per destination.
+struct WordAction
+{
+    using Handler = void (*)(Parser &parser, State &state, WordParam param);
+    Handler handle = nullptr;
+    // The character the word stands for (\emdash), emitted without a handler.
+    char16_t character = 0;
+    // The word stands for text, so it is one of the characters a \uN's fallback skips.
+    bool isText = false;
+};
+
+using WordTable = std::unordered_map<std::string_view, WordAction>;
+
+struct WordTables
+{
+    WordTable groupStart;
+    std::array<WordTable, kDestinationCount> byDestination;
+};
+
+WordAction act(WordAction::Handler handle)
+{
+    return {handle, 0, false};
+}
+
+WordAction textAct(WordAction::Handler handle)
+{
+    return {handle, 0, true};
+}
+
+WordAction character(char16_t c)
+{
+    return {nullptr, c, true};
+}
+
+// The text of a table is read as its text: a cell ends with a tab, a row with a paragraph.
+// The cells of a table nested in a cell are flattened the same way into their outer cell.
+const WordTables &Parser::wordTables()
+{
+    static const WordTables tables = [] {
+        WordTables t;
+        const auto none = [](Parser &, State &, WordParam) {};
+
+        // Destinations first: they decide where the rest of the group goes.
+        t.groupStart = {
+            {"fonttbl",
+             act([](Parser &, State &s, WordParam) { s.destination = Destination::FontTable; })},
+            {"colortbl", act([](Parser &p, State &s, WordParam) {
+                 s.destination = Destination::ColorTable;
+                 p.m_colors.clear();
+                 p.m_red = p.m_green = p.m_blue = -1;
+             })},
+            {"pict", act([](Parser &p, State &s, WordParam) {
+                 p.flushText();
+                 s.destination = Destination::Picture;
+                 s.ownsPicture = true;
+                 p.m_picture = std::make_unique<PictureData>();
+             })},
+            {"pn", act([](Parser &p, State &s, WordParam) {
+                 s.destination = Destination::OldListProps;
+                 s.ownsOldList = true;
+                 p.m_oldListKind = ListKind::Bullet;
+                 p.m_oldListLevel = 0;
+             })},
+            {"listtable",
+             act([](Parser &, State &s, WordParam) { s.destination = Destination::ListTable; })},
+            {"listoverridetable", act([](Parser &, State &s, WordParam) {
+                 s.destination = Destination::ListOverrideTable;
+             })},
+            // Their text or picture is the one to show.
+            {"shppict", act(none)},
+            {"fldrslt", act(none)},
+            {"field", act(none)},
+            {"result", act(none)},
+            {"object", act(none)},
+            {"upr", act(none)},
+            {"shp", act(none)},
+            {"shprslt", act(none)},
+            // A nested row's properties end with its \nestrow, which ends the inner row's
+            // text: the group is read (it holds no text) so that the row end is seen.
+            {"nesttableprops", act(none)},
+        };
+
+        t.byDestination[static_cast<std::size_t>(Destination::FontTable)] = {
+            {"f", act([](Parser &p, State &, WordParam w) {
+                 p.commitFontName();
+                 p.m_fontNumber = w.value;
+                 p.m_fontCharset = 0;
+                 p.m_fontPending = true;
+             })},
+            {"fcharset", act([](Parser &p, State &, WordParam w) { p.m_fontCharset = w.value; })},
+        };
+
+        t.byDestination[static_cast<std::size_t>(Destination::ColorTable)] = {
+            {"red",
+             act([](Parser &p, State &, WordParam w) { p.m_red = std::clamp(w.value, 0, 255); })},
+            {"green",
+             act([](Parser &p, State &, WordParam w) { p.m_green = std::clamp(w.value, 0, 255); })},
+            {"blue",
+             act([](Parser &p, State &, WordParam w) { p.m_blue = std::clamp(w.value, 0, 255); })},
+        };
+
+        // Only reached while a picture is being read (see handleWord).
+        const auto unknownPicture = [](Parser &p, State &, WordParam) {
+            p.m_picture->kind = PictureData::Unknown;
+        };
+        t.byDestination[static_cast<std::size_t>(Destination::Picture)] = {
+            {"pngblip",
+             act([](Parser &p, State &, WordParam) { p.m_picture->kind = PictureData::Png; })},
+            {"jpegblip",
+             act([](Parser &p, State &, WordParam) { p.m_picture->kind = PictureData::Jpeg; })},
+            {"emfblip", act(unknownPicture)},
+            {"wmetafile", act(unknownPicture)},
+            {"macpict", act(unknownPicture)},
+            {"dibitmap", act(unknownPicture)},
+            {"wbitmap", act(unknownPicture)},
+            {"pmmetafile", act(unknownPicture)},
+            {"picw", act([](Parser &p, State &, WordParam w) { p.m_picture->width = w.value; })},
+            {"pich", act([](Parser &p, State &, WordParam w) { p.m_picture->height = w.value; })},
+            {"picwgoal",
+             act([](Parser &p, State &, WordParam w) { p.m_picture->goalWidth = w.value; })},
+            {"pichgoal",
+             act([](Parser &p, State &, WordParam w) { p.m_picture->goalHeight = w.value; })},
+            {"picscalex",
+             act([](Parser &p, State &, WordParam w) { p.m_picture->scaleX = w.value; })},
+            {"picscaley",
+             act([](Parser &p, State &, WordParam w) { p.m_picture->scaleY = w.value; })},
+        };
+
+        const auto numbered = [](Parser &p, State &, WordParam) {
+            p.m_oldListKind = ListKind::Decimal;
+        };
+        t.byDestination[static_cast<std::size_t>(Destination::OldListProps)] = {
+            {"pnlvlblt",
+             act([](Parser &p, State &, WordParam) { p.m_oldListKind = ListKind::Bullet; })},
+            {"pnlvlbody", act(numbered)},
+            {"pndec", act(numbered)},
+            {"pnucrm", act(numbered)},
+            {"pnlcrm", act(numbered)},
+            {"pnucltr", act(numbered)},
+            {"pnlcltr", act(numbered)},
+            {"pnlvl", act([](Parser &p, State &, WordParam w) {
+                 if (w.present) {
+                     p.m_oldListLevel = std::clamp(w.value, 1, 9) - 1;
+                 }
+             })},
+            {"pnlvlcont",
+             act([](Parser &p, State &, WordParam) { p.m_oldListKind = ListKind::None; })},
+        };
+
+        const auto levelFormat = [](Parser &p, State &, WordParam w) {
+            if (!p.m_lists.empty() && !p.m_lists.back().levelFormats.empty()) {
+                p.m_lists.back().levelFormats.back() = w.value;
+            }
+        };
+        t.byDestination[static_cast<std::size_t>(Destination::ListTable)] = {
+            {"list", act([](Parser &p, State &, WordParam) {
+                 p.m_lists.emplace_back();
+                 p.m_listById.try_emplace(0, p.m_lists.size() - 1);
+             })},
+            {"listid", act([](Parser &p, State &, WordParam w) {
+                 if (!p.m_lists.empty()) {
+                     p.m_lists.back().id = w.value;
+                     p.m_listById.try_emplace(w.value, p.m_lists.size() - 1);
+                 }
+             })},
+            {"listlevel", act([](Parser &p, State &, WordParam) {
+                 if (!p.m_lists.empty()) {
+                     p.m_lists.back().levelFormats.push_back(0);
+                 }
+             })},
+            {"levelnfc", act(levelFormat)},
+            {"levelnfcn", act(levelFormat)},
+        };
+
+        t.byDestination[static_cast<std::size_t>(Destination::ListOverrideTable)] = {
+            {"listoverride", act([](Parser &p, State &, WordParam) { p.m_overrideListId = 0; })},
+            {"listid", act([](Parser &p, State &, WordParam w) { p.m_overrideListId = w.value; })},
+            {"ls", act([](Parser &p, State &, WordParam w) {
+                 p.m_overrides[w.value] = p.m_overrideListId;
+             })},
+        };
+
+        const auto paragraph = [](Parser &p, State &, WordParam) { p.emitParagraph(); };
+        const auto highlight = [](Parser &, State &s, WordParam w) {
+            s.ch.highlight = std::max(w.value, 0);
+        };
+        const auto strikeout = [](Parser &, State &s, WordParam w) { s.ch.strikeout = w.on(); };
+        t.byDestination[static_cast<std::size_t>(Destination::Text)] = {
+            {"u", act([](Parser &p, State &s, WordParam w) { p.unicodeChar(s, w.value); })},
+            {"par", textAct(paragraph)},
+            {"row", textAct(paragraph)},
+            {"nestrow", textAct(paragraph)},
+            {"page", textAct(paragraph)},
+            {"line", textAct([](Parser &p, State &, WordParam) { p.emitLineBreak(); })},
+            {"tab", character(u'\t')},
+            {"cell", character(u'\t')},
+            {"nestcell", character(u'\t')},
+            {"emdash", character(u'\u2014')},
+            {"endash", character(u'\u2013')},
+            {"bullet", character(u'\u2022')},
+            {"lquote", character(u'\u2018')},
+            {"rquote", character(u'\u2019')},
+            {"ldblquote", character(u'\u201C')},
+            {"rdblquote", character(u'\u201D')},
+            {"emspace", character(u'\u2003')},
+            {"enspace", character(u'\u2002')},
+            {"qmspace", character(u'\u2005')},
+            {"zwj", character(u'\u200D')},
+            {"zwnj", character(u'\u200C')},
+            // Break opportunities: no character, but text all the same for \uN.
+            {"zwbo", textAct(none)},
+            {"zwnbo", textAct(none)},
+            {"uc", act([](Parser &, State &s, WordParam w) {
+                 s.unicodeSkip = std::clamp(w.value, 0, 16);
+             })},
+            {"ansicpg", act([](Parser &p, State &, WordParam w) {
+                 if (w.value > 0) {
+                     p.m_ansiCodePage = w.value;
+                 }
+             })},
+            {"mac", act([](Parser &p, State &, WordParam) { p.m_ansiCodePage = 10000; })},
+            {"pc", act([](Parser &p, State &, WordParam) { p.m_ansiCodePage = 437; })},
+            {"pca", act([](Parser &p, State &, WordParam) { p.m_ansiCodePage = 850; })},
+            {"deff", act([](Parser &p, State &, WordParam w) { p.m_defaultFont = w.value; })},
+            {"plain", act([](Parser &, State &s, WordParam) { s.ch = CharState{}; })},
+            {"f", act([](Parser &, State &s, WordParam w) { s.ch.font = w.value; })},
+            {"fs", act([](Parser &, State &s, WordParam w) {
+                 s.ch.halfPoints = w.present ? std::clamp(w.value, 1, kMaxFontSize) : 24;
+             })},
+            {"cf", act([](Parser &, State &s, WordParam w) { s.ch.color = std::max(w.value, 0); })},
+            {"highlight", act(highlight)},
+            {"cb", act(highlight)},
+            {"chcbpat", act(highlight)},
+            {"b", act([](Parser &, State &s, WordParam w) { s.ch.bold = w.on(); })},
+            {"i", act([](Parser &, State &s, WordParam w) { s.ch.italic = w.on(); })},
+            {"strike", act(strikeout)},
+            {"striked", act(strikeout)},
+            {"ulnone", act([](Parser &, State &s, WordParam) { s.ch.underline = false; })},
+            {"pard", act([](Parser &, State &s, WordParam) { s.para = ParaState{}; })},
+            {"ql", act([](Parser &, State &s, WordParam) { s.para.alignment = Qt::AlignLeft; })},
+            {"qr", act([](Parser &, State &s, WordParam) { s.para.alignment = Qt::AlignRight; })},
+            {"qc", act([](Parser &, State &s, WordParam) { s.para.alignment = Qt::AlignHCenter; })},
+            {"qj", act([](Parser &, State &s, WordParam) { s.para.alignment = Qt::AlignJustify; })},
+            {"li", act([](Parser &, State &s, WordParam w) { s.para.leftIndent = w.value; })},
+            {"ri", act([](Parser &, State &s, WordParam w) { s.para.rightIndent = w.value; })},
+            {"fi", act([](Parser &, State &s, WordParam w) { s.para.firstIndent = w.value; })},
+            {"ls", act([](Parser &, State &s, WordParam w) { s.para.listOverride = w.value; })},
+            {"ilvl", act([](Parser &, State &s, WordParam w) {
+                 s.para.listLevel = std::clamp(w.value, 0, 8);
+             })},
+        };
+        return t;
+    }();
+    return tables;
+}
+
+// The underline words (\ul, \uld, \uldb, \ulwave, ...) are many and all start alike; the
+// colour \ulc and the leaders (\ulldr) are no underline, \ulnone has its own row.
+bool isUnderlineWord(std::string_view word)
+{
+    return word.size() >= 2 && word.substr(0, 2) == "ul" && word != "ulc"
+           && word.find("ldr") == std::string_view::npos;
+}
+
+void Parser::unicodeChar(State &s, int code)
+{
+    if (consumeUnicodeSkip()) {
+        return;
+    }
+    flushBytes();
+    if (code < 0) {
+        code += 65536;
+    }
+    if (code >= 0 && code <= 0xFFFF) {
+        const auto unit = static_cast<char16_t>(code);
+        if (unit == u'\u2028' || unit == u'\u2029') {
+            emitLineBreak();
+        } else {
+            emitChar(unit);
+        }
+    }
+    m_skipPending = s.unicodeSkip;
+}
+
 void Parser::handleWord(std::string_view word, bool hasParam, int param)
 {
     const bool groupStart = m_groupStart;
@@ -817,49 +913,13 @@ void Parser::handleWord(std::string_view word, bool hasParam, int param)
     m_groupStart = false;
     m_star = false;
     State &s = state();
-    const Destination d = s.destination;
+    const WordParam value{hasParam, param};
+    const WordTables &tables = wordTables();
 
-    // Destinations first: they decide where the rest of the group goes.
     if (groupStart) {
-        if (word == "fonttbl") {
-            s.destination = Destination::FontTable;
-            return;
-        }
-        if (word == "colortbl") {
-            s.destination = Destination::ColorTable;
-            m_colors.clear();
-            m_red = m_green = m_blue = -1;
-            return;
-        }
-        if (word == "pict") {
-            flushText();
-            s.destination = Destination::Picture;
-            s.ownsPicture = true;
-            m_picture = std::make_unique<PictureData>();
-            return;
-        }
-        if (word == "pn") {
-            s.destination = Destination::OldListProps;
-            s.ownsOldList = true;
-            m_oldListKind = ListKind::Bullet;
-            m_oldListLevel = 0;
-            return;
-        }
-        if (word == "listtable") {
-            s.destination = Destination::ListTable;
-            return;
-        }
-        if (word == "listoverridetable") {
-            s.destination = Destination::ListOverrideTable;
-            return;
-        }
-        if (word == "shppict" || word == "fldrslt" || word == "field" || word == "result"
-            || word == "object" || word == "upr" || word == "shp" || word == "shprslt") {
-            return; // their text or picture is the one to show
-        }
-        if (word == "nesttableprops") {
-            // A nested row's properties end with its \nestrow, which ends the inner row's
-            // text: the group is read (it holds no text) so that the row end is seen.
+        const auto found = tables.groupStart.find(word);
+        if (found != tables.groupStart.end()) {
+            found->second.handle(*this, s, value);
             return;
         }
         if (isSkippedDestination(word) || star) {
@@ -868,231 +928,35 @@ void Parser::handleWord(std::string_view word, bool hasParam, int param)
         }
     }
 
-    switch (d) {
-    case Destination::FontTable:
-        if (word == "f") {
-            commitFontName();
-            m_fontNumber = param;
-            m_fontCharset = 0;
-            m_fontPending = true;
-        } else if (word == "fcharset") {
-            m_fontCharset = param;
+    const Destination d = s.destination;
+    if (d == Destination::Picture && !m_picture) {
+        return;
+    }
+    const WordTable &table = tables.byDestination[static_cast<std::size_t>(d)];
+    const auto found = table.find(word);
+    if (d != Destination::Text) {
+        if (found != table.end()) {
+            found->second.handle(*this, s, value);
         }
         return;
-    case Destination::ColorTable:
-        if (word == "red") {
-            m_red = std::clamp(param, 0, 255);
-        } else if (word == "green") {
-            m_green = std::clamp(param, 0, 255);
-        } else if (word == "blue") {
-            m_blue = std::clamp(param, 0, 255);
-        }
-        return;
-    case Destination::Picture:
-        if (!m_picture) {
+    }
+
+    const CharState before = s.ch;
+    if (found != table.end()) {
+        const WordAction &action = found->second;
+        if (action.isText && consumeUnicodeSkip()) {
             return;
         }
-        if (word == "pngblip") {
-            m_picture->kind = PictureData::Png;
-        } else if (word == "jpegblip") {
-            m_picture->kind = PictureData::Jpeg;
-        } else if (word == "emfblip" || word == "wmetafile" || word == "macpict"
-                   || word == "dibitmap" || word == "wbitmap" || word == "pmmetafile") {
-            m_picture->kind = PictureData::Unknown;
-        } else if (word == "picw") {
-            m_picture->width = param;
-        } else if (word == "pich") {
-            m_picture->height = param;
-        } else if (word == "picwgoal") {
-            m_picture->goalWidth = param;
-        } else if (word == "pichgoal") {
-            m_picture->goalHeight = param;
-        } else if (word == "picscalex") {
-            m_picture->scaleX = param;
-        } else if (word == "picscaley") {
-            m_picture->scaleY = param;
+        if (action.character != 0) {
+            flushBytes();
+            emitChar(action.character);
+        } else {
+            action.handle(*this, s, value);
         }
-        return;
-    case Destination::OldListProps:
-        if (word == "pnlvlblt") {
-            m_oldListKind = ListKind::Bullet;
-        } else if (word == "pnlvlbody" || word == "pndec" || word == "pnucrm" || word == "pnlcrm"
-                   || word == "pnucltr" || word == "pnlcltr") {
-            m_oldListKind = ListKind::Decimal;
-        } else if (word == "pnlvl" && hasParam) {
-            m_oldListLevel = std::clamp(param, 1, 9) - 1;
-        } else if (word == "pnlvlcont") {
-            m_oldListKind = ListKind::None;
-        }
-        return;
-    case Destination::ListTable:
-        if (word == "list") {
-            m_lists.emplace_back();
-            m_listById.try_emplace(0, m_lists.size() - 1);
-        } else if (!m_lists.empty()) {
-            if (word == "listid") {
-                m_lists.back().id = param;
-                m_listById.try_emplace(param, m_lists.size() - 1);
-            } else if (word == "listlevel") {
-                m_lists.back().levelFormats.push_back(0);
-            } else if ((word == "levelnfc" || word == "levelnfcn")
-                       && !m_lists.back().levelFormats.empty()) {
-                m_lists.back().levelFormats.back() = param;
-            }
-        }
-        return;
-    case Destination::ListOverrideTable:
-        if (word == "listoverride") {
-            m_overrideListId = 0;
-        } else if (word == "listid") {
-            m_overrideListId = param;
-        } else if (word == "ls") {
-            m_overrides[param] = m_overrideListId;
-        }
-        return;
-    case Destination::Text:
-        break;
+    } else if (isUnderlineWord(word)) {
+        s.ch.underline = value.on();
     }
-
-    // Words that make text count for the \uN skip.
-    const bool textWord = word == "par" || word == "line" || word == "tab" || word == "u"
-                          || word == "emdash" || word == "endash" || word == "bullet"
-                          || word == "lquote" || word == "rquote" || word == "ldblquote"
-                          || word == "rdblquote" || word == "emspace" || word == "enspace"
-                          || word == "qmspace" || word == "cell" || word == "row" || word == "page"
-                          || word == "nestcell" || word == "nestrow" || word == "zwj"
-                          || word == "zwnj" || word == "zwbo" || word == "zwnbo";
-    if (textWord && word != "u" && consumeUnicodeSkip()) {
-        return;
-    }
-
-    auto on = [&] { return !hasParam || param != 0; };
-    CharState &ch = s.ch;
-    ParaState &para = s.para;
-    const CharState before = ch;
-
-    if (word == "u") {
-        if (consumeUnicodeSkip()) {
-            return;
-        }
-        flushBytes();
-        int code = param;
-        if (code < 0) {
-            code += 65536;
-        }
-        if (code >= 0 && code <= 0xFFFF) {
-            const auto unit = static_cast<char16_t>(code);
-            if (unit == u'\u2028' || unit == u'\u2029') {
-                emitLineBreak();
-            } else {
-                emitChar(unit);
-            }
-        }
-        m_skipPending = s.unicodeSkip;
-        return;
-    }
-    // Tables are read as their text: a cell ends with a tab, a row with a paragraph. The
-    // cells of a table nested in a cell are flattened the same way into their outer cell.
-    if (word == "par" || word == "row" || word == "nestrow" || word == "page") {
-        emitParagraph();
-    } else if (word == "line") {
-        emitLineBreak();
-    } else if (word == "tab" || word == "cell" || word == "nestcell") {
-        flushBytes();
-        emitChar(u'\t');
-    } else if (word == "emdash") {
-        flushBytes();
-        emitChar(u'\u2014');
-    } else if (word == "endash") {
-        flushBytes();
-        emitChar(u'\u2013');
-    } else if (word == "bullet") {
-        flushBytes();
-        emitChar(u'\u2022');
-    } else if (word == "lquote") {
-        flushBytes();
-        emitChar(u'\u2018');
-    } else if (word == "rquote") {
-        flushBytes();
-        emitChar(u'\u2019');
-    } else if (word == "ldblquote") {
-        flushBytes();
-        emitChar(u'\u201C');
-    } else if (word == "rdblquote") {
-        flushBytes();
-        emitChar(u'\u201D');
-    } else if (word == "emspace") {
-        flushBytes();
-        emitChar(u'\u2003');
-    } else if (word == "enspace") {
-        flushBytes();
-        emitChar(u'\u2002');
-    } else if (word == "qmspace") {
-        flushBytes();
-        emitChar(u'\u2005');
-    } else if (word == "zwj") {
-        flushBytes();
-        emitChar(u'\u200D');
-    } else if (word == "zwnj") {
-        flushBytes();
-        emitChar(u'\u200C');
-    } else if (word == "uc") {
-        s.unicodeSkip = std::clamp(param, 0, 16);
-    } else if (word == "ansicpg") {
-        if (param > 0) {
-            m_ansiCodePage = param;
-        }
-    } else if (word == "mac") {
-        m_ansiCodePage = 10000;
-    } else if (word == "pc") {
-        m_ansiCodePage = 437;
-    } else if (word == "pca") {
-        m_ansiCodePage = 850;
-    } else if (word == "deff") {
-        m_defaultFont = param;
-    } else if (word == "plain") {
-        ch = CharState{};
-    } else if (word == "f") {
-        ch.font = param;
-    } else if (word == "fs") {
-        ch.halfPoints = hasParam ? std::clamp(param, 1, kMaxFontSize) : 24;
-    } else if (word == "cf") {
-        ch.color = std::max(param, 0);
-    } else if (word == "highlight" || word == "cb" || word == "chcbpat") {
-        ch.highlight = std::max(param, 0);
-    } else if (word == "b") {
-        ch.bold = on();
-    } else if (word == "i") {
-        ch.italic = on();
-    } else if (word == "strike" || word == "striked") {
-        ch.strikeout = on();
-    } else if (word == "ulnone") {
-        ch.underline = false;
-    } else if (word.size() >= 2 && word.substr(0, 2) == "ul" && word != "ulc"
-               && word.find("ldr") == std::string_view::npos) {
-        ch.underline = on();
-    } else if (word == "pard") {
-        para = ParaState{};
-    } else if (word == "ql") {
-        para.alignment = Qt::AlignLeft;
-    } else if (word == "qr") {
-        para.alignment = Qt::AlignRight;
-    } else if (word == "qc") {
-        para.alignment = Qt::AlignHCenter;
-    } else if (word == "qj") {
-        para.alignment = Qt::AlignJustify;
-    } else if (word == "li") {
-        para.leftIndent = param;
-    } else if (word == "ri") {
-        para.rightIndent = param;
-    } else if (word == "fi") {
-        para.firstIndent = param;
-    } else if (word == "ls") {
-        para.listOverride = param;
-    } else if (word == "ilvl") {
-        para.listLevel = std::clamp(param, 0, 8);
-    }
-    if (!(before == ch)) {
+    if (!(before == s.ch)) {
         flushBytes();
     }
 }
@@ -1357,201 +1221,6 @@ ListInfo Parser::listInfo(const ParaState &para) const
     }
     return info;
 }
-
-// --- Sinks.
-
-// Builds the QTextDocument.
-class DocumentSink : public Sink
-{
-public:
-    DocumentSink(QTextDocument &document, const Tables &tables)
-        : m_document(document), m_cursor(&document), m_fonts(tables.fonts), m_colors(tables.colors),
-          m_defaultFont(tables.defaultFont)
-    {
-    }
-
-    void text(const char16_t *chars, std::size_t count, const CharState &state) override
-    {
-        openPendingBlock();
-        m_cursor.insertText(
-            QString(reinterpret_cast<const QChar *>(chars), static_cast<qsizetype>(count)),
-            format(state));
-    }
-
-    void lineBreak(const CharState &state) override
-    {
-        openPendingBlock();
-        m_cursor.insertText(QString(QChar::LineSeparator), format(state));
-    }
-
-    void picture(const QImage &image, double width, double height, bool jpeg,
-                 const CharState &state) override
-    {
-        openPendingBlock();
-        // The name keeps the picture's kind, so that writing it again keeps it too.
-        const QString name = QStringLiteral("rtfimage:%1%2")
-                                 .arg(++m_pictures)
-                                 .arg(jpeg ? QStringLiteral(".jpg") : QString());
-        m_document.addResource(QTextDocument::ImageResource, QUrl(name), image);
-        QTextImageFormat f;
-        f.merge(format(state));
-        f.setName(name);
-        f.setWidth(width);
-        f.setHeight(height);
-        m_cursor.insertImage(f);
-    }
-
-    void paragraph(const State &state, ListInfo list) override
-    {
-        openPendingBlock();
-        applyParagraph(state.para, list);
-        m_pending = true;
-        m_pendingFormat = format(state.ch);
-    }
-
-    void finish(const State &state, ListInfo list) override
-    {
-        // A final \par ends the last paragraph; it opens no empty one after it.
-        if (!m_pending) {
-            applyParagraph(state.para, list);
-        }
-    }
-
-private:
-    void openPendingBlock()
-    {
-        if (!m_pending) {
-            return;
-        }
-        m_pending = false;
-        m_cursor.insertBlock(QTextBlockFormat(), m_pendingFormat);
-    }
-
-    void applyParagraph(const ParaState &para, ListInfo list)
-    {
-        QTextBlockFormat block;
-        block.setAlignment(para.alignment);
-        if (list.kind == ListKind::None) {
-            block.setLeftMargin(std::max(para.leftIndent, 0) / 15.0);
-            block.setTextIndent(para.firstIndent / 15.0);
-        }
-        if (para.rightIndent > 0) {
-            block.setRightMargin(para.rightIndent / 15.0);
-        }
-        m_cursor.setBlockFormat(block);
-        if (list.kind == ListKind::None) {
-            m_list = nullptr;
-            return;
-        }
-        const auto style = list.kind == ListKind::Bullet ? QTextListFormat::ListDisc
-                                                         : QTextListFormat::ListDecimal;
-        const int indent = list.level + 1;
-        // Qt touches every item of a list each time one joins it, and counts an item's number
-        // by searching the list: one list of n items costs n * n to read and to show. A long
-        // list is therefore held as a run of shorter lists: bullets look the same, and
-        // numbers start again only beyond any list a recipe has.
-        const int maxItems = list.kind == ListKind::Bullet ? kMaxBulletItems : kMaxNumberedItems;
-        if (m_list && m_listItems < maxItems && m_list->format().style() == style
-            && m_list->format().indent() == indent) {
-            m_list->add(m_cursor.block());
-            ++m_listItems;
-        } else {
-            QTextListFormat f;
-            f.setStyle(style);
-            f.setIndent(indent);
-            m_list = m_cursor.createList(f);
-            m_listItems = 1;
-        }
-    }
-
-    QTextCharFormat format(const CharState &state)
-    {
-        if (m_haveFormat && state == m_lastState) {
-            return m_lastFormat;
-        }
-        QTextCharFormat f;
-        const int fontNumber = state.font < 0 ? m_defaultFont : state.font;
-        for (const FontEntry &font : m_fonts) {
-            if (font.number == fontNumber) {
-                if (!font.name.isEmpty()) {
-                    f.setFontFamilies(QStringList{font.name});
-                }
-                break;
-            }
-        }
-        f.setFontPointSize(state.halfPoints / 2.0);
-        f.setFontWeight(state.bold ? QFont::Bold : QFont::Normal);
-        f.setFontItalic(state.italic);
-        f.setFontUnderline(state.underline);
-        f.setFontStrikeOut(state.strikeout);
-        if (state.color > 0 && static_cast<std::size_t>(state.color) < m_colors.size()
-            && m_colors[static_cast<std::size_t>(state.color)].isValid()) {
-            f.setForeground(m_colors[static_cast<std::size_t>(state.color)]);
-        }
-        if (state.highlight > 0 && static_cast<std::size_t>(state.highlight) < m_colors.size()
-            && m_colors[static_cast<std::size_t>(state.highlight)].isValid()) {
-            f.setBackground(m_colors[static_cast<std::size_t>(state.highlight)]);
-        }
-        m_lastState = state;
-        m_lastFormat = f;
-        m_haveFormat = true;
-        return f;
-    }
-
-    QTextDocument &m_document;
-    QTextCursor m_cursor;
-    const std::vector<FontEntry> &m_fonts;
-    const std::vector<QColor> &m_colors;
-    const int &m_defaultFont;
-    bool m_pending = false;
-    QTextCharFormat m_pendingFormat;
-    QTextList *m_list = nullptr;
-    int m_listItems = 0; // in m_list
-    int m_pictures = 0;
-    bool m_haveFormat = false;
-    CharState m_lastState;
-    QTextCharFormat m_lastFormat;
-};
-
-// Hands the plain text on, piece by piece.
-class PlainTextSink : public Sink
-{
-public:
-    explicit PlainTextSink(const PlainTextPiece &piece) : m_piece(piece) {}
-
-    void text(const char16_t *chars, std::size_t count, const CharState &) override
-    {
-        openPending();
-        m_piece(std::u16string_view(chars, count));
-    }
-    void lineBreak(const CharState &) override
-    {
-        openPending();
-        m_piece(u"\r\n");
-    }
-    void picture(const QImage &, double, double, bool, const CharState &) override
-    {
-        openPending();
-    }
-    void paragraph(const State &, ListInfo) override
-    {
-        openPending();
-        m_pending = true;
-    }
-    void finish(const State &, ListInfo) override {}
-
-private:
-    void openPending()
-    {
-        if (m_pending) {
-            m_piece(u"\r\n");
-            m_pending = false;
-        }
-    }
-
-    const PlainTextPiece &m_piece;
-    bool m_pending = false;
-};
 
 } // namespace
 

@@ -2,11 +2,12 @@
 
 // Reading RTF into a QTextDocument: what Word, WordPad, LibreOffice and TextEdit write.
 
+#include "richtext/RtfCodePages.h"
+
 #include <QString>
 
 #include <functional>
 #include <string_view>
-#include <vector>
 
 class QTextDocument;
 
@@ -27,12 +28,6 @@ QString rtfToPlainText(std::string_view rtf);
 // into something else at once instead of holding it. False when the input is no RTF.
 using PlainTextPiece = std::function<void(std::u16string_view piece)>;
 bool readPlainText(std::string_view rtf, const PlainTextPiece &piece);
-
-// The name the system's text converter knows a Windows or Mac code page by; null for a code
-// page the reader does not decode (its bytes are then read as Windows-1252).
-const char *converterNameOfCodePage(int codePage);
-// Every code page the reader decodes, for checking that this system has their converters.
-std::vector<int> readerCodePages();
 
 // Whether the bytes start like an RTF document ("{\rtf", blanks before it allowed).
 bool looksLikeRtf(std::string_view bytes);

@@ -1,5 +1,7 @@
 #include "funclib/TFuncLib.h"
 
+#include "funclib/SettingsFiles.h"
+
 #include "platform/InstallPaths.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Services.h"
@@ -26,23 +28,18 @@ QString q(const std::filesystem::path &p)
 TEST(FuncLibSettings, WriteAndReadOneValue)
 {
     TempDir dir;
-    testsupport::TestServices ts{std::filesystem::temp_directory_path()};
-    funclib::TFuncLib f{ts.services()};
+    using f = funclib::SettingsFiles;
     const QString path = q(dir / "som.var");
-    EXPECT_EQ(f.readValue(0, path), "0"); // missing file
-    ASSERT_TRUE(f.writeValue("1", path));
+    EXPECT_EQ(f::readValue(0, path), "0"); // missing file
+    ASSERT_TRUE(f::writeValue("1", path));
     EXPECT_EQ(readBytes(dir / "som.var"), "1\r\n");
-    EXPECT_EQ(f.readValue(0, path), "1");
-    EXPECT_EQ(f.readValue(1, path), "");
+    EXPECT_EQ(f::readValue(0, path), "1");
+    EXPECT_EQ(f::readValue(1, path), "");
 
     writeBytes(dir / "empty.var", "");
-    EXPECT_EQ(f.readValue(0, q(dir / "empty.var")), "");
+    EXPECT_EQ(f::readValue(0, q(dir / "empty.var")), "");
     writeBytes(dir / "lines.var", "a\rb\nc");
-    EXPECT_EQ(f.readValue(2, q(dir / "lines.var")), "c");
-    EXPECT_EQ(f.readText(q(dir / "lines.var")), "a\r\nb\r\nc\r\n");
-    EXPECT_EQ(f.readText(q(dir / "missing")), "");
-    EXPECT_FALSE(f.loadLines(q(dir / "missing")));
-    EXPECT_EQ(f.loadLines(q(dir / "lines.var"))->size(), 3u);
+    EXPECT_EQ(f::readValue(2, q(dir / "lines.var")), "c");
 }
 
 TEST(FuncLibDialogs, GoThroughTheInstalledDialogs)
@@ -64,9 +61,7 @@ TEST(FuncLibDialogs, GoThroughTheInstalledDialogs)
     EXPECT_EQ(f.pickColor(Qt::blue), QColor(Qt::red));
     EXPECT_EQ(f.pickColor(Qt::blue), QColor(Qt::blue));
 
-    f.playSound(QStringLiteral("ave.wav"));
     f.runProgram(QStringLiteral("leiame.doc"));
-    EXPECT_EQ(desktop.sounds, QStringList{QStringLiteral("ave.wav")});
     EXPECT_EQ(desktop.opened, QStringList{QStringLiteral("leiame.doc")});
     EXPECT_TRUE(dialogs.allAnswersUsed());
 }

@@ -1,5 +1,6 @@
 #include "viewer/desk/Desk.h"
 
+#include "funclib/SettingsFiles.h"
 #include "funclib/TFuncLib.h"
 #include "platform/InstallPaths.h"
 #include "store/NotebookFiles.h"
@@ -58,13 +59,15 @@ QImage Desk::loadPicture(const QString &path) const
 Desk::Restored Desk::restore() const
 {
     Restored restored;
-    restored.hide = text::trim(m_lib.readValue(0, settingsFile(showFile))) == "0";
+    restored.hide = text::trim(funclib::SettingsFiles::readValue(0, settingsFile(showFile))) == "0";
 
-    const QString background = fromSetting(m_lib.readValue(0, settingsFile(backgroundFile)));
+    const QString background =
+        fromSetting(funclib::SettingsFiles::readValue(0, settingsFile(backgroundFile)));
     if (isFile(background)) {
         restored.backgroundPath = background;
         restored.background = loadPicture(background);
-        const std::string mode = text::trim(m_lib.readValue(0, settingsFile(modeFile)));
+        const std::string mode =
+            text::trim(funclib::SettingsFiles::readValue(0, settingsFile(modeFile)));
         int k = 0;
         const auto [end, error] = std::from_chars(mode.data(), mode.data() + mode.size(), k);
         if (mode.empty() || error != std::errc() || end != mode.data() + mode.size()) {
@@ -74,14 +77,15 @@ Desk::Restored Desk::restore() const
             k == 2 || k == 3 || k == 4 ? static_cast<BackgroundMode>(k) : BackgroundMode::None;
     }
     const std::optional<platform::ColorValue> color =
-        platform::textToColor(m_lib.readValue(0, settingsFile(colorFile)));
+        platform::textToColor(funclib::SettingsFiles::readValue(0, settingsFile(colorFile)));
     if (!color) {
         return restored;
     }
     restored.color = platform::colorOfValue(*color);
 
     restored.restoreCover = true;
-    const QString cover = fromSetting(m_lib.readValue(0, settingsFile(coverFile)));
+    const QString cover =
+        fromSetting(funclib::SettingsFiles::readValue(0, settingsFile(coverFile)));
     if (isFile(cover)) {
         restored.cover = loadPicture(cover);
     }
@@ -94,7 +98,7 @@ Desk::Restored Desk::restore() const
 
 QString Desk::backgroundPath() const
 {
-    return fromSetting(m_lib.readValue(0, settingsFile(backgroundFile)));
+    return fromSetting(funclib::SettingsFiles::readValue(0, settingsFile(backgroundFile)));
 }
 
 QImage Desk::loadBackground() const
@@ -105,23 +109,24 @@ QImage Desk::loadBackground() const
 
 void Desk::storeMode(BackgroundMode mode) const
 {
-    (void)m_lib.writeValue(std::to_string(static_cast<int>(mode)), settingsFile(modeFile));
+    (void)funclib::SettingsFiles::writeValue(std::to_string(static_cast<int>(mode)),
+                                             settingsFile(modeFile));
 }
 
 void Desk::storeBackgroundPath(const QString &path) const
 {
-    (void)m_lib.writeValue(toSetting(path), settingsFile(backgroundFile));
+    (void)funclib::SettingsFiles::writeValue(toSetting(path), settingsFile(backgroundFile));
 }
 
 void Desk::storeColor(const QColor &color) const
 {
-    (void)m_lib.writeValue(platform::colorToText(platform::colorValueOf(color)),
-                           settingsFile(colorFile));
+    (void)funclib::SettingsFiles::writeValue(platform::colorToText(platform::colorValueOf(color)),
+                                             settingsFile(colorFile));
 }
 
 void Desk::storeCoverPath(const QString &path) const
 {
-    (void)m_lib.writeValue(toSetting(path), settingsFile(coverFile));
+    (void)funclib::SettingsFiles::writeValue(toSetting(path), settingsFile(coverFile));
 }
 
 QColor Desk::randomColor() const

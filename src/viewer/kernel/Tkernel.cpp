@@ -1,5 +1,6 @@
 #include "viewer/kernel/Tkernel.h"
 
+#include "funclib/SettingsFiles.h"
 #include "notebook/Maker.h"
 #include "notebook/RecipeExport.h"
 #include "platform/InstallPaths.h"
@@ -194,7 +195,7 @@ void Tkernel::executeNotebook(int code)
         break;
     case codes::saveOwnerName: {
         const QString path = platform::toQString(m_services.paths.at(store::files::ownerName));
-        if (!m_funcLib.writeValue(m_notebook->ownerNameEntered(), path)) {
+        if (!funclib::SettingsFiles::writeValue(m_notebook->ownerNameEntered(), path)) {
             m_services.dialogs.showMessage(
                 QStringLiteral("Não foi possível gravar o nome em %1.").arg(path),
                 platform::Dialogs::Icon::Error);
@@ -362,7 +363,7 @@ void Tkernel::alternarMesa()
     m_notebook->setDeskButtonVisible(deskWasVisible);
     m_later->setDeskVisible(!deskWasVisible);
     // Only the next start reads it; a failed write costs nothing now.
-    (void)m_funcLib.writeValue(deskWasVisible ? "0" : "1", file);
+    (void)funclib::SettingsFiles::writeValue(deskWasVisible ? "0" : "1", file);
 }
 
 void Tkernel::abrirNaReceita(const std::string &name)

@@ -1,6 +1,7 @@
 #include "viewer/notebook/Tfr_caderno_aberto.h"
 
 #include "funclib/RecipePlacement.h"
+#include "funclib/SettingsFiles.h"
 #include "funclib/TFuncLib.h"
 #include "notebook/Maker.h"
 #include "platform/InstallPaths.h"
@@ -767,9 +768,8 @@ void Tfr_caderno_aberto::render(const notebook::PageView &view)
             w->show();
         }
         label_mes_ano->move(W / 2 + W / 4 - label_mes_ano->width(), label_mes_ano->y());
-        const std::string owner =
-            funclib::TFuncLib(m_services)
-                .readValue(0, platform::toQString(m_services.paths.at(store::files::ownerName)));
+        const std::string owner = funclib::SettingsFiles::readValue(
+            0, platform::toQString(m_services.paths.at(store::files::ownerName)));
         ed_pertence_a->setText(platform::fromCp1252(owner));
         const bool empty = ed_pertence_a->text().isEmpty();
         ed_pertence_a->setEnabled(empty);

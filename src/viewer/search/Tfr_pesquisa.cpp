@@ -1,6 +1,6 @@
 #include "viewer/search/Tfr_pesquisa.h"
 
-#include "funclib/TFuncLib.h"
+#include "funclib/SettingsFiles.h"
 #include "platform/InstallPaths.h"
 #include "platform/StoreMessages.h"
 #include "platform/widgets/SpeedButton.h"
@@ -87,7 +87,7 @@ Tfr_pesquisa::Tfr_pesquisa(const platform::Services &services, notebook::SearchI
         w->setToolTipDuration(10000); // hints stay up for ten seconds
     }
     // Read here too: the first search runs before the first showing reads it again.
-    check_som->setChecked(funclib::TFuncLib(m_services).readValue(0, settingPath()) == "1");
+    check_som->setChecked(funclib::SettingsFiles::readValue(0, settingPath()) == "1");
 
     connect(bt_busca, &QToolButton::clicked, this, &Tfr_pesquisa::bt_buscaClick);
     connect(ed_busca, &QLineEdit::returnPressed, this, &Tfr_pesquisa::bt_buscaClick);
@@ -117,7 +117,7 @@ void Tfr_pesquisa::showEvent(QShowEvent *event)
 {
     m_receitaSelecionada.clear();
     // Anything but "1" (a missing file, a word) leaves the sounds off.
-    const std::string value = funclib::TFuncLib(m_services).readValue(0, settingPath());
+    const std::string value = funclib::SettingsFiles::readValue(0, settingPath());
     check_som->setChecked(value == "1");
     QDialog::showEvent(event);
 }
@@ -168,8 +168,7 @@ void Tfr_pesquisa::bt_abrirClick()
 
 void Tfr_pesquisa::check_somClick()
 {
-    if (!funclib::TFuncLib(m_services)
-             .writeValue(check_som->isChecked() ? "1" : "0", settingPath())) {
+    if (!funclib::SettingsFiles::writeValue(check_som->isChecked() ? "1" : "0", settingPath())) {
         m_services.dialogs.showMessage(
             QStringLiteral("Não foi possível gravar %1.").arg(settingPath()),
             platform::Dialogs::Icon::Error);

@@ -1,0 +1,244 @@
+#include "notebook/BackupRestore.h"
+
+#include "notebook/BackupFiles.h"
+#include "notebook/NotebookLock.h"
+
+#include "container/Container.h"
+#include "platform/InstallPaths.h"
+#include "platform/QtText.h"
+#include "text/Cp1252.h"
+#include "text/Files.h"
+#include "text/Lines.h"
+#include "text/Strings.h"
+
+#include <QDir>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+// The backup: the recipe index, the search index and every file the index names, packed
+// into one container file that takes the chosen name only once it is whole.
+
+namespace notebook {
+
+namespace fs = std::filesystem;
+using namespace backup;
+using platform::fromCp1252;
+
+namespace {
+
+const QString backupFailedStatus =
+    QStringLiteral("Pronto. (obs: Erro na última tentativa de realização de backup)");
+
+} // namespace
+
+BackupRestore::Outcome BackupRestore::realizarBackup()
+{
+    platform::Dialogs::FileRequest request;
+    request.title = QStringLiteral("Escolha o local e o nome do arquivo de backup das receitas");
+    request.filter = backupFilter;
+    request.confirmOverwrite = true;
+    const std::optional<QString> chosen = m_services.dialogs.chooseSaveFile(request);
+    if (!chosen || chosen->isEmpty()) {
+        return Outcome::Cancelled;
+    }
+    return backupTo(*chosen);
+}
+
+BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
+{
+    m_errors = 0;
+    status(QStringLiteral("aguarde..."));
+    m_report.logCleared();
+    log(QStringLiteral(" [INFO] Log de realização de backup de receitas do caderno iniciado"));
+    log(QStringLiteral(" [INFO] Criando arquivo de Backup"));
+
+    // The temporary file is a full copy of the user's recipes in a shared folder: it is
+    // created readable by the user only and removed whatever the outcome.
+    const fs::path tempDir = platform::toPath(m_services.paths.tempDir());
+    fs::path temporary;
+    text::RemoveOnExit removeTemporary;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const fs::path candidate = tempDir / ("bkptmp" + std::to_string(draw(123456789)) + ".bkr");
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            break;
+        }
+        temporary = candidate;
+        removeTemporary.reset(candidate);
+        constexpr std::string_view firstLine = "BKR;1.0\r\n";
+        const bool written = text::writeAll(fd, firstLine);
+        if (::close(fd) != 0 || !written) {
+            temporary.clear();
+        }
+        break;
+    }
+
+    const fs::path rdg = m_installDir / "dados" / "rdg";
+    container::ContainerWriter writer;
+    const bool opened = !temporary.empty() && writer.open(temporary);
+
+    // A shared lock: programs changing the notebook wait until the backup has read it, so
+    // the backup is one consistent picture. A notebook no one can write needs none.
+    NotebookLock lock(m_installDir);
+    if (store::Status locked = lock.acquire(NotebookLock::Kind::Shared);
+        !locked && !lock.cannotLock()) {
+        const QString reason = QString::fromStdString(locked.detail());
+        return failBackup(backupFailedStatus,
+                          QStringLiteral(" [ERRO FATAL] Caderno ocupado: %1").arg(reason),
+                          QStringLiteral("Erro realizando Backup: %1").arg(reason));
+    }
+
+    for (const char *name : {"index.rdg", "search.rdg"}) {
+        const QString qname = QString::fromLatin1(name);
+        std::error_code ec;
+        if (qname == QLatin1String("search.rdg") && opened
+            && fs::symlink_status(rdg / name, ec).type() == fs::file_type::not_found) {
+            // A search index never built is derived data: the backup goes without it, and
+            // the first search after a restore builds it.
+            log(QStringLiteral(" [INFO] Índice de pesquisa {search.rdg} ainda não criado: "
+                               "não faz parte deste backup"));
+            continue;
+        }
+        log(QStringLiteral(" [INFO] Backup do arquivo: {%1}").arg(qname));
+        if (!opened || writer.addFile(name, rdg / name) != container::AddResult::Added) {
+            return failBackup(
+                backupFailedStatus,
+                QStringLiteral(" [ERRO FATAL] Erro montando arquivo de Backup. Falha na "
+                               "inserção de {%1}")
+                    .arg(qname),
+                QStringLiteral("Erro Fatal realizando Backup [!f.addFileToBinaryFile(\"%1\"...]")
+                        .arg(qname)
+                    + tryAgainRestart);
+        }
+    }
+
+    log(QStringLiteral(" [INFO] Obtendo arquivos a serem inserídos..."));
+    const std::vector<std::string> lines =
+        text::splitLines(text::readFile(rdg / "index.rdg").value_or(std::string()));
+    const QString total = QString::number(lines.size());
+    const fs::path rtfDir = rdg / "rtf";
+    const fs::path imgDir = rdg / "img";
+    bool placeholderMet = false;
+    std::uint64_t writebackStarted = 0;
+    for (const IndexObject &object : indexObjects(lines)) {
+        // The finished backup is flushed to disk before it takes the target's name; letting
+        // the disk write along meanwhile leaves little to wait for then.
+        if (writer.bytesWritten() - writebackStarted >= (16u << 20)) {
+            writebackStarted = writer.bytesWritten();
+            writer.startWriteback();
+        }
+        const std::string_view kind = object.kind;
+        const std::string_view file = object.file;
+        status(QStringLiteral("aguarde: inserindo %1/%2 [%3=%4]...")
+                   .arg(QString::number(object.line), total, fromCp1252(kind), fromCp1252(file)));
+        if (kind == "[RICHTEXT]") {
+            const std::string name = std::string(file) + ".rtf";
+            const QString qname = fromCp1252(name);
+            log(QStringLiteral(" [INFO] inserindo {%1}...").arg(qname));
+            const std::optional<fs::path> source = existingFile(rtfDir, name);
+            if (!source) {
+                return failBackup(
+                    QStringLiteral("Pronto. (obs: Erro na última tentativa de backup)"),
+                    QStringLiteral(" [ERRO FATAL] Arquivo {%1} não existe").arg(qname),
+                    QStringLiteral("Erro realizando Backup [!FileExists(%1)]\n\nTente "
+                                   "novamente\n\nSe o erro persistir\n\nElimine esta receita, "
+                                   "utilizando o escritor e, em seguida, tente realizar o "
+                                   "Backup novamente.")
+                        .arg(qname));
+            }
+            if (writer.addFile(name, *source) != container::AddResult::Added) {
+                return insertFailed(qname);
+            }
+        } else if (kind == "[IMAGE]") {
+            // The placeholder stands for every recipe without a picture: stored once.
+            if (file == placeholderPicture) {
+                if (placeholderMet) {
+                    continue;
+                }
+                placeholderMet = true;
+            }
+            const QString qname = fromCp1252(file);
+            log(QStringLiteral(" [INFO] Inserindo {%1}").arg(qname));
+            fs::path source;
+            const Presence presence = presenceOf(imgDir, file, source);
+            if (presence == Presence::Missing) {
+                log(QStringLiteral(" [ERRO] Imagem {%1} não existe").arg(qname));
+                ++m_errors;
+                continue;
+            }
+            if (presence == Presence::Unreadable
+                || writer.addFile(file, source) != container::AddResult::Added) {
+                return insertFailed(qname);
+            }
+        }
+    }
+    writer.close();
+
+    const QString target =
+        QString::fromStdString(text::ensureExtension(chosenPath.toStdString(), "bkr"));
+    log(QStringLiteral(" [INFO] Copiando Arquivo de Backup para [%1]...")
+            .arg(QDir::toNativeSeparators(target)));
+    if (!publishBackup(temporary, target)) {
+        return Outcome::Failed;
+    }
+    log(QStringLiteral(" [INFO] Backup Realizado com sucesso!"));
+    log(QStringLiteral(" [INFO] Quantidade de Erros = %1").arg(m_errors));
+    status(QStringLiteral("pronto"));
+    return Outcome::Succeeded;
+}
+
+// Puts the finished backup in place, so an existing backup of that name is only replaced
+// by a complete new one.
+bool BackupRestore::publishBackup(const fs::path &temporary, const QString &target)
+{
+    std::string error;
+    switch (text::publishBeside(temporary, platform::toPath(target), &error)) {
+    case text::PublishResult::Published:
+        return true;
+    case text::PublishResult::ReplaceFailed:
+        failBackup(backupFailedStatus,
+                   QStringLiteral(" [ERRO FATAL] Erro na sobrescrita de arquivo já existente"),
+                   QStringLiteral("Erro realizando Backup [!DeleteFile(...)]\n\n%1\n\nEscolha um "
+                                  "outro nome para o arquivo de backup")
+                       .arg(fromCp1252(text::utf8ToCp1252(error))));
+        return false;
+    case text::PublishResult::CopyFailed:
+        break;
+    }
+    failBackup(backupFailedStatus, QStringLiteral(" [ERRO FATAL] Erro na cópia de finalização"),
+               QStringLiteral("Erro realizando Backup [!CopyFile(...)]\n\n%1")
+                       .arg(fromCp1252(text::utf8ToCp1252(error)))
+                   + tryAgainRestart);
+    return false;
+}
+
+BackupRestore::Outcome BackupRestore::failBackup(const QString &statusText,
+                                                 const QString &logMessage,
+                                                 const QString &boxMessage)
+{
+    status(statusText);
+    log(logMessage);
+    m_services.dialogs.showMessage(boxMessage, platform::Dialogs::Icon::Error);
+    return Outcome::Failed;
+}
+
+BackupRestore::Outcome BackupRestore::insertFailed(const QString &fileName)
+{
+    return failBackup(backupFailedStatus,
+                      QStringLiteral(" [ERRO FATAL] Erro montando arquivo de Backup. Falha na "
+                                     "inserção de {%1}")
+                          .arg(fileName),
+                      QStringLiteral("Erro Fatal realizando Backup "
+                                     "[!f.addFileToBinaryFile(\"%1\"...]")
+                              .arg(fileName)
+                          + tryAgainRestart);
+}
+
+} // namespace notebook
