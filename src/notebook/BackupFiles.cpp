@@ -1,7 +1,6 @@
 #include "notebook/BackupFiles.h"
 
 #include "platform/QtText.h"
-#include "store/TStringTokenizer.h"
 #include "store/IndexFormat.h"
 #include "text/Files.h"
 

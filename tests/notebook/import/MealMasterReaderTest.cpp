@@ -152,7 +152,8 @@ TEST(MealMasterReader, BadInputIsReportedAndTheRestRead)
     const std::string header = "MMMMM----- Recipe via Meal-Master (tm) v8.05\n";
     {
         ReadSummary s;
-        const auto recipes = readText(std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0", 20), &s);
+        static const char png[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0";
+        const auto recipes = readText(std::string(png, sizeof png - 1), &s);
         EXPECT_TRUE(recipes.empty());
         EXPECT_FALSE(s.readable);
         EXPECT_EQ(s.error, QStringLiteral("não é um arquivo de texto (contém bytes binários)"));
