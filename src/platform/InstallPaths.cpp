@@ -79,6 +79,25 @@ fs::path shippedCopyFor(const fs::path &programDir)
     return {};
 }
 
+// Makes the notebook folder and copies into it what the shipped copy has and it lacks;
+// false, with the problem and its reason in `start`, when either failed.
+bool fillFromShippedCopy(NotebookStart &start)
+{
+    std::error_code ec;
+    fs::create_directories(start.folder, ec);
+    if (ec) {
+        start.problem = NotebookProblem::CopyFailed;
+        start.detail =
+            text::describeError("Não foi possível criar a pasta", start.folder, ec.value());
+        return false;
+    }
+    if (copyMissing(start.shippedDir, start.folder, &start.detail) < 0) {
+        start.problem = NotebookProblem::CopyFailed;
+        return false;
+    }
+    return true;
+}
+
 QString pathText(const fs::path &path)
 {
     return toQString(path);
@@ -157,17 +176,7 @@ NotebookStart findNotebook(const StartEnvironment &environment)
         start.problem = NotebookProblem::NoInstallation;
         return start;
     }
-    std::error_code ec;
-    fs::create_directories(start.folder, ec);
-    if (ec) {
-        start.problem = NotebookProblem::CopyFailed;
-        start.detail =
-            text::describeError("Não foi possível criar a pasta", start.folder, ec.value());
-        return start;
-    }
-    if (copyMissing(start.shippedDir, start.folder, &start.detail) < 0) {
-        start.problem = NotebookProblem::CopyFailed;
-    }
+    fillFromShippedCopy(start);
     return start;
 }
 
@@ -183,16 +192,7 @@ bool createNotebook(NotebookStart &start)
     if (!start.canCreate()) {
         return false;
     }
-    std::error_code ec;
-    fs::create_directories(start.folder, ec);
-    if (ec) {
-        start.problem = NotebookProblem::CopyFailed;
-        start.detail =
-            text::describeError("Não foi possível criar a pasta", start.folder, ec.value());
-        return false;
-    }
-    if (copyMissing(start.shippedDir, start.folder, &start.detail) < 0) {
-        start.problem = NotebookProblem::CopyFailed;
+    if (!fillFromShippedCopy(start)) {
         return false;
     }
     start.problem = NotebookProblem::None;
