@@ -3,7 +3,6 @@
 #include "notebook/import/RecipeImport.h"
 #include "notebook/import/RecipeReader.h"
 #include "platform/InstallPaths.h"
-#include "store/TReceitas.h"
 #include "text/Cp1252.h"
 
 #include <QJsonArray>
@@ -200,14 +199,10 @@ int importRecipes(const Context &context)
         return fail("nada foi importado: " + writeError.toStdString());
     }
     if (!args.dryRun) {
-        store::TReceitas current(context.installDir, context.services.messages);
-        if (store::Status loaded = current.load(); !loaded) {
-            return fail("nada foi importado: " + loaded.detail());
-        }
         ImportOptions options;
         options.category = category;
         options.cancelled = [] { return interrupted != 0; };
-        const CommitResult result = commitImport(paths, current, *staging, options);
+        const CommitResult result = commitImport(paths, *staging, options);
         if (!result.ok) {
             for (const FileReport &report : reports) {
                 printReport(reportTo, report, true);
@@ -225,6 +220,9 @@ int importRecipes(const Context &context)
         }
         if (!result.error.isEmpty()) {
             std::fprintf(stderr, "pnlm: %s\n", result.error.toUtf8().constData());
+        }
+        for (const std::string &problem : result.searchProblems) {
+            std::fprintf(stderr, "pnlm: índice de busca: %s\n", problem.c_str());
         }
     }
     for (const FileReport &report : reports) {

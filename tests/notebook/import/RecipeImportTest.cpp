@@ -3,7 +3,6 @@
 #include "notebook/import/WebPageReader.h"
 
 #include "richtext/RtfReader.h"
-#include "store/Messages.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "text/Cp1252.h"
@@ -27,18 +26,14 @@ std::string cp(std::string_view utf8)
     return text::utf8ToCp1252(utf8);
 }
 
-class SilentMessages : public store::Messages
-{
-public:
-    void showMessage(std::string_view) override {}
-    void requestExit() override {}
-};
-
 // Every file under the notebook's data folder with its bytes: "as it was" means equal.
 std::map<std::string, std::string> snapshot(const fs::path &root)
 {
     std::map<std::string, std::string> files;
     for (const auto &entry : fs::recursive_directory_iterator(root / "dados")) {
+        if (entry.path().filename() == "caderno.lock") {
+            continue; // left by every change, as the lock's own file
+        }
         files[fs::relative(entry.path(), root).string()] =
             entry.is_regular_file() ? readBytes(entry.path()) : std::string("<pasta>");
     }
@@ -76,9 +71,7 @@ protected:
             });
             ++group;
         }
-        store::TReceitas current(dir.path(), messages);
-        EXPECT_TRUE(current.load());
-        CommitResult result = commitImport(paths, current, staging, options);
+        CommitResult result = commitImport(paths, staging, options);
         stagingFolder = staging.folder();
         return result;
     }
@@ -86,7 +79,6 @@ protected:
     std::string index() const { return readBytes(dir / "dados/rdg/index.rdg"); }
 
     testsupport::TempDir dir;
-    SilentMessages messages;
     fs::path stagingFolder;
 };
 
