@@ -47,6 +47,7 @@ QString ScriptedDialogs::lastMessage() const
 bool ScriptedDialogs::allAnswersUsed() const
 {
     return m_unexpected.isEmpty() && m_answers.empty() && m_savePaths.empty() && m_openPaths.empty()
+           && m_openLists.empty()
            && m_colors.empty() && m_texts.empty();
 }
 
@@ -90,6 +91,18 @@ std::optional<QString> ScriptedDialogs::chooseOpenFile(const FileRequest &reques
     return takeNext(m_openPaths, m_unexpected, QStringLiteral("open: ") + request.title);
 }
 
+QStringList ScriptedDialogs::chooseOpenFiles(const FileRequest &request)
+{
+    m_prompts.push_back({Prompt::Kind::OpenFiles, request.title, request, {}});
+    if (m_openLists.empty()) {
+        m_unexpected.push_back(QStringLiteral("open files: ") + request.title);
+        return {};
+    }
+    QStringList paths = std::move(m_openLists.front());
+    m_openLists.pop_front();
+    return paths;
+}
+
 std::optional<QColor> ScriptedDialogs::chooseColor(const QColor &initial)
 {
     m_prompts.push_back({Prompt::Kind::Color, initial.name(), {}, {}});
@@ -124,6 +137,9 @@ bool planFromFile(ScriptedDialogs &dialogs, const QString &path)
             dialogs.saveFileNext(path);
         } else if (kind == QLatin1String("open")) {
             dialogs.openFileNext(path);
+        } else if (kind == QLatin1String("openmany")) {
+            dialogs.openFilesNext(value.isEmpty() ? QStringList()
+                                                  : value.split(QLatin1Char('|')));
         } else if (kind == QLatin1String("yes")) {
             dialogs.answerNext(Dialogs::Answer::Yes);
         } else if (kind == QLatin1String("no")) {
