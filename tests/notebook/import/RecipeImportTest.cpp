@@ -243,7 +243,7 @@ TEST_F(ImportInto, PageWithItsPictureBecomesARecipeWithAJpeg)
     ASSERT_TRUE(result.ok) << (result.error).toStdString();
     const std::string jpeg = readBytes(dir / "dados/rdg/img/img_bolodelaranjacomcalda1.jpg");
     EXPECT_TRUE(jpeg.starts_with("\xff\xd8\xff"));
-    // 40 by 30: wider than high, so the 120 by 90 box
+    // 400 by 300: wider than high, so the 120 by 90 box
     EXPECT_NE(index().find("[OBJ];[IMAGE];img_bolodelaranjacomcalda1.jpg;2;10;120;90;\r\n"
                            "[OBJ];[RICHTEXT];rt_bolodelaranjacomcalda1;0;100;"),
               std::string::npos)
