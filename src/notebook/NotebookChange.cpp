@@ -158,9 +158,9 @@ store::Status NotebookChange::adoptFile(const fs::path &dir, std::string_view pr
             if (errno == EEXIST) {
                 continue; // a file that came after the folder was read: the next number
             }
-            return store::Status::failure(store::Status::Kind::WriteFailed,
-                                          text::describeError("Não foi possível gravar", path,
-                                                              errno));
+            return store::Status::failure(
+                store::Status::Kind::WriteFailed,
+                text::describeError("Não foi possível gravar", path, errno));
         }
         m_added.push_back(path);
         m_needsFlush = true;

@@ -69,8 +69,8 @@ public:
     // never over an existing file. The file is not flushed here: commit() flushes the file
     // system once before the index names it, so many recipes cost one flush. It goes again
     // if the change does not publish.
-    [[nodiscard]] store::Status adoptFile(const std::filesystem::path &dir,
-                                          std::string_view prefix, std::string_view suffix,
+    [[nodiscard]] store::Status adoptFile(const std::filesystem::path &dir, std::string_view prefix,
+                                          std::string_view suffix,
                                           const std::filesystem::path &from, std::string &chosen);
     // A file removed once the new index is published (a deleted recipe's document); a file
     // that is already gone is no error.

@@ -47,8 +47,7 @@ QString ScriptedDialogs::lastMessage() const
 bool ScriptedDialogs::allAnswersUsed() const
 {
     return m_unexpected.isEmpty() && m_answers.empty() && m_savePaths.empty() && m_openPaths.empty()
-           && m_openLists.empty()
-           && m_colors.empty() && m_texts.empty();
+           && m_openLists.empty() && m_colors.empty() && m_texts.empty();
 }
 
 void ScriptedDialogs::clear()
@@ -137,9 +136,6 @@ bool planFromFile(ScriptedDialogs &dialogs, const QString &path)
             dialogs.saveFileNext(path);
         } else if (kind == QLatin1String("open")) {
             dialogs.openFileNext(path);
-        } else if (kind == QLatin1String("openmany")) {
-            dialogs.openFilesNext(value.isEmpty() ? QStringList()
-                                                  : value.split(QLatin1Char('|')));
         } else if (kind == QLatin1String("yes")) {
             dialogs.answerNext(Dialogs::Answer::Yes);
         } else if (kind == QLatin1String("no")) {

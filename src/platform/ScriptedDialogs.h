@@ -62,8 +62,7 @@ private:
 };
 
 // Plans the answers written in a file, one per line: "save PATH", "open PATH", "yes", "no",
-// "ok", "cancel", "color #RRGGBB", "text VALUE", "openmany PATH|PATH..." ("save", "open" or
-// "openmany" alone cancels that dialog).
+// "ok", "cancel", "color #RRGGBB", "text VALUE" ("save" or "open" alone cancels that dialog).
 // End-to-end tests answer a real program's dialogs this way (see PANELUME_DIALOG_SCRIPT);
 // false when the file cannot be read or holds a line of no known kind.
 [[nodiscard]] bool planFromFile(ScriptedDialogs &dialogs, const QString &path);

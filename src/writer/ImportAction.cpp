@@ -40,18 +40,20 @@ bool ImportAction::run(ImportProgress &progress)
     bool cancelled = false;
     ImportOptions options;
     options.cancelled = [&] {
-        cancelled = cancelled
-                    || progress.advance(steps - 1, QStringLiteral("Gravando %1 receita(s) no caderno...")
-                                                       .arg(read));
+        cancelled =
+            cancelled
+            || progress.advance(steps - 1,
+                                QStringLiteral("Gravando %1 receita(s) no caderno...").arg(read));
         return cancelled;
     };
     ImportRun importRun(m_services.paths, options);
     importRun.setRecipeSeen([&](const ImportedRecipe &, int file) {
         ++read;
         const QString name = QFileInfo(chosen.value(file)).fileName();
-        cancelled = cancelled
-                    || progress.advance(file, QStringLiteral("Lendo %1: %2 receita(s)")
-                                                  .arg(name, QString::number(read)));
+        cancelled =
+            cancelled
+            || progress.advance(
+                file, QStringLiteral("Lendo %1: %2 receita(s)").arg(name, QString::number(read)));
         return !cancelled;
     });
     progress.begin(steps);
@@ -59,9 +61,8 @@ bool ImportAction::run(ImportProgress &progress)
     progress.end();
 
     if (result.cancelled) {
-        m_services.dialogs.showMessage(
-            QStringLiteral("Importação cancelada: nada foi importado."),
-            platform::Dialogs::Icon::Information);
+        m_services.dialogs.showMessage(QStringLiteral("Importação cancelada: nada foi importado."),
+                                       platform::Dialogs::Icon::Information);
         return false;
     }
     QStringList lines;

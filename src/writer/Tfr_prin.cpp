@@ -1000,9 +1000,9 @@ public:
 
     void begin(int steps) override
     {
-        m_dialog = std::make_unique<QProgressDialog>(QStringLiteral("Importando receitas..."),
-                                                     QStringLiteral("Cancelar"), 0, steps,
-                                                     m_parent);
+        m_dialog =
+            std::make_unique<QProgressDialog>(QStringLiteral("Importando receitas..."),
+                                              QStringLiteral("Cancelar"), 0, steps, m_parent);
         m_dialog->setWindowTitle(QStringLiteral("Importar receitas"));
         m_dialog->setWindowModality(Qt::WindowModal);
         m_dialog->setMinimumDuration(400);

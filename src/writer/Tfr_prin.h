@@ -8,9 +8,9 @@
 #include "funclib/TFuncLib.h"
 #include "notebook/RecipeCategories.h"
 #include "notebook/RecipeSave.h"
-#include "writer/ImportAction.h"
 #include "store/TReceita.h"
 #include "store/TReceitas.h"
+#include "writer/ImportAction.h"
 
 #include <QFileSystemWatcher>
 #include <QMainWindow>

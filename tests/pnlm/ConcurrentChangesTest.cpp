@@ -176,7 +176,6 @@ TEST(ConcurrentChanges, AddsDeletesReindexesAndAnEditTogetherLoseNothing)
     nb.expectWhole(formerTexts);
 }
 
-
 TEST(ConcurrentChanges, ImportsBesideAddsLoseNothingAndAreFoundAtOnce)
 {
     Notebook nb;

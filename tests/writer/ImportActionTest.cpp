@@ -86,7 +86,8 @@ TEST(ImportAction, ImportsTheChosenFilesAndSaysWhatCameInAndWhatNot)
     EXPECT_EQ(nb.ts.dialogs.prompts().front().text, QStringLiteral("Importar receitas"));
 
     const QString summary = nb.ts.dialogs.lastMessage();
-    EXPECT_TRUE(summary.startsWith(QStringLiteral("Receitas importadas: 3\nReceitas ignoradas: 0\n")))
+    EXPECT_TRUE(
+        summary.startsWith(QStringLiteral("Receitas importadas: 3\nReceitas ignoradas: 0\n")))
         << summary.toStdString();
     EXPECT_TRUE(summary.contains(QStringLiteral("notas.doc: formato desconhecido")))
         << summary.toStdString();

@@ -702,14 +702,14 @@ TEST(Writer, AnotherProgramsChangeRefreshesTheListsKeepingTheDraftAndIsNeverUndo
 TEST(Writer, ImportedRecipesShowInTheListsAndImportWaitsWhileWriting)
 {
     Writer w(notebookIndex);
-    w.ts.dialogs.openFilesNext(
-        {QString::fromStdString(testsupport::dataPath("import/mealmaster/dois_formatos.mmf").string())});
+    w.ts.dialogs.openFilesNext({QString::fromStdString(
+        testsupport::dataPath("import/mealmaster/dois_formatos.mmf").string())});
     w.click("bt_importar");
     EXPECT_TRUE(w.ts.dialogs.lastMessage().startsWith(QStringLiteral("Receitas importadas: 2")))
         << w.ts.dialogs.lastMessage().toStdString();
-    EXPECT_EQ(w.captions("lvReceitas"), (QStringList{"Arroz Doce", "Bolo de Fubá",
-                                                     "Bolo de Fubá Cremoso", "Caldo Verde",
-                                                     "Pastel de Forno"}));
+    EXPECT_EQ(w.captions("lvReceitas"),
+              (QStringList{"Arroz Doce", "Bolo de Fubá", "Bolo de Fubá Cremoso", "Caldo Verde",
+                           "Pastel de Forno"}));
     EXPECT_TRUE(w.captions("lvCategorias").contains(QStringLiteral("Salgados")));
     EXPECT_TRUE(w.child<QPushButton>("bt_importar")->isEnabled());
 

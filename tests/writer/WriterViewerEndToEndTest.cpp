@@ -392,8 +392,8 @@ void importThenSearch(const fs::path &home)
     }
 
     // The viewer acts on the import's reload message and shows the recipe when searched.
-    ASSERT_TRUE(waitFor(
-        [&] { return readBytes(home / "dados/cfg/escritor_msg.var") == "\r\n"; }, 60s));
+    ASSERT_TRUE(
+        waitFor([&] { return readBytes(home / "dados/cfg/escritor_msg.var") == "\r\n"; }, 60s));
     EXPECT_TRUE(findInViewer(x, display, log, "zulmira", "Cuscuz de Tapioca Zulmira"))
         << lastLine(log);
 }
@@ -433,8 +433,8 @@ TEST(WriterAndViewerEndToEnd, ARecipeSavedInTheWriterIsFoundByTheRunningViewer)
         insertThenSearch(home);
         return;
     }
-    runOnVirtualScreen("WriterAndViewerEndToEnd.ARecipeSaved*", [](const fs::path &) {},
-                       "Torta Zefirina");
+    runOnVirtualScreen(
+        "WriterAndViewerEndToEnd.ARecipeSaved*", [](const fs::path &) {}, "Torta Zefirina");
 }
 
 TEST(WriterAndViewerEndToEnd, RecipesImportedInTheWriterAreShownByTheRunningViewer)

@@ -100,7 +100,8 @@ QStringList describeFile(const FileReport &report, bool dryRun)
 {
     const QString file = platform::toQString(report.file);
     if (!report.known) {
-        return {file + QStringLiteral(": formato desconhecido (use .mmf, .mm, .txt, .html ou .htm)")};
+        return {file
+                + QStringLiteral(": formato desconhecido (use .mmf, .mm, .txt, .html ou .htm)")};
     }
     const ReadSummary &s = report.summary;
     if (!s.readable) {
@@ -120,7 +121,8 @@ QStringList describeFile(const FileReport &report, bool dryRun)
     }
     QStringList lines{head};
     for (const ReadProblem &problem : s.problems) {
-        lines.push_back(QStringLiteral("  linha %1: %2").arg(QString::number(problem.line), problem.reason));
+        lines.push_back(
+            QStringLiteral("  linha %1: %2").arg(QString::number(problem.line), problem.reason));
     }
     if (s.skipped > static_cast<int>(s.problems.size())) {
         lines.push_back(

@@ -267,7 +267,8 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
                 documentSeen = false;
             } else if (kind == "[catName]") {
                 const std::string category = text::trim(std::string(store::fieldView(line, 1)));
-                if (!category.empty() && seenCategories.insert(text::toLowerCp1252(category)).second) {
+                if (!category.empty()
+                    && seenCategories.insert(text::toLowerCp1252(category)).second) {
                     categories.push_back(category);
                 }
             } else if (kind == "[OBJ]" && !documentSeen && lastName != nullptr

@@ -9,9 +9,9 @@
 // was. Only the commit takes the notebook's change lock: the reading, however long, does not
 // keep other programs waiting.
 
+#include "notebook/NotebookLock.h"
 #include "notebook/import/ImportedRecipe.h"
 #include "platform/InstallPaths.h"
-#include "notebook/NotebookLock.h"
 #include "text/Files.h"
 
 #include <QString>
