@@ -1,4 +1,5 @@
 #include "notebook/import/RecipeImport.h"
+#include "notebook/NotebookLock.h"
 #include "notebook/import/MealMasterReader.h"
 #include "notebook/import/WebPageReader.h"
 
@@ -200,6 +201,21 @@ TEST_F(ImportInto, FailedPublishLeavesTheNotebookAsItWas)
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.error.isEmpty());
     EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+TEST_F(ImportInto, ANotebookBusyWithAnotherChangeIsLeftAsItWas)
+{
+    notebook::NotebookLock other(dir.path());
+    ASSERT_TRUE(other.acquire(notebook::NotebookLock::Kind::Exclusive));
+    const auto before = snapshot(dir.path());
+    ImportOptions options;
+    options.lockWait = std::chrono::milliseconds(50);
+    const CommitResult result =
+        importFiles({dataPath("import/mealmaster/dois_formatos.mmf")}, options);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_EQ(snapshot(dir.path()), before);
+    EXPECT_FALSE(fs::exists(stagingFolder));
 }
 
 TEST_F(ImportInto, CancelLeavesTheNotebookAsItWas)
