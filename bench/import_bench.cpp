@@ -220,6 +220,7 @@ int main(int argc, char **argv)
                 readerTime, parserTime, readerTime / parserTime, found);
     std::printf("ROW|import mealmaster|%d|%.6f|%.6f\nROW|import pages|%d|%.6f|%.6f\n", recipes,
                 importTime, tarTime, pages, readerTime, parserTime);
+    std::printf("ROW|import memory|%d|%.1f|\n", recipes, static_cast<double>(importPeak) / 1024);
     if (!keep) {
         text::removeTree(dir);
     }

@@ -3,7 +3,12 @@
 #include "notebook/SearchIndex.h"
 #include "store/IndexFormat.h"
 #include "store/NotebookFiles.h"
+#include "text/Cp1252.h"
 #include "text/Lines.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 
 namespace fs = std::filesystem;
 
@@ -130,6 +135,37 @@ store::Status NotebookChange::addFile(const fs::path &dir, std::string_view pref
     }
 }
 
+store::Status NotebookChange::adoptFile(const fs::path &dir, std::string_view prefix,
+                                        std::string_view suffix, const fs::path &from,
+                                        std::string &chosen)
+{
+    auto [taken, fresh] = m_taken.try_emplace(dir.string());
+    if (fresh) {
+        for (const std::string &name : text::listFiles(dir, "*")) {
+            taken->second.insert(text::toLowerCp1252(name));
+        }
+    }
+    for (int n = 1;; ++n) {
+        std::string name = std::string(prefix) + std::to_string(n) + std::string(suffix);
+        if (!taken->second.insert(text::toLowerCp1252(name)).second) {
+            continue;
+        }
+        const fs::path path = dir / text::diskName(name);
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+            if (errno == EEXIST) {
+                continue; // a file that came after the folder was read: the next number
+            }
+            return store::Status::failure(
+                store::Status::Kind::WriteFailed,
+                text::describeError("Não foi possível gravar", path, errno));
+        }
+        m_added.push_back(path);
+        m_needsFlush = true;
+        chosen = std::move(name);
+        return {};
+    }
+}
+
 void NotebookChange::removeAfterPublish(const fs::path &path)
 {
     m_toRemove.push_back(path);
@@ -147,6 +183,12 @@ store::Status NotebookChange::commit()
         const std::string content = text::joinLinesCrLf(m_lines);
         if (content != m_former) {
             std::string error;
+            if (m_needsFlush && !text::flushFileSystem(m_installDir / store::files::dataDir)) {
+                error = text::describeError("Não foi possível gravar",
+                                            m_installDir / store::files::dataDir, errno);
+                abandon();
+                return store::Status::failure(store::Status::Kind::WriteFailed, error);
+            }
             if (!text::writeFileAtomic(m_installDir / store::files::recipeIndex, content, &error,
                                        m_commitCheck)) {
                 abandon();
@@ -172,6 +214,8 @@ store::Status NotebookChange::commit()
     }
     m_added.clear();
     m_toRemove.clear();
+    m_taken.clear();
+    m_needsFlush = false;
 
     const fs::path message = m_installDir / store::files::reloadMessage;
     std::error_code ec;
@@ -194,6 +238,8 @@ void NotebookChange::abandon()
     }
     m_added.clear();
     m_toRemove.clear();
+    m_taken.clear();
+    m_needsFlush = false;
     m_begun = false;
     m_replacedWhole = false;
     m_lock.release();

@@ -24,6 +24,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace notebook {
@@ -62,6 +64,14 @@ public:
     [[nodiscard]] store::Status addFile(const std::filesystem::path &dir, std::string_view prefix,
                                         std::string_view suffix, std::string_view bytes,
                                         std::string &chosen);
+    // Moves a file already written on the notebook's file system (an import's staged
+    // document) into `dir` under `prefix` + n + `suffix`, n chosen as addFile chooses it,
+    // never over an existing file. The file is not flushed here: commit() flushes the file
+    // system once before the index names it, so many recipes cost one flush. It goes again
+    // if the change does not publish.
+    [[nodiscard]] store::Status adoptFile(const std::filesystem::path &dir, std::string_view prefix,
+                                          std::string_view suffix,
+                                          const std::filesystem::path &from, std::string &chosen);
     // A file removed once the new index is published (a deleted recipe's document); a file
     // that is already gone is no error.
     void removeAfterPublish(const std::filesystem::path &path);
@@ -97,6 +107,10 @@ private:
     std::string m_reloadError;
     std::vector<std::string> m_searchProblems;
     text::CommitCheck m_commitCheck;
+    // Lower-cased names of the folders adoptFile filled, read once per change: under the
+    // lock only this change adds files there.
+    std::unordered_map<std::string, std::unordered_set<std::string>> m_taken;
+    bool m_needsFlush = false;
     bool m_begun = false;
     bool m_replacedWhole = false;
 };

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -46,6 +47,13 @@ public:
     // The chosen path, or nothing when cancelled.
     virtual std::optional<QString> chooseSaveFile(const FileRequest &request) = 0;
     virtual std::optional<QString> chooseOpenFile(const FileRequest &request) = 0;
+    // Several existing files chosen at once; empty when cancelled. A dialog that cannot
+    // choose several asks for one.
+    virtual QStringList chooseOpenFiles(const FileRequest &request)
+    {
+        const std::optional<QString> one = chooseOpenFile(request);
+        return one ? QStringList{*one} : QStringList();
+    }
     // The chosen colour, or nothing when cancelled.
     virtual std::optional<QColor> chooseColor(const QColor &initial) = 0;
     // A line of text typed by the user, or nothing when cancelled.

@@ -47,7 +47,7 @@ QString ScriptedDialogs::lastMessage() const
 bool ScriptedDialogs::allAnswersUsed() const
 {
     return m_unexpected.isEmpty() && m_answers.empty() && m_savePaths.empty() && m_openPaths.empty()
-           && m_colors.empty() && m_texts.empty();
+           && m_openLists.empty() && m_colors.empty() && m_texts.empty();
 }
 
 void ScriptedDialogs::clear()
@@ -88,6 +88,18 @@ std::optional<QString> ScriptedDialogs::chooseOpenFile(const FileRequest &reques
 {
     m_prompts.push_back({Prompt::Kind::OpenFile, request.title, request, {}});
     return takeNext(m_openPaths, m_unexpected, QStringLiteral("open: ") + request.title);
+}
+
+QStringList ScriptedDialogs::chooseOpenFiles(const FileRequest &request)
+{
+    m_prompts.push_back({Prompt::Kind::OpenFiles, request.title, request, {}});
+    if (m_openLists.empty()) {
+        m_unexpected.push_back(QStringLiteral("open files: ") + request.title);
+        return {};
+    }
+    QStringList paths = std::move(m_openLists.front());
+    m_openLists.pop_front();
+    return paths;
 }
 
 std::optional<QColor> ScriptedDialogs::chooseColor(const QColor &initial)

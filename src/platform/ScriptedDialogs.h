@@ -15,7 +15,7 @@ class ScriptedDialogs : public Dialogs
 public:
     struct Prompt
     {
-        enum class Kind { Message, Question, SaveFile, OpenFile, Color, Text } kind;
+        enum class Kind { Message, Question, SaveFile, OpenFile, OpenFiles, Color, Text } kind;
         QString text;     // message or question text, or the dialog's title
         FileRequest file; // for file dialogs
         QString caption;  // of a question asked with its own caption
@@ -25,6 +25,8 @@ public:
     void answerNext(Answer answer) { m_answers.push_back(answer); }
     void saveFileNext(std::optional<QString> path) { m_savePaths.push_back(std::move(path)); }
     void openFileNext(std::optional<QString> path) { m_openPaths.push_back(std::move(path)); }
+    // For a dialog that takes several files; an empty list cancels it.
+    void openFilesNext(QStringList paths) { m_openLists.push_back(std::move(paths)); }
     void colorNext(std::optional<QColor> color) { m_colors.push_back(color); }
     void textNext(std::optional<QString> value) { m_texts.push_back(std::move(value)); }
 
@@ -43,6 +45,7 @@ public:
                      Buttons buttons = Buttons::YesNo, Icon icon = Icon::Question) override;
     std::optional<QString> chooseSaveFile(const FileRequest &request) override;
     std::optional<QString> chooseOpenFile(const FileRequest &request) override;
+    QStringList chooseOpenFiles(const FileRequest &request) override;
     std::optional<QColor> chooseColor(const QColor &initial) override;
     std::optional<QString> askText(const QString &title, const QString &prompt,
                                    const QString &initial) override;
@@ -53,6 +56,7 @@ private:
     std::deque<Answer> m_answers;
     std::deque<std::optional<QString>> m_savePaths;
     std::deque<std::optional<QString>> m_openPaths;
+    std::deque<QStringList> m_openLists;
     std::deque<std::optional<QColor>> m_colors;
     std::deque<std::optional<QString>> m_texts;
 };

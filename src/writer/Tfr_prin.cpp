@@ -22,6 +22,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QFontDatabase>
@@ -34,6 +35,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -46,6 +48,8 @@
 #include <QTextCharFormat>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace writer {
 
@@ -92,7 +96,8 @@ std::string indexIdentity(const std::filesystem::path &index)
 Tfr_prin::Tfr_prin(const platform::Services &services, store::TReceitas &recipes,
                    Tfr_picture_editor &editor, QWidget *parent)
     : QMainWindow(parent), m_services(services), m_f(services), m_recipes(recipes),
-      m_editor(editor), m_save(services, recipes), m_categories(services.dialogs)
+      m_editor(editor), m_save(services, recipes), m_categories(services.dialogs),
+      m_import(services)
 {
     setObjectName(QStringLiteral("Tfr_prin"));
     setWindowTitle(QStringLiteral("Pluvarte"));
@@ -151,6 +156,10 @@ void Tfr_prin::buildWindow()
     top->addWidget(bt_inserir);
     top->addWidget(bt_alterar);
     top->addWidget(bt_excluir);
+    bt_importar = button(central, "bt_importar", QStringLiteral("Importar receitas..."),
+                         QStringLiteral("Trazer receitas de páginas salvas e de arquivos "
+                                        "MealMaster (Ctrl+I)"));
+    top->addWidget(bt_importar);
     top->addStretch();
     layout->addLayout(top);
 
@@ -259,10 +268,13 @@ void Tfr_prin::buildWindow()
     auto *saveRecipe = new QShortcut(QKeySequence(QStringLiteral("Ctrl+G")), this);
     saveRecipe->setContext(Qt::ApplicationShortcut);
     connect(saveRecipe, &QShortcut::activated, bt_gravar, &QPushButton::click);
+    auto *importRecipes = new QShortcut(QKeySequence(QStringLiteral("Ctrl+I")), this);
+    connect(importRecipes, &QShortcut::activated, bt_importar, &QPushButton::click);
 
     connect(bt_inserir, &QPushButton::clicked, this, &Tfr_prin::bt_inserirClick);
     connect(bt_alterar, &QPushButton::clicked, this, &Tfr_prin::bt_alterarClick);
     connect(bt_excluir, &QPushButton::clicked, this, &Tfr_prin::bt_excluirClick);
+    connect(bt_importar, &QPushButton::clicked, this, &Tfr_prin::bt_importarClick);
     connect(bt_gravar, &QPushButton::clicked, this, &Tfr_prin::bt_gravarClick);
     connect(bt_cancelar, &QPushButton::clicked, this, &Tfr_prin::bt_cancelarClick);
     connect(lvCategorias, &QListWidget::currentRowChanged, this, &Tfr_prin::lvCategoriasChange);
@@ -522,6 +534,7 @@ void Tfr_prin::setWriting(bool on)
     bt_inserir->setEnabled(!on);
     bt_alterar->setEnabled(!on);
     bt_excluir->setEnabled(!on);
+    bt_importar->setEnabled(!on);
     bt_gravar->setEnabled(on);
     bt_cancelar->setEnabled(on);
     ed_nome_receita->setReadOnly(!on);
@@ -978,6 +991,63 @@ void Tfr_prin::bt_excluirClick()
     m_categories.setRecipeCategories({});
     m_categories.setAvailableCategories({});
     showCategoryLists();
+}
+
+namespace {
+
+// The import's progress in a dialog with a bar and a cancel button; shown only when the
+// import lasts, and the window keeps painting meanwhile.
+class DialogProgress : public ImportProgress
+{
+public:
+    explicit DialogProgress(QWidget *parent) : m_parent(parent) {}
+
+    void begin(int steps) override
+    {
+        m_dialog =
+            std::make_unique<QProgressDialog>(QStringLiteral("Importando receitas..."),
+                                              QStringLiteral("Cancelar"), 0, steps, m_parent);
+        m_dialog->setWindowTitle(QStringLiteral("Importar receitas"));
+        m_dialog->setWindowModality(Qt::WindowModal);
+        m_dialog->setMinimumDuration(400);
+        m_dialog->setAutoReset(false);
+        m_dialog->setValue(0);
+        m_sinceEvents.start();
+    }
+    bool advance(int step, const QString &label) override
+    {
+        // Events are handled a few times a second, not for every recipe of a large file.
+        if (m_sinceEvents.elapsed() >= 40) {
+            m_dialog->setLabelText(label);
+            m_dialog->setValue(step);
+            QCoreApplication::processEvents();
+            m_sinceEvents.restart();
+        }
+        return m_dialog->wasCanceled();
+    }
+    void end() override { m_dialog.reset(); }
+
+private:
+    QWidget *m_parent;
+    std::unique_ptr<QProgressDialog> m_dialog;
+    QElapsedTimer m_sinceEvents;
+};
+
+} // namespace
+
+void Tfr_prin::bt_importarClick()
+{
+    if (writing()) {
+        return;
+    }
+    // Nothing of the window answers while the import runs; the progress dialog does.
+    centralWidget()->setEnabled(false);
+    DialogProgress progress(this);
+    const bool added = m_import.run(progress);
+    centralWidget()->setEnabled(true);
+    if (added) {
+        notebookChanged();
+    }
 }
 
 void Tfr_prin::notebookChanged()

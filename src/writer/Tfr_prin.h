@@ -10,6 +10,7 @@
 #include "notebook/RecipeSave.h"
 #include "store/TReceita.h"
 #include "store/TReceitas.h"
+#include "writer/ImportAction.h"
 
 #include <QFileSystemWatcher>
 #include <QMainWindow>
@@ -67,6 +68,7 @@ public:
     void bt_cancelarClick();
     void bt_gravarClick();
     void bt_excluirClick();
+    void bt_importarClick();
     void ed_nome_receitaChange();
 
     void bt_inserir_categoriaClick();
@@ -126,6 +128,7 @@ private:
     Tfr_picture_editor &m_editor;
     notebook::RecipeSave m_save;
     notebook::RecipeCategories m_categories;
+    ImportAction m_import;
 
     std::string m_estadoEdicao; // "inserindo", "editando" or empty
     QString m_caminhoIlustracao;
@@ -146,6 +149,7 @@ private:
     QPushButton *bt_inserir = nullptr;
     QPushButton *bt_alterar = nullptr;
     QPushButton *bt_excluir = nullptr;
+    QPushButton *bt_importar = nullptr;
     QPushButton *bt_gravar = nullptr;
     QPushButton *bt_cancelar = nullptr;
     QGroupBox *gbCategorias = nullptr;

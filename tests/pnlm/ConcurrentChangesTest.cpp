@@ -176,4 +176,38 @@ TEST(ConcurrentChanges, AddsDeletesReindexesAndAnEditTogetherLoseNothing)
     nb.expectWhole(formerTexts);
 }
 
+TEST(ConcurrentChanges, ImportsBesideAddsLoseNothingAndAreFoundAtOnce)
+{
+    Notebook nb;
+    ASSERT_EQ(nb.pnlm({"reindex"}).exitCode, 0);
+    std::vector<std::vector<std::string>> runs;
+    for (int i = 0; i < 6; ++i) {
+        // Two recipes a file, one with a category of its own, one given the import's.
+        const std::string n = std::to_string(i);
+        std::string mmf = "MMMMM----- Recipe via Meal-Master\n      Title: Torta de banana " + n
+                          + "\n Categories: Tortas\n\n      2    bananas\n\n  Asse a torta " + n
+                          + " com canela.\nMMMMM\n\nMMMMM----- Recipe via Meal-Master\n"
+                            "      Title: Suco de caju "
+                          + n + "\n\n      1 c  caju\n\n  Bata o caju.\nMMMMM\n";
+        const fs::path file = nb.dir / ("lote" + n + ".mmf");
+        writeBytes(file, mmf);
+        runs.push_back({"import", file.string()});
+        runs.push_back(nb.add("Avulsa " + n));
+    }
+    const auto results = together(nb, runs);
+    for (const auto &r : results) {
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    }
+    for (int i = 0; i < 6; ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(nb.count("Torta de Banana " + n), 1) << i;
+        EXPECT_EQ(nb.count("Suco de Caju " + n), 1) << i;
+        EXPECT_EQ(nb.count("Avulsa " + n), 1) << i;
+    }
+    EXPECT_EQ(notebook::NotebookChange::recipeCount(nb.lines()), 18);
+    EXPECT_EQ(nb.pnlm({"search", "torta 4 com canela"}).out,
+              "Tortas\tTorta de Banana 4\nApenas um receita encontrada.\n");
+    nb.expectWhole();
+}
+
 } // namespace

@@ -698,3 +698,24 @@ TEST(Writer, AnotherProgramsChangeRefreshesTheListsKeepingTheDraftAndIsNeverUndo
     EXPECT_TRUE(w.window.writing()) << "the draft is kept";
     EXPECT_TRUE(w.captions("lvReceitas").isEmpty());
 }
+
+TEST(Writer, ImportedRecipesShowInTheListsAndImportWaitsWhileWriting)
+{
+    Writer w(notebookIndex);
+    w.ts.dialogs.openFilesNext({QString::fromStdString(
+        testsupport::dataPath("import/mealmaster/dois_formatos.mmf").string())});
+    w.click("bt_importar");
+    EXPECT_TRUE(w.ts.dialogs.lastMessage().startsWith(QStringLiteral("Receitas importadas: 2")))
+        << w.ts.dialogs.lastMessage().toStdString();
+    EXPECT_EQ(w.captions("lvReceitas"),
+              (QStringList{"Arroz Doce", "Bolo de Fubá", "Bolo de Fubá Cremoso", "Caldo Verde",
+                           "Pastel de Forno"}));
+    EXPECT_TRUE(w.captions("lvCategorias").contains(QStringLiteral("Salgados")));
+    EXPECT_TRUE(w.child<QPushButton>("bt_importar")->isEnabled());
+
+    w.click("bt_inserir");
+    EXPECT_FALSE(w.child<QPushButton>("bt_importar")->isEnabled());
+    w.click("bt_cancelar");
+    EXPECT_TRUE(w.child<QPushButton>("bt_importar")->isEnabled());
+    EXPECT_TRUE(w.ts.dialogs.allAnswersUsed());
+}

@@ -213,22 +213,13 @@ struct CloseDisplay
     ~CloseDisplay() { XCloseDisplay(display); }
 };
 
-// Inside the virtual screen: the viewer open on its notebook, the writer saving a recipe,
-// then the viewer's search.
-void insertThenSearch(const fs::path &home)
+// Starts the viewer and waits until it shows its notebook at the index; an invalid pid
+// (and a failed assertion) otherwise.
+pid_t startViewerOnNotebook(const XTest &x, Display *display, const fs::path &home,
+                            const fs::path &log)
 {
-    XTest x;
-    ASSERT_TRUE(x.load());
-    const fs::path log = home / "pages.log";
-    Display *display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    const CloseDisplay closeDisplay{display};
-    // A window may go between listing it and asking about it (the loading window does):
-    // such an error is no reason to end the test, which Xlib's default handler would do.
-    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
-    const EndProcess viewer{start(home, log, "Vedudozo", nullptr)};
-    ASSERT_GT(viewer.pid, 0);
-
+    const pid_t viewer = start(home, log, "Vedudozo", nullptr);
+    EXPECT_GT(viewer, 0);
     // The viewer opens either on its notebook or on its cover (the narrower window named
     // "Panelume"), where Enter opens the notebook.
     constexpr int coverWidthAtMost = 500;
@@ -246,24 +237,79 @@ void insertThenSearch(const fs::path &home)
             x.key(display, XK_Return);
         }
     }
-    ASSERT_TRUE(waitFor([&] { return lastLine(log) == "0\t\t"; }, 30s)) << lastLine(log);
+    EXPECT_TRUE(waitFor([&] { return lastLine(log) == "0\t\t"; }, 30s)) << lastLine(log);
+    return viewer;
+}
 
-    {
-        const EndProcess writer{start(home, home / "writer.log", "Devoduvi", "from_pnlm")};
-        ASSERT_GT(writer.pid, 0);
-        Window window = 0;
-        ASSERT_TRUE(waitFor(
+// The writer's window, shown and given the keyboard; 0 when it never appeared.
+Window writerWindow(Display *display)
+{
+    Window window = 0;
+    if (!waitFor(
             [&] {
                 window = findWindow(display, "Pluvarte");
                 return window != 0;
             },
-            30s))
-            << "the writer's window never appeared";
-        // Without a window manager nobody gives the window the keyboard: the test does, as a
-        // click on it would.
-        XSetInputFocus(display, window, RevertToParent, CurrentTime);
-        XFlush(display);
-        std::this_thread::sleep_for(1500ms);
+            30s)) {
+        return 0;
+    }
+    // Without a window manager nobody gives the window the keyboard: the test does, as a
+    // click on it would.
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XFlush(display);
+    std::this_thread::sleep_for(1500ms);
+    return window;
+}
+
+// The viewer's search in the index's search row, then the only result opened: true when
+// the viewer shows the recipe named `shown`.
+bool findInViewer(const XTest &x, Display *display, const fs::path &log, const char *word,
+                  const char *shown)
+{
+    // The notebook gets the keyboard (a click on its left page), turns to the index and
+    // searches in the index's search row.
+    const Window notebook = findNotebook(display);
+    if (notebook == 0) {
+        return false;
+    }
+    const Place at = placeOf(display, notebook);
+    XSetInputFocus(display, notebook, RevertToParent, CurrentTime);
+    XFlush(display);
+    std::this_thread::sleep_for(500ms);
+    x.click(display, at.x + 300, at.y + 100);
+    x.key(display, XK_Right);
+    EXPECT_TRUE(waitFor([&] { return lastLine(log).starts_with("1\t"); }, 20s)) << lastLine(log);
+    std::this_thread::sleep_for(500ms);
+    x.click(display, at.x + at.width / 2 + 105, at.y + 34);
+    x.type(display, word);
+    x.key(display, XK_Return);
+    std::this_thread::sleep_for(1s);
+    x.key(display, XK_Return); // the only result, focused
+    return waitFor([&] { return lastLine(log).find(shown) != std::string::npos; }, 20s);
+}
+
+// Inside the virtual screen: the viewer open on its notebook, the writer saving a recipe,
+// then the viewer's search.
+void insertThenSearch(const fs::path &home)
+{
+    XTest x;
+    ASSERT_TRUE(x.load());
+    const fs::path log = home / "pages.log";
+    Display *display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const CloseDisplay closeDisplay{display};
+    // A window may go between listing it and asking about it (the loading window does):
+    // such an error is no reason to end the test, which Xlib's default handler would do.
+    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    const EndProcess viewer{startViewerOnNotebook(x, display, home, log)};
+    ASSERT_GT(viewer.pid, 0);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+
+    {
+        const EndProcess writer{start(home, home / "writer.log", "Devoduvi", "from_pnlm")};
+        ASSERT_GT(writer.pid, 0);
+        const Window window = writerWindow(display);
+        ASSERT_NE(window, 0u) << "the writer's window never appeared";
         sendKey(display, window, XK_n, ControlMask); // "Escrever" Nova Receita
         std::this_thread::sleep_for(300ms);
         typeText(display, window, "torta zefirina");
@@ -291,35 +337,72 @@ void insertThenSearch(const fs::path &home)
                    && readBytes(home / "dados/cfg/escritor_msg.var") == "\r\n";
         },
         60s));
+    EXPECT_TRUE(findInViewer(x, display, log, "zefirina", "Torta Zefirina")) << lastLine(log);
+}
 
-    // The notebook gets the keyboard (a click on its left page), turns to the index and
-    // searches in the index's search row.
-    const Window notebook = findNotebook(display);
-    ASSERT_NE(notebook, 0u);
-    const Place at = placeOf(display, notebook);
-    XSetInputFocus(display, notebook, RevertToParent, CurrentTime);
-    XFlush(display);
-    std::this_thread::sleep_for(500ms);
-    x.click(display, at.x + 300, at.y + 100);
-    x.key(display, XK_Right);
-    ASSERT_TRUE(waitFor([&] { return lastLine(log).starts_with("1\t"); }, 20s)) << lastLine(log);
-    std::this_thread::sleep_for(500ms);
-    x.click(display, at.x + at.width / 2 + 105, at.y + 34);
-    x.type(display, "zefirina");
-    x.key(display, XK_Return);
-    std::this_thread::sleep_for(1s);
-    x.key(display, XK_Return); // the only result, focused
-    EXPECT_TRUE(
-        waitFor([&] { return lastLine(log).find("Torta Zefirina") != std::string::npos; }, 20s))
+// Inside the virtual screen: the viewer open on its notebook, the writer importing a file
+// chosen in its file dialog (Ctrl+I, the path typed, Enter), then the viewer's search.
+void importThenSearch(const fs::path &home)
+{
+    XTest x;
+    ASSERT_TRUE(x.load());
+    const fs::path log = home / "pages.log";
+    Display *display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const CloseDisplay closeDisplay{display};
+    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
+    const EndProcess viewer{startViewerOnNotebook(x, display, home, log)};
+    ASSERT_GT(viewer.pid, 0);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+
+    const fs::path file = home / "receitas" / "cuscuz.mmf";
+    {
+        const EndProcess writer{start(home, home / "writer.log", "Devoduvi", "from_pnlm")};
+        ASSERT_GT(writer.pid, 0);
+        const Window window = writerWindow(display);
+        ASSERT_NE(window, 0u) << "the writer's window never appeared";
+        sendKey(display, window, XK_i, ControlMask); // Importar receitas...
+        Window dialog = 0;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                dialog = findWindow(display, "Importar receitas");
+                return dialog != 0;
+            },
+            20s))
+            << "the file dialog never appeared";
+        XSetInputFocus(display, dialog, RevertToParent, CurrentTime);
+        XFlush(display);
+        std::this_thread::sleep_for(1s);
+        typeText(display, dialog, file.string());
+        std::this_thread::sleep_for(500ms);
+        sendKey(display, dialog, XK_Return);
+        // The first Enter may only close the completion list under the name.
+        std::this_thread::sleep_for(1s);
+        if (findWindow(display, "Importar receitas") == dialog) {
+            sendKey(display, dialog, XK_Return);
+        }
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return readBytes(home / "dados/rdg/index.rdg")
+                           .find("[recName];Cuscuz de Tapioca Zulmira;")
+                       != std::string::npos;
+            },
+            30s))
+            << "the writer did not import the recipe";
+    }
+
+    // The viewer acts on the import's reload message and shows the recipe when searched.
+    ASSERT_TRUE(
+        waitFor([&] { return readBytes(home / "dados/cfg/escritor_msg.var") == "\r\n"; }, 60s));
+    EXPECT_TRUE(findInViewer(x, display, log, "zulmira", "Cuscuz de Tapioca Zulmira"))
         << lastLine(log);
 }
 
-TEST(WriterAndViewerEndToEnd, ARecipeSavedInTheWriterIsFoundByTheRunningViewer)
+// Runs the test again on a virtual screen over a copy of the demo notebook, to which
+// `setUp` may add files; the inner run finds the copy through innerVariable.
+void runOnVirtualScreen(const char *filter, const std::function<void(const fs::path &)> &setUp,
+                        const char *expectedShown)
 {
-    if (const char *home = std::getenv(innerVariable); home != nullptr) {
-        insertThenSearch(home);
-        return;
-    }
     XTest x;
     if (::access("/usr/bin/xvfb-run", X_OK) != 0 || !x.load()) {
         GTEST_SKIP() << "no xvfb-run or no X test extension";
@@ -329,18 +412,51 @@ TEST(WriterAndViewerEndToEnd, ARecipeSavedInTheWriterIsFoundByTheRunningViewer)
     ASSERT_TRUE(fs::exists(demo / "rdg/index.rdg"));
     fs::copy(demo, home / "dados", fs::copy_options::recursive);
     fs::remove(home / "dados/cfg/escritor_msg.var");
+    setUp(home.path());
 
     const std::string command = "env " + std::string(innerVariable) + "='" + home.path().string()
                                 + "' ASAN_OPTIONS=intercept_strndup=0 /usr/bin/xvfb-run -a -s "
                                   "'-screen 0 1280x1024x24' '"
-                                + selfPath() + "' --gtest_filter=WriterAndViewerEndToEnd.* >'"
+                                + selfPath() + "' --gtest_filter=" + filter + " >'"
                                 + (home / "inner.log").string() + "' 2>&1";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << readBytes(home / "inner.log") << "\npages:\n"
         << readBytes(home / "pages.log");
-    // The inner run got as far as the viewer showing the new recipe.
-    EXPECT_NE(lastLine(home / "pages.log").find("Torta Zefirina"), std::string::npos);
+    // The inner run got as far as the viewer showing the recipe.
+    EXPECT_NE(lastLine(home / "pages.log").find(expectedShown), std::string::npos);
+}
+
+TEST(WriterAndViewerEndToEnd, ARecipeSavedInTheWriterIsFoundByTheRunningViewer)
+{
+    if (const char *home = std::getenv(innerVariable); home != nullptr) {
+        insertThenSearch(home);
+        return;
+    }
+    runOnVirtualScreen(
+        "WriterAndViewerEndToEnd.ARecipeSaved*", [](const fs::path &) {}, "Torta Zefirina");
+}
+
+TEST(WriterAndViewerEndToEnd, RecipesImportedInTheWriterAreShownByTheRunningViewer)
+{
+    if (const char *home = std::getenv(innerVariable); home != nullptr) {
+        importThenSearch(home);
+        return;
+    }
+    runOnVirtualScreen(
+        "WriterAndViewerEndToEnd.RecipesImported*",
+        [](const fs::path &home) {
+            fs::create_directories(home / "receitas");
+            testsupport::writeBytes(home / "receitas/cuscuz.mmf",
+                                    "MMMMM----- Recipe via Meal-Master\n"
+                                    "      Title: Cuscuz de tapioca zulmira\n"
+                                    " Categories: Doces\n\n"
+                                    "      2 c  tapioca granulada\n"
+                                    "      1 c  leite de coco\n\n"
+                                    "  Hidrate a tapioca no leite de coco e leve para gelar.\n"
+                                    "MMMMM\n");
+        },
+        "Cuscuz de Tapioca Zulmira");
 }
 
 } // namespace

@@ -1,9 +1,7 @@
 #include "ImportCommands.h"
 
-#include "notebook/import/RecipeImport.h"
-#include "notebook/import/RecipeReader.h"
+#include "notebook/import/ImportRun.h"
 #include "platform/InstallPaths.h"
-#include "store/TReceitas.h"
 #include "text/Cp1252.h"
 
 #include <QJsonArray>
@@ -66,47 +64,10 @@ QByteArray recipeJson(const ImportedRecipe &recipe)
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-struct FileReport
-{
-    std::string file;
-    ReadSummary summary;
-    bool known = true;
-    int imported = 0;
-    std::vector<std::string> duplicates; // "Nome: motivo"
-};
-
 void printReport(std::FILE *to, const FileReport &report, bool dryRun)
 {
-    const char *file = report.file.c_str();
-    if (!report.known) {
-        std::fprintf(to, "%s: formato desconhecido (use .mmf, .mm, .txt, .html ou .htm)\n", file);
-        return;
-    }
-    const ReadSummary &s = report.summary;
-    if (!s.readable) {
-        std::fprintf(to, "%s: %s\n", file, s.error.toUtf8().constData());
-        return;
-    }
-    const int skipped = s.skipped + static_cast<int>(report.duplicates.size());
-    if (dryRun) {
-        std::fprintf(to, "%s: %d receita(s) encontrada(s), %d ignorada(s)", file, s.found,
-                     s.skipped);
-    } else {
-        std::fprintf(to, "%s: %d receita(s) encontrada(s), %d importada(s), %d ignorada(s)", file,
-                     s.found, report.imported, skipped);
-    }
-    if (s.found == 0 && !s.error.isEmpty()) {
-        std::fprintf(to, " (%s)", s.error.toUtf8().constData());
-    }
-    std::fputc('\n', to);
-    for (const ReadProblem &problem : s.problems) {
-        std::fprintf(to, "  linha %d: %s\n", problem.line, problem.reason.toUtf8().constData());
-    }
-    if (s.skipped > static_cast<int>(s.problems.size())) {
-        std::fprintf(to, "  ... e mais %d\n", s.skipped - static_cast<int>(s.problems.size()));
-    }
-    for (const std::string &duplicate : report.duplicates) {
-        std::fprintf(to, "  %s\n", duplicate.c_str());
+    for (const QString &line : describeFile(report, dryRun)) {
+        std::fprintf(to, "%s\n", line.toUtf8().constData());
     }
 }
 
@@ -148,88 +109,42 @@ int importRecipes(const Context &context)
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 
-    const platform::InstallPaths &paths = context.services.paths;
-    std::optional<ImportStaging> staging;
-    if (!args.dryRun) {
-        staging.emplace(paths);
-        QString error;
-        if (!staging->open(&error)) {
-            return fail(error.toStdString());
+    ImportOptions options;
+    options.category = category;
+    options.cancelled = [] { return interrupted != 0; };
+    ImportRun run(context.services.paths, options);
+    run.setRecipeSeen([&args](const ImportedRecipe &recipe, int) {
+        if (args.json) {
+            const QByteArray line = recipeJson(recipe);
+            std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
+            std::fputc('\n', stdout);
         }
-    }
-
-    std::vector<FileReport> reports;
-    QString writeError;
+        return interrupted == 0;
+    });
+    std::vector<std::filesystem::path> files;
     for (const std::string &name : args.files) {
-        FileReport report;
-        report.file = name;
-        const std::filesystem::path file = platform::toPath(QString::fromStdString(name));
-        const auto reader = readerFor(file);
-        if (!reader) {
-            report.known = false;
-            reports.push_back(std::move(report));
-            continue;
-        }
-        const int group = static_cast<int>(reports.size());
-        report.summary = reader->read(file, [&](ImportedRecipe &&recipe) {
-            if (args.json) {
-                const QByteArray line = recipeJson(recipe);
-                std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
-                std::fputc('\n', stdout);
-            }
-            if (staging && !staging->add(recipe, group, &writeError)) {
-                return false;
-            }
-            return interrupted == 0;
-        });
-        reports.push_back(std::move(report));
-        if (!writeError.isEmpty() || interrupted != 0) {
-            break;
-        }
+        files.push_back(platform::toPath(QString::fromStdString(name)));
     }
+    const RunResult result = run.run(files, args.dryRun);
     if (interrupted != 0) {
         return fail("importação interrompida: nada foi importado");
     }
-
-    bool ok = std::all_of(reports.begin(), reports.end(),
-                          [](const FileReport &r) { return r.known && r.summary.readable; });
-    if (!writeError.isEmpty()) {
-        for (const FileReport &report : reports) {
+    if (!result.ok) {
+        for (const FileReport &report : result.files) {
             printReport(reportTo, report, true);
         }
-        return fail("nada foi importado: " + writeError.toStdString());
+        return fail("nada foi importado: " + result.error.toStdString());
     }
-    if (!args.dryRun) {
-        store::TReceitas current(context.installDir, context.services.messages);
-        if (store::Status loaded = current.load(); !loaded) {
-            return fail("nada foi importado: " + loaded.detail());
-        }
-        ImportOptions options;
-        options.category = category;
-        options.cancelled = [] { return interrupted != 0; };
-        const CommitResult result = commitImport(paths, current, *staging, options);
-        if (!result.ok) {
-            for (const FileReport &report : reports) {
-                printReport(reportTo, report, true);
-            }
-            return fail("nada foi importado: " + result.error.toStdString());
-        }
-        for (const RecipeOutcome &outcome : result.outcomes) {
-            FileReport &report = reports[static_cast<std::size_t>(outcome.group)];
-            if (outcome.result == RecipeOutcome::Result::Imported) {
-                ++report.imported;
-            } else {
-                report.duplicates.push_back(text::cp1252ToUtf8(outcome.name) + ": "
-                                            + outcome.reason.toStdString());
-            }
-        }
-        if (!result.error.isEmpty()) {
-            std::fprintf(stderr, "pnlm: %s\n", result.error.toUtf8().constData());
-        }
+    if (!result.error.isEmpty()) {
+        std::fprintf(stderr, "pnlm: %s\n", result.error.toUtf8().constData());
     }
-    for (const FileReport &report : reports) {
+    for (const std::string &problem : result.searchProblems) {
+        std::fprintf(stderr, "pnlm: índice de busca: %s\n", problem.c_str());
+    }
+    for (const FileReport &report : result.files) {
         printReport(reportTo, report, args.dryRun);
     }
+    const bool ok = result.allFilesRead();
     return ok ? 0 : 1;
 }
 

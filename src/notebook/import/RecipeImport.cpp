@@ -1,5 +1,6 @@
 #include "notebook/import/RecipeImport.h"
 
+#include "notebook/NotebookChange.h"
 #include "notebook/NotebookFiles.h"
 #include "notebook/RecipeCategories.h"
 #include "notebook/RecipeSave.h"
@@ -57,28 +58,6 @@ bool writeNewFile(const fs::path &path, std::string_view bytes, QString *error)
         return false;
     }
     return true;
-}
-
-// Lower-cased names of a folder's files: the notebook compares names case-insensitively
-// when an exact name is missing, so a new name must differ from all of them in any case.
-std::unordered_set<std::string> takenNames(const fs::path &dir)
-{
-    std::unordered_set<std::string> names;
-    for (const std::string &name : text::listFiles(dir, "*")) {
-        names.insert(text::toLowerCp1252(name));
-    }
-    return names;
-}
-
-std::string freeName(std::unordered_set<std::string> &taken, const std::string &prefix,
-                     const std::string &suffix, int &n)
-{
-    for (n = 1;; ++n) {
-        const std::string name = prefix + std::to_string(n) + suffix;
-        if (taken.insert(text::toLowerCp1252(name)).second) {
-            return name;
-        }
-    }
 }
 
 QString plainTextOf(const fs::path &rtf)
@@ -255,33 +234,54 @@ fs::path ImportStaging::pictureOf(const StagedRecipe &recipe) const
     return m_folder / (std::to_string(recipe.number) + ".jpg");
 }
 
-CommitResult commitImport(const platform::InstallPaths &paths, const store::TReceitas &current,
-                          const ImportStaging &staging, const ImportOptions &options)
+CommitResult commitImport(const platform::InstallPaths &paths, const ImportStaging &staging,
+                          const ImportOptions &options)
 {
     CommitResult result;
     const fs::path documents = paths.at(files::recipeDocuments);
     const fs::path pictures = paths.at(files::recipePictures);
 
+    // Names, duplicates and file keys are settled against the notebook as it is under the
+    // lock, so that programs changing it meanwhile lose nothing.
+    NotebookChange change(paths.installDir());
+    change.setCommitCheckForTesting(options.commitCheck);
+    if (store::Status begun = change.begin(options.lockWait); !begun) {
+        result.error = QString::fromStdString(begun.detail());
+        return result;
+    }
+    std::vector<std::string> &lines = change.lines();
+
     // The notebook's names, with the document each names, for the duplicate checks; and
     // its categories, whose spelling an imported category of other letter case takes.
     std::unordered_map<std::string, std::string> names; // name -> its document's file name
-    for (unsigned i = 0; i < current.getCount(); ++i) {
-        const store::TReceita &recipe = current.getRecipe(static_cast<int>(i));
-        const std::string name(recipe.getName());
-        if (names.count(name) != 0) {
-            continue;
+    std::vector<std::string> categories;
+    {
+        std::unordered_set<std::string> seenCategories;
+        const std::string *lastName = nullptr;
+        bool documentSeen = true;
+        for (const std::string &line : lines) {
+            const std::string_view kind = store::fieldView(line, 0);
+            if (kind == "[recName]") {
+                const auto [it, fresh] = names.try_emplace(std::string(store::fieldView(line, 1)));
+                lastName = fresh ? &it->first : nullptr; // the first of a name decides
+                documentSeen = false;
+            } else if (kind == "[catName]") {
+                const std::string category = text::trim(std::string(store::fieldView(line, 1)));
+                if (!category.empty()
+                    && seenCategories.insert(text::toLowerCp1252(category)).second) {
+                    categories.push_back(category);
+                }
+            } else if (kind == "[OBJ]" && !documentSeen && lastName != nullptr
+                       && store::fieldView(line, 1) == "[RICHTEXT]") {
+                documentSeen = true;
+                names[*lastName] = std::string(store::fieldView(line, 2)) + ".rtf";
+            }
         }
-        std::string document;
-        if (recipe.countRichTexts() > 0) {
-            document = std::string(store::fieldView(recipe.getRichText(0), 2)) + ".rtf";
-        }
-        names.emplace(name, std::move(document));
     }
-    std::vector<std::string> categories = current.getCategories();
     auto spelled = [&categories](const std::string &category) {
         for (const std::string &known : categories) {
-            if (text::equalsIgnoreCase(text::trim(known), category)) {
-                return text::trim(known);
+            if (text::equalsIgnoreCase(known, category)) {
+                return known;
             }
         }
         categories.push_back(category);
@@ -290,8 +290,6 @@ CommitResult commitImport(const platform::InstallPaths &paths, const store::TRec
     const std::string importCategory = notebookCategory(platform::fromCp1252(options.category))
                                            .value_or(std::string(defaultImportCategory));
 
-    std::unordered_set<std::string> takenDocuments = takenNames(documents);
-    std::unordered_set<std::string> takenPictures = takenNames(pictures);
     int placeholderWidth = 0;
     int placeholderHeight = 0;
     {
@@ -303,31 +301,17 @@ CommitResult commitImport(const platform::InstallPaths &paths, const store::TRec
         }
     }
 
-    std::vector<fs::path> placed; // files linked into the notebook, removed on failure
-    auto undo = [&placed] {
-        for (const fs::path &path : placed) {
-            std::error_code ec;
-            fs::remove(path, ec);
-        }
+    auto fail = [&](const store::Status &status) {
+        result.error = QString::fromStdString(status.detail());
+        change.abandon(); // the files already moved in go again
+        return result;
     };
-    auto place = [&](const fs::path &from, const fs::path &to) {
-        // Never over an existing file, whatever another program did meanwhile.
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-            result.error =
-                QString::fromStdString(text::describeError("Não foi possível gravar", to, errno));
-            return false;
-        }
-        placed.push_back(to);
-        return true;
-    };
-
-    std::string appended; // the new blocks, as the index holds them
     int fallbackNumber = 0;
     auto cancel = [&] {
         if (options.cancelled && options.cancelled()) {
             result.cancelled = true;
             result.error = QStringLiteral("importação cancelada");
-            undo();
+            change.abandon();
             return true;
         }
         return false;
@@ -385,24 +369,24 @@ CommitResult commitImport(const platform::InstallPaths &paths, const store::TRec
         }
 
         const std::string key = fileKey(name);
-        int n = 0;
-        const std::string documentFile = freeName(takenDocuments, "rt_" + key, ".rtf", n);
-        const std::string documentName = "rt_" + key + std::to_string(n);
-        if (!place(staging.documentOf(staged), documents / text::diskName(documentFile))) {
-            undo();
-            return result;
+        std::string documentFile;
+        if (store::Status moved = change.adoptFile(documents, "rt_" + key, ".rtf",
+                                                   staging.documentOf(staged), documentFile);
+            !moved) {
+            return fail(moved);
         }
         store::BlockFields fields;
         fields.name = name;
         fields.categories = recipeCategories;
-        fields.documentName = documentName;
+        fields.documentName = documentFile.substr(0, documentFile.size() - 4); // without ".rtf"
         fields.pictureLeft = 2;
         fields.pictureTop = 10;
         if (staged.hasPicture) {
-            const std::string pictureFile = freeName(takenPictures, "img_" + key, ".jpg", n);
-            if (!place(staging.pictureOf(staged), pictures / text::diskName(pictureFile))) {
-                undo();
-                return result;
+            std::string pictureFile;
+            if (store::Status moved = change.adoptFile(pictures, "img_" + key, ".jpg",
+                                                       staging.pictureOf(staged), pictureFile);
+                !moved) {
+                return fail(moved);
             }
             // A photograph of a page would fill the notebook's page at its own size: it
             // goes into the picture box.
@@ -417,13 +401,10 @@ CommitResult commitImport(const platform::InstallPaths &paths, const store::TRec
         }
         std::vector<std::string> block;
         if (store::Status status = store::RecipeIndexEditor::composeBlock(fields, block); !status) {
-            result.error = QString::fromStdString(status.detail());
-            undo();
-            return result;
+            return fail(status);
         }
-        for (const std::string &line : block) {
-            appended += line;
-            appended += "\r\n";
+        for (std::string &line : block) {
+            lines.push_back(std::move(line));
         }
         names.emplace(name, documentFile);
         outcome.name = name;
@@ -432,50 +413,26 @@ CommitResult commitImport(const platform::InstallPaths &paths, const store::TRec
     }
 
     if (result.imported == 0) {
-        result.ok = true; // nothing to write: the notebook stays as it is
+        change.abandon(); // nothing to write: the notebook stays as it is
+        result.ok = true;
         return result;
     }
     if (cancel()) {
         return result;
     }
-    // Every document and picture on disk before the index names any of them.
-    if (!text::flushFileSystem(documents)) {
-        result.error = QString::fromStdString(
-            text::describeError("Não foi possível gravar", documents, errno));
-        undo();
+    // Every file flushed, the index published once, the search index brought up to date
+    // and the reload message written, as for any other change.
+    if (store::Status committed = change.commit(); !committed) {
+        result.error = QString::fromStdString(committed.detail());
         return result;
     }
-    // The index as it stands, the new blocks after it, written once. Its own lines stay
-    // byte for byte; only a missing line end after its last line is added.
-    std::string readError;
-    std::optional<std::string> index = text::readFile(current.indexPath(), &readError);
-    if (!index) {
-        result.error = QString::fromStdString(readError);
-        undo();
-        return result;
-    }
-    if (!index->empty() && index->back() != '\n' && index->back() != '\r') {
-        *index += "\r\n";
-    }
-    *index += appended;
-    std::string().swap(appended);
-    std::string writeError;
-    if (!text::writeFileAtomic(current.indexPath(), *index, &writeError, options.commitCheck)) {
-        result.error = QString::fromStdString(writeError);
-        undo();
-        return result;
-    }
-    index.reset();
     result.ok = true;
+    result.searchProblems = change.searchProblems();
     // The recipes are in; a viewer that misses the message shows them at its next start.
-    std::string error;
-    const fs::path message = paths.at(files::reloadMessage);
-    std::error_code ec;
-    fs::create_directories(message.parent_path(), ec);
-    if (!text::writeFileAtomic(message, std::string(files::reloadText) + "\r\n", &error)) {
+    if (!change.reloadMessageWritten()) {
         result.error = QStringLiteral("as receitas foram gravadas, mas o aviso ao Vedudozo não "
                                       "pôde ser escrito: ")
-                       + QString::fromStdString(error);
+                       + QString::fromStdString(change.reloadMessageError());
     }
     return result;
 }

@@ -6,16 +6,18 @@
 // current recipes and settles names, categories, duplicates and file names against them,
 // puts every file in place and flushed, publishes the index once and leaves the reload
 // message. A failure anywhere, or dropping the staging unused, leaves the notebook as it
-// was. The commit is the one step that must run under the notebook's change lock.
+// was. Only the commit takes the notebook's change lock: the reading, however long, does not
+// keep other programs waiting.
 
+#include "notebook/NotebookLock.h"
 #include "notebook/import/ImportedRecipe.h"
 #include "platform/InstallPaths.h"
-#include "store/TReceitas.h"
 #include "text/Files.h"
 
 #include <QString>
 #include <QTextDocument>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -88,6 +90,8 @@ struct ImportOptions
     // Asked before each recipe is put in place and before the index is published; true
     // undoes everything and leaves the notebook as it was.
     std::function<bool()> cancelled;
+    // How long the commit waits for another program changing the notebook.
+    std::chrono::milliseconds lockWait = NotebookLock::defaultWait;
 };
 
 struct RecipeOutcome
@@ -107,11 +111,14 @@ struct CommitResult
     QString error; // why nothing was imported
     int imported = 0;
     std::vector<RecipeOutcome> outcomes; // one per staged recipe, in order
+    // Documents the search index could not read, or a search index left for rebuilding.
+    std::vector<std::string> searchProblems;
 };
 
-// Imports the staged recipes into the notebook whose current recipes are `current` (loaded
-// from the index the commit appends to).
-CommitResult commitImport(const platform::InstallPaths &paths, const store::TReceitas &current,
-                          const ImportStaging &staging, const ImportOptions &options);
+// Imports the staged recipes into the notebook as one change under its lock: the index is
+// read again under the lock, names and file keys settled against what is there then, the
+// index published once, the search index brought up to date and the reload message written.
+CommitResult commitImport(const platform::InstallPaths &paths, const ImportStaging &staging,
+                          const ImportOptions &options);
 
 } // namespace notebook::import

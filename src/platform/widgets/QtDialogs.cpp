@@ -122,6 +122,12 @@ std::optional<QString> QtDialogs::chooseOpenFile(const FileRequest &request)
     return path;
 }
 
+QStringList QtDialogs::chooseOpenFiles(const FileRequest &request)
+{
+    return QFileDialog::getOpenFileNames(m_parent, request.title, request.initialDir,
+                                         toQtFilter(request.filter));
+}
+
 std::optional<QColor> QtDialogs::chooseColor(const QColor &initial)
 {
     const QColor color = QColorDialog::getColor(initial, m_parent);

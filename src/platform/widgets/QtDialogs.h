@@ -30,6 +30,7 @@ public:
                      Buttons buttons = Buttons::YesNo, Icon icon = Icon::Question) override;
     std::optional<QString> chooseSaveFile(const FileRequest &request) override;
     std::optional<QString> chooseOpenFile(const FileRequest &request) override;
+    QStringList chooseOpenFiles(const FileRequest &request) override;
     std::optional<QColor> chooseColor(const QColor &initial) override;
     std::optional<QString> askText(const QString &title, const QString &prompt,
                                    const QString &initial) override;

@@ -1,9 +1,9 @@
 #include "notebook/import/RecipeImport.h"
+#include "notebook/NotebookLock.h"
 #include "notebook/import/MealMasterReader.h"
 #include "notebook/import/WebPageReader.h"
 
 #include "richtext/RtfReader.h"
-#include "store/Messages.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "text/Cp1252.h"
@@ -27,18 +27,14 @@ std::string cp(std::string_view utf8)
     return text::utf8ToCp1252(utf8);
 }
 
-class SilentMessages : public store::Messages
-{
-public:
-    void showMessage(std::string_view) override {}
-    void requestExit() override {}
-};
-
 // Every file under the notebook's data folder with its bytes: "as it was" means equal.
 std::map<std::string, std::string> snapshot(const fs::path &root)
 {
     std::map<std::string, std::string> files;
     for (const auto &entry : fs::recursive_directory_iterator(root / "dados")) {
+        if (entry.path().filename() == "caderno.lock") {
+            continue; // left by every change, as the lock's own file
+        }
         files[fs::relative(entry.path(), root).string()] =
             entry.is_regular_file() ? readBytes(entry.path()) : std::string("<pasta>");
     }
@@ -76,9 +72,7 @@ protected:
             });
             ++group;
         }
-        store::TReceitas current(dir.path(), messages);
-        EXPECT_TRUE(current.load());
-        CommitResult result = commitImport(paths, current, staging, options);
+        CommitResult result = commitImport(paths, staging, options);
         stagingFolder = staging.folder();
         return result;
     }
@@ -86,7 +80,6 @@ protected:
     std::string index() const { return readBytes(dir / "dados/rdg/index.rdg"); }
 
     testsupport::TempDir dir;
-    SilentMessages messages;
     fs::path stagingFolder;
 };
 
@@ -210,6 +203,21 @@ TEST_F(ImportInto, FailedPublishLeavesTheNotebookAsItWas)
     EXPECT_EQ(snapshot(dir.path()), before);
 }
 
+TEST_F(ImportInto, ANotebookBusyWithAnotherChangeIsLeftAsItWas)
+{
+    notebook::NotebookLock other(dir.path());
+    ASSERT_TRUE(other.acquire(notebook::NotebookLock::Kind::Exclusive));
+    const auto before = snapshot(dir.path());
+    ImportOptions options;
+    options.lockWait = std::chrono::milliseconds(50);
+    const CommitResult result =
+        importFiles({dataPath("import/mealmaster/dois_formatos.mmf")}, options);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_EQ(snapshot(dir.path()), before);
+    EXPECT_FALSE(fs::exists(stagingFolder));
+}
+
 TEST_F(ImportInto, CancelLeavesTheNotebookAsItWas)
 {
     const auto before = snapshot(dir.path());
@@ -251,7 +259,7 @@ TEST_F(ImportInto, PageWithItsPictureBecomesARecipeWithAJpeg)
     ASSERT_TRUE(result.ok) << (result.error).toStdString();
     const std::string jpeg = readBytes(dir / "dados/rdg/img/img_bolodelaranjacomcalda1.jpg");
     EXPECT_TRUE(jpeg.starts_with("\xff\xd8\xff"));
-    // 40 by 30: wider than high, so the 120 by 90 box
+    // 400 by 300: wider than high, so the 120 by 90 box
     EXPECT_NE(index().find("[OBJ];[IMAGE];img_bolodelaranjacomcalda1.jpg;2;10;120;90;\r\n"
                            "[OBJ];[RICHTEXT];rt_bolodelaranjacomcalda1;0;100;"),
               std::string::npos)

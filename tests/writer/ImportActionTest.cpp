@@ -1,0 +1,132 @@
+#include "writer/ImportAction.h"
+
+#include "support/TempDir.h"
+#include "support/TestServices.h"
+#include "text/Cp1252.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace fs = std::filesystem;
+using testsupport::dataPath;
+using testsupport::readBytes;
+using testsupport::writeBytes;
+
+namespace {
+
+// Records what the window's progress dialog would show; cancels at the step asked.
+struct ScriptedProgress : writer::ImportProgress
+{
+    void begin(int n) override { steps = n; }
+    bool advance(int step, const QString &label) override
+    {
+        labels.push_back(label);
+        EXPECT_GE(step, 0);
+        EXPECT_LE(step, steps);
+        return cancelAt > 0 && static_cast<int>(labels.size()) >= cancelAt;
+    }
+    void end() override { ended = true; }
+
+    int steps = -1;
+    int cancelAt = 0; // 0: never
+    QStringList labels;
+    bool ended = false;
+};
+
+std::map<std::string, std::string> snapshot(const fs::path &root)
+{
+    std::map<std::string, std::string> files;
+    for (const auto &entry : fs::recursive_directory_iterator(root / "dados")) {
+        if (entry.path().filename() != "caderno.lock") {
+            files[fs::relative(entry.path(), root).string()] =
+                entry.is_regular_file() ? readBytes(entry.path()) : std::string("<pasta>");
+        }
+    }
+    return files;
+}
+
+struct Notebook
+{
+    Notebook()
+    {
+        testsupport::makeInstallation(
+            dir.path(), text::utf8ToCp1252("[recName];Arroz Doce;\r\n[catName];doces;\r\n"
+                                           "[OBJ];[IMAGE];semilustracao.jpg;2;10;real;real;\r\n"
+                                           "[OBJ];[RICHTEXT];rt_arrozdoce1;0;10;pagewidth;"
+                                           "textheight;\r\n"));
+        writeBytes(dir / "dados/rdg/rtf/rt_arrozdoce1.rtf", "{\\rtf1\\ansi Arroz Doce\\par}");
+    }
+    QString path(const std::string &relative) const
+    {
+        return QString::fromStdString(dataPath(relative).string());
+    }
+    std::string index() const { return readBytes(dir / "dados/rdg/index.rdg"); }
+
+    testsupport::TempDir dir;
+    testsupport::TestServices ts{dir.path()};
+    writer::ImportAction action{ts.services()};
+};
+
+} // namespace
+
+TEST(ImportAction, ImportsTheChosenFilesAndSaysWhatCameInAndWhatNot)
+{
+    Notebook nb;
+    nb.ts.dialogs.openFilesNext({nb.path("import/mealmaster/dois_formatos.mmf"),
+                                 nb.path("import/pagina/Bolo de laranja.html"),
+                                 QString::fromStdString((nb.dir / "notas.doc").string())});
+    ScriptedProgress progress;
+    EXPECT_TRUE(nb.action.run(progress));
+    EXPECT_EQ(progress.steps, 4); // three files read, then the commit
+    EXPECT_TRUE(progress.ended);
+    EXPECT_TRUE(progress.labels.contains(QStringLiteral("Lendo dois_formatos.mmf: 2 receita(s)")));
+    ASSERT_EQ(nb.ts.dialogs.prompts().front().kind,
+              platform::ScriptedDialogs::Prompt::Kind::OpenFiles);
+    EXPECT_EQ(nb.ts.dialogs.prompts().front().text, QStringLiteral("Importar receitas"));
+
+    const QString summary = nb.ts.dialogs.lastMessage();
+    EXPECT_TRUE(
+        summary.startsWith(QStringLiteral("Receitas importadas: 3\nReceitas ignoradas: 0\n")))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("notas.doc: formato desconhecido")))
+        << summary.toStdString();
+    EXPECT_NE(nb.index().find("[recName];Pastel de Forno;"), std::string::npos);
+    EXPECT_EQ(readBytes(nb.dir / "dados/cfg/escritor_msg.var"), "RELOAD ALL\r\n");
+    EXPECT_TRUE(nb.ts.dialogs.allAnswersUsed());
+
+    // The same file again: nothing new, each recipe listed with why it was skipped.
+    nb.ts.dialogs.openFilesNext({nb.path("import/mealmaster/dois_formatos.mmf")});
+    const std::string before = nb.index();
+    EXPECT_FALSE(nb.action.run(progress));
+    const QString again = nb.ts.dialogs.lastMessage();
+    EXPECT_TRUE(again.startsWith(QStringLiteral("Receitas importadas: 0\nReceitas ignoradas: 2\n")))
+        << again.toStdString();
+    EXPECT_TRUE(again.contains(QStringLiteral("  Pastel de Forno: já está no caderno")))
+        << again.toStdString();
+    EXPECT_EQ(nb.index(), before);
+}
+
+TEST(ImportAction, ACancelAnywhereOrAClosedDialogLeavesTheNotebookAsItWas)
+{
+    Notebook nb;
+    const auto before = snapshot(nb.dir.path());
+
+    nb.ts.dialogs.openFilesNext({}); // the file dialog closed
+    ScriptedProgress untouched;
+    EXPECT_FALSE(nb.action.run(untouched));
+    EXPECT_EQ(untouched.steps, -1);
+    EXPECT_TRUE(nb.ts.dialogs.messages().isEmpty());
+
+    // While reading the first recipe, the second, and at the commit.
+    for (const int cancelAt : {1, 2, 3}) {
+        nb.ts.dialogs.openFilesNext({nb.path("import/mealmaster/dois_formatos.mmf")});
+        ScriptedProgress progress;
+        progress.cancelAt = cancelAt;
+        EXPECT_FALSE(nb.action.run(progress)) << cancelAt;
+        EXPECT_TRUE(progress.ended);
+        EXPECT_EQ(nb.ts.dialogs.lastMessage(),
+                  QStringLiteral("Importação cancelada: nada foi importado."));
+        EXPECT_EQ(snapshot(nb.dir.path()), before) << cancelAt;
+    }
+}
