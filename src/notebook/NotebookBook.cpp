@@ -1,9 +1,9 @@
 #include "notebook/NotebookBook.h"
 
-#include "notebook/NotebookFiles.h"
 #include "notebook/RecipeExport.h"
 #include "platform/QtText.h"
 #include "richtext/Jpeg.h"
+#include "store/NotebookFiles.h"
 #include "store/TReceita.h"
 #include "store/TReceitas.h"
 #include "text/Cp1252.h"
@@ -342,8 +342,8 @@ QImage BookWriter::chosenCover() const
 {
     // The cover the desk shows: the one chosen, or else the gallery's first.
     const std::optional<std::string> chosen =
-        text::readFile(m_services.paths.at(files::settingsDir) / "imgcoverpnlm.var", nullptr,
-                       text::readBound::setting);
+        text::readFile(m_services.paths.at(store::files::settingsDir) / store::files::deskCoverName,
+                       nullptr, text::readBound::setting);
     if (chosen) {
         const std::vector<std::string> lines = text::splitLines(*chosen);
         if (!lines.empty() && !lines[0].empty()) {
@@ -356,7 +356,7 @@ QImage BookWriter::chosenCover() const
             }
         }
     }
-    const QDir gallery(platform::toQString(m_services.paths.at(files::coverGallery)));
+    const QDir gallery(platform::toQString(m_services.paths.at(store::files::coverGallery)));
     for (const QString &name : gallery.entryList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
                                                   QStringLiteral("*.png"), QStringLiteral("*.bmp")},
                                                  QDir::Files, QDir::Name)) {
@@ -370,8 +370,8 @@ QImage BookWriter::chosenCover() const
 
 QString BookWriter::ownerName() const
 {
-    const std::optional<std::string> content =
-        text::readFile(m_services.paths.at(files::ownerName), nullptr, text::readBound::setting);
+    const std::optional<std::string> content = text::readFile(
+        m_services.paths.at(store::files::ownerName), nullptr, text::readBound::setting);
     if (!content) {
         return {};
     }
@@ -400,7 +400,7 @@ std::unique_ptr<QTextDocument> BookWriter::recipeDocument(Entry &entry, bool dra
         const std::string name = text::getField(2, recipe.getImage(0), ';');
         if (!name.empty()) {
             entry.picturePath = platform::toQString(
-                text::resolveIn(m_services.paths.at(files::recipePictures), name));
+                text::resolveIn(m_services.paths.at(store::files::recipePictures), name));
             if (QFileInfo(entry.picturePath).isFile()) {
                 entry.pictureSize = QImageReader(entry.picturePath).size();
                 if (!entry.pictureSize.isValid()) {

@@ -1,7 +1,6 @@
 #include "notebook/import/RecipeImport.h"
 
 #include "notebook/NotebookChange.h"
-#include "notebook/NotebookFiles.h"
 #include "notebook/RecipeCategories.h"
 #include "notebook/RecipeSave.h"
 #include "notebook/import/RecipeDocument.h"
@@ -10,6 +9,8 @@
 #include "richtext/Jpeg.h"
 #include "richtext/RtfReader.h"
 #include "richtext/RtfWriter.h"
+#include "store/IndexFormat.h"
+#include "store/NotebookFiles.h"
 #include "store/RecipeIndexEditor.h"
 #include "store/TStringTokenizer.h"
 #include "text/Cp1252.h"
@@ -140,7 +141,7 @@ ImportStaging::~ImportStaging()
 
 bool ImportStaging::open(QString *error)
 {
-    const fs::path parent = m_paths.at(files::recipeDocuments).parent_path();
+    const fs::path parent = m_paths.at(store::files::recipeDocuments).parent_path();
     for (int attempt = 0; attempt < 10; ++attempt) {
         const fs::path folder = parent / (".importacao-" + text::randomSuffix());
         std::error_code ec;
@@ -238,8 +239,8 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
                           const ImportOptions &options)
 {
     CommitResult result;
-    const fs::path documents = paths.at(files::recipeDocuments);
-    const fs::path pictures = paths.at(files::recipePictures);
+    const fs::path documents = paths.at(store::files::recipeDocuments);
+    const fs::path pictures = paths.at(store::files::recipePictures);
 
     // Names, duplicates and file keys are settled against the notebook as it is under the
     // lock, so that programs changing it meanwhile lose nothing.
@@ -260,21 +261,21 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
         const std::string *lastName = nullptr;
         bool documentSeen = true;
         for (const std::string &line : lines) {
-            const std::string_view kind = store::fieldView(line, 0);
-            if (kind == "[recName]") {
-                const auto [it, fresh] = names.try_emplace(std::string(store::fieldView(line, 1)));
+            const store::index::Line read = store::index::readLine(line);
+            if (read.kind == store::index::LineKind::Recipe) {
+                const auto [it, fresh] = names.try_emplace(std::string(read.value));
                 lastName = fresh ? &it->first : nullptr; // the first of a name decides
                 documentSeen = false;
-            } else if (kind == "[catName]") {
-                const std::string category = text::trim(std::string(store::fieldView(line, 1)));
+            } else if (read.kind == store::index::LineKind::Category) {
+                const std::string category = text::trim(std::string(read.value));
                 if (!category.empty()
                     && seenCategories.insert(text::toLowerCp1252(category)).second) {
                     categories.push_back(category);
                 }
-            } else if (kind == "[OBJ]" && !documentSeen && lastName != nullptr
-                       && store::fieldView(line, 1) == "[RICHTEXT]") {
+            } else if (read.kind == store::index::LineKind::RichText && !documentSeen
+                       && lastName != nullptr) {
                 documentSeen = true;
-                names[*lastName] = std::string(store::fieldView(line, 2)) + ".rtf";
+                names[*lastName] = std::string(read.value) + ".rtf";
             }
         }
     }
@@ -294,7 +295,7 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
     int placeholderHeight = 0;
     {
         const QSize size =
-            QImageReader(platform::toQString(pictures / files::placeholderPicture)).size();
+            QImageReader(platform::toQString(pictures / store::files::placeholderPicture)).size();
         if (size.isValid()) {
             placeholderWidth = size.width();
             placeholderHeight = size.height();
@@ -395,7 +396,7 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
             fields.textTop =
                 fields.pictureTop + (staged.pictureWidth > staged.pictureHeight ? 90 : 120);
         } else {
-            fields.pictureFile = std::string(files::placeholderPicture);
+            fields.pictureFile = std::string(store::files::placeholderPicture);
             fields.sizePair = store::sizePairFor(true, placeholderWidth, placeholderHeight);
             fields.textTop = fields.pictureTop + placeholderHeight;
         }
