@@ -46,7 +46,7 @@ public:
     // (Windows-1252). The change edits it in place; commit() publishes it.
     std::vector<std::string> &lines() { return m_lines; }
 
-    // The number of the recipe block whose "[recName]" field is `name` exactly and, when
+    // The number of the recipe block whose recipe line names `name` exactly and, when
     // `documentName` is given, whose first rich-text object names that document; nothing
     // when no block is both. Blocks are numbered as the index editor numbers them.
     static std::optional<int> findRecipe(const std::vector<std::string> &lines,

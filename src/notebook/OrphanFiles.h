@@ -19,8 +19,8 @@ public:
     explicit OrphanFiles(std::filesystem::path installDir);
 
     // The orphans of the notebook as its index names files now, relative to the
-    // installation ("dados/rdg/rtf/x.rtf"), sorted. A name the index holds in another letter
-    // case counts as named, as the notebook would open that file.
+    // installation (the documents' folder, then the file), sorted. A name the index holds in
+    // another letter case counts as named, as the notebook would open that file.
     [[nodiscard]] store::Status find(std::vector<std::filesystem::path> &orphans) const;
     // Removes the orphans under the notebook's lock, so that the files of a change not yet
     // published are never taken for orphans. `removing` hears each file before it goes.
@@ -28,7 +28,8 @@ public:
         std::vector<std::filesystem::path> &removed,
         const std::function<void(const std::filesystem::path &)> &removing = {}) const;
 
-    // The orphans among the files of dados/rdg/rtf and dados/rdg/img for these index lines.
+    // The orphans among the files of the documents' and pictures' folders for these index
+    // lines.
     static std::vector<std::filesystem::path> among(const std::filesystem::path &installDir,
                                                     const std::vector<std::string> &indexLines);
 

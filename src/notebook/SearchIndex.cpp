@@ -136,7 +136,7 @@ private:
     bool m_afterHighSurrogate = false;
 };
 
-// Makes the search line of one stretch of the index: a "[recName]" line and the lines up to
+// Makes the search line of one stretch of the index: a recipe's name line and the lines up to
 // the next, or the lines before the first. A document that cannot be read leaves its text
 // out: the recipe is still found by its name and categories, and the failure is noted.
 class LineBuilder
@@ -147,7 +147,7 @@ public:
     {
     }
 
-    // Feeds one line that is not a "[recName]" line of the stretch begun by `pendingName`.
+    // Feeds one line other than a name line of the stretch begun by `pendingName`.
     void feed(const store::index::Line &fields, std::string &current, std::string &pendingName)
     {
         if (fields.kind == store::index::LineKind::Category) {
