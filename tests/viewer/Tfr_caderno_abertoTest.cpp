@@ -350,25 +350,6 @@ TEST(Tfr_caderno_aberto, ResourceFilesFromWindowsAreFoundInAnyLetterCase)
         << v.ts.desktop.opened[0].toStdString();
 }
 
-TEST(NotebookLogic, ResourceLinesAndAHeaderOnlyIndex)
-{
-    const viewer::Resource rtf = viewer::parseResource(" 1 /Medidas/ # Medidas.RTF #");
-    EXPECT_EQ(rtf.title, "Medidas");
-    EXPECT_TRUE(rtf.isRichText());
-    EXPECT_EQ(rtf.richTextName(), "medidas.rtf");
-    const viewer::Resource html = viewer::parseResource("2 /Forno #forno.htm");
-    EXPECT_EQ(html.title, "Forno #forno.htm");
-    EXPECT_EQ(html.fileName, "forno.htm");
-    EXPECT_FALSE(html.isRichText());
-
-    testsupport::TempDir dir;
-    writeBytes(dir / "index.rdg", "Somente o cabe\xe7"
-                                  "alho\r\n");
-    ASSERT_TRUE(viewer::readResources(dir / "index.rdg"));
-    EXPECT_TRUE(viewer::readResources(dir / "index.rdg")->empty());
-    EXPECT_FALSE(viewer::readResources(dir / "nada.rdg"));
-}
-
 TEST(Tfr_caderno_aberto, FontZoomStaysBetweenFiveAndTwenty)
 {
     EXPECT_EQ(viewer::zoomedFontSize(6, '-'), 5);

@@ -1,12 +1,6 @@
 #include "viewer/notebook/NotebookLogic.h"
 
 #include "store/TReceitas.h"
-#include "text/Cp1252.h"
-#include "text/Files.h"
-#include "text/Lines.h"
-#include "text/Strings.h"
-
-#include <utility>
 
 namespace viewer {
 
@@ -24,37 +18,6 @@ std::vector<std::string> recipeNamesFor(const store::TReceitas &recipes, std::st
         names.emplace_back(recipes.getRecipe(n).getName());
     }
     return names;
-}
-
-bool Resource::isRichText() const
-{
-    return text::getFileExtension(richTextName()) == "rtf";
-}
-
-std::string Resource::richTextName() const
-{
-    return text::toLowerCp1252(text::trimView(fileName));
-}
-
-Resource parseResource(std::string_view line)
-{
-    return {text::getField(1, line, '/'), text::getField(1, line, '#')};
-}
-
-std::optional<std::vector<Resource>> readResources(const std::filesystem::path &indexFile)
-{
-    const std::optional<std::string> content = text::readFile(indexFile);
-    if (!content) {
-        return std::nullopt;
-    }
-    std::vector<Resource> resources;
-    bool header = true;
-    text::forEachLine(*content, [&](std::string_view line) {
-        if (!std::exchange(header, false)) {
-            resources.push_back(parseResource(line));
-        }
-    });
-    return resources;
 }
 
 std::optional<int> zoomedFontSize(int s, char step)

@@ -12,7 +12,6 @@
 #include "store/NotebookFiles.h"
 #include "store/TReceitas.h"
 #include "text/Cp1252.h"
-#include "text/Files.h"
 #include "viewer/kernel/Tkernel.h"
 #include "viewer/search/Tfr_pesquisa.h"
 
@@ -130,7 +129,7 @@ QAction *menuItem(QMenu *menu, const QString &text, const QKeySequence &shortcut
 Tfr_caderno_aberto::Tfr_caderno_aberto(const platform::Services &services, Tkernel &kernel,
                                        Tfr_pesquisa &search, QWidget *parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_services(services),
-      m_kernel(kernel), m_search(search)
+      m_kernel(kernel), m_search(search), m_shelf(services)
 {
     setObjectName(QStringLiteral("fr_caderno_aberto"));
     setWindowTitle(QStringLiteral("Panelume"));
@@ -409,6 +408,8 @@ void Tfr_caderno_aberto::buildControls()
             &Tfr_caderno_aberto::bt_aba_recursosClick);
     connect(bt_aba_receitas, &QToolButton::clicked, this,
             &Tfr_caderno_aberto::bt_aba_receitasClick);
+    connect(lbRecursos, &QListWidget::currentRowChanged, this,
+            [this](int row) { m_shelf.choose(row); });
     connect(lbRecursos, &QListWidget::itemClicked, this, &Tfr_caderno_aberto::lbRecursosClick);
     connect(lbRecursos, &QListWidget::itemDoubleClicked, this, &Tfr_caderno_aberto::verRecurso);
     connect(bt_viewrecurso, &QToolButton::clicked, this, &Tfr_caderno_aberto::verRecurso);
@@ -924,20 +925,10 @@ void Tfr_caderno_aberto::bt_aba_recursosClick()
         w->hide();
     }
     gbRecursos->show();
-    if (lbRecursos->count() > 0) {
-        return;
-    }
-    m_resources.clear();
-    const std::filesystem::path index = m_services.paths.at(store::files::resourceIndex);
-    std::string error;
-    if (!text::readFile(index, &error)) {
-        m_services.dialogs.showMessage(QString::fromStdString(error),
-                                       platform::Dialogs::Icon::Error);
-        return;
-    }
-    m_resources = readResources(index).value_or(std::vector<Resource>{});
-    for (const Resource &resource : m_resources) {
-        lbRecursos->addItem(platform::fromCp1252(resource.title));
+    if (lbRecursos->count() == 0) {
+        for (const Resource &resource : m_shelf.open()) {
+            lbRecursos->addItem(platform::fromCp1252(resource.title));
+        }
     }
 }
 
@@ -951,76 +942,41 @@ void Tfr_caderno_aberto::bt_aba_receitasClick()
     }
 }
 
-void Tfr_caderno_aberto::selectFirstResource()
+void Tfr_caderno_aberto::showChosenResource()
 {
-    if (lbRecursos->currentRow() < 0 && lbRecursos->count() > 0) {
-        lbRecursos->setCurrentRow(0);
+    if (lbRecursos->currentRow() != m_shelf.chosenRow()) {
+        lbRecursos->setCurrentRow(m_shelf.chosenRow());
     }
-}
-
-const Resource *Tfr_caderno_aberto::selectedResource() const
-{
-    const int row = lbRecursos->currentRow();
-    if (row < 0 || row >= static_cast<int>(m_resources.size())) {
-        return nullptr;
-    }
-    return &m_resources[static_cast<std::size_t>(row)];
 }
 
 void Tfr_caderno_aberto::lbRecursosClick()
 {
-    selectFirstResource();
-    const Resource *resource = selectedResource();
-    if (resource == nullptr) {
+    ResourceShelf::Preview preview;
+    if (!m_shelf.preview(preview)) {
         return;
     }
-    if (resource->isRichText()) {
-        bt_viewrecurso->setText(QStringLiteral("Visualizar em Janela Inteira"));
-        const std::filesystem::path file = text::resolveIn(
-            m_services.paths.at(store::files::resourceDocuments), resource->richTextName());
-        if (!reRecursos->loadFromFile(platform::toQString(file))) {
-            m_services.dialogs.showMessage(
-                QStringLiteral("Não foi possível abrir %1.").arg(platform::toQString(file)),
-                platform::Dialogs::Icon::Error);
-        }
-    } else {
-        bt_viewrecurso->setText(QStringLiteral("Visualizar em Browser WEB"));
-        reRecursos->setPlainText(platform::fromCp1252(resource->title)
-                                 + QStringLiteral("\nRecurso em HTML\nPara abrí-lo, Clique em "
-                                                  "[Visualizar em Browser WEB]"));
+    showChosenResource();
+    bt_viewrecurso->setText(preview.viewCaption);
+    if (preview.kind == ResourceShelf::Preview::Kind::WebPage) {
+        reRecursos->setPlainText(preview.text);
+    } else if (!reRecursos->loadFromFile(platform::toQString(preview.document))) {
+        m_services.dialogs.showMessage(
+            QStringLiteral("Não foi possível abrir %1.").arg(platform::toQString(preview.document)),
+            platform::Dialogs::Icon::Error);
     }
 }
 
 void Tfr_caderno_aberto::verRecurso()
 {
-    selectFirstResource();
-    const Resource *resource = selectedResource();
-    if (resource == nullptr) {
-        return;
-    }
-    if (resource->isRichText()) {
-        const std::filesystem::path file = text::resolveIn(
-            m_services.paths.at(store::files::resourceDocuments), resource->richTextName());
-        m_kernel.laterWindows().showResourceZoom(platform::toQString(file));
-    } else {
-        const std::filesystem::path file =
-            text::resolveIn(m_services.paths.at(store::files::resourcePages), resource->fileName);
-        funclib::TFuncLib(m_services).runProgram(platform::toQString(file));
-    }
+    m_shelf.openChosen(m_kernel.laterWindows());
+    showChosenResource();
 }
 
 void Tfr_caderno_aberto::imprimirRecursoClick()
 {
-    selectFirstResource();
-    const Resource *resource = selectedResource();
-    if (resource == nullptr) {
-        return;
-    }
-    const auto answer = m_services.dialogs.askTitled(QStringLiteral("Panelume :: Imprimir Recurso"),
-                                                     QStringLiteral("Deseja Imprimir o recurso [")
-                                                         + platform::fromCp1252(resource->title)
-                                                         + QStringLiteral("]?"));
-    if (answer != platform::Dialogs::Answer::No) {
+    const bool print = m_shelf.confirmPrint();
+    showChosenResource();
+    if (print) {
         post(codes::printResource);
     }
 }
@@ -1081,10 +1037,7 @@ bool Tfr_caderno_aberto::eventFilter(QObject *watched, QEvent *event)
         }
     }
     if (watched == lbRecursos && event->type() == QEvent::MouseMove) {
-        const QListWidgetItem *item = lbRecursos->currentItem();
-        lbRecursos->setToolTip(item != nullptr
-                                   ? item->text()
-                                   : QStringLiteral("Escolha o Recurso de sua preferência"));
+        lbRecursos->setToolTip(m_shelf.hint());
     }
     if (watched == label_url_Zelvaro && event->type() == QEvent::MouseButtonRelease) {
         post(codes::openWebAddress);

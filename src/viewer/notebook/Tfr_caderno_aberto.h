@@ -10,6 +10,7 @@
 #include "platform/Services.h"
 #include "viewer/kernel/NotebookSurface.h"
 #include "viewer/notebook/NotebookLogic.h"
+#include "viewer/notebook/ResourceShelf.h"
 
 #include <QWidget>
 
@@ -110,13 +111,13 @@ private:
                      QScrollArea &page);
     void layOutPage(QScrollArea &page, int left);
     void showEnd(int left);
-    void selectFirstResource();
-    const Resource *selectedResource() const;
+    // Shows in the list the resource the shelf acts on.
+    void showChosenResource();
 
     platform::Services m_services;
     Tkernel &m_kernel;
     Tfr_pesquisa &m_search;
-    std::vector<Resource> m_resources;
+    ResourceShelf m_shelf;
     bool m_firstShow = true;
     bool m_dragging = false;
     QPoint m_dragStart;
