@@ -1,8 +1,6 @@
 #include "viewer/ViewerWindows.h"
 
 #include "notebook/RecipeExport.h"
-#include "platform/widgets/RichEdit.h"
-#include "platform/widgets/SpeedButton.h"
 #include "viewer/kernel/Tkernel.h"
 #include "viewer/notebook/Tfr_caderno_aberto.h"
 #include "viewer/zoom/Tfr_zoom.h"
@@ -12,16 +10,13 @@
 
 namespace viewer {
 
-namespace {
-
-} // namespace
-
 ViewerWindows::ViewerWindows(const platform::Services &services, Tkernel &kernel,
                              Tfr_caderno_aberto &notebook)
-    : m_services(services), m_kernel(kernel), m_notebook(notebook), m_lib(services),
+    : m_services(services), m_kernel(kernel), m_notebook(notebook), m_notebookWindow(notebook),
+      m_lib(services),
       m_cover([&kernel](int code) { kernel.post(Slot::Cover, code); }),
       m_about(services.desktop, services.paths), m_resourceZoom(services.dialogs),
-      m_recipeZoom(services, notebook.exportMenu()),
+      m_recipeZoom(services, [this] { m_notebook.popUpExportMenu(); }),
       m_desk(m_lib, m_cover, [&kernel](int code) { kernel.post(Slot::Desk, code); })
 {
 }
@@ -85,10 +80,13 @@ void ViewerWindows::exportRecipe(notebook::ExportKind kind, unsigned recipe, Sid
     if (recipe >= m_kernel.recipes().getCount()) {
         return;
     }
-    const platform::RichEdit *page = side == Side::Left ? m_notebook.re1esq : m_notebook.re1dir;
+    const NotebookSurface::PageText page = m_notebook.pageText(side);
+    if (page.document == nullptr) {
+        return;
+    }
     notebook::RecipeExport exporter(m_services);
     (void)exporter.run(kind, {m_kernel.recipes().getRecipe(static_cast<int>(recipe)),
-                              *page->document(), page->width()});
+                              *page.document, page.width});
 }
 
 void ViewerWindows::showResourceZoom(const QString &path)
@@ -105,7 +103,7 @@ void ViewerWindows::showResourceZoom(const QString &path)
 void ViewerWindows::showPictureZoom(const QImage &picture, bool fullScreen)
 {
     // One window per click, owned by the notebook; closing it destroys it.
-    auto *zoom = new Tfr_zoom(&m_notebook);
+    auto *zoom = new Tfr_zoom(&m_notebookWindow);
     zoom->showPicture(picture);
     if (fullScreen) {
         zoom->fillScreen();

@@ -16,6 +16,7 @@
 
 namespace viewer {
 
+class NotebookSurface;
 class Tkernel;
 class Tfr_caderno_aberto;
 
@@ -53,7 +54,9 @@ public:
 private:
     const platform::Services &m_services;
     Tkernel &m_kernel;
-    Tfr_caderno_aberto &m_notebook;
+    NotebookSurface &m_notebook;
+    // Owns the picture zooms, which close with it.
+    QWidget &m_notebookWindow;
     funclib::TFuncLib m_lib;
     Tfr_capa m_cover;
     Tfr_sobre m_about;

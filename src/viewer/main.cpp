@@ -21,17 +21,26 @@
 #include <QFile>
 #include <QScreen>
 
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
 namespace {
 
-// Appends a line to the page log whenever a watched window shows: its name and geometry.
+// Appends a line to the page log whenever a watched window shows: its name and geometry,
+// then the named places on the screen that the window adds.
 class ShowLogger : public QObject
 {
 public:
+    using Places = std::function<std::vector<std::pair<QByteArray, QRect>>()>;
+
     ShowLogger(QString log, QObject *parent) : QObject(parent), m_log(std::move(log)) {}
-    void watch(QWidget *window, const char *name)
+    void watch(QWidget *window, const char *name, Places places = {})
     {
         window->setProperty("panelumeLogName", QByteArray(name));
         window->installEventFilter(this);
+        m_places[window] = std::move(places);
     }
 
 protected:
@@ -43,11 +52,10 @@ protected:
             if (file.open(QIODevice::Append)) {
                 const QRect g = window->geometry();
                 file.write(line(window->property("panelumeLogName").toByteArray(), g));
-                // The export button, whose place depends on the fonts' widths.
-                if (const auto *button = window->findChild<QWidget *>("bt_exportar_Left")) {
-                    file.write(line(
-                        "bt_exportar_Left",
-                        QRect(button->mapTo(window, QPoint(0, 0)) + g.topLeft(), button->size())));
+                if (const Places &places = m_places[watched]) {
+                    for (const auto &[name, place] : places()) {
+                        file.write(line(name, place));
+                    }
                 }
             }
         }
@@ -62,6 +70,7 @@ private:
     }
 
     QString m_log;
+    std::map<const QObject *, Places> m_places;
 };
 
 } // namespace
@@ -117,7 +126,11 @@ int main(int argc, char **argv)
     if (!pageLog.isEmpty()) {
         auto *shows = new ShowLogger(pageLog, &app);
         shows->watch(&windows.cover(), "capa");
-        shows->watch(&notebook, "caderno");
+        // The export button, whose place depends on the fonts' widths.
+        shows->watch(&notebook, "caderno", [&notebook] {
+            return std::vector<std::pair<QByteArray, QRect>>{
+                {"bt_exportar_Left", notebook.exportButtonOnScreen(viewer::Side::Left)}};
+        });
         kernel.setRenderObserver([&kernel, pageLog](const notebook::PageView &view) {
             QFile file(pageLog);
             if (!file.open(QIODevice::Append)) {

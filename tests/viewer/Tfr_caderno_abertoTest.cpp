@@ -101,6 +101,13 @@ struct Viewer
         kernel.post(Slot::Notebook, code);
         settle();
     }
+    // A click on a row of a list, where a user clicks it.
+    void clickRow(QListWidget *list, int row)
+    {
+        QCoreApplication::sendPostedEvents(); // the tab's layout places the list
+        const QRect place = list->visualItemRect(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
+    }
     template <typename T>
     T *child(const char *name)
     {
@@ -122,25 +129,25 @@ TEST(Tfr_caderno_aberto, FirstPagesShowAndSignTheOwnersName)
     Viewer v(3);
     ASSERT_TRUE(v.notebook.isVisible());
     // No owner's file: the name reads "0", locked.
-    EXPECT_EQ(v.notebook.ed_pertence_a->text(), "0");
-    EXPECT_FALSE(v.notebook.ed_pertence_a->isEnabled());
-    EXPECT_EQ(v.notebook.bt_pertence_a->text(), "alt");
-    EXPECT_EQ(v.notebook.bt_pertence_a->hint(), "Alterar seu Nome");
-    EXPECT_TRUE(v.notebook.img_titulo_inicial_pag1_direito->isVisible());
+    EXPECT_EQ(v.child<QLineEdit>("ed_pertence_a")->text(), "0");
+    EXPECT_FALSE(v.child<QLineEdit>("ed_pertence_a")->isEnabled());
+    EXPECT_EQ(v.child<platform::SpeedButton>("bt_pertence_a")->text(), "alt");
+    EXPECT_EQ(v.child<platform::SpeedButton>("bt_pertence_a")->hint(), "Alterar seu Nome");
+    EXPECT_TRUE(v.child<QLabel>("img_titulo_inicial_pag1_direito")->isVisible());
 
-    v.notebook.bt_pertence_a->click();
+    v.child<platform::SpeedButton>("bt_pertence_a")->click();
     v.settle();
-    EXPECT_TRUE(v.notebook.ed_pertence_a->isEnabled());
-    EXPECT_EQ(v.notebook.bt_pertence_a->text(), "ok");
-    EXPECT_EQ(v.notebook.bt_pertence_a->hint(), "Assinar seu Nome");
-    v.notebook.ed_pertence_a->setText(QString(80, QChar(u'é')));
-    EXPECT_EQ(v.notebook.ed_pertence_a->text().size(), 70); // at most 70 characters
-    v.notebook.ed_pertence_a->setText(QStringLiteral("Dona Benta"));
-    QTest::keyClick(v.notebook.ed_pertence_a, Qt::Key_Return);
+    EXPECT_TRUE(v.child<QLineEdit>("ed_pertence_a")->isEnabled());
+    EXPECT_EQ(v.child<platform::SpeedButton>("bt_pertence_a")->text(), "ok");
+    EXPECT_EQ(v.child<platform::SpeedButton>("bt_pertence_a")->hint(), "Assinar seu Nome");
+    v.child<QLineEdit>("ed_pertence_a")->setText(QString(80, QChar(u'é')));
+    EXPECT_EQ(v.child<QLineEdit>("ed_pertence_a")->text().size(), 70); // at most 70 characters
+    v.child<QLineEdit>("ed_pertence_a")->setText(QStringLiteral("Dona Benta"));
+    QTest::keyClick(v.child<QLineEdit>("ed_pertence_a"), Qt::Key_Return);
     v.settle();
     EXPECT_EQ(readBytes(v.dir / "dados/cfg/pertencea.rdg"), "Dona Benta\r\n");
-    EXPECT_FALSE(v.notebook.ed_pertence_a->isEnabled());
-    EXPECT_EQ(v.notebook.bt_pertence_a->text(), "alt");
+    EXPECT_FALSE(v.child<QLineEdit>("ed_pertence_a")->isEnabled());
+    EXPECT_EQ(v.child<platform::SpeedButton>("bt_pertence_a")->text(), "alt");
 
     // A name of bytes 0x80-0xFF and 10,000 characters is shown as it can be, unchanged.
     const std::string odd = std::string(5000, '\x80') + std::string(5000, '\xff') + "\r\n";
@@ -166,37 +173,37 @@ TEST(Tfr_caderno_aberto, RecipePagesShowHeadersPicturesAndTheEnd)
         v.command(codes::pageRight);
     }
     ASSERT_EQ(v.kernel.pages().paginaAtual(), 5);
-    EXPECT_TRUE(v.notebook.lb_esq_cat_rec->text().endsWith("(7/7)"))
-        << v.notebook.lb_esq_cat_rec->text().toStdString();
+    EXPECT_TRUE(v.child<QLabel>("lb_esq_cat_rec")->text().endsWith("(7/7)"))
+        << v.child<QLabel>("lb_esq_cat_rec")->text().toStdString();
     // The whole header fits.
-    EXPECT_GE(v.notebook.lb_esq_cat_rec->width(), v.notebook.lb_esq_cat_rec->sizeHint().width());
-    EXPECT_TRUE(v.notebook.re1esq->isVisible());
-    EXPECT_TRUE(v.notebook.img1esq->isVisible());
-    EXPECT_EQ(v.notebook.img1esq->geometry(), QRect(2, 10, 40, 30));
+    EXPECT_GE(v.child<QLabel>("lb_esq_cat_rec")->width(), v.child<QLabel>("lb_esq_cat_rec")->sizeHint().width());
+    EXPECT_TRUE(v.child<platform::RichEdit>("re1esq")->isVisible());
+    EXPECT_TRUE(v.child<funclib::PictureBox>("img1esq")->isVisible());
+    EXPECT_EQ(v.child<funclib::PictureBox>("img1esq")->geometry(), QRect(2, 10, 40, 30));
     // The text starts right under the picture, whatever top its line gives.
-    EXPECT_EQ(v.notebook.re1esq->y(), 40);
-    EXPECT_EQ(v.notebook.re1esq->width(), v.notebook.sbEsq->width() - 20);
-    EXPECT_FALSE(v.notebook.re1dir->isVisible());
-    EXPECT_FALSE(v.notebook.bt_printRight->isVisible());
-    EXPECT_TRUE(v.notebook.message->isVisible());
-    EXPECT_EQ(v.notebook.message->toPlainText(), "FIM DO CADERNO");
+    EXPECT_EQ(v.child<platform::RichEdit>("re1esq")->y(), 40);
+    EXPECT_EQ(v.child<platform::RichEdit>("re1esq")->width(), v.child<QScrollArea>("sbEsq")->width() - 20);
+    EXPECT_FALSE(v.child<platform::RichEdit>("re1dir")->isVisible());
+    EXPECT_FALSE(v.child<platform::SpeedButton>("bt_printRight")->isVisible());
+    EXPECT_TRUE(v.child<QTextEdit>("message")->isVisible());
+    EXPECT_EQ(v.child<QTextEdit>("message")->toPlainText(), "FIM DO CADERNO");
     const int W = v.notebook.width();
-    EXPECT_EQ(v.notebook.message->x(), W / 2 + W / 4 - v.notebook.message->width() / 2);
+    EXPECT_EQ(v.child<QTextEdit>("message")->x(), W / 2 + W / 4 - v.child<QTextEdit>("message")->width() / 2);
 
     v.command(codes::pageRight); // the end blocks the turn
     EXPECT_EQ(v.kernel.pages().paginaAtual(), 5);
 
     v.command(codes::pageLeft);
-    EXPECT_FALSE(v.notebook.message->isVisible());
-    EXPECT_TRUE(v.notebook.re1dir->isVisible());
-    EXPECT_TRUE(v.notebook.lb_dir_cat_rec->text().endsWith("(6/7)"));
+    EXPECT_FALSE(v.child<QTextEdit>("message")->isVisible());
+    EXPECT_TRUE(v.child<platform::RichEdit>("re1dir")->isVisible());
+    EXPECT_TRUE(v.child<QLabel>("lb_dir_cat_rec")->text().endsWith("(6/7)"));
     // The right header ends 5 pixels left of the close button.
-    EXPECT_EQ(v.notebook.lb_dir_cat_rec->geometry().right() + 1, v.notebook.bt_fechar->x() - 5);
+    EXPECT_EQ(v.child<QLabel>("lb_dir_cat_rec")->geometry().right() + 1, v.child<platform::SpeedButton>("bt_fechar")->x() - 5);
 
     // Ten pages back from pair 4 closes the notebook; the recipe pages go.
     v.command(codes::tenPagesLeft);
     EXPECT_FALSE(v.notebook.isVisible());
-    EXPECT_FALSE(v.notebook.sbEsq->isVisible());
+    EXPECT_FALSE(v.child<QScrollArea>("sbEsq")->isVisible());
 }
 
 TEST(Tfr_caderno_aberto, BadPicturesAndDocumentsShowWhatTheyCan)
@@ -222,21 +229,21 @@ TEST(Tfr_caderno_aberto, BadPicturesAndDocumentsShowWhatTheyCan)
 
     v.command(codes::pageRight);
     v.command(codes::pageRight); // recipes 0 and 1 ("Falsa")
-    EXPECT_EQ(v.notebook.img1dir->geometry(), QRect(0, 0, 120, 80));
-    EXPECT_TRUE(isPlaceholder(v.notebook.img1dir));
-    EXPECT_FALSE(isPlaceholder(v.notebook.img1esq)); // recipe 0's own picture
+    EXPECT_EQ(v.child<funclib::PictureBox>("img1dir")->geometry(), QRect(0, 0, 120, 80));
+    EXPECT_TRUE(isPlaceholder(v.child<funclib::PictureBox>("img1dir")));
+    EXPECT_FALSE(isPlaceholder(v.child<funclib::PictureBox>("img1esq"))); // recipe 0's own picture
     EXPECT_TRUE(v.ts.dialogs.messages().isEmpty());
 
     // "Sumida" comes on the left after recipe 0, which had a picture there.
     v.command(codes::pageRight); // "Sumida" and "Cortada"
-    EXPECT_EQ(v.notebook.img1esq->geometry(), QRect(0, 0, 120, 80));
-    EXPECT_TRUE(isPlaceholder(v.notebook.img1esq));
-    EXPECT_FALSE(v.notebook.re1esq->isVisible()); // its document is missing
+    EXPECT_EQ(v.child<funclib::PictureBox>("img1esq")->geometry(), QRect(0, 0, 120, 80));
+    EXPECT_TRUE(isPlaceholder(v.child<funclib::PictureBox>("img1esq")));
+    EXPECT_FALSE(v.child<platform::RichEdit>("re1esq")->isVisible()); // its document is missing
     ASSERT_EQ(v.ts.dialogs.messages().size(), 1);
     EXPECT_TRUE(v.ts.dialogs.messages()[0].contains("nada.rtf"));
     // "real" in any case and with blanks places at the picture's own size.
-    EXPECT_EQ(v.notebook.img1dir->size(), QSize(40, 30));
-    EXPECT_TRUE(v.notebook.re1dir->isVisible());
+    EXPECT_EQ(v.child<funclib::PictureBox>("img1dir")->size(), QSize(40, 30));
+    EXPECT_TRUE(v.child<platform::RichEdit>("re1dir")->isVisible());
     EXPECT_EQ(readBytes(v.dir / "dados/rdg/index.rdg"), index);
     EXPECT_EQ(v.ts.messages.exitRequests, 0);
 }
@@ -261,23 +268,23 @@ TEST(Tfr_caderno_aberto, IndexListsCategoriesAndOpensTheChosenRecipe)
     Viewer v(5, block("Arroz", "Sopas", "doc0", "img0.jpg")
                     + block(cp("Açorda"), "Sopas", "doc0", "img0.jpg"));
     v.command(codes::goToIndex);
-    QListWidget *categorias = v.notebook.lvCategorias;
+    QListWidget *categorias = v.child<QListWidget>("lvCategorias");
     ASSERT_EQ(categorias->count(), 4);
     EXPECT_EQ(categorias->item(0)->text(), "@Todas as Vedudozo");
     EXPECT_EQ(categorias->selectedItems().size(), 1);
-    EXPECT_EQ(v.notebook.lvReceitas->count(), 7); // filled by the posted fill command
-    EXPECT_TRUE(v.notebook.bt_aba_receitas->isChecked());
+    EXPECT_EQ(v.child<QListWidget>("lvReceitas")->count(), 7); // filled by the posted fill command
+    EXPECT_TRUE(v.child<platform::SpeedButton>("bt_aba_receitas")->isChecked());
 
     // Sorted as a reader expects, accents aside.
     categorias->setCurrentRow(3); // "Sopas"
     v.settle();
-    ASSERT_EQ(v.notebook.lvReceitas->count(), 2);
-    EXPECT_EQ(v.notebook.lvReceitas->item(0)->text(), "Açorda");
-    EXPECT_EQ(v.notebook.lvReceitas->item(1)->text(), "Arroz");
+    ASSERT_EQ(v.child<QListWidget>("lvReceitas")->count(), 2);
+    EXPECT_EQ(v.child<QListWidget>("lvReceitas")->item(0)->text(), "Açorda");
+    EXPECT_EQ(v.child<QListWidget>("lvReceitas")->item(1)->text(), "Arroz");
 
     categorias->setCurrentRow(2); // "Salgados"
     v.settle();
-    QListWidget *receitas = v.notebook.lvReceitas;
+    QListWidget *receitas = v.child<QListWidget>("lvReceitas");
     ASSERT_EQ(receitas->count(), 2);
     EXPECT_EQ(receitas->item(0)->text(), "Receita C3"); // sorted by caption
     receitas->setCurrentRow(0);
@@ -287,47 +294,58 @@ TEST(Tfr_caderno_aberto, IndexListsCategoriesAndOpensTheChosenRecipe)
 
     // The resources tab, then the index again: always with "receitas" down.
     v.command(codes::goToIndex);
-    v.notebook.bt_aba_recursos->click();
-    EXPECT_TRUE(v.notebook.gbRecursos->isVisible());
+    v.child<platform::SpeedButton>("bt_aba_recursos")->click();
+    EXPECT_TRUE(v.child<QGroupBox>("gbRecursos")->isVisible());
     v.command(codes::pageRight);
     v.command(codes::pageLeft);
-    EXPECT_TRUE(v.notebook.bt_aba_receitas->isChecked());
-    EXPECT_FALSE(v.notebook.gbRecursos->isVisible());
-    EXPECT_TRUE(v.notebook.lvCategorias->isVisible());
+    EXPECT_TRUE(v.child<platform::SpeedButton>("bt_aba_receitas")->isChecked());
+    EXPECT_FALSE(v.child<QGroupBox>("gbRecursos")->isVisible());
+    EXPECT_TRUE(v.child<QListWidget>("lvCategorias")->isVisible());
 }
 
-TEST(Tfr_caderno_aberto, ResourcesTabReadsItsIndexOnceAndOpensEachKind)
+TEST(Tfr_caderno_aberto, ResourcesTabShowsAndOpensWhatTheUserPicks)
 {
     Viewer v(2);
     v.command(codes::goToIndex);
-    v.notebook.bt_aba_recursos->click();
-    QListWidget *list = v.notebook.lbRecursos;
+    v.child<platform::SpeedButton>("bt_aba_recursos")->click();
+    QListWidget *list = v.child<QListWidget>("lbRecursos");
+    auto *preview = v.child<platform::RichEdit>("reRecursos");
+    auto *view = v.child<platform::SpeedButton>("bt_viewrecurso");
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(0)->text(), "Medidas");
 
-    v.notebook.lbRecursosClick(); // none selected: the first one
-    EXPECT_EQ(v.notebook.reRecursos->toPlainText(), "Uma xícara");
-    EXPECT_EQ(v.notebook.bt_viewrecurso->text(), "Visualizar em Janela Inteira");
-    list->setCurrentRow(1);
-    v.notebook.lbRecursosClick();
-    EXPECT_EQ(v.notebook.bt_viewrecurso->text(), "Visualizar em Browser WEB");
-    EXPECT_EQ(v.notebook.reRecursos->toPlainText(),
+    // Nothing picked: the full view takes the first one and shows it picked.
+    view->click();
+    EXPECT_EQ(list->currentRow(), 0);
+    v.clickRow(list, 0);
+    EXPECT_EQ(preview->toPlainText(), "Uma xícara");
+    EXPECT_EQ(view->text(), "Visualizar em Janela Inteira");
+    v.clickRow(list, 1);
+    EXPECT_EQ(view->text(), "Visualizar em Browser WEB");
+    EXPECT_EQ(preview->toPlainText(),
               "Forno\nRecurso em HTML\nPara abrí-lo, Clique em [Visualizar em Browser WEB]");
-    v.notebook.verRecurso();
+    QTest::keyRelease(list, Qt::Key_Return);
     ASSERT_EQ(v.ts.desktop.opened.size(), 1);
     EXPECT_TRUE(v.ts.desktop.opened[0].endsWith("dados/recursos/html/Forno.htm"));
 
-    // Printing asks first; No posts nothing.
+    // Printing from the preview's menu asks first; No posts nothing, Yes posts the print.
+    QAction *print = v.child<QMenu>("pop_reRecurso")->actions().back();
+    ASSERT_EQ(print->text(), "Imprimir");
     v.ts.dialogs.answerNext(platform::Dialogs::Answer::No);
-    v.notebook.imprimirRecursoClick();
+    print->trigger();
     EXPECT_EQ(v.ts.dialogs.prompts().back().text, "Deseja Imprimir o recurso [Forno]?");
     EXPECT_EQ(v.kernel.slot(Slot::Notebook), 0);
+    v.ts.dialogs.answerNext(platform::Dialogs::Answer::Yes);
+    print->trigger();
+    EXPECT_EQ(v.kernel.slot(Slot::Notebook), codes::printResource);
+    EXPECT_TRUE(v.ts.dialogs.unexpected().isEmpty());
 
     // Opened again, the tab keeps its list without reading the file.
     std::filesystem::remove(v.dir / "dados/recursos/index.rdg");
-    v.notebook.bt_aba_receitas->click();
-    v.notebook.bt_aba_recursos->click();
+    v.child<platform::SpeedButton>("bt_aba_receitas")->click();
+    v.child<platform::SpeedButton>("bt_aba_recursos")->click();
     EXPECT_EQ(list->count(), 2);
+    EXPECT_TRUE(v.ts.dialogs.messages().isEmpty());
 }
 
 TEST(Tfr_caderno_aberto, ResourceFilesFromWindowsAreFoundInAnyLetterCase)
@@ -339,12 +357,13 @@ TEST(Tfr_caderno_aberto, ResourceFilesFromWindowsAreFoundInAnyLetterCase)
     writeBytes(v.dir / "dados/recursos/rtf/Medidas.RTF", "{\\rtf1 Duas colheres}");
     writeBytes(v.dir / "dados/recursos/html/FORNO.HTM", "<p>forno</p>");
     v.command(codes::goToIndex);
-    v.notebook.bt_aba_recursos->click();
-    v.notebook.lbRecursosClick();
-    EXPECT_EQ(v.notebook.reRecursos->toPlainText(), "Duas colheres");
+    v.child<platform::SpeedButton>("bt_aba_recursos")->click();
+    QListWidget *list = v.child<QListWidget>("lbRecursos");
+    v.clickRow(list, 0);
+    EXPECT_EQ(v.child<platform::RichEdit>("reRecursos")->toPlainText(), "Duas colheres");
     EXPECT_TRUE(v.ts.dialogs.messages().isEmpty()) << v.ts.dialogs.lastMessage().toStdString();
-    v.notebook.lbRecursos->setCurrentRow(1);
-    v.notebook.verRecurso();
+    v.clickRow(list, 1);
+    v.child<platform::SpeedButton>("bt_viewrecurso")->click();
     ASSERT_EQ(v.ts.desktop.opened.size(), 1);
     EXPECT_TRUE(v.ts.desktop.opened[0].endsWith("dados/recursos/html/FORNO.HTM"))
         << v.ts.desktop.opened[0].toStdString();
@@ -361,18 +380,18 @@ TEST(Tfr_caderno_aberto, FontZoomStaysBetweenFiveAndTwenty)
     Viewer v(2);
     v.command(codes::pageRight);
     v.command(codes::pageRight);
-    v.notebook.re1esq->selectAll();
-    v.notebook.re1esq->setSelectionSize(6);
-    v.notebook.bt_zoom_fonte_menos->click();
-    EXPECT_EQ(v.notebook.lb_kit_zoom_fonte_size->text(), "5");
-    v.notebook.bt_zoom_fonte_menos->click();
-    EXPECT_EQ(v.notebook.lb_kit_zoom_fonte_size->text(), "5");
-    EXPECT_EQ(v.notebook.re1esq->selectionAttributes().size, 5);
-    v.notebook.re1esq->selectAll();
-    v.notebook.re1esq->setSelectionSize(20);
-    v.notebook.zoomFonte('+');
-    EXPECT_EQ(v.notebook.re1esq->selectionAttributes().size, 20);
-    EXPECT_EQ(v.notebook.re1dir->selectionAttributes().size, 11); // one size for the whole text
+    v.child<platform::RichEdit>("re1esq")->selectAll();
+    v.child<platform::RichEdit>("re1esq")->setSelectionSize(6);
+    v.child<platform::SpeedButton>("bt_zoom_fonte_menos")->click();
+    EXPECT_EQ(v.child<QLabel>("lb_kit_zoom_fonte_size")->text(), "5");
+    v.child<platform::SpeedButton>("bt_zoom_fonte_menos")->click();
+    EXPECT_EQ(v.child<QLabel>("lb_kit_zoom_fonte_size")->text(), "5");
+    EXPECT_EQ(v.child<platform::RichEdit>("re1esq")->selectionAttributes().size, 5);
+    v.child<platform::RichEdit>("re1esq")->selectAll();
+    v.child<platform::RichEdit>("re1esq")->setSelectionSize(20);
+    v.child<platform::SpeedButton>("bt_zoom_fonte_mais")->click();
+    EXPECT_EQ(v.child<platform::RichEdit>("re1esq")->selectionAttributes().size, 20);
+    EXPECT_EQ(v.child<platform::RichEdit>("re1dir")->selectionAttributes().size, 11); // one size for the whole text
 }
 
 TEST(Tfr_caderno_aberto, KeysMenusAndExportButtonsPostTheirCodes)
@@ -391,22 +410,28 @@ TEST(Tfr_caderno_aberto, KeysMenusAndExportButtonsPostTheirCodes)
     for (const auto &k : keys) {
         QTest::keyClick(&v.notebook, k.key);
         EXPECT_EQ(v.kernel.slot(Slot::Notebook), k.code);
-        QTest::keyClick(v.notebook.re1dir, k.key);
+        QTest::keyClick(v.child<platform::RichEdit>("re1dir"), k.key);
         EXPECT_EQ(v.kernel.slot(Slot::Notebook), k.code);
     }
     v.kernel.post(Slot::Notebook, 0);
 
-    const QList<QAction *> items = v.notebook.popExportar->actions();
+    // Each page's export button pops the one menu up for its own page.
+    auto *exportMenu = v.child<QMenu>("popExportar");
+    const QList<QAction *> items = exportMenu->actions();
     ASSERT_EQ(items.size(), 5);
     EXPECT_EQ(items[0]->text(), "EXE - Receita Autoexecutável (!)");
-    v.notebook.setExportSide(viewer::Side::Right);
+    v.child<platform::SpeedButton>("bt_exportar_Right")->click();
+    EXPECT_TRUE(exportMenu->isVisible());
+    EXPECT_EQ(v.notebook.exportSide(), viewer::Side::Right);
     items[1]->trigger(); // HTML, right
     EXPECT_EQ(v.kernel.slot(Slot::Notebook), codes::exportHtml + 1);
-    v.notebook.setExportSide(viewer::Side::Left);
+    exportMenu->hide();
+    v.child<platform::SpeedButton>("bt_exportar_Left")->click();
     items[4]->trigger();
     EXPECT_EQ(v.kernel.slot(Slot::Notebook), codes::exportJpeg);
+    exportMenu->hide();
 
-    const QList<QAction *> menu = v.notebook.pop_re1esq->actions();
+    const QList<QAction *> menu = v.child<QMenu>("pop_re1esq")->actions();
     QStringList texts;
     for (QAction *a : menu) {
         texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
@@ -432,9 +457,9 @@ TEST(Tfr_caderno_aberto, KeysMenusAndExportButtonsPostTheirCodes)
 
     // The search row with only spaces does nothing.
     v.command(codes::goToIndex);
-    v.notebook.ed_pesquisa->setText(QStringLiteral("   "));
-    v.notebook.bt_buscaClick();
-    EXPECT_EQ(v.notebook.ed_pesquisa->text(), "");
+    v.child<QLineEdit>("ed_pesquisa")->setText(QStringLiteral("   "));
+    v.child<platform::SpeedButton>("bt_busca")->click();
+    EXPECT_EQ(v.child<QLineEdit>("ed_pesquisa")->text(), "");
     EXPECT_FALSE(v.search.isVisible());
 }
 
@@ -452,7 +477,7 @@ TEST(Tfr_pesquisa, SearchesPicksAndPlaysItsSounds)
 
     // Typed in the notebook's search row; the window picks the second row.
     v.command(codes::goToIndex);
-    v.notebook.ed_pesquisa->setText(QStringLiteral("  TEXTO DA "));
+    v.child<QLineEdit>("ed_pesquisa")->setText(QStringLiteral("  TEXTO DA "));
     QTimer::singleShot(0, &v.search, [&] {
         EXPECT_TRUE(som->isChecked());
         EXPECT_EQ(grid->rowCount(), 3);
@@ -461,8 +486,8 @@ TEST(Tfr_pesquisa, SearchesPicksAndPlaysItsSounds)
         grid->selectRow(1);
         QTest::keyClick(grid, Qt::Key_Return);
     });
-    v.notebook.bt_buscaClick();
-    EXPECT_EQ(v.notebook.ed_pesquisa->text(), "TEXTO DA");
+    v.child<platform::SpeedButton>("bt_busca")->click();
+    EXPECT_EQ(v.child<QLineEdit>("ed_pesquisa")->text(), "TEXTO DA");
     EXPECT_EQ(v.search.receita_selecionada(), "Receita C1");
     ASSERT_EQ(v.ts.desktop.sounds.size(), 1);
     EXPECT_TRUE(v.ts.desktop.sounds[0].endsWith("dados/snd/theetone.wav"));

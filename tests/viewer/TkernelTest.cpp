@@ -56,7 +56,10 @@ public:
     }
     bool resourcesVisible() const override { return false; }
     void printResource(const QString &title) override { printed.push_back(title); }
-    void setExportSide(Side side) override { exportSide = side; }
+    void setExportSide(Side side) override { exportSideSet = side; }
+    Side exportSide() const override { return exportSideSet.value_or(Side::Left); }
+    void popUpExportMenu() override {}
+    PageText pageText(Side) const override { return {}; }
     QPixmap titlePicture() const override { return {}; }
 
     int page() const { return views.empty() ? -99 : views.back().page; }
@@ -75,7 +78,7 @@ public:
     bool deskButton = false;
     bool textVisible = true;
     QStringList printed;
-    std::optional<Side> exportSide;
+    std::optional<Side> exportSideSet;
 };
 
 class RecordingLaterWindows : public viewer::LaterWindows
@@ -419,7 +422,7 @@ TEST(Tkernel, NotebookCommandsReachTheirActions)
     EXPECT_EQ(v.later.exports[0].recipe, 3u);
     EXPECT_EQ(v.later.exports[0].side, Side::Right);
     EXPECT_EQ(v.later.zooms, std::vector<unsigned>{2u});
-    EXPECT_EQ(v.notebook.exportSide, Side::Left);
+    EXPECT_EQ(v.notebook.exportSideSet, Side::Left);
 
     // The last pair holds recipe 4 alone: no zoom of the empty right page.
     v.kernel.post(Slot::Notebook, codes::tenPagesRight);

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollArea>
 
 #include <gtest/gtest.h>
@@ -85,7 +86,7 @@ TEST(ViewerWindows, AFreshStartShowsTheCoverWithTheDeskHiddenAndItsButtonsVisibl
     EXPECT_FALSE(v.windows.desk().isVisible());
     EXPECT_EQ(readBytes(v.dir / "dados/cfg/showmesa.var"), "0\r\n");
     EXPECT_FALSE(v.windows.cover().bt_verdesktop->isHidden());
-    EXPECT_FALSE(v.notebook.bt_ver_mesa->isHidden());
+    EXPECT_FALSE(v.notebook.findChild<QWidget *>(QStringLiteral("bt_ver_mesa"))->isHidden());
     EXPECT_EQ(v.windows.cover().coverPicture().size(), QSize(375, 493));
     EXPECT_EQ(v.windows.desk().deskColor(), QColor(Qt::black));
 
@@ -138,12 +139,20 @@ TEST(ViewerWindows, TheRecipeZoomShowsTheLeftRecipeAndExportsGoThroughTheFlow)
     EXPECT_TRUE(zoom.isVisible());
     EXPECT_EQ(zoom.re1->plainTextCrLf(), QString::fromUtf8("Bolo de fubá"));
     EXPECT_EQ(zoom.img1->picture().size(), QSize(200, 150));
-    EXPECT_EQ(v.notebook.exportTag(), 0);
+    EXPECT_EQ(v.notebook.exportSide(), viewer::Side::Left);
 
-    // An export of the right recipe as plain text, the name planned, the question refused.
+    // The zoom of the right recipe saves through the notebook's export menu: plain text of
+    // the right recipe, the name planned, the question refused.
+    v.kernel.post(Slot::Notebook, codes::zoomRight);
+    v.settle();
+    EXPECT_EQ(zoom.re1->plainTextCrLf(), QStringLiteral("Sopa de legumes"));
+    zoom.bt_salvar->click();
+    auto *exportMenu = v.notebook.findChild<QMenu *>(QStringLiteral("popExportar"));
+    ASSERT_TRUE(exportMenu->isVisible());
     v.ts.dialogs.saveFileNext(platform::toQString(v.dir / "sopa"));
     v.ts.dialogs.answerNext(platform::Dialogs::Answer::No);
-    v.kernel.post(Slot::Notebook, codes::exportPlainText + 1);
+    exportMenu->actions()[3]->trigger(); // TXT
+    exportMenu->hide();
     v.settle();
     EXPECT_EQ(readBytes(v.dir / "sopa.txt"), "Sopa de legumes\r\n");
     EXPECT_TRUE(v.ts.desktop.opened.isEmpty());

@@ -102,7 +102,7 @@ TEST(TfrZoomReceita, ADocumentThatCannotBePlacedIsToldNotDropped)
     testsupport::TestServices ts{dir.path()};
     const platform::Services services = ts.services();
     fs::create_directories(dir / "dados/rdg/rtf");
-    viewer::TfrZoomReceita zoom(services, nullptr);
+    viewer::TfrZoomReceita zoom(services, {});
 
     store::TReceita missing;
     missing.addObject("[OBJ];[RICHTEXT];sumiu;0;100;pagewidth;textheight;");

@@ -11,6 +11,8 @@
 #include <QSize>
 #include <QString>
 
+class QTextDocument;
+
 #include <optional>
 #include <string>
 
@@ -50,8 +52,21 @@ public:
     virtual void printPageText(Side side, const QString &jobTitle) = 0;
     virtual bool resourcesVisible() const = 0;
     virtual void printResource(const QString &jobTitle) = 0;
-    // Which page the export menu exports.
+    // Which page the export menu exports: set by a page's export button and by the recipe
+    // zoom, read back when the menu is chosen from.
     virtual void setExportSide(Side side) = 0;
+    virtual Side exportSide() const = 0;
+    // Pops the export menu up at the mouse cursor, for the page last set.
+    virtual void popUpExportMenu() = 0;
+    // The text one page shows, as the export commands take it: its document as shown (font
+    // zoom included), laid out at the width of its control. No document for a page that
+    // has none.
+    struct PageText
+    {
+        const QTextDocument *document = nullptr;
+        int width = 0;
+    };
+    virtual PageText pageText(Side side) const = 0;
     virtual QPixmap titlePicture() const = 0;
 };
 

@@ -385,12 +385,12 @@ void Tfr_caderno_aberto::buildControls()
     connect(bt_ver_janela_esq, &QToolButton::clicked, this, [this] { post(codes::zoomLeft); });
     connect(bt_ver_janela_dir, &QToolButton::clicked, this, [this] { post(codes::zoomRight); });
     connect(bt_exportar_Left, &QToolButton::clicked, this, [this] {
-        m_exportTag = 0;
-        popExportar->popup(QCursor::pos());
+        setExportSide(Side::Left);
+        popUpExportMenu();
     });
     connect(bt_exportar_Right, &QToolButton::clicked, this, [this] {
-        m_exportTag = 1;
-        popExportar->popup(QCursor::pos());
+        setExportSide(Side::Right);
+        popUpExportMenu();
     });
     connect(bt_pertence_a, &QToolButton::clicked, this, &Tfr_caderno_aberto::bt_pertence_aClick);
     connect(ed_pertence_a, &QLineEdit::returnPressed, this,
@@ -491,7 +491,8 @@ void Tfr_caderno_aberto::buildMenus()
     for (const auto &item : exports) {
         QAction *action = popExportar->addAction(QString::fromUtf8(item.text));
         const int code = item.code;
-        connect(action, &QAction::triggered, this, [this, code] { post(code + m_exportTag); });
+        connect(action, &QAction::triggered, this,
+                [this, code] { post(m_exportSide == Side::Left ? code : code + 1); });
     }
 }
 
@@ -874,6 +875,23 @@ void Tfr_caderno_aberto::printResource(const QString &jobTitle)
 QPixmap Tfr_caderno_aberto::titlePicture() const
 {
     return img_titulo_inicial_pag1_direito->pixmap();
+}
+
+void Tfr_caderno_aberto::popUpExportMenu()
+{
+    popExportar->popup(QCursor::pos());
+}
+
+NotebookSurface::PageText Tfr_caderno_aberto::pageText(Side side) const
+{
+    const platform::RichEdit *page = side == Side::Left ? re1esq : re1dir;
+    return {page->document(), page->width()};
+}
+
+QRect Tfr_caderno_aberto::exportButtonOnScreen(Side side) const
+{
+    const QWidget *button = side == Side::Left ? bt_exportar_Left : bt_exportar_Right;
+    return {button->mapToGlobal(QPoint(0, 0)), button->size()};
 }
 
 void Tfr_caderno_aberto::zoomFonte(char step)

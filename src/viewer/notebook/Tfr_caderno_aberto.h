@@ -72,24 +72,15 @@ public:
     void printPageText(Side side, const QString &jobTitle) override;
     bool resourcesVisible() const override;
     void printResource(const QString &jobTitle) override;
-    void setExportSide(Side side) override { m_exportTag = side == Side::Left ? 0 : 1; }
+    void setExportSide(Side side) override { m_exportSide = side; }
+    Side exportSide() const override { return m_exportSide; }
+    void popUpExportMenu() override;
+    PageText pageText(Side side) const override;
     QPixmap titlePicture() const override;
 
-    // esconder_paginas; "SOMENTE_PAGINA_DIREITA" hides the right page only.
-    void esconder_paginas(const QString &mode);
-    // The font zoom step: '+', '-' or '0'.
-    void zoomFonte(char step);
-    int exportTag() const { return m_exportTag; }
-    QMenu *exportMenu() const { return popExportar; }
-
-    void bt_buscaClick();
-    void bt_pertence_aClick();
-    void bt_aba_recursosClick();
-    void bt_aba_receitasClick();
-    void lbRecursosClick();
-    void verRecurso();
-    void imprimirRecursoClick();
-    void imprimirReceitaClick(Side side);
+    // Where a page's export button lies on the screen: the page log tells end-to-end tests
+    // where a user would click.
+    QRect exportButtonOnScreen(Side side) const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -101,6 +92,20 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // esconder_paginas; "SOMENTE_PAGINA_DIREITA" hides the right page only.
+    void esconder_paginas(const QString &mode);
+    // The font zoom step: '+', '-' or '0'.
+    void zoomFonte(char step);
+
+    void bt_buscaClick();
+    void bt_pertence_aClick();
+    void bt_aba_recursosClick();
+    void bt_aba_receitasClick();
+    void lbRecursosClick();
+    void verRecurso();
+    void imprimirRecursoClick();
+    void imprimirReceitaClick(Side side);
+
     void post(int code);
     void buildControls();
     void buildMenus();
@@ -121,10 +126,10 @@ private:
     bool m_firstShow = true;
     bool m_dragging = false;
     QPoint m_dragStart;
-    int m_exportTag = 0;
+    Side m_exportSide = Side::Left;
 
-public:
-    // The controls, named as the window's design names them.
+    // The controls, named as the window's design names them; tests find them by those
+    // names, as a user finds them by their captions.
     QLabel *img_caderno_aberto = nullptr;
     platform::SpeedButton *bt_fechar = nullptr;
     platform::SpeedButton *bt_ver_mesa = nullptr;

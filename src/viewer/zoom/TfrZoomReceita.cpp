@@ -7,26 +7,26 @@
 #include "platform/widgets/RichEdit.h"
 #include "store/TReceita.h"
 
-#include <QCursor>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLayout>
-#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace viewer {
 
 const QString TfrZoomReceita::printJobTitle =
     QStringLiteral("Dozozovu Zerazivi :: Impressão de receita");
 
-TfrZoomReceita::TfrZoomReceita(const platform::Services &services, QMenu *exportMenu,
-                               QWidget *parent)
+TfrZoomReceita::TfrZoomReceita(const platform::Services &services,
+                               std::function<void()> chooseExport, QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_services(services),
-      m_exportMenu(exportMenu)
+      m_chooseExport(std::move(chooseExport))
 {
     setObjectName(QStringLiteral("frZoomReceita"));
     setWindowTitle(QStringLiteral("Panelume :: Zoom da Receita"));
@@ -108,8 +108,8 @@ void TfrZoomReceita::bt_printClick()
 
 void TfrZoomReceita::bt_salvarClick()
 {
-    if (m_exportMenu != nullptr) {
-        m_exportMenu->popup(QCursor::pos());
+    if (m_chooseExport) {
+        m_chooseExport();
     }
 }
 

@@ -5,8 +5,9 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QGroupBox;
-class QMenu;
 class QPushButton;
 class QScrollArea;
 
@@ -30,8 +31,9 @@ class TfrZoomReceita : public QDialog
 public:
     static const QString printJobTitle;
 
-    // exportMenu is the notebook's export menu, tagged with the page this recipe came from.
-    TfrZoomReceita(const platform::Services &services, QMenu *exportMenu,
+    // chooseExport offers the notebook's exports of the page this recipe came from (the
+    // notebook's export menu, at the mouse cursor).
+    TfrZoomReceita(const platform::Services &services, std::function<void()> chooseExport,
                    QWidget *parent = nullptr);
 
     // Places the recipe's text and picture and shows the window, not modally.
@@ -49,7 +51,7 @@ public:
 
 private:
     const platform::Services &m_services;
-    QMenu *m_exportMenu;
+    std::function<void()> m_chooseExport;
 };
 
 } // namespace viewer
