@@ -663,12 +663,29 @@ bool Tfr_caderno_aberto::placeRecipe(unsigned index, platform::RichEdit &text,
 void Tfr_caderno_aberto::render(const notebook::PageView &view)
 {
     using notebook::PageView;
-    const int W = width();
-    const int H = height();
     if (message->isVisible()) {
         message->hide();
     }
-    switch (view.clear) {
+    clearPrevious(view.clear);
+    switch (view.kind) {
+    case PageView::Kind::Recipes:
+        showRecipePair(view);
+        return;
+    case PageView::Kind::Index:
+        showIndex();
+        return;
+    case PageView::Kind::Closing:
+        return; // the kernel closes the notebook on the code it posted
+    case PageView::Kind::FirstPages:
+        showFirstPages();
+        return;
+    }
+}
+
+void Tfr_caderno_aberto::clearPrevious(notebook::PageView::Clear clear)
+{
+    using notebook::PageView;
+    switch (clear) {
     case PageView::Clear::FirstPages:
         for (QWidget *w : std::initializer_list<QWidget *>{
                  label_pertence_a, ed_pertence_a, bt_pertence_a, label_mes_ano,
@@ -689,99 +706,111 @@ void Tfr_caderno_aberto::render(const notebook::PageView &view)
     case PageView::Clear::Nothing:
         break;
     }
+}
 
-    const unsigned count = m_kernel.recipes().getCount();
-    switch (view.kind) {
-    case PageView::Kind::Recipes: {
-        if (!view.showLeft) {
-            esconder_paginas(QString());
-            showEnd(W / 4 - message->width() / 2);
-            return;
-        }
-        layOutPage(*sbEsq, 20);
-        lb_esq_cat_rec->clear();
-        lb_esq_cat_rec->show();
-        for (QWidget *w : std::initializer_list<QWidget *>{bt_printLeft, bt_exportar_Left,
-                                                           bt_ver_janela_esq, kit_zoom_fonte}) {
-            w->show();
-        }
-        zoomFonte('0');
-        const store::TReceita &left = m_kernel.recipes().getRecipe(static_cast<int>(view.left));
-        lb_esq_cat_rec->setText(platform::fromCp1252(
-            notebook::recipeHeader(left, view.left, count, m_services.messages)));
-        lb_esq_cat_rec->resize(W / 2 - 40, lb_esq_cat_rec->sizeHint().height());
-        if (!placeRecipe(view.left, *re1esq, *img1esq, *sbEsq)) {
-            return;
-        }
-        if (!view.showRight) {
-            esconder_paginas(rightOnly);
-            showEnd(W / 2 + W / 4 - message->width() / 2);
-            return;
-        }
-        layOutPage(*sbDir, W / 2 + 20);
-        lb_dir_cat_rec->clear();
-        lb_dir_cat_rec->show();
-        for (QWidget *w : std::initializer_list<QWidget *>{bt_printRight, bt_exportar_Right,
-                                                           bt_ver_janela_dir}) {
-            w->show();
-        }
-        const store::TReceita &right = m_kernel.recipes().getRecipe(static_cast<int>(view.right));
-        lb_dir_cat_rec->setText(platform::fromCp1252(
-            notebook::recipeHeader(right, view.right, count, m_services.messages)));
-        // As wide as the page less the top-right buttons; the text keeps to its right edge.
-        lb_dir_cat_rec->resize(W / 2 - 80, lb_dir_cat_rec->sizeHint().height());
-        const int anchor = bt_ver_mesa->isVisible() ? bt_ver_mesa->x() : bt_fechar->x();
-        lb_dir_cat_rec->move(anchor - lb_dir_cat_rec->width() - 5, lb_dir_cat_rec->y());
-        placeRecipe(view.right, *re1dir, *img1dir, *sbDir);
+void Tfr_caderno_aberto::showRecipePair(const notebook::PageView &view)
+{
+    const int W = width();
+    if (!view.showLeft) {
+        esconder_paginas(QString());
+        showEnd(W / 4 - message->width() / 2);
         return;
     }
-    case PageView::Kind::Index: {
-        if (re1esq->isVisible()) {
-            esconder_paginas(QString());
-        }
-        label_mes_ano->move(W / 4 - label_mes_ano->width(), label_mes_ano->y());
-        for (QWidget *w : std::initializer_list<QWidget *>{label_mes_ano, lvCategorias, lvReceitas,
-                                                           bt_aba_receitas, bt_aba_recursos,
-                                                           lb_pesquisa, ed_pesquisa, bt_busca}) {
-            w->show();
-        }
-        bt_aba_receitas->setChecked(true);
-        gbRecursos->hide();
-        if (lvCategorias->count() == 0) {
-            auto *all = new ListEntry(listIcon(2), platform::fromCp1252(allRecipesCaption));
-            lvCategorias->addItem(all);
-            const QIcon category = listIcon(0);
-            for (const std::string &name : m_kernel.recipes().getCategories()) {
-                lvCategorias->addItem(new ListEntry(category, platform::fromCp1252(name)));
-            }
-            lvCategorias->sortItems();
-        }
-        if (lvCategorias->selectedItems().isEmpty() && lvCategorias->count() > 0) {
-            lvCategorias->setCurrentRow(0); // selecting posts the fill command
-        }
+    if (!showLeftRecipe(view.left)) {
         return;
     }
-    case PageView::Kind::Closing:
-        return; // the kernel closes the notebook on the code it posted
-    case PageView::Kind::FirstPages: {
-        for (QWidget *w : std::initializer_list<QWidget *>{
-                 label_pertence_a, ed_pertence_a, bt_pertence_a, img_titulo_inicial_pag1_direito,
-                 label_mes_ano, label_programado_por_tarvin, label_url_Zelvaro}) {
-            w->show();
-        }
-        label_mes_ano->move(W / 2 + W / 4 - label_mes_ano->width(), label_mes_ano->y());
-        const std::string owner = funclib::SettingsFiles::readValue(
-            0, platform::toQString(m_services.paths.at(store::files::ownerName)));
-        ed_pertence_a->setText(platform::fromCp1252(owner));
-        const bool empty = ed_pertence_a->text().isEmpty();
-        ed_pertence_a->setEnabled(empty);
-        bt_pertence_a->setText(empty ? okCaption : altCaption);
-        bt_pertence_a->setHint(empty ? QStringLiteral("Assinar seu Nome")
-                                     : QStringLiteral("Alterar seu Nome"));
+    if (!view.showRight) {
+        esconder_paginas(rightOnly);
+        showEnd(W / 2 + W / 4 - message->width() / 2);
         return;
     }
+    showRightRecipe(view.right);
+}
+
+QString Tfr_caderno_aberto::recipeHeader(unsigned index) const
+{
+    const store::TReceita &recipe = m_kernel.recipes().getRecipe(static_cast<int>(index));
+    return platform::fromCp1252(
+        notebook::recipeHeader(recipe, index, m_kernel.recipes().getCount(), m_services.messages));
+}
+
+bool Tfr_caderno_aberto::showLeftRecipe(unsigned index)
+{
+    layOutPage(*sbEsq, 20);
+    lb_esq_cat_rec->clear();
+    lb_esq_cat_rec->show();
+    for (QWidget *w : std::initializer_list<QWidget *>{bt_printLeft, bt_exportar_Left,
+                                                       bt_ver_janela_esq, kit_zoom_fonte}) {
+        w->show();
     }
-    Q_UNUSED(H);
+    // Refreshed before the recipe is placed: it shows the size of the text the page held.
+    zoomFonte('0');
+    lb_esq_cat_rec->setText(recipeHeader(index));
+    lb_esq_cat_rec->resize(width() / 2 - 40, lb_esq_cat_rec->sizeHint().height());
+    return placeRecipe(index, *re1esq, *img1esq, *sbEsq);
+}
+
+void Tfr_caderno_aberto::showRightRecipe(unsigned index)
+{
+    layOutPage(*sbDir, width() / 2 + 20);
+    lb_dir_cat_rec->clear();
+    lb_dir_cat_rec->show();
+    for (QWidget *w : std::initializer_list<QWidget *>{bt_printRight, bt_exportar_Right,
+                                                       bt_ver_janela_dir}) {
+        w->show();
+    }
+    lb_dir_cat_rec->setText(recipeHeader(index));
+    // As wide as the page less the top-right buttons; the text keeps to its right edge.
+    lb_dir_cat_rec->resize(width() / 2 - 80, lb_dir_cat_rec->sizeHint().height());
+    const int anchor = bt_ver_mesa->isVisible() ? bt_ver_mesa->x() : bt_fechar->x();
+    lb_dir_cat_rec->move(anchor - lb_dir_cat_rec->width() - 5, lb_dir_cat_rec->y());
+    placeRecipe(index, *re1dir, *img1dir, *sbDir);
+}
+
+void Tfr_caderno_aberto::showIndex()
+{
+    if (re1esq->isVisible()) {
+        esconder_paginas(QString());
+    }
+    label_mes_ano->move(width() / 4 - label_mes_ano->width(), label_mes_ano->y());
+    for (QWidget *w : std::initializer_list<QWidget *>{label_mes_ano, lvCategorias, lvReceitas,
+                                                       bt_aba_receitas, bt_aba_recursos,
+                                                       lb_pesquisa, ed_pesquisa, bt_busca}) {
+        w->show();
+    }
+    bt_aba_receitas->setChecked(true);
+    gbRecursos->hide();
+    if (lvCategorias->count() == 0) {
+        auto *all = new ListEntry(listIcon(2), platform::fromCp1252(allRecipesCaption));
+        lvCategorias->addItem(all);
+        const QIcon category = listIcon(0);
+        for (const std::string &name : m_kernel.recipes().getCategories()) {
+            lvCategorias->addItem(new ListEntry(category, platform::fromCp1252(name)));
+        }
+        lvCategorias->sortItems();
+    }
+    if (lvCategorias->selectedItems().isEmpty() && lvCategorias->count() > 0) {
+        lvCategorias->setCurrentRow(0); // selecting posts the fill command
+    }
+}
+
+void Tfr_caderno_aberto::showFirstPages()
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             label_pertence_a, ed_pertence_a, bt_pertence_a, img_titulo_inicial_pag1_direito,
+             label_mes_ano, label_programado_por_tarvin, label_url_Zelvaro}) {
+        w->show();
+    }
+    const int W = width();
+    label_mes_ano->move(W / 2 + W / 4 - label_mes_ano->width(), label_mes_ano->y());
+    const std::string owner = funclib::SettingsFiles::readValue(
+        0, platform::toQString(m_services.paths.at(store::files::ownerName)));
+    ed_pertence_a->setText(platform::fromCp1252(owner));
+    const bool empty = ed_pertence_a->text().isEmpty();
+    ed_pertence_a->setEnabled(empty);
+    bt_pertence_a->setText(empty ? okCaption : altCaption);
+    bt_pertence_a->setHint(empty ? QStringLiteral("Assinar seu Nome")
+                                 : QStringLiteral("Alterar seu Nome"));
 }
 
 void Tfr_caderno_aberto::fillRecipes()

@@ -114,6 +114,15 @@ private:
     // Places a recipe on a page; false when rendering must stop (the program ends).
     bool placeRecipe(unsigned index, platform::RichEdit &text, funclib::PictureBox &picture,
                      QScrollArea &page);
+    // The steps of render(): what the previous pair showed goes, then the new pair comes.
+    void clearPrevious(notebook::PageView::Clear clear);
+    void showRecipePair(const notebook::PageView &view);
+    // The left page; false when rendering must stop (the program ends).
+    bool showLeftRecipe(unsigned index);
+    void showRightRecipe(unsigned index);
+    QString recipeHeader(unsigned index) const;
+    void showIndex();
+    void showFirstPages();
     void layOutPage(QScrollArea &page, int left);
     void showEnd(int left);
     // Shows in the list the resource the shelf acts on.
