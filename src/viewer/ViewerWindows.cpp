@@ -13,8 +13,7 @@ namespace viewer {
 ViewerWindows::ViewerWindows(const platform::Services &services, Tkernel &kernel,
                              Tfr_caderno_aberto &notebook)
     : m_services(services), m_kernel(kernel), m_notebook(notebook), m_notebookWindow(notebook),
-      m_lib(services),
-      m_cover([&kernel](int code) { kernel.post(Slot::Cover, code); }),
+      m_lib(services), m_cover([&kernel](int code) { kernel.post(Slot::Cover, code); }),
       m_about(services.desktop, services.paths), m_resourceZoom(services.dialogs),
       m_recipeZoom(services, [this] { m_notebook.popUpExportMenu(); }),
       m_desk(m_lib, m_cover, [&kernel](int code) { kernel.post(Slot::Desk, code); })
@@ -85,8 +84,8 @@ void ViewerWindows::exportRecipe(notebook::ExportKind kind, unsigned recipe, Sid
         return;
     }
     notebook::RecipeExport exporter(m_services);
-    (void)exporter.run(kind, {m_kernel.recipes().getRecipe(static_cast<int>(recipe)),
-                              *page.document, page.width});
+    (void)exporter.run(
+        kind, {m_kernel.recipes().getRecipe(static_cast<int>(recipe)), *page.document, page.width});
 }
 
 void ViewerWindows::showResourceZoom(const QString &path)

@@ -127,27 +127,29 @@ struct Viewer
 TEST(Tfr_caderno_aberto, FirstPagesShowAndSignTheOwnersName)
 {
     Viewer v(3);
+    auto *ed_pertence_a = v.child<QLineEdit>("ed_pertence_a");
+    auto *bt_pertence_a = v.child<platform::SpeedButton>("bt_pertence_a");
     ASSERT_TRUE(v.notebook.isVisible());
     // No owner's file: the name reads "0", locked.
-    EXPECT_EQ(v.child<QLineEdit>("ed_pertence_a")->text(), "0");
-    EXPECT_FALSE(v.child<QLineEdit>("ed_pertence_a")->isEnabled());
-    EXPECT_EQ(v.child<platform::SpeedButton>("bt_pertence_a")->text(), "alt");
-    EXPECT_EQ(v.child<platform::SpeedButton>("bt_pertence_a")->hint(), "Alterar seu Nome");
+    EXPECT_EQ(ed_pertence_a->text(), "0");
+    EXPECT_FALSE(ed_pertence_a->isEnabled());
+    EXPECT_EQ(bt_pertence_a->text(), "alt");
+    EXPECT_EQ(bt_pertence_a->hint(), "Alterar seu Nome");
     EXPECT_TRUE(v.child<QLabel>("img_titulo_inicial_pag1_direito")->isVisible());
 
-    v.child<platform::SpeedButton>("bt_pertence_a")->click();
+    bt_pertence_a->click();
     v.settle();
-    EXPECT_TRUE(v.child<QLineEdit>("ed_pertence_a")->isEnabled());
-    EXPECT_EQ(v.child<platform::SpeedButton>("bt_pertence_a")->text(), "ok");
-    EXPECT_EQ(v.child<platform::SpeedButton>("bt_pertence_a")->hint(), "Assinar seu Nome");
-    v.child<QLineEdit>("ed_pertence_a")->setText(QString(80, QChar(u'é')));
-    EXPECT_EQ(v.child<QLineEdit>("ed_pertence_a")->text().size(), 70); // at most 70 characters
-    v.child<QLineEdit>("ed_pertence_a")->setText(QStringLiteral("Dona Benta"));
-    QTest::keyClick(v.child<QLineEdit>("ed_pertence_a"), Qt::Key_Return);
+    EXPECT_TRUE(ed_pertence_a->isEnabled());
+    EXPECT_EQ(bt_pertence_a->text(), "ok");
+    EXPECT_EQ(bt_pertence_a->hint(), "Assinar seu Nome");
+    ed_pertence_a->setText(QString(80, QChar(u'é')));
+    EXPECT_EQ(ed_pertence_a->text().size(), 70); // at most 70 characters
+    ed_pertence_a->setText(QStringLiteral("Dona Benta"));
+    QTest::keyClick(ed_pertence_a, Qt::Key_Return);
     v.settle();
     EXPECT_EQ(readBytes(v.dir / "dados/cfg/pertencea.rdg"), "Dona Benta\r\n");
-    EXPECT_FALSE(v.child<QLineEdit>("ed_pertence_a")->isEnabled());
-    EXPECT_EQ(v.child<platform::SpeedButton>("bt_pertence_a")->text(), "alt");
+    EXPECT_FALSE(ed_pertence_a->isEnabled());
+    EXPECT_EQ(bt_pertence_a->text(), "alt");
 
     // A name of bytes 0x80-0xFF and 10,000 characters is shown as it can be, unchanged.
     const std::string odd = std::string(5000, '\x80') + std::string(5000, '\xff') + "\r\n";
@@ -169,41 +171,52 @@ TEST(Tfr_caderno_aberto, AMissingSkinIsToldAtTheFirstShowingAndEndsTheProgram)
 TEST(Tfr_caderno_aberto, RecipePagesShowHeadersPicturesAndTheEnd)
 {
     Viewer v(7);
+    auto *lb_esq_cat_rec = v.child<QLabel>("lb_esq_cat_rec");
+    auto *re1esq = v.child<platform::RichEdit>("re1esq");
+    auto *img1esq = v.child<funclib::PictureBox>("img1esq");
+    auto *sbEsq = v.child<QScrollArea>("sbEsq");
+    auto *re1dir = v.child<platform::RichEdit>("re1dir");
+    auto *message = v.child<QTextEdit>("message");
+    auto *lb_dir_cat_rec = v.child<QLabel>("lb_dir_cat_rec");
     for (int i = 0; i < 5; ++i) {
         v.command(codes::pageRight);
     }
     ASSERT_EQ(v.kernel.pages().paginaAtual(), 5);
-    EXPECT_TRUE(v.child<QLabel>("lb_esq_cat_rec")->text().endsWith("(7/7)"))
-        << v.child<QLabel>("lb_esq_cat_rec")->text().toStdString();
+    EXPECT_TRUE(lb_esq_cat_rec->text().endsWith("(7/7)"))
+        << lb_esq_cat_rec->text().toStdString();
     // The whole header fits.
-    EXPECT_GE(v.child<QLabel>("lb_esq_cat_rec")->width(), v.child<QLabel>("lb_esq_cat_rec")->sizeHint().width());
-    EXPECT_TRUE(v.child<platform::RichEdit>("re1esq")->isVisible());
-    EXPECT_TRUE(v.child<funclib::PictureBox>("img1esq")->isVisible());
-    EXPECT_EQ(v.child<funclib::PictureBox>("img1esq")->geometry(), QRect(2, 10, 40, 30));
+    EXPECT_GE(lb_esq_cat_rec->width(),
+              lb_esq_cat_rec->sizeHint().width());
+    EXPECT_TRUE(re1esq->isVisible());
+    EXPECT_TRUE(img1esq->isVisible());
+    EXPECT_EQ(img1esq->geometry(), QRect(2, 10, 40, 30));
     // The text starts right under the picture, whatever top its line gives.
-    EXPECT_EQ(v.child<platform::RichEdit>("re1esq")->y(), 40);
-    EXPECT_EQ(v.child<platform::RichEdit>("re1esq")->width(), v.child<QScrollArea>("sbEsq")->width() - 20);
-    EXPECT_FALSE(v.child<platform::RichEdit>("re1dir")->isVisible());
+    EXPECT_EQ(re1esq->y(), 40);
+    EXPECT_EQ(re1esq->width(),
+              sbEsq->width() - 20);
+    EXPECT_FALSE(re1dir->isVisible());
     EXPECT_FALSE(v.child<platform::SpeedButton>("bt_printRight")->isVisible());
-    EXPECT_TRUE(v.child<QTextEdit>("message")->isVisible());
-    EXPECT_EQ(v.child<QTextEdit>("message")->toPlainText(), "FIM DO CADERNO");
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->toPlainText(), "FIM DO CADERNO");
     const int W = v.notebook.width();
-    EXPECT_EQ(v.child<QTextEdit>("message")->x(), W / 2 + W / 4 - v.child<QTextEdit>("message")->width() / 2);
+    EXPECT_EQ(message->x(),
+              W / 2 + W / 4 - message->width() / 2);
 
     v.command(codes::pageRight); // the end blocks the turn
     EXPECT_EQ(v.kernel.pages().paginaAtual(), 5);
 
     v.command(codes::pageLeft);
-    EXPECT_FALSE(v.child<QTextEdit>("message")->isVisible());
-    EXPECT_TRUE(v.child<platform::RichEdit>("re1dir")->isVisible());
-    EXPECT_TRUE(v.child<QLabel>("lb_dir_cat_rec")->text().endsWith("(6/7)"));
+    EXPECT_FALSE(message->isVisible());
+    EXPECT_TRUE(re1dir->isVisible());
+    EXPECT_TRUE(lb_dir_cat_rec->text().endsWith("(6/7)"));
     // The right header ends 5 pixels left of the close button.
-    EXPECT_EQ(v.child<QLabel>("lb_dir_cat_rec")->geometry().right() + 1, v.child<platform::SpeedButton>("bt_fechar")->x() - 5);
+    EXPECT_EQ(lb_dir_cat_rec->geometry().right() + 1,
+              v.child<platform::SpeedButton>("bt_fechar")->x() - 5);
 
     // Ten pages back from pair 4 closes the notebook; the recipe pages go.
     v.command(codes::tenPagesLeft);
     EXPECT_FALSE(v.notebook.isVisible());
-    EXPECT_FALSE(v.child<QScrollArea>("sbEsq")->isVisible());
+    EXPECT_FALSE(sbEsq->isVisible());
 }
 
 TEST(Tfr_caderno_aberto, BadPicturesAndDocumentsShowWhatTheyCan)
@@ -213,6 +226,8 @@ TEST(Tfr_caderno_aberto, BadPicturesAndDocumentsShowWhatTheyCan)
                               + block("Sumida", "Erros", "nada", "nao.jpg")
                               + block("Cortada", "Erros", "cortada", "img0.jpg", "real;Real ");
     Viewer v(1, extra);
+    auto *img1dir = v.child<funclib::PictureBox>("img1dir");
+    auto *img1esq = v.child<funclib::PictureBox>("img1esq");
     // The placeholder in a colour of its own, so that a page still showing the previous
     // recipe's (green) picture is told apart from one showing the placeholder.
     writePicture(v.dir / "dados/rdg/img/semilustracao.jpg", 60, 40, Qt::yellow);
@@ -229,20 +244,20 @@ TEST(Tfr_caderno_aberto, BadPicturesAndDocumentsShowWhatTheyCan)
 
     v.command(codes::pageRight);
     v.command(codes::pageRight); // recipes 0 and 1 ("Falsa")
-    EXPECT_EQ(v.child<funclib::PictureBox>("img1dir")->geometry(), QRect(0, 0, 120, 80));
-    EXPECT_TRUE(isPlaceholder(v.child<funclib::PictureBox>("img1dir")));
-    EXPECT_FALSE(isPlaceholder(v.child<funclib::PictureBox>("img1esq"))); // recipe 0's own picture
+    EXPECT_EQ(img1dir->geometry(), QRect(0, 0, 120, 80));
+    EXPECT_TRUE(isPlaceholder(img1dir));
+    EXPECT_FALSE(isPlaceholder(img1esq)); // recipe 0's own picture
     EXPECT_TRUE(v.ts.dialogs.messages().isEmpty());
 
     // "Sumida" comes on the left after recipe 0, which had a picture there.
     v.command(codes::pageRight); // "Sumida" and "Cortada"
-    EXPECT_EQ(v.child<funclib::PictureBox>("img1esq")->geometry(), QRect(0, 0, 120, 80));
-    EXPECT_TRUE(isPlaceholder(v.child<funclib::PictureBox>("img1esq")));
+    EXPECT_EQ(img1esq->geometry(), QRect(0, 0, 120, 80));
+    EXPECT_TRUE(isPlaceholder(img1esq));
     EXPECT_FALSE(v.child<platform::RichEdit>("re1esq")->isVisible()); // its document is missing
     ASSERT_EQ(v.ts.dialogs.messages().size(), 1);
     EXPECT_TRUE(v.ts.dialogs.messages()[0].contains("nada.rtf"));
     // "real" in any case and with blanks places at the picture's own size.
-    EXPECT_EQ(v.child<funclib::PictureBox>("img1dir")->size(), QSize(40, 30));
+    EXPECT_EQ(img1dir->size(), QSize(40, 30));
     EXPECT_TRUE(v.child<platform::RichEdit>("re1dir")->isVisible());
     EXPECT_EQ(readBytes(v.dir / "dados/rdg/index.rdg"), index);
     EXPECT_EQ(v.ts.messages.exitRequests, 0);
@@ -267,24 +282,28 @@ TEST(Tfr_caderno_aberto, IndexListsCategoriesAndOpensTheChosenRecipe)
 {
     Viewer v(5, block("Arroz", "Sopas", "doc0", "img0.jpg")
                     + block(cp("Açorda"), "Sopas", "doc0", "img0.jpg"));
+    auto *lvCategorias = v.child<QListWidget>("lvCategorias");
+    auto *lvReceitas = v.child<QListWidget>("lvReceitas");
+    auto *bt_aba_receitas = v.child<platform::SpeedButton>("bt_aba_receitas");
+    auto *gbRecursos = v.child<QGroupBox>("gbRecursos");
     v.command(codes::goToIndex);
-    QListWidget *categorias = v.child<QListWidget>("lvCategorias");
+    QListWidget *categorias = lvCategorias;
     ASSERT_EQ(categorias->count(), 4);
     EXPECT_EQ(categorias->item(0)->text(), "@Todas as Vedudozo");
     EXPECT_EQ(categorias->selectedItems().size(), 1);
-    EXPECT_EQ(v.child<QListWidget>("lvReceitas")->count(), 7); // filled by the posted fill command
-    EXPECT_TRUE(v.child<platform::SpeedButton>("bt_aba_receitas")->isChecked());
+    EXPECT_EQ(lvReceitas->count(), 7); // filled by the posted fill command
+    EXPECT_TRUE(bt_aba_receitas->isChecked());
 
     // Sorted as a reader expects, accents aside.
     categorias->setCurrentRow(3); // "Sopas"
     v.settle();
-    ASSERT_EQ(v.child<QListWidget>("lvReceitas")->count(), 2);
-    EXPECT_EQ(v.child<QListWidget>("lvReceitas")->item(0)->text(), "Açorda");
-    EXPECT_EQ(v.child<QListWidget>("lvReceitas")->item(1)->text(), "Arroz");
+    ASSERT_EQ(lvReceitas->count(), 2);
+    EXPECT_EQ(lvReceitas->item(0)->text(), "Açorda");
+    EXPECT_EQ(lvReceitas->item(1)->text(), "Arroz");
 
     categorias->setCurrentRow(2); // "Salgados"
     v.settle();
-    QListWidget *receitas = v.child<QListWidget>("lvReceitas");
+    QListWidget *receitas = lvReceitas;
     ASSERT_EQ(receitas->count(), 2);
     EXPECT_EQ(receitas->item(0)->text(), "Receita C3"); // sorted by caption
     receitas->setCurrentRow(0);
@@ -295,12 +314,12 @@ TEST(Tfr_caderno_aberto, IndexListsCategoriesAndOpensTheChosenRecipe)
     // The resources tab, then the index again: always with "receitas" down.
     v.command(codes::goToIndex);
     v.child<platform::SpeedButton>("bt_aba_recursos")->click();
-    EXPECT_TRUE(v.child<QGroupBox>("gbRecursos")->isVisible());
+    EXPECT_TRUE(gbRecursos->isVisible());
     v.command(codes::pageRight);
     v.command(codes::pageLeft);
-    EXPECT_TRUE(v.child<platform::SpeedButton>("bt_aba_receitas")->isChecked());
-    EXPECT_FALSE(v.child<QGroupBox>("gbRecursos")->isVisible());
-    EXPECT_TRUE(v.child<QListWidget>("lvCategorias")->isVisible());
+    EXPECT_TRUE(bt_aba_receitas->isChecked());
+    EXPECT_FALSE(gbRecursos->isVisible());
+    EXPECT_TRUE(lvCategorias->isVisible());
 }
 
 TEST(Tfr_caderno_aberto, ResourcesTabShowsAndOpensWhatTheUserPicks)
@@ -378,20 +397,24 @@ TEST(Tfr_caderno_aberto, FontZoomStaysBetweenFiveAndTwenty)
     EXPECT_EQ(viewer::zoomedFontSize(12, '0'), 12);
 
     Viewer v(2);
+    auto *re1esq = v.child<platform::RichEdit>("re1esq");
+    auto *bt_zoom_fonte_menos = v.child<platform::SpeedButton>("bt_zoom_fonte_menos");
+    auto *lb_kit_zoom_fonte_size = v.child<QLabel>("lb_kit_zoom_fonte_size");
     v.command(codes::pageRight);
     v.command(codes::pageRight);
-    v.child<platform::RichEdit>("re1esq")->selectAll();
-    v.child<platform::RichEdit>("re1esq")->setSelectionSize(6);
-    v.child<platform::SpeedButton>("bt_zoom_fonte_menos")->click();
-    EXPECT_EQ(v.child<QLabel>("lb_kit_zoom_fonte_size")->text(), "5");
-    v.child<platform::SpeedButton>("bt_zoom_fonte_menos")->click();
-    EXPECT_EQ(v.child<QLabel>("lb_kit_zoom_fonte_size")->text(), "5");
-    EXPECT_EQ(v.child<platform::RichEdit>("re1esq")->selectionAttributes().size, 5);
-    v.child<platform::RichEdit>("re1esq")->selectAll();
-    v.child<platform::RichEdit>("re1esq")->setSelectionSize(20);
+    re1esq->selectAll();
+    re1esq->setSelectionSize(6);
+    bt_zoom_fonte_menos->click();
+    EXPECT_EQ(lb_kit_zoom_fonte_size->text(), "5");
+    bt_zoom_fonte_menos->click();
+    EXPECT_EQ(lb_kit_zoom_fonte_size->text(), "5");
+    EXPECT_EQ(re1esq->selectionAttributes().size, 5);
+    re1esq->selectAll();
+    re1esq->setSelectionSize(20);
     v.child<platform::SpeedButton>("bt_zoom_fonte_mais")->click();
-    EXPECT_EQ(v.child<platform::RichEdit>("re1esq")->selectionAttributes().size, 20);
-    EXPECT_EQ(v.child<platform::RichEdit>("re1dir")->selectionAttributes().size, 11); // one size for the whole text
+    EXPECT_EQ(re1esq->selectionAttributes().size, 20);
+    EXPECT_EQ(v.child<platform::RichEdit>("re1dir")->selectionAttributes().size,
+              11); // one size for the whole text
 }
 
 TEST(Tfr_caderno_aberto, KeysMenusAndExportButtonsPostTheirCodes)

@@ -91,7 +91,9 @@ bool ResourceShelf::preview(Preview &shown)
         shown = {Preview::Kind::RichText, QStringLiteral("Visualizar em Janela Inteira"),
                  richTextFile(*resource), QString()};
     } else {
-        shown = {Preview::Kind::WebPage, QStringLiteral("Visualizar em Browser WEB"), {},
+        shown = {Preview::Kind::WebPage,
+                 QStringLiteral("Visualizar em Browser WEB"),
+                 {},
                  platform::fromCp1252(resource->title)
                      + QStringLiteral("\nRecurso em HTML\nPara abrí-lo, Clique em "
                                       "[Visualizar em Browser WEB]")};
@@ -118,10 +120,10 @@ bool ResourceShelf::confirmPrint()
     if (resource == nullptr) {
         return false;
     }
-    const auto answer = m_services.dialogs.askTitled(
-        QStringLiteral("Panelume :: Imprimir Recurso"),
-        QStringLiteral("Deseja Imprimir o recurso [") + platform::fromCp1252(resource->title)
-            + QStringLiteral("]?"));
+    const auto answer = m_services.dialogs.askTitled(QStringLiteral("Panelume :: Imprimir Recurso"),
+                                                     QStringLiteral("Deseja Imprimir o recurso [")
+                                                         + platform::fromCp1252(resource->title)
+                                                         + QStringLiteral("]?"));
     return answer != platform::Dialogs::Answer::No;
 }
 

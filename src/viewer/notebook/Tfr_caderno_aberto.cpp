@@ -755,8 +755,8 @@ void Tfr_caderno_aberto::showRightRecipe(unsigned index)
     layOutPage(*sbDir, width() / 2 + 20);
     lb_dir_cat_rec->clear();
     lb_dir_cat_rec->show();
-    for (QWidget *w : std::initializer_list<QWidget *>{bt_printRight, bt_exportar_Right,
-                                                       bt_ver_janela_dir}) {
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{bt_printRight, bt_exportar_Right, bt_ver_janela_dir}) {
         w->show();
     }
     lb_dir_cat_rec->setText(recipeHeader(index));
@@ -773,9 +773,9 @@ void Tfr_caderno_aberto::showIndex()
         esconder_paginas(QString());
     }
     label_mes_ano->move(width() / 4 - label_mes_ano->width(), label_mes_ano->y());
-    for (QWidget *w : std::initializer_list<QWidget *>{label_mes_ano, lvCategorias, lvReceitas,
-                                                       bt_aba_receitas, bt_aba_recursos,
-                                                       lb_pesquisa, ed_pesquisa, bt_busca}) {
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{label_mes_ano, lvCategorias, lvReceitas, bt_aba_receitas,
+                                          bt_aba_recursos, lb_pesquisa, ed_pesquisa, bt_busca}) {
         w->show();
     }
     bt_aba_receitas->setChecked(true);
