@@ -27,8 +27,8 @@ ReadSummary NotebookFolderReader::read(const fs::path &folder, const RecipeSink 
     const std::optional<fs::path> rdg = recipeFolderOf(folder);
     if (!rdg) {
         summary.readable = false;
-        summary.error = QStringLiteral("a pasta não contém um caderno de receitas (falta "
-                                       "dados/rdg/index.rdg)");
+        summary.error = QStringLiteral(
+            "a pasta não contém um caderno de receitas (falta o índice de receitas)");
         return summary;
     }
     std::string error;

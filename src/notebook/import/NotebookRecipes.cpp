@@ -3,6 +3,7 @@
 #include "notebook/BackupFiles.h"
 #include "platform/QtText.h"
 #include "store/IndexFormat.h"
+#include "store/NotebookFiles.h"
 #include "text/Lines.h"
 #include "text/Strings.h"
 
@@ -131,7 +132,8 @@ void readNotebookIndex(std::string_view index, const NotebookFileFetch &fetch,
                                                .arg(platform::fromCp1252(documentFile)));
             continue;
         }
-        std::optional<std::string> document = fetch("rtf", documentFile);
+        std::optional<std::string> document =
+            fetch(store::files::recipeDocumentsName, documentFile);
         if (!document) {
             summary.skip(block.line, name
                                          + QStringLiteral(": documento {%1} ausente")
@@ -157,7 +159,8 @@ void readNotebookIndex(std::string_view index, const NotebookFileFetch &fetch,
                                  + QStringLiteral(": nome de arquivo recusado {%1}: aponta para "
                                                   "fora do caderno; a receita entra sem imagem")
                                        .arg(picture));
-            } else if (std::optional<std::string> jpeg = fetch("img", block.picture)) {
+            } else if (std::optional<std::string> jpeg =
+                           fetch(store::files::recipePicturesName, block.picture)) {
                 carried.jpeg = std::move(*jpeg);
             } else {
                 summary.warn(block.line, name

@@ -14,8 +14,8 @@
 
 namespace notebook::import {
 
-// A file the index names, by folder ("rtf" or "img") and bare name (Windows-1252); nothing
-// when it is not there.
+// A file the index names, by the recipe folder's subfolder (documents or pictures) and bare
+// name (Windows-1252); nothing when it is not there.
 using NotebookFileFetch =
     std::function<std::optional<std::string>(std::string_view folder, std::string_view name)>;
 
