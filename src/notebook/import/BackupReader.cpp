@@ -24,8 +24,7 @@ ReadSummary BackupReader::read(const std::filesystem::path &file, const RecipeSi
     container::ContainerReader reader;
     std::string error;
     if (!reader.open(file, &error)) {
-        return unreadable(QStringLiteral("não foi possível ler o arquivo de backup: ")
-                          + QString::fromStdString(error));
+        return unreadable(QString::fromStdString(error)); // names the file and the reason
     }
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(file, ec);
@@ -43,8 +42,7 @@ ReadSummary BackupReader::readBytes(std::string bytes, const QString &source,
     container::ContainerReader reader;
     std::string error;
     if (!reader.setBytes(std::move(bytes), &error)) {
-        return unreadable(QStringLiteral("não foi possível ler o arquivo de backup: ")
-                          + QString::fromStdString(error));
+        return unreadable(QString::fromStdString(error)); // names the file and the reason
     }
     return readOpened(reader, size, source, sink);
 }

@@ -46,8 +46,7 @@ ReadSummary FolhetoReader::read(const std::filesystem::path &file, const RecipeS
     container::ContainerReader reader;
     std::string error;
     if (!reader.open(file, &error)) {
-        return unreadable(QStringLiteral("não foi possível ler o arquivo: ")
-                          + QString::fromStdString(error));
+        return unreadable(QString::fromStdString(error)); // names the file and the reason
     }
     const QString path = platform::toQString(file);
     return readOpened(reader, path, QFileInfo(path).completeBaseName(), sink);
@@ -59,8 +58,7 @@ ReadSummary FolhetoReader::readBytes(std::string bytes, const QString &fileName,
     container::ContainerReader reader;
     std::string error;
     if (!reader.setBytes(std::move(bytes), &error)) {
-        return unreadable(QStringLiteral("não foi possível ler o arquivo: ")
-                          + QString::fromStdString(error));
+        return unreadable(QString::fromStdString(error)); // names the file and the reason
     }
     return readOpened(reader, fileName, fileName, sink);
 }

@@ -15,6 +15,11 @@ namespace {
 
 std::string headOf(const std::filesystem::path &file)
 {
+    // Opening a FIFO or a device would wait for a writer; such files have no head to read.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        return {};
+    }
     std::string head(16, '\0');
     std::ifstream in(file, std::ios::binary);
     in.read(head.data(), static_cast<std::streamsize>(head.size()));

@@ -16,6 +16,8 @@
 
 #include <map>
 
+#include <sys/stat.h>
+
 using namespace notebook::import;
 using testsupport::readBytes;
 using testsupport::writeBytes;
@@ -453,6 +455,16 @@ TEST(NotebookMerge, FilesKnownByTheirContent)
     EXPECT_TRUE(dynamic_cast<BackupReader *>(readerFor(backup).get()));
     EXPECT_TRUE(dynamic_cast<FolhetoReader *>(readerFor(program).get()));
     EXPECT_TRUE(dynamic_cast<NotebookFolderReader *>(readerFor(dir.path()).get()));
+
+    // A FIFO named like a backup is refused at once, not waited on.
+    const fs::path fifo = dir / "fila.bkr";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const RunResult fromFifo = importInto(dir.path(), {fifo});
+    ASSERT_EQ(fromFifo.files.size(), 1u);
+    EXPECT_FALSE(fromFifo.files[0].summary.readable);
+    EXPECT_TRUE(fromFifo.files[0].summary.error.contains(QStringLiteral("não é um arquivo comum")))
+        << fromFifo.files[0].summary.error.toStdString();
+    fs::remove(fifo);
 
     const auto before = snapshot(dir.path());
     const auto listed =
