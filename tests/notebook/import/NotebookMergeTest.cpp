@@ -139,7 +139,8 @@ std::string backupBytes(const std::vector<std::pair<std::string, std::string>> &
 std::string folhetoBytes(std::string_view document, std::string_view picture)
 {
     std::string bytes("\177ELF\2\1\1", 7);
-    bytes += std::string(200, '\0') + "[FILEID]=" + std::string(1, '\0') + std::string(50, 'x');
+    bytes += std::string(200, '\0') + "[FILEID]=" + std::string(1, '\0') + "%s;%d;"
+             + std::string(50, '\0');
     bytes += container::entryHeader("pnlm_img1", picture.size()) + std::string(picture);
     bytes += container::entryHeader("pnlm_rtf1", document.size()) + std::string(document);
     return bytes;
@@ -328,6 +329,7 @@ TEST(FolhetoImport, DocumentWithoutTextTakesTheFileName)
     EXPECT_EQ(read[0].name, QStringLiteral("receita"));
     ASSERT_TRUE(read[0].carried);
     EXPECT_EQ(read[0].carried->rtf, "{\\rtf1\\ansi \\par}");
+    EXPECT_EQ(read[0].carried->jpeg, jpeg(Qt::blue));
 }
 
 // Damaged, cut or hostile files: refused whole with the reason, or the broken recipe
@@ -477,4 +479,5 @@ TEST(NotebookMerge, FilesKnownByTheirContent)
     EXPECT_TRUE(lines[0].contains(R"("name":"Pudim de Leite")")) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].contains(R"("categories":["doces","Festas"])")) << lines[1].toStdString();
     EXPECT_TRUE(lines[2].contains(R"("name":"Bolo de Cenoura")")) << lines[2].toStdString();
+    EXPECT_EQ(listed.err.find("não traz ilustração"), std::string::npos) << listed.err;
 }
