@@ -72,6 +72,28 @@ QString nativePath(const fs::path &path)
     return QDir::toNativeSeparators(platform::toQString(path));
 }
 
+bool isWholeContainer(const std::vector<container::Entry> &entries, std::uint64_t fileSize)
+{
+    if (entries.empty()) {
+        return true; // nothing to lose: the missing recipe index stops the reading
+    }
+    std::size_t next = entries.front().headerOffset;
+    std::size_t i = 0;
+    while (next != fileSize) {
+        // The entry that starts right where the previous content ended; entries met inside
+        // a content lie between and are passed over.
+        while (i < entries.size() && entries[i].headerOffset < next) {
+            ++i;
+        }
+        if (i == entries.size() || entries[i].headerOffset != next || !entries[i].complete) {
+            return false;
+        }
+        next = entries[i].offset + entries[i].size;
+        ++i;
+    }
+    return true;
+}
+
 std::vector<IndexObject> indexObjects(const std::vector<std::string> &lines)
 {
     std::vector<IndexObject> objects;

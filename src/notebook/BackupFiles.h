@@ -3,9 +3,12 @@
 // What the backup and the restore share: finding the files the recipe index names, and
 // reading the index's object lines.
 
+#include "container/ContainerReader.h"
+
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -51,6 +54,12 @@ struct IndexObject
     std::string_view kind;
     std::string_view file;
 };
+
+// A backup is a first line and then entries, one right behind the other, up to the end of
+// the file. A file cut short (an interrupted copy, an unfinished download) ends inside an
+// entry; bytes behind the last entry that are no entry are damage too. Either would read
+// as if complete and lose recipes, so such a file is refused.
+bool isWholeContainer(const std::vector<container::Entry> &entries, std::uint64_t fileSize);
 
 // The [OBJ] lines of the index, in their order; they view into `lines`.
 std::vector<IndexObject> indexObjects(const std::vector<std::string> &lines);

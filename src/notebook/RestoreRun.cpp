@@ -25,32 +25,6 @@ namespace {
 const QString restoreFailedStatus =
     QStringLiteral("Pronto. (obs: Erro na última tentativa de restauração)");
 
-// A backup is a first line and then entries, one right behind the other, up to the end of
-// the file. A file cut short (an interrupted copy, an unfinished download) ends inside an
-// entry; bytes behind the last entry that are no entry are damage too. Either would
-// restore as if complete and drop what the user had, so such a file is refused.
-bool isWholeContainer(const std::vector<container::Entry> &entries, std::uint64_t fileSize)
-{
-    if (entries.empty()) {
-        return true; // nothing to lose: the missing recipe index stops the restore
-    }
-    std::size_t next = entries.front().headerOffset;
-    std::size_t i = 0;
-    while (next != fileSize) {
-        // The entry that starts right where the previous content ended; entries met inside
-        // a content lie between and are passed over.
-        while (i < entries.size() && entries[i].headerOffset < next) {
-            ++i;
-        }
-        if (i == entries.size() || entries[i].headerOffset != next || !entries[i].complete) {
-            return false;
-        }
-        next = entries[i].offset + entries[i].size;
-        ++i;
-    }
-    return true;
-}
-
 QString extractFailed()
 {
     return QStringLiteral("Erro restaurando Backup [!f.getFileFromBinaryFile(...)]")

@@ -341,8 +341,10 @@ void insertThenSearch(const fs::path &home)
 }
 
 // Inside the virtual screen: the viewer open on its notebook, the writer importing a file
-// chosen in its file dialog (Ctrl+I, the path typed, Enter), then the viewer's search.
-void importThenSearch(const fs::path &home)
+// chosen in its file dialog (Ctrl+I, the path typed, Enter) until the index holds
+// `recipeLine`, then the viewer's search for `word` showing the recipe `shown`.
+void importThenSearch(const fs::path &home, const fs::path &file, const std::string &recipeLine,
+                      const char *word, const char *shown)
 {
     XTest x;
     ASSERT_TRUE(x.load());
@@ -355,7 +357,6 @@ void importThenSearch(const fs::path &home)
     ASSERT_GT(viewer.pid, 0);
     ASSERT_FALSE(::testing::Test::HasFailure());
 
-    const fs::path file = home / "receitas" / "cuscuz.mmf";
     {
         const EndProcess writer{start(home, home / "writer.log", "Devoduvi", "from_pnlm")};
         ASSERT_GT(writer.pid, 0);
@@ -383,8 +384,7 @@ void importThenSearch(const fs::path &home)
         }
         ASSERT_TRUE(waitFor(
             [&] {
-                return readBytes(home / "dados/rdg/index.rdg")
-                           .find("[recName];Cuscuz de Tapioca Zulmira;")
+                return readBytes(home / "dados/rdg/index.rdg").find(recipeLine)
                        != std::string::npos;
             },
             30s))
@@ -394,8 +394,7 @@ void importThenSearch(const fs::path &home)
     // The viewer acts on the import's reload message and shows the recipe when searched.
     ASSERT_TRUE(
         waitFor([&] { return readBytes(home / "dados/cfg/escritor_msg.var") == "\r\n"; }, 60s));
-    EXPECT_TRUE(findInViewer(x, display, log, "zulmira", "Cuscuz de Tapioca Zulmira"))
-        << lastLine(log);
+    EXPECT_TRUE(findInViewer(x, display, log, word, shown)) << lastLine(log);
 }
 
 // Runs the test again on a virtual screen over a copy of the demo notebook, to which
@@ -440,7 +439,9 @@ TEST(WriterAndViewerEndToEnd, ARecipeSavedInTheWriterIsFoundByTheRunningViewer)
 TEST(WriterAndViewerEndToEnd, RecipesImportedInTheWriterAreShownByTheRunningViewer)
 {
     if (const char *home = std::getenv(innerVariable); home != nullptr) {
-        importThenSearch(home);
+        importThenSearch(home, fs::path(home) / "receitas" / "cuscuz.mmf",
+                         "[recName];Cuscuz de Tapioca Zulmira;", "zulmira",
+                         "Cuscuz de Tapioca Zulmira");
         return;
     }
     runOnVirtualScreen(
@@ -457,6 +458,29 @@ TEST(WriterAndViewerEndToEnd, RecipesImportedInTheWriterAreShownByTheRunningView
                                     "MMMMM\n");
         },
         "Cuscuz de Tapioca Zulmira");
+}
+
+// A neighbour's backup, chosen in the writer's import like any file: its recipes join the
+// notebook (one of them, named like a demo recipe but with another text, as "(2)") and the
+// running viewer shows them.
+TEST(WriterAndViewerEndToEnd, AnotherNotebooksBackupImportedInTheWriterIsShownByTheViewer)
+{
+    if (const char *home = std::getenv(innerVariable); home != nullptr) {
+        importThenSearch(home, fs::path(home) / "receitas" / "vizinha.bkr",
+                         "[recName];Bolo Xadrez Zoraide;", "zoraide", "Bolo Xadrez Zoraide");
+        EXPECT_NE(
+            readBytes(fs::path(home) / "dados/rdg/index.rdg").find("[recName];Arroz Doce (2);"),
+            std::string::npos);
+        return;
+    }
+    runOnVirtualScreen(
+        "WriterAndViewerEndToEnd.AnotherNotebooksBackup*",
+        [](const fs::path &home) {
+            fs::create_directories(home / "receitas");
+            fs::copy_file(fs::path(TEST_DATA_DIR) / "import/notebooks/vizinha.bkr",
+                          home / "receitas/vizinha.bkr");
+        },
+        "Bolo Xadrez Zoraide");
 }
 
 } // namespace

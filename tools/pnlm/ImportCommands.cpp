@@ -1,7 +1,9 @@
 #include "ImportCommands.h"
 
 #include "notebook/import/ImportRun.h"
+#include "notebook/import/NotebookFolderReader.h"
 #include "platform/InstallPaths.h"
+#include "store/NotebookFiles.h"
 #include "text/Cp1252.h"
 
 #include <QJsonArray>
@@ -83,6 +85,22 @@ int importRecipes(const Context &context)
                 return fail("--category precisa de um nome", 2);
             }
             args.category = context.args[++i];
+        } else if (arg == "--notebook") {
+            if (i + 1 >= context.args.size()) {
+                return fail("--notebook precisa da pasta de um caderno", 2);
+            }
+            const std::string &dir = context.args[++i];
+            const std::optional<std::filesystem::path> theirs =
+                NotebookFolderReader::recipeFolderOf(platform::toPath(QString::fromStdString(dir)));
+            if (!theirs) {
+                return fail(dir + ": a pasta não contém um caderno de receitas", 2);
+            }
+            std::error_code ec;
+            if (std::filesystem::equivalent(
+                    *theirs, context.services.paths.at(store::files::recipeDir), ec)) {
+                return fail(dir + ": é o próprio caderno", 2);
+            }
+            args.files.push_back(dir);
         } else if (arg == "--dry-run") {
             args.dryRun = true;
         } else if (arg == "--json") {
@@ -94,7 +112,9 @@ int importRecipes(const Context &context)
         }
     }
     if (args.files.empty()) {
-        return fail("uso: pnlm import ARQUIVO... [--category C] [--dry-run] [--json]", 2);
+        return fail(
+            "uso: pnlm import ARQUIVO... [--notebook PASTA] [--category C] [--dry-run] [--json]",
+            2);
     }
     const std::string category = text::utf8ToCp1252(args.category);
     if (!notebookCategory(QString::fromStdString(args.category))) {

@@ -71,8 +71,10 @@ const Command commands[] = {
     {"add", "NOME --category C [...] --text ARQ [--image FIG] [--fit]",
      "grava uma receita nova, como o Devoduvi", addRecipe},
     {"delete", "NOME", "exclui a receita desse nome, como o Devoduvi", deleteRecipe},
-    {"import", "ARQUIVO... [--category C] [--dry-run] [--json]",
-     "importa receitas de arquivos MealMaster e páginas salvas", importRecipes},
+    {"import", "ARQUIVO... [--notebook PASTA] [--category C] [--dry-run] [--json]",
+     "importa receitas de arquivos MealMaster, páginas salvas, receitas autoexecutáveis, "
+     "backups e outros cadernos",
+     importRecipes},
 };
 
 // Commands that read and write the notebook's files but lay out no text and draw nothing:

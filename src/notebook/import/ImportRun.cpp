@@ -50,13 +50,24 @@ RunResult ImportRun::run(const std::vector<std::filesystem::path> &files, bool d
             continue;
         }
         const int group = static_cast<int>(result.files.size());
+        std::vector<ReadProblem> lostPictures;
         report.summary = reader->read(file, [&](ImportedRecipe &&recipe) {
             if (m_seen && !m_seen(recipe, group)) {
                 stopped = true;
                 return false;
             }
-            return !staging || staging->add(recipe, group, &writeError);
+            QString lost;
+            if (staging && !staging->add(recipe, group, &writeError, &lost)) {
+                return false;
+            }
+            if (!lost.isEmpty()) {
+                lostPictures.push_back({recipe.line, recipe.name + QStringLiteral(": ") + lost});
+            }
+            return true;
         });
+        for (ReadProblem &lost : lostPictures) {
+            report.summary.warn(lost.line, std::move(lost.reason));
+        }
         result.files.push_back(std::move(report));
         if (stopped || !writeError.isEmpty()) {
             break;
@@ -101,7 +112,9 @@ QStringList describeFile(const FileReport &report, bool dryRun)
     const QString file = platform::toQString(report.file);
     if (!report.known) {
         return {file
-                + QStringLiteral(": formato desconhecido (use .mmf, .mm, .txt, .html ou .htm)")};
+                + QStringLiteral(": formato desconhecido (use .mmf, .mm, .txt, .html, .htm, "
+                                 "um backup .bkr, uma receita autoexecutável ou a pasta de "
+                                 "outro caderno)")};
     }
     const ReadSummary &s = report.summary;
     if (!s.readable) {
@@ -127,6 +140,15 @@ QStringList describeFile(const FileReport &report, bool dryRun)
     if (s.skipped > static_cast<int>(s.problems.size())) {
         lines.push_back(
             QStringLiteral("  ... e mais %1").arg(s.skipped - static_cast<int>(s.problems.size())));
+    }
+    for (const ReadProblem &warning : s.warnings) {
+        lines.push_back(warning.line > 0 ? QStringLiteral("  linha %1: %2")
+                                               .arg(QString::number(warning.line), warning.reason)
+                                         : QStringLiteral("  ") + warning.reason);
+    }
+    if (s.warned > static_cast<int>(s.warnings.size())) {
+        lines.push_back(
+            QStringLiteral("  ... e mais %1").arg(s.warned - static_cast<int>(s.warnings.size())));
     }
     for (const QString &duplicate : report.duplicates) {
         lines.push_back(QStringLiteral("  ") + duplicate);

@@ -8,6 +8,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace notebook::import {
@@ -23,6 +25,24 @@ struct RecipeLine
     bool operator==(const RecipeLine &) const = default;
 };
 
+// Where a carried picture and text stand on the page, as the recipe's own notebook had them.
+struct CarriedLayout
+{
+    int pictureLeft = 2;
+    int pictureTop = 10;
+    std::string sizePair; // "real;real", "120;90", ...; empty: chosen by the picture's size
+    int textTop = -1;     // -1: below the picture
+};
+
+// A recipe that travels ready-made (a received Folheto, another notebook's backup): its
+// document and picture go into the notebook byte for byte instead of being composed.
+struct CarriedRecipe
+{
+    std::string rtf;  // the document as its notebook stored it
+    std::string jpeg; // the picture; empty for none (the placeholder)
+    std::optional<CarriedLayout> layout;
+};
+
 struct ImportedRecipe
 {
     QString name;
@@ -35,6 +55,7 @@ struct ImportedRecipe
     QString image;  // a picture file on disk the recipe names; empty for none
     QString source; // the file read, or the page's address
     int line = 0;   // where the recipe starts in its file (1-based; 0 when unknown)
+    std::optional<CarriedRecipe> carried; // set: written as carried, the fields above unused
 };
 
 // Why a recipe (or a whole file) could not be read, with where it was found.
@@ -58,12 +79,23 @@ struct ReadSummary
     // recipes keeps memory bounded.
     std::vector<ReadProblem> problems;
     static constexpr std::size_t maxProblems = 20;
+    // Recipes read with a loss (a picture that is no picture comes in without it); the
+    // first ones, as for problems.
+    int warned = 0;
+    std::vector<ReadProblem> warnings;
 
     void skip(int line, QString reason)
     {
         ++skipped;
         if (problems.size() < maxProblems) {
             problems.push_back({line, std::move(reason)});
+        }
+    }
+    void warn(int line, QString reason)
+    {
+        ++warned;
+        if (warnings.size() < maxProblems) {
+            warnings.push_back({line, std::move(reason)});
         }
     }
 };

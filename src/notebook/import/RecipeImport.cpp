@@ -16,6 +16,7 @@
 #include "text/Cp1252.h"
 #include "text/Strings.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 
@@ -59,12 +60,6 @@ bool writeNewFile(const fs::path &path, std::string_view bytes, QString *error)
         return false;
     }
     return true;
-}
-
-QString plainTextOf(const fs::path &rtf)
-{
-    const std::optional<std::string> bytes = text::readFile(rtf);
-    return bytes ? richtext::rtfToPlainText(*bytes) : QString();
 }
 
 } // namespace
@@ -159,7 +154,8 @@ bool ImportStaging::open(QString *error)
     return false;
 }
 
-bool ImportStaging::add(const ImportedRecipe &recipe, int group, QString *error)
+bool ImportStaging::add(const ImportedRecipe &recipe, int group, QString *error,
+                        QString *lostPicture)
 {
     StagedRecipe staged;
     staged.group = group;
@@ -177,8 +173,55 @@ bool ImportStaging::add(const ImportedRecipe &recipe, int group, QString *error)
             staged.categories.push_back(*accepted);
         }
     }
-    const int number = ++m_counter;
-    staged.number = number;
+    staged.number = ++m_counter;
+    // The one place that decides: a recipe carried ready-made goes in as it came, any
+    // other is composed from what was read.
+    const bool written = recipe.carried ? writeCarried(*recipe.carried, staged, error, lostPicture)
+                                        : writeComposed(recipe, staged, error);
+    if (!written) {
+        return false;
+    }
+    m_recipes.push_back(std::move(staged));
+    return true;
+}
+
+bool ImportStaging::writeCarried(const CarriedRecipe &carried, StagedRecipe &staged, QString *error,
+                                 QString *lostPicture)
+{
+    staged.layout = carried.layout;
+    if (!writeNewFile(documentOf(staged), carried.rtf, error)) {
+        return false;
+    }
+    if (carried.jpeg.empty()) {
+        return true;
+    }
+    // Only the header is read: a JPEG whose size the reader finds is taken as it is, the
+    // way the writer copies a chosen picture; anything else would show as a broken page.
+    QByteArray bytes =
+        QByteArray::fromRawData(carried.jpeg.data(), static_cast<qsizetype>(carried.jpeg.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    const QSize size = reader.size();
+    if (!carried.jpeg.starts_with("\xff\xd8\xff") || !size.isValid() || size.isEmpty()) {
+        if (lostPicture != nullptr) {
+            *lostPicture = QStringLiteral("a ilustração não é uma imagem JPEG válida: a receita "
+                                          "entra sem ela");
+        }
+        return true;
+    }
+    if (!writeNewFile(pictureOf(staged), carried.jpeg, error)) {
+        return false;
+    }
+    staged.hasPicture = true;
+    staged.pictureWidth = size.width();
+    staged.pictureHeight = size.height();
+    return true;
+}
+
+bool ImportStaging::writeComposed(const ImportedRecipe &recipe, StagedRecipe &staged,
+                                  QString *error)
+{
     // The title is the name as stored when Windows-1252 holds all of it; otherwise the
     // document keeps the name as the source wrote it (RTF carries it as \u).
     const std::optional<std::string> plainName = notebookText(recipe.name);
@@ -221,7 +264,6 @@ bool ImportStaging::add(const ImportedRecipe &recipe, int group, QString *error)
             }
         }
     }
-    m_recipes.push_back(std::move(staged));
     return true;
 }
 
@@ -326,6 +368,7 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
         outcome.line = staged.line;
         // Read only when a name is taken: most imports never need it.
         std::optional<QString> text;
+        std::optional<std::string> stagedBytes;
         std::string name;
         if (staged.name) {
             // Same name and same text: already there. Otherwise the first free "Name (k)".
@@ -338,11 +381,25 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
                     name = candidate;
                     break;
                 }
-                if (!text) {
-                    text = plainTextOf(staging.documentOf(staged));
+                if (it->second.empty()) {
+                    continue;
                 }
-                if (!it->second.empty()
-                    && plainTextOf(text::resolveIn(documents, it->second)) == *text) {
+                // A document carried from another notebook is often the very same file:
+                // equal bytes settle it without reading either as rich text.
+                const fs::path theirs = text::resolveIn(documents, it->second);
+                if (!stagedBytes) {
+                    stagedBytes = text::readFile(staging.documentOf(staged)).value_or("");
+                }
+                const std::optional<std::string> theirBytes = text::readFile(theirs);
+                if (theirBytes && *theirBytes == *stagedBytes) {
+                    duplicate = true;
+                    name = candidate;
+                    break;
+                }
+                if (!text) {
+                    text = richtext::rtfToPlainText(*stagedBytes);
+                }
+                if (theirBytes && richtext::rtfToPlainText(*theirBytes) == *text) {
                     duplicate = true;
                     name = candidate;
                     break;
@@ -380,8 +437,8 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
         fields.name = name;
         fields.categories = recipeCategories;
         fields.documentName = documentFile.substr(0, documentFile.size() - 4); // without ".rtf"
-        fields.pictureLeft = 2;
-        fields.pictureTop = 10;
+        fields.pictureLeft = staged.layout ? staged.layout->pictureLeft : 2;
+        fields.pictureTop = staged.layout ? staged.layout->pictureTop : 10;
         if (staged.hasPicture) {
             std::string pictureFile;
             if (store::Status moved = change.adoptFile(pictures, "img_" + key, ".jpg",
@@ -399,6 +456,13 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
             fields.pictureFile = std::string(store::files::placeholderPicture);
             fields.sizePair = store::sizePairFor(true, placeholderWidth, placeholderHeight);
             fields.textTop = fields.pictureTop + placeholderHeight;
+        }
+        // A recipe from another notebook keeps its page as that notebook laid it out.
+        if (staged.layout && !staged.layout->sizePair.empty()) {
+            fields.sizePair = staged.layout->sizePair;
+        }
+        if (staged.layout && staged.layout->textTop >= 0) {
+            fields.textTop = staged.layout->textTop;
         }
         std::vector<std::string> block;
         if (store::Status status = store::RecipeIndexEditor::composeBlock(fields, block); !status) {

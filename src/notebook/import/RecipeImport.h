@@ -54,6 +54,7 @@ struct StagedRecipe
     bool hasPicture = false;
     int pictureWidth = 0;
     int pictureHeight = 0;
+    std::optional<CarriedLayout> layout; // where a carried recipe had its picture and text
 };
 
 class ImportStaging
@@ -68,7 +69,9 @@ public:
 
     [[nodiscard]] bool open(QString *error);
     // Writes the recipe's document and picture; false with the reason on a write failure.
-    [[nodiscard]] bool add(const ImportedRecipe &recipe, int group, QString *error);
+    // A carried picture that is no picture is left out and told in `lostPicture`.
+    [[nodiscard]] bool add(const ImportedRecipe &recipe, int group, QString *error,
+                           QString *lostPicture = nullptr);
 
     const std::vector<StagedRecipe> &recipes() const { return m_recipes; }
     std::filesystem::path documentOf(const StagedRecipe &recipe) const;
@@ -76,6 +79,10 @@ public:
     const std::filesystem::path &folder() const { return m_folder; }
 
 private:
+    bool writeComposed(const ImportedRecipe &recipe, StagedRecipe &staged, QString *error);
+    bool writeCarried(const CarriedRecipe &carried, StagedRecipe &staged, QString *error,
+                      QString *lostPicture);
+
     const platform::InstallPaths &m_paths;
     std::filesystem::path m_folder;
     std::vector<StagedRecipe> m_recipes;

@@ -18,8 +18,9 @@ public:
     virtual ReadSummary read(const std::filesystem::path &file, const RecipeSink &sink) = 0;
 };
 
-// The reader for a file's extension (.mmf, .mm, .txt; .html, .htm), or null for a file
-// no reader takes.
+// The reader for a file: a backup (.bkr, or a file starting as one), a program carrying a
+// recipe (.exe, or any program file), another notebook's folder; otherwise by the
+// extension (.mmf, .mm, .txt; .html, .htm). Null for a file no reader takes.
 std::unique_ptr<RecipeReader> readerFor(const std::filesystem::path &file);
 
 } // namespace notebook::import
