@@ -15,7 +15,8 @@ seconds=${1:-60}
 quiet=${2:-0}
 shift $(($# > 2 ? 2 : $#))
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(fuzz_index fuzz_rtf fuzz_container fuzz_jpeg fuzz_restore fuzz_search fuzz_mealmaster fuzz_webpage)
+[[ ${#targets[@]} -gt 0 ]] || targets=(fuzz_index fuzz_rtf fuzz_container fuzz_jpeg fuzz_restore fuzz_search fuzz_mealmaster fuzz_webpage
+    fuzz_xmlrecipes fuzz_textrecipes)
 build="$root/build-fuzz"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -31,6 +32,10 @@ seeds() {
     fuzz_container | fuzz_restore) find "$root/fuzz/seeds" -name '*.bkr' ;;
     fuzz_mealmaster) find "$root/tests/data/import" -name '*.mmf' ;;
     fuzz_webpage) find "$root/tests/data/import" -name '*.htm*' ;;
+    fuzz_xmlrecipes) find "$root/tests/data/import" \( -name '*.xml' -o -name '*.mx2' \
+        -o -name '*.kreml' -o -name '*.grmt' \) ;;
+    fuzz_textrecipes) find "$root/tests/data/import" \( -name '*.mxp' -o -name '*.rk' \
+        -o -path '*nowyourecooking*' \) ;;
     fuzz_jpeg) find "$root/fuzz/seeds" "$root/tests/data" -name '*.jpg' -size -200k ;;
     esac
 }
