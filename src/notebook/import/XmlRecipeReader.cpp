@@ -331,7 +331,7 @@ ReadSummary XmlRecipeReader::readChunks(const NextChunk &nextChunk, const QStrin
                 continue;
             }
             ++depth;
-            if (!tooBig && ++elements > maxRecipeElements) {
+            if (!tooBig && (++elements > maxRecipeElements || depth > maxRecipeDepth)) {
                 tooBig = true;
                 recipe = XmlNode{};
             }

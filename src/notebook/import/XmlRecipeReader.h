@@ -52,9 +52,10 @@ public:
 
     // Characters an internal entity may expand to: recipe files need none, a "billion
     // laughs" file needs billions.
-    static constexpr int entityExpansionLimit = 4096;
-    // A recipe element with more elements than this is skipped.
+    static constexpr int entityExpansionLimit = 1024;
+    // A recipe element with more elements than this, or nested deeper, is skipped.
     static constexpr int maxRecipeElements = 100'000;
+    static constexpr int maxRecipeDepth = 64;
     // Or with more text than this (a carried picture included).
     static constexpr qsizetype maxRecipeChars = 48 * 1024 * 1024;
 

@@ -206,6 +206,14 @@ TEST(XmlRecipeReaders, HostileAndBrokenFiles)
         "<recipeml><recipe><head><title>Primeira</title></head></recipe>\n"
         "<recipe><head><title>Segunda</title></head><directions><step>Mexa";
 
+    std::string deep;
+    for (int i = 0; i < 20'000; ++i) {
+        deep += "<b>";
+    }
+    for (int i = 0; i < 20'000; ++i) {
+        deep += "</b>";
+    }
+
     struct Case
     {
         const char *what;
@@ -222,6 +230,13 @@ TEST(XmlRecipeReaders, HostileAndBrokenFiles)
          true,
          QStringLiteral("entidade")},
         {"truncated", twoRecipes, {QStringLiteral("Primeira")}, true, QStringLiteral("truncado")},
+        {"nested deep",
+         "<recipeml><recipe><head><title>Fundo" + deep
+             + "</title></head></recipe><recipe><head><title>Raso</title></head></recipe>"
+               "</recipeml>",
+         {QStringLiteral("Raso")},
+         true,
+         QStringLiteral("grande demais")},
         {"not xml", "\x89PNG\r\n\x1a\n\0\0\0", {}, false, QStringLiteral("XML malformado")},
         {"no recipe", "<recipeml><meta/></recipeml>", {}, true, QStringLiteral("nenhuma receita")},
     };
