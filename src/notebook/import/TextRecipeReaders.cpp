@@ -314,6 +314,11 @@ private:
             m_recipe.name = trimmed;
             return;
         }
+        // Other fields of other versions ("Ratings : ..."), whose words this reader leaves.
+        static const QRegularExpression field(QStringLiteral(R"(^[A-Za-z][A-Za-z ()]*:)"));
+        if (field.match(trimmed).hasMatch()) {
+            return;
+        }
         // Anything else before the ingredient table: the table is missing, the method starts.
         m_state = State::Method;
         methodLine(trimmed);
