@@ -200,7 +200,8 @@ TEST(XmlRecipeReaders, HostileAndBrokenFiles)
         }
         laughs += "\">\n";
     }
-    laughs += "]>\n<recipeml><recipe><head><title>&r12;</title></head></recipe></recipeml>\n";
+    const std::string bomb = laughs + "]>\n";
+    laughs = bomb + "<recipeml><recipe><head><title>&r12;</title></head></recipe></recipeml>\n";
 
     const std::string twoRecipes =
         "<recipeml><recipe><head><title>Primeira</title></head></recipe>\n"
@@ -224,6 +225,10 @@ TEST(XmlRecipeReaders, HostileAndBrokenFiles)
     };
     const std::vector<Case> cases = {
         {"billion laughs", laughs, {}, true, QStringLiteral("entidade")},
+        {"billion laughs outside a recipe", bomb + "<recipeml>&r12;</recipeml>", {}, false,
+         QStringLiteral("entidade")},
+        {"billion laughs in an attribute", bomb + "<recipeml a=\"&r12;\"></recipeml>", {}, false,
+         QStringLiteral("entidade")},
         {"undeclared entity",
          "<recipeml><recipe><head><title>Bolo &nada;</title></head></recipe></recipeml>",
          {},
