@@ -4,7 +4,7 @@
 // program's header line: MasterCook's .mxp ("* Exported from MasterCook *"), "Now You're
 // Cooking!" ("@@@@@ Now You're Cooking! Export Format") and RezKonv ("=====REZKONV-Rezept",
 // MealMaster in German words). Their character set is guessed from the bytes, as for
-// MealMaster.
+// MealMaster. The three live together because they share one line-by-line parser shape.
 
 #include "notebook/import/RecipeReader.h"
 

@@ -6,6 +6,9 @@
 // outside the file is ever fetched: a DTD is skipped, an external entity stays unexpanded,
 // internal entities expand only up to a small bound, and an undeclared entity ends the
 // reading of that file with a message.
+//
+// The four formats' readers live here together: each is a few lines over the shared
+// reading and the helpers below.
 
 #include "notebook/import/RecipeReader.h"
 
