@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
 
@@ -47,14 +48,30 @@ void appendRaw(const XmlNode &node, QString &out)
     }
 }
 
+// Whether a file's start names its encoding, or says it by a byte order mark or the NUL
+// bytes of UTF-16.
+bool encodingGiven(const QByteArray &head)
+{
+    if (head.startsWith("\xEF\xBB\xBF") || head.startsWith("\xFF\xFE")
+        || head.startsWith("\xFE\xFF") || head.left(4).contains('\0')) {
+        return true;
+    }
+    const qsizetype end = head.indexOf("?>");
+    return head.startsWith("<?xml") && end > 0 && head.left(end).contains("encoding");
+}
+
 // Old exports write their Windows text as ISO-8859-1, and MasterCook puts "standalone"
 // before "encoding", which XML does not allow: the declaration is written again in the
 // order XML wants, with Windows-1252 (Latin-1's superset for printable text) for Latin-1.
-QByteArray mendDeclaration(const QByteArray &bytes)
+// `windowsText`: the file names no encoding but is not UTF-8, as older programs wrote it;
+// it is read as Windows-1252.
+QByteArray mendDeclaration(const QByteArray &bytes, bool windowsText)
 {
     const qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     if (bytes.mid(start, 5) != "<?xml") {
-        return bytes;
+        return windowsText ? QByteArray(R"(<?xml version="1.0" encoding="windows-1252"?>)")
+                                 + bytes
+                           : bytes;
     }
     const qsizetype end = bytes.indexOf("?>", start);
     if (end < 0 || end - start > 512) {
@@ -77,6 +94,9 @@ QByteArray mendDeclaration(const QByteArray &bytes)
         } else if (name == u"standalone") {
             standalone = value;
         }
+    }
+    if (encoding.isEmpty() && windowsText) {
+        encoding = QStringLiteral("windows-1252");
     }
     const QString lower = encoding.toLower();
     if (lower == u"iso-8859-1" || lower == u"iso8859-1" || lower == u"latin1"
@@ -278,8 +298,8 @@ std::vector<RecipeLine> stepsFromText(const QString &text)
 }
 
 template <typename NextChunk>
-ReadSummary XmlRecipeReader::readChunks(const NextChunk &nextChunk, const QString &source,
-                                        const RecipeSink &sink)
+ReadSummary XmlRecipeReader::readChunks(const NextChunk &nextChunk, bool windowsText,
+                                        const QString &source, const RecipeSink &sink)
 {
     ReadSummary summary;
     QXmlStreamReader xml;
@@ -293,7 +313,7 @@ ReadSummary XmlRecipeReader::readChunks(const NextChunk &nextChunk, const QStrin
             more = false;
             return false;
         }
-        xml.addData(first ? mendDeclaration(*chunk) : *chunk);
+        xml.addData(first ? mendDeclaration(*chunk, windowsText) : *chunk);
         first = false;
         return true;
     };
@@ -411,6 +431,13 @@ ReadSummary XmlRecipeReader::readChunks(const NextChunk &nextChunk, const QStrin
 ReadSummary XmlRecipeReader::readBytes(std::string_view bytes, const QString &source,
                                        const RecipeSink &sink)
 {
+    const QByteArray all(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    bool windowsText = false;
+    if (!encodingGiven(all.left(1024))) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        [[maybe_unused]] const QString decoded = utf8(all);
+        windowsText = utf8.hasError();
+    }
     bool given = false;
     return readChunks(
         [&](QString &) -> std::optional<QByteArray> {
@@ -418,9 +445,9 @@ ReadSummary XmlRecipeReader::readBytes(std::string_view bytes, const QString &so
                 return std::nullopt;
             }
             given = true;
-            return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+            return all;
         },
-        source, sink);
+        windowsText, source, sink);
 }
 
 ReadSummary XmlRecipeReader::read(const std::filesystem::path &file, const RecipeSink &sink)
@@ -432,9 +459,21 @@ ReadSummary XmlRecipeReader::read(const std::filesystem::path &file, const Recip
         summary.error = QStringLiteral("não pôde ser lido: ") + in.errorString();
         return summary;
     }
+    constexpr qint64 chunkBytes = 256 * 1024;
+    // A file that names no encoding is gone through once to see whether it is UTF-8.
+    bool windowsText = false;
+    if (!encodingGiven(in.peek(1024))) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        for (QByteArray chunk = in.read(chunkBytes); !chunk.isEmpty() && !utf8.hasError();
+             chunk = in.read(chunkBytes)) {
+            [[maybe_unused]] const QString decoded = utf8(chunk);
+        }
+        windowsText = utf8.hasError();
+        in.seek(0);
+    }
     return readChunks(
         [&](QString &error) -> std::optional<QByteArray> {
-            QByteArray chunk = in.read(256 * 1024);
+            QByteArray chunk = in.read(chunkBytes);
             if (chunk.isEmpty()) {
                 if (in.error() != QFileDevice::NoError) {
                     error = in.errorString();
@@ -443,7 +482,7 @@ ReadSummary XmlRecipeReader::read(const std::filesystem::path &file, const Recip
             }
             return chunk;
         },
-        sourceName(file), sink);
+        windowsText, sourceName(file), sink);
 }
 
 // RecipeML -----------------------------------------------------------------------------

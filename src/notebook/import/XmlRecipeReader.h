@@ -69,7 +69,7 @@ protected:
 
 private:
     template <typename NextChunk>
-    ReadSummary readChunks(const NextChunk &nextChunk, const QString &source,
+    ReadSummary readChunks(const NextChunk &nextChunk, bool windowsText, const QString &source,
                            const RecipeSink &sink);
 };
 

@@ -281,3 +281,26 @@ TEST(XmlRecipeReaders, MinutesFromTheWaysProgramsWriteTimes)
         EXPECT_EQ(minutesFromText(QString::fromUtf8(text)), minutes) << text;
     }
 }
+
+// Old programs wrote Windows text into XML that names no encoding: it is read as such,
+// while UTF-8 stays UTF-8.
+TEST(XmlRecipeReaders, TextThatNamesNoEncoding)
+{
+    const std::string body = "<recipeml><recipe><head><title>P\xE3o de Mel</title></head>"
+                             "</recipe></recipeml>";
+    for (const std::string &bytes :
+         {body, "<?xml version=\"1.0\"?>\n" + body, std::string("<?xml version=\"1.0\"?>\n")
+                                                        + "<recipeml><recipe><head><title>"
+                                                          "P\xC3\xA3o de Mel</title></head>"
+                                                          "</recipe></recipeml>"}) {
+        SCOPED_TRACE(bytes);
+        const Read read = readText<RecipeMlReader>(bytes);
+        ASSERT_EQ(read.recipes.size(), 1u);
+        EXPECT_EQ(read.recipes[0].name, QStringLiteral("Pão de Mel"));
+    }
+    testsupport::TempDir dir;
+    testsupport::writeBytes(dir / "mel.xml", body);
+    const Read fromFile = readFile<RecipeMlReader>(dir / "mel.xml");
+    ASSERT_EQ(fromFile.recipes.size(), 1u);
+    EXPECT_EQ(fromFile.recipes[0].name, QStringLiteral("Pão de Mel"));
+}
