@@ -41,8 +41,10 @@ struct Head
     std::string_view bytes;
     std::string xmlRoot;
 
-    // Where the first line that starts with `start` (after blanks) and holds `also` begins.
-    std::optional<std::size_t> lineWith(std::string_view start, std::string_view also = {}) const
+    // Where the first line that starts with `start` (after blanks) and holds `also` and
+    // `andAlso` begins.
+    std::optional<std::size_t> lineWith(std::string_view start, std::string_view also = {},
+                                        std::string_view andAlso = {}) const
     {
         std::size_t pos = 0;
         while (pos < bytes.size()) {
@@ -54,7 +56,8 @@ struct Head
             const std::size_t first = line.find_first_not_of(" \t");
             line = first == std::string_view::npos ? std::string_view() : line.substr(first);
             if (startsWithNoCase(line, start)
-                && (also.empty() || findNoCase(line, also) != std::string_view::npos)) {
+                && (also.empty() || findNoCase(line, also) != std::string_view::npos)
+                && (andAlso.empty() || findNoCase(line, andAlso) != std::string_view::npos)) {
                 return pos;
             }
             pos = end + 1;
@@ -108,7 +111,8 @@ const std::vector<Entry> &entries()
          },
          make<MealMasterReader>},
         {{QStringLiteral("MasterCook"), {QStringLiteral("mxp"), QStringLiteral("txt")}},
-         [](const Head &h) { return h.lineWith("*", "MasterCook"); }, make<MasterCookTextReader>},
+         [](const Head &h) { return h.lineWith("*", "Exported from", "MasterCook"); },
+         make<MasterCookTextReader>},
         {{QStringLiteral("Now You're Cooking!"), {QStringLiteral("txt")}},
          [](const Head &h) { return h.lineWith("@@@@@ Now You're Cooking!"); },
          make<NowYoureCookingReader>},

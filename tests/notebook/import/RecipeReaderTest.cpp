@@ -1,6 +1,7 @@
 #include "notebook/import/RecipeReader.h"
 
 #include "notebook/import/MealMasterReader.h"
+#include "notebook/import/TextRecipeReaders.h"
 #include "notebook/import/WebPageReader.h"
 #include "notebook/import/XmlRecipeReader.h"
 
@@ -50,6 +51,12 @@ TEST(RecipeReader, RecognisesFilesByContentThenByExtension)
         {"receitas.xml", xmlProlog + "<mx2 source=\"MasterCook\">", is<MasterCookXmlReader>()},
         {"receitas.dat", "<krecipes version=\"2.0\">", is<KRecipesReader>()},
         {"receitas.xml", "<gourmetDoc>", is<GourmetReader>()},
+        {"receitas.mmf", "* Convertidas do MasterCook por Ana *\r\n" + mealMaster,
+         is<MealMasterReader>()},
+        {"receitas.txt", "\r\n   *  Exported from  MasterCook  *\r\n", is<MasterCookTextReader>()},
+        {"receitas.mmf", "@@@@@ Now You're Cooking! Export Format\r\n",
+         is<NowYoureCookingReader>()},
+        {"receitas.txt", "========== REZKONV-Rezept - RezkonvSuite v2.0\r\n", is<RezKonvReader>()},
         {"receitas.xml", "<html><p>MMMMM----- uma página sobre o formato</p>",
          is<WebPageReader>()},
         // No mark: the extension decides.
