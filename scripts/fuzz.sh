@@ -15,7 +15,8 @@ seconds=${1:-60}
 quiet=${2:-0}
 shift $(($# > 2 ? 2 : $#))
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(fuzz_index fuzz_rtf fuzz_container fuzz_jpeg fuzz_restore fuzz_search fuzz_mealmaster fuzz_webpage fuzz_carried)
+[[ ${#targets[@]} -gt 0 ]] || targets=(fuzz_index fuzz_rtf fuzz_container fuzz_jpeg fuzz_restore fuzz_search fuzz_mealmaster fuzz_webpage
+    fuzz_carried fuzz_xmlrecipes fuzz_textrecipes)
 build="$root/build-fuzz"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -32,6 +33,10 @@ seeds() {
     fuzz_mealmaster) find "$root/tests/data/import" -name '*.mmf' ;;
     fuzz_webpage) find "$root/tests/data/import" -name '*.htm*' ;;
     fuzz_carried) find "$root/fuzz/seeds" "$root/tests/data/import/notebooks" -name '*.bkr' -o -name '*.exe' ;;
+    fuzz_xmlrecipes) find "$root/tests/data/import" \( -name '*.xml' -o -name '*.mx2' \
+        -o -name '*.kreml' -o -name '*.grmt' \) ;;
+    fuzz_textrecipes) find "$root/tests/data/import" \( -name '*.mxp' -o -name '*.rk' \
+        -o -path '*nowyourecooking*' \) ;;
     fuzz_jpeg) find "$root/fuzz/seeds" "$root/tests/data" -name '*.jpg' -size -200k ;;
     esac
 }

@@ -1,6 +1,7 @@
 #include "writer/ImportAction.h"
 
 #include "notebook/import/ImportRun.h"
+#include "notebook/import/RecipeReader.h"
 #include "platform/QtText.h"
 
 #include <QFileInfo>
@@ -13,10 +14,28 @@ ImportAction::ImportAction(const platform::Services &services) : m_services(serv
 
 QString ImportAction::fileFilter()
 {
-    return QStringLiteral("Receitas (*.html *.htm *.mmf *.mm *.txt)|*.html;*.htm;*.mmf;*.mm;*.txt|"
-                          "Páginas salvas (*.html *.htm)|*.html;*.htm|"
-                          "MealMaster (*.mmf *.mm *.txt)|*.mmf;*.mm;*.txt|"
-                          "Todos (*.*)|*.*");
+    // "Name (*.a *.b)|*.a;*.b" per entry: every known kind together first, then each
+    // format, then all files.
+    const auto entry = [](const QString &name, const QStringList &extensions) {
+        QStringList patterns;
+        for (const QString &extension : extensions) {
+            patterns << QStringLiteral("*.") + extension;
+        }
+        return QStringLiteral("%1 (%2)|%3").arg(name, patterns.join(u' '), patterns.join(u';'));
+    };
+    QStringList all;
+    QStringList entries;
+    for (const ImportFormat &format : importFormats()) {
+        for (const QString &extension : format.extensions) {
+            if (!all.contains(extension)) {
+                all << extension;
+            }
+        }
+        entries << entry(format.name, format.extensions);
+    }
+    entries.prepend(entry(QStringLiteral("Todos os formatos conhecidos"), all));
+    entries << QStringLiteral("Todos (*.*)|*.*");
+    return entries.join(u'|');
 }
 
 bool ImportAction::run(ImportProgress &progress)

@@ -130,3 +130,58 @@ TEST(ImportAction, ACancelAnywhereOrAClosedDialogLeavesTheNotebookAsItWas)
         EXPECT_EQ(snapshot(nb.dir.path()), before) << cancelAt;
     }
 }
+
+// The other programs' collections come in through the same button: their recipes, a
+// second recipe of one name as "Name (2)", a carried picture as the recipe's JPEG.
+TEST(ImportAction, ImportsOtherProgramsCollections)
+{
+    Notebook nb;
+    nb.ts.dialogs.openFilesNext({nb.path("import/recipeml/receitas.xml"),
+                                 nb.path("import/mastercook/receitas.mx2"),
+                                 nb.path("import/mastercook/receitas.mxp"),
+                                 nb.path("import/krecipes/receitas.kreml"),
+                                 nb.path("import/gourmet/receitas.grmt"),
+                                 nb.path("import/nowyourecooking/receitas.txt"),
+                                 nb.path("import/rezkonv/receitas.rk")});
+    ScriptedProgress progress;
+    EXPECT_TRUE(nb.action.run(progress));
+    const QString summary = nb.ts.dialogs.lastMessage();
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("Receitas importadas: 15\n")))
+        << summary.toStdString();
+    const std::string index = text::cp1252ToUtf8(nb.index());
+    for (const char *name : {"Torta de Palmito (2)", "Pão de Queijo Mineiro", "Cuscuz Paulista",
+                             "Feijão Tropeiro", "Moqueca de Peixe", "Brigadeiro (2)",
+                             "Käsespätzle"}) {
+        EXPECT_NE(index.find(std::string("[recName];") + name + ";"), std::string::npos) << name;
+    }
+    int pictures = 0;
+    for (const auto &entry : fs::directory_iterator(nb.dir / "dados/rdg/img")) {
+        const std::string bytes = readBytes(entry.path());
+        pictures += entry.path().filename() != "semilustracao.jpg"
+                    && bytes.rfind("\xFF\xD8\xFF", 0) == 0;
+    }
+    EXPECT_EQ(pictures, 2); // the tropeiro's and the moqueca's
+}
+
+TEST(ImportAction, TheFileDialogListsEveryKnownFormat)
+{
+    const QStringList entries = writer::ImportAction::fileFilter().split(u'|');
+    ASSERT_EQ(entries.size() % 2, 0);
+    const QString all = entries[0];
+    EXPECT_TRUE(all.startsWith(QStringLiteral("Todos os formatos conhecidos (*.html *.htm *.mmf")))
+        << all.toStdString();
+    for (const char *pattern : {"*.mxp", "*.mx2", "*.xml", "*.kreml", "*.grmt", "*.rk", "*.txt"}) {
+        EXPECT_TRUE(entries[1].split(u';').contains(QLatin1StringView(pattern))) << pattern;
+    }
+    EXPECT_EQ(entries[1].count(QStringLiteral("*.txt")), 1);
+    QStringList names;
+    for (qsizetype i = 2; i < entries.size(); i += 2) {
+        names << entries[i].section(QStringLiteral(" ("), 0, 0);
+    }
+    EXPECT_EQ(names, QStringList({QStringLiteral("Páginas salvas"), QStringLiteral("MealMaster"),
+                                  QStringLiteral("MasterCook"),
+                                  QStringLiteral("Now You're Cooking!"), QStringLiteral("RezKonv"),
+                                  QStringLiteral("RecipeML"), QStringLiteral("MasterCook XML"),
+                                  QStringLiteral("KRecipes"), QStringLiteral("Gourmet"),
+                                  QStringLiteral("Todos")}));
+}

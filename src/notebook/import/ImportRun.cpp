@@ -111,10 +111,17 @@ QStringList describeFile(const FileReport &report, bool dryRun)
 {
     const QString file = platform::toQString(report.file);
     if (!report.known) {
-        return {file
-                + QStringLiteral(": formato desconhecido (use .mmf, .mm, .txt, .html, .htm, "
-                                 "um backup .bkr, uma receita autoexecutável ou a pasta de "
-                                 "outro caderno)")};
+        QStringList extensions;
+        for (const ImportFormat &format : importFormats()) {
+            for (const QString &extension : format.extensions) {
+                if (!extensions.contains(u'.' + extension)) {
+                    extensions << u'.' + extension;
+                }
+            }
+        }
+        const QString last = extensions.takeLast();
+        return {file + QStringLiteral(": formato desconhecido (use %1, %2 ou a pasta de outro caderno)")
+                           .arg(extensions.join(QStringLiteral(", ")), last)};
     }
     const ReadSummary &s = report.summary;
     if (!s.readable) {

@@ -1,59 +1,14 @@
 #include "notebook/import/MealMasterReader.h"
 
-#include "notebook/import/DosText.h"
-#include "text/Files.h"
+#include "notebook/import/TextLines.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <memory>
 #include <optional>
 
 namespace notebook::import {
 
 namespace {
-
-// Splits bytes fed in pieces into lines (CR, LF, CR LF), cutting a line at the limit.
-class LineSplitter
-{
-public:
-    template <typename OnLine>
-    void feed(std::string_view bytes, OnLine &&onLine)
-    {
-        for (const char c : bytes) {
-            if (m_afterCr) {
-                m_afterCr = false;
-                if (c == '\n') {
-                    continue;
-                }
-            }
-            if (c == '\r' || c == '\n') {
-                m_afterCr = c == '\r';
-                onLine(std::string_view(m_line), m_overlong);
-                m_line.clear();
-                m_overlong = false;
-            } else if (m_line.size() < MealMasterReader::maxLineBytes) {
-                m_line.push_back(c);
-            } else {
-                m_overlong = true;
-            }
-        }
-    }
-    template <typename OnLine>
-    void finish(OnLine &&onLine)
-    {
-        if (!m_line.empty() || m_overlong) {
-            onLine(std::string_view(m_line), m_overlong);
-        }
-        m_line.clear();
-    }
-
-private:
-    std::string m_line;
-    bool m_overlong = false;
-    bool m_afterCr = false;
-};
 
 QString trimmedRight(const QString &s)
 {
@@ -491,47 +446,19 @@ private:
     bool m_stopped = false;
 };
 
-// Feeds the bytes of a source twice: once to guess the character set and find binary
-// content, then to read the recipes.
-template <typename ForEachChunk>
-ReadSummary readChunks(const ForEachChunk &forEachChunk, const QString &source,
-                       const RecipeSink &sink)
+ReadSummary readWith(const auto &readLines, const QString &source, const RecipeSink &sink,
+                     const MealMasterReader::LineTranslator &translate, const QString &format)
 {
     ReadSummary summary;
-    CharsetGuess guess;
-    if (!forEachChunk([&](std::string_view chunk) { guess.feed(chunk); })) {
-        summary.readable = false;
-        return summary;
-    }
-    // NUL bytes or many control characters: a picture, a program, an archive.
-    if (guess.bytes() > 0 && guess.binaryBytes() * 100 > guess.bytes()) {
-        summary.readable = false;
-        summary.error = QStringLiteral("não é um arquivo de texto (contém bytes binários)");
-        return summary;
-    }
-    const Charset charset = guess.charset();
     Parser parser(source, sink, summary);
-    LineSplitter splitter;
-    int number = 0;
-    bool stopped = false;
-    auto onLine = [&](std::string_view bytes, bool overlong) {
-        ++number;
-        if (stopped) {
-            return;
-        }
-        const QString line = decode(bytes, charset);
-        stopped = !parser.line(line, number, overlong);
+    TextLines lines;
+    lines.line = [&](const QString &line, int number, bool overlong) {
+        return parser.line(translate ? translate(line) : line, number, overlong);
     };
-    if (!forEachChunk([&](std::string_view chunk) { splitter.feed(chunk, onLine); })) {
-        summary.readable = false;
-        return summary;
-    }
-    splitter.finish(onLine);
-    if (!stopped) {
-        parser.end();
-    }
+    lines.end = [&] { parser.end(); };
+    readLines(lines, summary);
     if (summary.readable && summary.found == 0 && summary.skipped == 0) {
-        summary.error = QStringLiteral("nenhuma receita no formato MealMaster");
+        summary.error = QStringLiteral("nenhuma receita no formato ") + format;
     }
     return summary;
 }
@@ -539,48 +466,31 @@ ReadSummary readChunks(const ForEachChunk &forEachChunk, const QString &source,
 } // namespace
 
 ReadSummary MealMasterReader::readBytes(std::string_view bytes, const QString &source,
+                                        const RecipeSink &sink, const LineTranslator &translate,
+                                        const QString &format)
+{
+    return readWith([bytes](const TextLines &lines,
+                            ReadSummary &summary) { readTextLines(bytes, lines, summary); },
+                    source, sink, translate, format);
+}
+
+ReadSummary MealMasterReader::readFile(const std::filesystem::path &file, const RecipeSink &sink,
+                                       const LineTranslator &translate, const QString &format)
+{
+    return readWith([&file](const TextLines &lines,
+                            ReadSummary &summary) { readTextLines(file, lines, summary); },
+                    sourceName(file), sink, translate, format);
+}
+
+ReadSummary MealMasterReader::readBytes(std::string_view bytes, const QString &source,
                                         const RecipeSink &sink)
 {
-    return readChunks(
-        [bytes](const auto &take) {
-            take(bytes);
-            return true;
-        },
-        source, sink);
+    return readBytes(bytes, source, sink, {}, QStringLiteral("MealMaster"));
 }
 
 ReadSummary MealMasterReader::read(const std::filesystem::path &file, const RecipeSink &sink)
 {
-    QString error;
-    const auto forEachChunk = [&](const auto &take) {
-        std::unique_ptr<std::FILE, int (*)(std::FILE *)> in(std::fopen(file.c_str(), "rb"),
-                                                            &std::fclose);
-        if (!in) {
-            error = QString::fromStdString(text::systemReason(errno));
-            return false;
-        }
-        std::string buffer(256 * 1024, '\0');
-        for (;;) {
-            const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in.get());
-            if (n > 0) {
-                take(std::string_view(buffer.data(), n));
-            }
-            if (n < buffer.size()) {
-                if (std::ferror(in.get())) {
-                    error = QString::fromStdString(text::systemReason(errno));
-                    return false;
-                }
-                return true;
-            }
-        }
-    };
-    std::error_code ec;
-    ReadSummary summary = readChunks(
-        forEachChunk, QString::fromStdString(std::filesystem::absolute(file, ec).string()), sink);
-    if (!summary.readable && summary.error.isEmpty()) {
-        summary.error = QStringLiteral("não pôde ser lido: ") + error;
-    }
-    return summary;
+    return readFile(file, sink, {}, QStringLiteral("MealMaster"));
 }
 
 } // namespace notebook::import

@@ -5,6 +5,9 @@
 // column-laid ingredient list (one or two columns), the method, and the end marker.
 
 #include "notebook/import/RecipeReader.h"
+#include "notebook/import/TextLines.h"
+
+#include <functional>
 
 #include <string_view>
 
@@ -19,8 +22,18 @@ public:
     static ReadSummary readBytes(std::string_view bytes, const QString &source,
                                  const RecipeSink &sink);
 
+    // For formats that are MealMaster in other words (RezKonv): each decoded line passes
+    // through `translate` before it is parsed; `format` names the format in the message
+    // of a file without recipes.
+    using LineTranslator = std::function<QString(const QString &line)>;
+    static ReadSummary readBytes(std::string_view bytes, const QString &source,
+                                 const RecipeSink &sink, const LineTranslator &translate,
+                                 const QString &format);
+    static ReadSummary readFile(const std::filesystem::path &file, const RecipeSink &sink,
+                                const LineTranslator &translate, const QString &format);
+
     // Lines longer than this are cut there, and their recipe is skipped.
-    static constexpr std::size_t maxLineBytes = 64 * 1024;
+    static constexpr std::size_t maxLineBytes = TextLines::maxLineBytes;
     // A recipe with more lines than this is skipped (a file without end markers would
     // otherwise be held whole).
     static constexpr int maxRecipeLines = 20'000;

@@ -331,3 +331,24 @@ TEST(PnlmImport, ImportsAndReportsEachFile)
     EXPECT_NE(result.out.find("nada.html: não pôde ser lido: "), std::string::npos);
     EXPECT_NE(readBytes(dir / "dados/rdg/index.rdg").find("[recName];Quindim;"), std::string::npos);
 }
+
+// Files named for another format are still read by the reader their content calls for.
+TEST(PnlmImport, ReadsEachFormatWhateverItsExtension)
+{
+    testsupport::TempDir dir;
+    testsupport::makeInstallation(dir.path(), "");
+    std::filesystem::copy_file(dataPath("import/gourmet/receitas.grmt"), dir / "gourmet.txt");
+    std::filesystem::copy_file(dataPath("import/rezkonv/receitas.rk"), dir / "rezkonv.xml");
+    std::filesystem::copy_file(dataPath("import/mastercook/receitas.mxp"), dir / "mxp.html");
+    const auto result = testsupport::runProgram(
+        "pnlm", {"--data", dir.path().string(), "import", (dir / "gourmet.txt").string(),
+                 (dir / "rezkonv.xml").string(), (dir / "mxp.html").string(), "--dry-run",
+                 "--json"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    for (const char *line : {"gourmet.txt: 2 receita(s) encontrada(s), 0 ignorada(s)",
+                             "rezkonv.xml: 2 receita(s) encontrada(s), 0 ignorada(s)",
+                             "mxp.html: 2 receita(s) encontrada(s), 0 ignorada(s)"}) {
+        EXPECT_NE(result.err.find(line), std::string::npos) << result.err;
+    }
+    EXPECT_NE(result.out.find(R"("name":"Käsespätzle")"), std::string::npos) << result.out;
+}

@@ -1,0 +1,140 @@
+#include "notebook/import/TextLines.h"
+
+#include "notebook/import/DosText.h"
+#include "text/Files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace notebook::import {
+
+namespace {
+
+// Splits bytes fed in pieces into lines (CR, LF, CR LF), cutting a line at the limit.
+class LineSplitter
+{
+public:
+    template <typename OnLine>
+    void feed(std::string_view bytes, OnLine &&onLine)
+    {
+        for (const char c : bytes) {
+            if (m_afterCr) {
+                m_afterCr = false;
+                if (c == '\n') {
+                    continue;
+                }
+            }
+            if (c == '\r' || c == '\n') {
+                m_afterCr = c == '\r';
+                onLine(std::string_view(m_line), m_overlong);
+                m_line.clear();
+                m_overlong = false;
+            } else if (m_line.size() < TextLines::maxLineBytes) {
+                m_line.push_back(c);
+            } else {
+                m_overlong = true;
+            }
+        }
+    }
+    template <typename OnLine>
+    void finish(OnLine &&onLine)
+    {
+        if (!m_line.empty() || m_overlong) {
+            onLine(std::string_view(m_line), m_overlong);
+        }
+        m_line.clear();
+    }
+
+private:
+    std::string m_line;
+    bool m_overlong = false;
+    bool m_afterCr = false;
+};
+
+template <typename ForEachChunk>
+void readChunks(const ForEachChunk &forEachChunk, const TextLines &lines, ReadSummary &summary)
+{
+    CharsetGuess guess;
+    if (!forEachChunk([&](std::string_view chunk) { guess.feed(chunk); })) {
+        summary.readable = false;
+        return;
+    }
+    // NUL bytes or many control characters: a picture, a program, an archive.
+    if (guess.bytes() > 0 && guess.binaryBytes() * 100 > guess.bytes()) {
+        summary.readable = false;
+        summary.error = QStringLiteral("não é um arquivo de texto (contém bytes binários)");
+        return;
+    }
+    const Charset charset = guess.charset();
+    LineSplitter splitter;
+    int number = 0;
+    bool stopped = false;
+    auto onLine = [&](std::string_view bytes, bool overlong) {
+        ++number;
+        if (!stopped) {
+            stopped = !lines.line(decode(bytes, charset), number, overlong);
+        }
+    };
+    if (!forEachChunk([&](std::string_view chunk) { splitter.feed(chunk, onLine); })) {
+        summary.readable = false;
+        return;
+    }
+    splitter.finish(onLine);
+    if (!stopped && lines.end) {
+        lines.end();
+    }
+}
+
+} // namespace
+
+void readTextLines(std::string_view bytes, const TextLines &lines, ReadSummary &summary)
+{
+    readChunks(
+        [bytes](const auto &take) {
+            take(bytes);
+            return true;
+        },
+        lines, summary);
+}
+
+void readTextLines(const std::filesystem::path &file, const TextLines &lines,
+                   ReadSummary &summary)
+{
+    QString error;
+    const auto forEachChunk = [&](const auto &take) {
+        std::unique_ptr<std::FILE, int (*)(std::FILE *)> in(std::fopen(file.c_str(), "rb"),
+                                                            &std::fclose);
+        if (!in) {
+            error = QString::fromStdString(text::systemReason(errno));
+            return false;
+        }
+        std::string buffer(256 * 1024, '\0');
+        for (;;) {
+            const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in.get());
+            if (n > 0) {
+                take(std::string_view(buffer.data(), n));
+            }
+            if (n < buffer.size()) {
+                if (std::ferror(in.get())) {
+                    error = QString::fromStdString(text::systemReason(errno));
+                    return false;
+                }
+                return true;
+            }
+        }
+    };
+    readChunks(forEachChunk, lines, summary);
+    if (!summary.readable && summary.error.isEmpty()) {
+        summary.error = QStringLiteral("não pôde ser lido: ") + error;
+    }
+}
+
+QString sourceName(const std::filesystem::path &file)
+{
+    std::error_code ec;
+    return QString::fromStdString(std::filesystem::absolute(file, ec).string());
+}
+
+} // namespace notebook::import

@@ -1,0 +1,37 @@
+#pragma once
+
+// The lines of a text file of recipes (MealMaster and the other text exports), decoded in
+// the character set its bytes suggest. The bytes are gone through twice: once to guess
+// the character set and to refuse binary content, then line by line, so that a large file
+// is never held whole.
+
+#include "notebook/import/ImportedRecipe.h"
+
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+namespace notebook::import {
+
+// One decoded line with its 1-based number; `overlong` when it was cut at maxLineBytes.
+// Answers false to stop the reading.
+using TextLineHandler = std::function<bool(const QString &line, int number, bool overlong)>;
+
+struct TextLines
+{
+    TextLineHandler line;
+    std::function<void()> end; // after the last line, unless a line answered false
+
+    // Lines longer than this are cut there (and reported as overlong).
+    static constexpr std::size_t maxLineBytes = 64 * 1024;
+};
+
+// Both fill `summary.readable` and `summary.error` when the input cannot be read as text.
+void readTextLines(const std::filesystem::path &file, const TextLines &lines,
+                   ReadSummary &summary);
+void readTextLines(std::string_view bytes, const TextLines &lines, ReadSummary &summary);
+
+// The absolute form of a file's name, as recipes name their source.
+QString sourceName(const std::filesystem::path &file);
+
+} // namespace notebook::import

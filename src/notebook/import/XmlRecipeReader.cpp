@@ -1,0 +1,717 @@
+#include "notebook/import/XmlRecipeReader.h"
+
+#include "notebook/import/TextLines.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTemporaryFile>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <optional>
+
+namespace notebook::import {
+
+namespace {
+
+const XmlNode &emptyNode()
+{
+    static const XmlNode node;
+    return node;
+}
+
+void appendFlat(const XmlNode &node, QString &out)
+{
+    for (const XmlNode &child : node.children) {
+        if (child.name.isEmpty()) {
+            out += child.text;
+        } else {
+            out += u' ';
+            appendFlat(child, out);
+            out += u' ';
+        }
+    }
+}
+
+void appendRaw(const XmlNode &node, QString &out)
+{
+    for (const XmlNode &child : node.children) {
+        if (child.name.isEmpty()) {
+            out += child.text;
+        } else {
+            appendRaw(child, out);
+        }
+    }
+}
+
+// Whether a file's start names its encoding, or says it by a byte order mark or the NUL
+// bytes of UTF-16.
+bool encodingGiven(const QByteArray &head)
+{
+    if (head.startsWith("\xEF\xBB\xBF") || head.startsWith("\xFF\xFE")
+        || head.startsWith("\xFE\xFF") || head.left(4).contains('\0')) {
+        return true;
+    }
+    const qsizetype end = head.indexOf("?>");
+    return head.startsWith("<?xml") && end > 0 && head.left(end).contains("encoding");
+}
+
+// Old exports write their Windows text as ISO-8859-1, and MasterCook puts "standalone"
+// before "encoding", which XML does not allow: the declaration is written again in the
+// order XML wants, with Windows-1252 (Latin-1's superset for printable text) for Latin-1.
+// `windowsText`: the file names no encoding but is not UTF-8, as older programs wrote it;
+// it is read as Windows-1252.
+QByteArray mendDeclaration(const QByteArray &bytes, bool windowsText)
+{
+    const qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    if (bytes.mid(start, 5) != "<?xml") {
+        return windowsText ? QByteArray(R"(<?xml version="1.0" encoding="windows-1252"?>)")
+                                 + bytes
+                           : bytes;
+    }
+    const qsizetype end = bytes.indexOf("?>", start);
+    if (end < 0 || end - start > 512) {
+        return bytes;
+    }
+    const QString declaration = QString::fromLatin1(bytes.mid(start + 5, end - start - 5));
+    static const QRegularExpression pseudoAttribute(
+        QStringLiteral(R"re(([A-Za-z]+)\s*=\s*(?:"([^"]*)"|'([^']*)'))re"));
+    QString version = QStringLiteral("1.0");
+    QString encoding;
+    QString standalone;
+    for (auto it = pseudoAttribute.globalMatch(declaration); it.hasNext();) {
+        const auto match = it.next();
+        const QString value = match.captured(2) + match.captured(3);
+        const QString name = match.captured(1).toLower();
+        if (name == u"version") {
+            version = value;
+        } else if (name == u"encoding") {
+            encoding = value;
+        } else if (name == u"standalone") {
+            standalone = value;
+        }
+    }
+    if (encoding.isEmpty() && windowsText) {
+        encoding = QStringLiteral("windows-1252");
+    }
+    const QString lower = encoding.toLower();
+    if (lower == u"iso-8859-1" || lower == u"iso8859-1" || lower == u"latin1"
+        || lower == u"latin-1" || lower == u"us-ascii" || lower == u"ascii") {
+        encoding = QStringLiteral("windows-1252");
+    }
+    QString mended = QStringLiteral("<?xml version=\"%1\"").arg(version);
+    if (!encoding.isEmpty()) {
+        mended += QStringLiteral(" encoding=\"%1\"").arg(encoding);
+    }
+    if (!standalone.isEmpty()) {
+        mended += QStringLiteral(" standalone=\"%1\"").arg(standalone);
+    }
+    mended += QStringLiteral("?>");
+    return bytes.left(start) + mended.toLatin1() + bytes.mid(end + 2);
+}
+
+QString describe(const QXmlStreamReader &xml)
+{
+    QString what;
+    if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+        what = QStringLiteral("arquivo truncado: o XML acaba antes de fechar seus elementos");
+    } else if (xml.errorString().contains(QLatin1StringView("ntit"))) {
+        what = QStringLiteral("entidade XML não declarada ou que se expande demais");
+    } else {
+        what = QStringLiteral("XML malformado");
+    }
+    return QStringLiteral("%1 (linha %2, coluna %3)")
+        .arg(what)
+        .arg(xml.lineNumber())
+        .arg(xml.columnNumber());
+}
+
+// Hands a recipe to the sink; a picture the file carries is put in a temporary file for
+// the time of the call, since recipes name their pictures as files.
+bool deliver(XmlRecipe &&read, const RecipeSink &sink)
+{
+    // Only the formats recipe programs store pictures in, recognised by their first bytes:
+    // other bytes (damaged, or a format without a signature) leave the placeholder.
+    if (!read.picture.isEmpty()) {
+        QBuffer buffer(&read.picture);
+        buffer.open(QIODevice::ReadOnly);
+        static const QList<QByteArray> known = {"jpeg", "png", "gif", "bmp", "webp"};
+        if (!known.contains(QImageReader::imageFormat(&buffer))) {
+            read.picture.clear();
+        }
+    }
+    if (read.picture.isEmpty()) {
+        return sink(std::move(read.recipe));
+    }
+    QTemporaryFile picture(QDir::tempPath() + QStringLiteral("/panelume-imagem-XXXXXX"));
+    if (picture.open() && picture.write(read.picture) == read.picture.size() && picture.flush()) {
+        read.recipe.image = picture.fileName();
+    }
+    return sink(std::move(read.recipe));
+}
+
+void addCategory(ImportedRecipe &recipe, const QString &category)
+{
+    const QString c = category.simplified();
+    if (!c.isEmpty()) {
+        recipe.categories << c;
+    }
+}
+
+void addLine(std::vector<RecipeLine> &lines, const QString &text,
+             RecipeLine::Kind kind = RecipeLine::Kind::Item)
+{
+    const QString t = text.simplified();
+    if (!t.isEmpty()) {
+        lines.push_back({kind, t});
+    }
+}
+
+// "quantity unit item, preparation" with the parts a line has.
+QString ingredientText(const QString &amount, const QString &unit, const QString &item,
+                       const QString &preparation)
+{
+    QStringList parts;
+    for (const QString &part : {amount, unit, item}) {
+        if (!part.simplified().isEmpty()) {
+            parts << part.simplified();
+        }
+    }
+    QString line = parts.join(u' ');
+    if (!preparation.simplified().isEmpty()) {
+        line += (line.isEmpty() ? QString() : QStringLiteral(", ")) + preparation.simplified();
+    }
+    return line;
+}
+
+QByteArray pictureFrom(const XmlNode &node)
+{
+    QString text;
+    appendRaw(node, text);
+    return QByteArray::fromBase64(text.toLatin1());
+}
+
+} // namespace
+
+const XmlNode &XmlNode::child(QStringView childName) const
+{
+    for (const XmlNode &c : children) {
+        if (!c.name.isEmpty() && c.is(childName)) {
+            return c;
+        }
+    }
+    return emptyNode();
+}
+
+std::vector<const XmlNode *> XmlNode::all(QStringView childName) const
+{
+    std::vector<const XmlNode *> out;
+    for (const XmlNode &c : children) {
+        if (!c.name.isEmpty() && c.is(childName)) {
+            out.push_back(&c);
+        }
+    }
+    return out;
+}
+
+QString XmlNode::attribute(QStringView attributeName) const
+{
+    for (const QXmlStreamAttribute &a : attributes) {
+        if (a.name().compare(attributeName, Qt::CaseInsensitive) == 0) {
+            return a.value().toString().simplified();
+        }
+    }
+    return {};
+}
+
+QString XmlNode::flat() const
+{
+    QString out;
+    appendFlat(*this, out);
+    return out.simplified();
+}
+
+QString XmlNode::raw() const
+{
+    QString out;
+    appendRaw(*this, out);
+    return out;
+}
+
+int minutesFromText(const QString &text)
+{
+    const QString t = text.trimmed().toLower();
+    static const QRegularExpression clock(QStringLiteral(R"(^(\d{1,4}):(\d{1,2})(?::\d{1,2})?$)"));
+    if (const auto m = clock.match(t); m.hasMatch()) {
+        return m.captured(1).toInt() * 60 + m.captured(2).toInt();
+    }
+    static const QRegularExpression iso(
+        QStringLiteral(R"(^p(?:(\d+)d)?(?:t(?:(\d+)h)?(?:(\d+)m)?(?:\d+s)?)?$)"));
+    if (const auto m = iso.match(t); m.hasMatch() && t.size() > 1) {
+        return m.captured(1).toInt() * 24 * 60 + m.captured(2).toInt() * 60
+               + m.captured(3).toInt();
+    }
+    static const QRegularExpression part(QStringLiteral(R"((\d+(?:[.,]\d+)?)\s*([a-z]*))"));
+    double minutes = 0;
+    bool any = false;
+    for (auto it = part.globalMatch(t); it.hasNext();) {
+        const auto m = it.next();
+        QString number = m.captured(1);
+        number.replace(u',', u'.');
+        const double value = number.toDouble();
+        const QString unit = m.captured(2);
+        if (unit.startsWith(u'h') || unit.startsWith(QLatin1StringView("st"))) {
+            minutes += value * 60;
+        } else if (unit.startsWith(u'd') || unit.startsWith(QLatin1StringView("tag"))) {
+            minutes += value * 24 * 60;
+        } else if (unit.isEmpty() || unit.startsWith(u'm')) {
+            minutes += value;
+        } else {
+            continue;
+        }
+        any = true;
+    }
+    return any && minutes < 1e7 ? static_cast<int>(minutes + 0.5) : -1;
+}
+
+std::vector<RecipeLine> stepsFromText(const QString &text)
+{
+    QString normal = text;
+    normal.replace(QLatin1StringView("\r\n"), QLatin1StringView("\n"));
+    normal.replace(u'\r', u'\n');
+    std::vector<RecipeLine> steps;
+    static const QRegularExpression blankLine(QStringLiteral(R"(\n[ \t]*\n)"));
+    if (normal.trimmed().contains(blankLine)) {
+        for (const QString &paragraph : normal.split(blankLine)) {
+            addLine(steps, paragraph);
+        }
+    } else {
+        for (const QString &line : normal.split(u'\n')) {
+            addLine(steps, line);
+        }
+    }
+    return steps;
+}
+
+template <typename NextChunk>
+ReadSummary XmlRecipeReader::readChunks(const NextChunk &nextChunk, bool windowsText,
+                                        const QString &source, const RecipeSink &sink)
+{
+    ReadSummary summary;
+    QXmlStreamReader xml;
+    xml.setEntityExpansionLimit(entityExpansionLimit);
+    bool first = true;
+    bool more = true;
+    QString readError;
+    const auto feed = [&] {
+        std::optional<QByteArray> chunk = nextChunk(readError);
+        if (!chunk) {
+            more = false;
+            return false;
+        }
+        xml.addData(first ? mendDeclaration(*chunk, windowsText) : *chunk);
+        first = false;
+        return true;
+    };
+
+    XmlNode recipe;
+    std::vector<XmlNode *> open; // the recipe's elements from its root to the current one
+    int depth = 0;               // 0: outside any recipe
+    int recipeLine = 0;
+    int elements = 0;
+    qsizetype chars = 0;
+    bool tooBig = false;
+    while (true) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (xml.hasError()) {
+            if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && more && feed()) {
+                continue;
+            }
+            break;
+        }
+        if (token == QXmlStreamReader::EndDocument) {
+            break;
+        }
+        if (token == QXmlStreamReader::StartElement) {
+            if (depth == 0) {
+                if (!opensRecipe(xml.name().toString())) {
+                    continue;
+                }
+                recipe = XmlNode{xml.name().toString(), xml.attributes(), {}, {}};
+                open = {&recipe};
+                recipeLine = static_cast<int>(xml.lineNumber());
+                elements = 1;
+                chars = 0;
+                tooBig = false;
+                depth = 1;
+                continue;
+            }
+            ++depth;
+            if (!tooBig && (++elements > maxRecipeElements || depth > maxRecipeDepth)) {
+                tooBig = true;
+                recipe = XmlNode{};
+            }
+            if (!tooBig) {
+                open.back()->children.push_back(
+                    XmlNode{xml.name().toString(), xml.attributes(), {}, {}});
+                open.push_back(&open.back()->children.back());
+            }
+        } else if (token == QXmlStreamReader::Characters && depth > 0 && !tooBig) {
+            chars += xml.text().size();
+            if (chars > maxRecipeChars) {
+                tooBig = true;
+                recipe = XmlNode{};
+                continue;
+            }
+            XmlNode &current = *open.back();
+            if (!current.children.empty() && current.children.back().name.isEmpty()) {
+                current.children.back().text += xml.text();
+            } else {
+                current.children.push_back(XmlNode{{}, {}, xml.text().toString(), {}});
+            }
+        } else if (token == QXmlStreamReader::EndElement && depth > 0) {
+            --depth;
+            if (!tooBig) {
+                open.pop_back();
+            }
+            if (depth > 0) {
+                continue;
+            }
+            if (tooBig) {
+                summary.skip(recipeLine, QStringLiteral("receita grande demais"));
+                continue;
+            }
+            XmlRecipe read;
+            makeRecipe(recipe, read);
+            recipe = XmlNode{};
+            read.recipe.source = source;
+            read.recipe.line = recipeLine;
+            if (read.recipe.name.trimmed().isEmpty()) {
+                summary.skip(recipeLine, QStringLiteral("receita sem título"));
+                continue;
+            }
+            ++summary.found;
+            if (!deliver(std::move(read), sink)) {
+                summary.cancelled = true;
+                return summary;
+            }
+        }
+        // Entity references left in the text are external entities: never fetched, they
+        // add nothing.
+    }
+    if (!readError.isEmpty()) {
+        const QString reason = QStringLiteral("não pôde ser lido: ") + readError;
+        if (summary.found == 0 && summary.skipped == 0) {
+            summary.readable = false;
+            summary.error = reason;
+        } else {
+            summary.skip(depth > 0 ? recipeLine : static_cast<int>(xml.lineNumber()), reason);
+        }
+    } else if (xml.hasError()) {
+        const QString reason = describe(xml);
+        if (depth > 0) {
+            summary.skip(recipeLine, reason);
+        } else if (summary.found == 0 && summary.skipped == 0) {
+            summary.readable = false;
+            summary.error = reason;
+        } else {
+            summary.skip(static_cast<int>(xml.lineNumber()), reason);
+        }
+    }
+    if (summary.readable && summary.found == 0 && summary.skipped == 0) {
+        summary.error = QStringLiteral("nenhuma receita no formato ") + formatName();
+    }
+    return summary;
+}
+
+ReadSummary XmlRecipeReader::readBytes(std::string_view bytes, const QString &source,
+                                       const RecipeSink &sink)
+{
+    const QByteArray all(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    bool windowsText = false;
+    if (!encodingGiven(all.left(1024))) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        [[maybe_unused]] const QString decoded = utf8(all);
+        windowsText = utf8.hasError();
+    }
+    bool given = false;
+    return readChunks(
+        [&](QString &) -> std::optional<QByteArray> {
+            if (given) {
+                return std::nullopt;
+            }
+            given = true;
+            return all;
+        },
+        windowsText, source, sink);
+}
+
+ReadSummary XmlRecipeReader::read(const std::filesystem::path &file, const RecipeSink &sink)
+{
+    QFile in(QString::fromStdString(file.string()));
+    if (!in.open(QIODevice::ReadOnly)) {
+        ReadSummary summary;
+        summary.readable = false;
+        summary.error = QStringLiteral("não pôde ser lido: ") + in.errorString();
+        return summary;
+    }
+    constexpr qint64 chunkBytes = 256 * 1024;
+    // A file that names no encoding is gone through once to see whether it is UTF-8.
+    bool windowsText = false;
+    if (!encodingGiven(in.peek(1024))) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        for (QByteArray chunk = in.read(chunkBytes); !chunk.isEmpty() && !utf8.hasError();
+             chunk = in.read(chunkBytes)) {
+            [[maybe_unused]] const QString decoded = utf8(chunk);
+        }
+        windowsText = utf8.hasError();
+        in.seek(0);
+    }
+    return readChunks(
+        [&](QString &error) -> std::optional<QByteArray> {
+            QByteArray chunk = in.read(chunkBytes);
+            if (chunk.isEmpty()) {
+                if (in.error() != QFileDevice::NoError) {
+                    error = in.errorString();
+                }
+                return std::nullopt;
+            }
+            return chunk;
+        },
+        windowsText, sourceName(file), sink);
+}
+
+// RecipeML -----------------------------------------------------------------------------
+
+bool RecipeMlReader::opensRecipe(const QString &element) const
+{
+    return element == u"recipe";
+}
+
+void RecipeMlReader::makeRecipe(const XmlNode &element, XmlRecipe &out) const
+{
+    ImportedRecipe &r = out.recipe;
+    const XmlNode &head = element.child(u"head");
+    r.name = head.child(u"title").flat();
+    for (const XmlNode *cat : head.child(u"categories").all(u"cat")) {
+        addCategory(r, cat->flat());
+    }
+    r.yield = head.child(u"yield").flat();
+    // A total time when the recipe gives one, else the sum of the times it gives.
+    int total = -1;
+    int sum = -1;
+    for (const XmlNode *time : head.all(u"preptime")) {
+        const int minutes = minutesFromText(time->flat());
+        if (minutes < 0) {
+            continue;
+        }
+        if (time->attribute(u"type").compare(u"total", Qt::CaseInsensitive) == 0) {
+            total = minutes;
+        }
+        sum = std::max(sum, 0) + minutes;
+    }
+    r.totalMinutes = total >= 0 ? total : sum;
+    r.description = element.child(u"description").flat();
+    if (r.description.isEmpty()) {
+        r.description = head.child(u"description").flat();
+    }
+
+    const auto ingredient = [&](const XmlNode &ing) {
+        addLine(r.ingredients, ingredientText(ing.child(u"amt").flat(), {},
+                                              ing.child(u"item").flat(),
+                                              ing.child(u"prep").flat()));
+    };
+    for (const XmlNode &part : element.child(u"ingredients").children) {
+        if (part.is(u"ing")) {
+            ingredient(part);
+        } else if (part.is(u"ing-div")) {
+            addLine(r.ingredients, part.child(u"title").flat(), RecipeLine::Kind::Heading);
+            for (const XmlNode *ing : part.all(u"ing")) {
+                ingredient(*ing);
+            }
+        }
+    }
+    const XmlNode &directions = element.child(u"directions");
+    bool steps = false;
+    for (const XmlNode &part : directions.children) {
+        if (part.is(u"step")) {
+            addLine(r.instructions, part.flat());
+            steps = true;
+        } else if (part.is(u"dir-div")) {
+            addLine(r.instructions, part.child(u"title").flat(), RecipeLine::Kind::Heading);
+            for (const XmlNode *step : part.all(u"step")) {
+                addLine(r.instructions, step->flat());
+            }
+            steps = true;
+        }
+    }
+    if (!steps) {
+        r.instructions = stepsFromText(directions.raw());
+    }
+}
+
+// MasterCook .mx2 ----------------------------------------------------------------------
+
+bool MasterCookXmlReader::opensRecipe(const QString &element) const
+{
+    return element.compare(u"RcpE", Qt::CaseInsensitive) == 0;
+}
+
+void MasterCookXmlReader::makeRecipe(const XmlNode &element, XmlRecipe &out) const
+{
+    ImportedRecipe &r = out.recipe;
+    r.name = element.attribute(u"name");
+    for (const XmlNode *cat : element.child(u"CatS").all(u"CatT")) {
+        addCategory(r, cat->flat());
+    }
+    // The yield is a quantity with its unit; the servings only a number.
+    const XmlNode &yield = element.child(u"Yield");
+    r.yield = ingredientText(yield.attribute(u"qty"), yield.attribute(u"unit"), {}, {});
+    if (r.yield.isEmpty()) {
+        r.yield = element.child(u"Serv").attribute(u"qty");
+    }
+    // Times are "elapsed" hours:minutes: the total one, else the preparation's.
+    r.totalMinutes = minutesFromText(element.child(u"TTim").attribute(u"elapsed"));
+    if (r.totalMinutes <= 0) {
+        r.totalMinutes = minutesFromText(element.child(u"PrpT").attribute(u"elapsed"));
+    }
+    if (r.totalMinutes == 0) {
+        r.totalMinutes = -1;
+    }
+    r.description = element.child(u"Desc").flat();
+    // An ingredient's code: "S" a subtitle (a group heading), "T" a line of text, "R" a
+    // recipe used as an ingredient, none a measured ingredient.
+    for (const XmlNode *ing : element.all(u"IngR")) {
+        const QString code = ing->attribute(u"code").toUpper();
+        if (code == u"S") {
+            addLine(r.ingredients, ing->attribute(u"name"), RecipeLine::Kind::Heading);
+        } else {
+            addLine(r.ingredients,
+                    ingredientText(ing->attribute(u"qty"), ing->attribute(u"unit"),
+                                   ing->attribute(u"name"), ing->child(u"IPrp").flat()));
+        }
+    }
+    // A direction may hold several paragraphs, as exports from the text format do.
+    for (const XmlNode *step : element.child(u"DirS").all(u"DirT")) {
+        for (RecipeLine &line : stepsFromText(step->raw())) {
+            r.instructions.push_back(std::move(line));
+        }
+    }
+}
+
+// KRecipes -----------------------------------------------------------------------------
+
+namespace {
+
+// An amount, or a range given as <min> and <max>.
+QString krecipesAmount(const XmlNode &amount)
+{
+    const QString min = amount.child(u"min").flat();
+    if (min.isEmpty()) {
+        return amount.flat();
+    }
+    const QString max = amount.child(u"max").flat();
+    return max.isEmpty() || max == min || max == u"0" ? min : min + u'-' + max;
+}
+
+} // namespace
+
+bool KRecipesReader::opensRecipe(const QString &element) const
+{
+    return element == u"krecipes-recipe";
+}
+
+void KRecipesReader::makeRecipe(const XmlNode &element, XmlRecipe &out) const
+{
+    ImportedRecipe &r = out.recipe;
+    const XmlNode &description = element.child(u"krecipes-description");
+    r.name = description.child(u"title").flat();
+    for (const XmlNode *cat : description.child(u"category").all(u"cat")) {
+        addCategory(r, cat->flat());
+    }
+    const XmlNode &yield = description.child(u"yield");
+    r.yield = ingredientText(krecipesAmount(yield.child(u"amount")), yield.child(u"type").flat(),
+                             {}, {});
+    if (const int minutes = minutesFromText(description.child(u"preparation-time").flat());
+        minutes > 0) {
+        r.totalMinutes = minutes;
+    }
+    if (const XmlNode &pictures = description.child(u"pictures"); !pictures.children.empty()) {
+        out.picture = pictureFrom(pictures.child(u"pic"));
+    }
+    const auto ingredient = [&](const XmlNode &ing) {
+        addLine(r.ingredients,
+                ingredientText(krecipesAmount(ing.child(u"amount")), ing.child(u"unit").flat(),
+                               ing.child(u"name").flat(), ing.child(u"prep").flat()));
+    };
+    for (const XmlNode &part : element.child(u"krecipes-ingredients").children) {
+        if (part.is(u"ingredient")) {
+            ingredient(part);
+        } else if (part.is(u"ingredient-group")) {
+            addLine(r.ingredients, part.attribute(u"name"), RecipeLine::Kind::Heading);
+            for (const XmlNode *ing : part.all(u"ingredient")) {
+                ingredient(*ing);
+            }
+        }
+    }
+    r.instructions = stepsFromText(element.child(u"krecipes-instructions").raw());
+}
+
+// Gourmet ------------------------------------------------------------------------------
+
+bool GourmetReader::opensRecipe(const QString &element) const
+{
+    return element == u"recipe";
+}
+
+void GourmetReader::makeRecipe(const XmlNode &element, XmlRecipe &out) const
+{
+    ImportedRecipe &r = out.recipe;
+    r.name = element.child(u"title").flat();
+    for (const XmlNode *cat : element.all(u"category")) {
+        addCategory(r, cat->flat());
+    }
+    addCategory(r, element.child(u"cuisine").flat());
+    r.yield = element.child(u"yields").flat();
+    if (r.yield.isEmpty()) {
+        r.yield = element.child(u"servings").flat();
+    }
+    // Preparation and cooking time, as text ("20 minutes", "1 hour").
+    const int prep = minutesFromText(element.child(u"preptime").flat());
+    const int cook = minutesFromText(element.child(u"cooktime").flat());
+    if (prep > 0 || cook > 0) {
+        r.totalMinutes = std::max(prep, 0) + std::max(cook, 0);
+    }
+    r.description = element.child(u"description").flat();
+    if (const XmlNode &image = element.child(u"image"); !image.name.isEmpty()) {
+        out.picture = pictureFrom(image);
+    }
+    const auto ingredient = [&](const XmlNode &ing) {
+        addLine(r.ingredients, ingredientText(ing.child(u"amount").flat(),
+                                              ing.child(u"unit").flat(),
+                                              ing.child(u"item").flat(), {}));
+    };
+    for (const XmlNode &part : element.child(u"ingredient-list").children) {
+        if (part.is(u"ing")) {
+            ingredient(part);
+        } else if (part.is(u"ingref")) {
+            addLine(r.ingredients, part.flat());
+        } else if (part.is(u"inggroup")) {
+            addLine(r.ingredients, part.child(u"groupname").flat(), RecipeLine::Kind::Heading);
+            for (const XmlNode &ing : part.children) {
+                if (ing.is(u"ing")) {
+                    ingredient(ing);
+                } else if (ing.is(u"ingref")) {
+                    addLine(r.ingredients, ing.flat());
+                }
+            }
+        }
+    }
+    r.instructions = stepsFromText(element.child(u"instructions").raw());
+}
+
+} // namespace notebook::import

@@ -1,0 +1,171 @@
+#include "notebook/import/TextRecipeReaders.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace notebook::import;
+using testsupport::dataPath;
+
+namespace {
+
+using Kind = RecipeLine::Kind;
+
+struct Read
+{
+    std::vector<ImportedRecipe> recipes;
+    ReadSummary summary;
+};
+
+template <typename Reader>
+Read readFile(const std::filesystem::path &file)
+{
+    Read out;
+    Reader reader;
+    out.summary = reader.read(file, [&](ImportedRecipe &&r) {
+        out.recipes.push_back(std::move(r));
+        return true;
+    });
+    return out;
+}
+
+template <typename Reader>
+Read readText(std::string_view bytes)
+{
+    Read out;
+    out.summary = Reader::readBytes(bytes, QStringLiteral("teste.txt"), [&](ImportedRecipe &&r) {
+        out.recipes.push_back(std::move(r));
+        return true;
+    });
+    return out;
+}
+
+QStringList texts(const std::vector<RecipeLine> &lines)
+{
+    QStringList out;
+    for (const RecipeLine &line : lines) {
+        out << (line.kind == Kind::Heading ? QStringLiteral("## ") : QString()) + line.text;
+    }
+    return out;
+}
+
+} // namespace
+
+// Windows-1252 text, categories over two lines in columns, the table's columns taken from
+// its rule, a subtitle, the nutrition and notes after the method left out, and a recipe
+// whose table is empty.
+TEST(MasterCookTextReader, ReadsTheTableTheMethodAndAnEmptyTable)
+{
+    const Read read = readFile<MasterCookTextReader>(dataPath("import/mastercook/receitas.mxp"));
+    ASSERT_EQ(read.recipes.size(), 2u);
+    EXPECT_EQ(read.summary.skipped, 0);
+    const ImportedRecipe &cuscuz = read.recipes[0];
+    EXPECT_EQ(cuscuz.name, QStringLiteral("Cuscuz Paulista"));
+    EXPECT_EQ(cuscuz.line, 3);
+    EXPECT_EQ(cuscuz.categories, QStringList({QStringLiteral("Salgados"), QStringLiteral("Festas"),
+                                              QStringLiteral("Paulista")}));
+    EXPECT_EQ(cuscuz.yield, QStringLiteral("10"));
+    EXPECT_EQ(cuscuz.totalMinutes, 100);
+    EXPECT_EQ(texts(cuscuz.ingredients),
+              QStringList({QStringLiteral("2 xícaras farinha de milho flocada"),
+                           QStringLiteral("1 lata sardinha, escorrida"),
+                           QStringLiteral("3 tomates, em rodelas"), QStringLiteral("## MOLHO"),
+                           QStringLiteral("1/2 xícara azeite"),
+                           QStringLiteral("cheiro-verde a gosto")}));
+    EXPECT_EQ(texts(cuscuz.instructions),
+              QStringList({QStringLiteral("Refogue a sardinha no azeite com os tomates e junte a "
+                                          "farinha aos poucos, mexendo sempre até soltar da "
+                                          "panela."),
+                           QStringLiteral("Arrume na forma com as rodelas de tomate e desenforme "
+                                          "frio.")}));
+
+    const ImportedRecipe &cha = read.recipes[1];
+    EXPECT_EQ(cha.name, QStringLiteral("Chá de Erva-Doce"));
+    EXPECT_TRUE(cha.yield.isEmpty());
+    EXPECT_EQ(cha.totalMinutes, -1);
+    EXPECT_TRUE(cha.ingredients.empty());
+    EXPECT_EQ(texts(cha.instructions),
+              QStringList({QStringLiteral("Ferva a água e abafe a erva-doce por cinco minutos.")}));
+}
+
+// Two recipes with one name are both handed over; numbered steps stay apart; a line
+// ending in a colon heads a group of ingredients.
+TEST(NowYoureCookingReader, ReadsBlocksAndTwoRecipesWithOneName)
+{
+    const Read read =
+        readFile<NowYoureCookingReader>(dataPath("import/nowyourecooking/receitas.txt"));
+    ASSERT_EQ(read.recipes.size(), 2u);
+    EXPECT_EQ(read.recipes[0].name, QStringLiteral("Brigadeiro"));
+    EXPECT_EQ(read.recipes[1].name, QStringLiteral("Brigadeiro"));
+    const ImportedRecipe &b = read.recipes[0];
+    EXPECT_EQ(b.categories, QStringList({QStringLiteral("Doces"), QStringLiteral("Festas infantis")}));
+    EXPECT_EQ(b.yield, QStringLiteral("30 unidades"));
+    EXPECT_EQ(texts(b.ingredients),
+              QStringList({QStringLiteral("1 lata leite condensado"),
+                           QStringLiteral("1 colher (sopa) manteiga"),
+                           QStringLiteral("4 colheres (sopa) chocolate em pó"),
+                           QStringLiteral("## Cobertura"), QStringLiteral("chocolate granulado")}));
+    EXPECT_EQ(texts(b.instructions),
+              QStringList({QStringLiteral("1. Leve ao fogo baixo mexendo sempre."),
+                           QStringLiteral("2. Quando desgrudar do fundo, deixe esfriar e enrole.")}));
+    EXPECT_EQ(read.recipes[1].yield, QStringLiteral("4 porções"));
+    EXPECT_EQ(read.recipes[1].line, 20);
+}
+
+// German words and units, a DOS code page, a group heading, a continuation line, the
+// typist's block left out, and a recipe without ingredients.
+TEST(RezKonvReader, ReadsMealMasterInGermanWords)
+{
+    const Read read = readFile<RezKonvReader>(dataPath("import/rezkonv/receitas.rk"));
+    ASSERT_EQ(read.recipes.size(), 2u);
+    const ImportedRecipe &k = read.recipes[0];
+    EXPECT_EQ(k.name, QStringLiteral("Käsespätzle"));
+    EXPECT_EQ(k.categories, QStringList({QStringLiteral("Hauptgericht"), QStringLiteral("Allgäu")}));
+    EXPECT_EQ(k.yield, QStringLiteral("4 Portionen"));
+    EXPECT_EQ(texts(k.ingredients),
+              QStringList({QStringLiteral("400 g Mehl"), QStringLiteral("4 Eier"),
+                           QStringLiteral("200 g Bergkäse; gerieben oder Emmentaler"),
+                           QStringLiteral("2 Zwiebeln"), QStringLiteral("## RÖSTZWIEBELN"),
+                           QStringLiteral("2 EL Butterschmalz"), QStringLiteral("1 Prise Salz")}));
+    EXPECT_EQ(texts(k.instructions),
+              QStringList({QStringLiteral("Mehl, Eier und etwas Wasser zu einem zähen Teig "
+                                          "schlagen."),
+                           QStringLiteral("Den Teig durch die Spätzlepresse ins kochende "
+                                          "Salzwasser drücken und abwechselnd mit dem Käse in "
+                                          "eine Schüssel schichten.")}));
+    EXPECT_EQ(read.recipes[1].name, QStringLiteral("Pfefferminztee"));
+    EXPECT_TRUE(read.recipes[1].ingredients.empty());
+    EXPECT_EQ(texts(read.recipes[1].instructions),
+              QStringList({QStringLiteral("Blätter mit heißem Wasser übergießen und fünf Minuten "
+                                          "ziehen lassen.")}));
+}
+
+// What breaks the text readers' input: a file cut inside a recipe keeps what it has, a
+// header without a title is skipped, binary bytes and files without the format's header
+// are refused with a message.
+TEST(TextRecipeReaders, BrokenInput)
+{
+    const Read cut = readText<NowYoureCookingReader>(
+        "@@@@@ Now You're Cooking! Export Format\r\n\r\nPudim\r\n\r\nDoces\r\n\r\n1 lata leite");
+    ASSERT_EQ(cut.recipes.size(), 1u);
+    EXPECT_EQ(texts(cut.recipes[0].ingredients), QStringList({QStringLiteral("1 lata leite")}));
+
+    const Read untitled = readText<MasterCookTextReader>(
+        "*  Exported from  MasterCook  *\r\n\r\n*  Exported from  MasterCook  *\r\n\r\nPudim\r\n");
+    ASSERT_EQ(untitled.recipes.size(), 1u);
+    EXPECT_EQ(untitled.summary.skipped, 1);
+    ASSERT_FALSE(untitled.summary.problems.empty());
+    EXPECT_EQ(untitled.summary.problems[0].line, 1);
+
+    const Read binary = readText<RezKonvReader>(std::string_view("\x00\x01\x02=====\x00", 8));
+    EXPECT_FALSE(binary.summary.readable);
+
+    const Read none = readText<MasterCookTextReader>("Só uma carta da vovó.\r\n");
+    EXPECT_TRUE(none.recipes.empty());
+    EXPECT_EQ(none.summary.error, QStringLiteral("nenhuma receita no formato MasterCook"));
+
+    const Read longLine = readText<RezKonvReader>(
+        "=====REZKONV-Rezept\r\n Titel: Longa\r\n" + std::string(70'000, 'x') + "\r\n=====\r\n");
+    EXPECT_TRUE(longLine.recipes.empty());
+    EXPECT_EQ(longLine.summary.skipped, 1);
+}
