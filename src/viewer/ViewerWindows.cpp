@@ -3,18 +3,16 @@
 #include "notebook/RecipeExport.h"
 #include "platform/widgets/RichEdit.h"
 #include "platform/widgets/SpeedButton.h"
+#include "viewer/book/BookPrintWindow.h"
 #include "viewer/kernel/Tkernel.h"
 #include "viewer/notebook/Tfr_caderno_aberto.h"
 #include "viewer/zoom/Tfr_zoom.h"
 
 #include <QGuiApplication>
+#include <QListWidget>
 #include <QScreen>
 
 namespace viewer {
-
-namespace {
-
-} // namespace
 
 ViewerWindows::ViewerWindows(const platform::Services &services, Tkernel &kernel,
                              Tfr_caderno_aberto &notebook)
@@ -24,6 +22,17 @@ ViewerWindows::ViewerWindows(const platform::Services &services, Tkernel &kernel
       m_recipeZoom(services, notebook.exportMenu()),
       m_desk(m_lib, m_cover, [&kernel](int code) { kernel.post(Slot::Desk, code); })
 {
+    QObject::connect(&m_notebook, &Tfr_caderno_aberto::bookPrintRequested, &m_notebook,
+                     [this] { showBookPrint(); });
+}
+
+void ViewerWindows::showBookPrint()
+{
+    auto *window = new BookPrintWindow(m_services, m_kernel.recipes(), &m_notebook);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowModality(Qt::ApplicationModal);
+    window->show();
+    window->lv_categorias->setFocus();
 }
 
 void ViewerWindows::showCover()

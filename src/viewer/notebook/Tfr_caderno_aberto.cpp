@@ -316,6 +316,12 @@ void Tfr_caderno_aberto::buildControls()
     bt_busca = button(this, "bt_busca", QStringLiteral("Procurar Agora"),
                       QStringLiteral("Procurar no catálogo digital"), 100, 22);
     bt_busca->move(0, 24);
+    // Reachable with Tab, unlike the page's other buttons: it opens a window of its own.
+    bt_imprimir_caderno = button(this, "bt_imprimir_caderno", QStringLiteral("imprimir caderno..."),
+                                 QStringLiteral("Imprimir o caderno como um livro, com sumário "
+                                                "e índice"),
+                                 130, 22);
+    bt_imprimir_caderno->setFocusPolicy(Qt::TabFocus);
 
     lvCategorias = new QListWidget(this);
     lvCategorias->setObjectName(QStringLiteral("lvCategorias"));
@@ -368,7 +374,7 @@ void Tfr_caderno_aberto::buildControls()
     for (QWidget *w : std::initializer_list<QWidget *>{
              bt_printLeft, bt_printRight, bt_exportar_Left, bt_exportar_Right, bt_ver_janela_esq,
              bt_ver_janela_dir, lvCategorias, lvReceitas, lb_pesquisa, ed_pesquisa, bt_busca,
-             gbRecursos}) {
+             gbRecursos, bt_imprimir_caderno}) {
         w->hide();
     }
 
@@ -398,6 +404,8 @@ void Tfr_caderno_aberto::buildControls()
             &Tfr_caderno_aberto::bt_pertence_aClick);
     connect(bt_busca, &QToolButton::clicked, this, &Tfr_caderno_aberto::bt_buscaClick);
     connect(ed_pesquisa, &QLineEdit::returnPressed, this, &Tfr_caderno_aberto::bt_buscaClick);
+    connect(bt_imprimir_caderno, &QToolButton::clicked, this,
+            &Tfr_caderno_aberto::bookPrintRequested);
     connect(lvCategorias, &QListWidget::itemSelectionChanged, this, [this] {
         if (!lvCategorias->selectedItems().isEmpty()) {
             post(codes::fillRecipes);
@@ -677,7 +685,7 @@ void Tfr_caderno_aberto::render(const notebook::PageView &view)
     case PageView::Clear::Index:
         for (QWidget *w : std::initializer_list<QWidget *>{
                  label_mes_ano, lvCategorias, lvReceitas, gbRecursos, bt_aba_receitas,
-                 bt_aba_recursos, lb_pesquisa, ed_pesquisa, bt_busca}) {
+                 bt_aba_recursos, lb_pesquisa, ed_pesquisa, bt_busca, bt_imprimir_caderno}) {
             w->hide();
         }
         break;
@@ -738,9 +746,12 @@ void Tfr_caderno_aberto::render(const notebook::PageView &view)
             esconder_paginas(QString());
         }
         label_mes_ano->move(W / 4 - label_mes_ano->width(), label_mes_ano->y());
-        for (QWidget *w : std::initializer_list<QWidget *>{label_mes_ano, lvCategorias, lvReceitas,
-                                                           bt_aba_receitas, bt_aba_recursos,
-                                                           lb_pesquisa, ed_pesquisa, bt_busca}) {
+        bt_imprimir_caderno->move(W / 4 - bt_imprimir_caderno->width() / 2,
+                                  H - bt_virar_pag_esquerda->height() - bt_imprimir_caderno->height()
+                                      - 20);
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 label_mes_ano, lvCategorias, lvReceitas, bt_aba_receitas, bt_aba_recursos,
+                 lb_pesquisa, ed_pesquisa, bt_busca, bt_imprimir_caderno}) {
             w->show();
         }
         bt_aba_receitas->setChecked(true);

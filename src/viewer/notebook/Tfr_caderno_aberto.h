@@ -90,6 +90,10 @@ public:
     void imprimirRecursoClick();
     void imprimirReceitaClick(Side side);
 
+signals:
+    // "imprimir caderno..." on the index page: the windows open the book's print window.
+    void bookPrintRequested();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -162,6 +166,7 @@ public:
     QLabel *lb_pesquisa = nullptr;
     QLineEdit *ed_pesquisa = nullptr;
     platform::SpeedButton *bt_busca = nullptr;
+    platform::SpeedButton *bt_imprimir_caderno = nullptr;
     QGroupBox *gbRecursos = nullptr;
     QListWidget *lbRecursos = nullptr;
     platform::SpeedButton *bt_viewrecurso = nullptr;
