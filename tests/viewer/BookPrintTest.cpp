@@ -210,8 +210,11 @@ TEST(BookPrint, WithoutAPrinterACancelLeavesNoFileAndTheNextTrySavesThePdf)
         // Only past the half: the pages are being drawn into the file by then.
         auto *progress = window.findChild<QProgressDialog *>();
         if (progress != nullptr && !cancelled && 2 * progress->value() > progress->maximum()) {
-            progress->cancel();
-            cancelled = true;
+            auto *button = progress->findChild<QPushButton *>();
+            ASSERT_TRUE(button != nullptr);
+            EXPECT_EQ(button->text(), "Cancelar");
+            button->click(); // a disabled button would not take it
+            cancelled = progress->wasCanceled();
         }
     });
     canceller.start(0);
@@ -221,7 +224,6 @@ TEST(BookPrint, WithoutAPrinterACancelLeavesNoFileAndTheNextTrySavesThePdf)
     EXPECT_TRUE(fs::is_empty(out.path())) << "a cancel leaves no file, temporary or not";
     EXPECT_TRUE(v.ts.dialogs.messages().isEmpty());
     EXPECT_TRUE(window.isVisible()) << "the window stays for another choice";
-    EXPECT_TRUE(window.isEnabled());
 
     v.ts.dialogs.saveFileNext(platform::toQString(target));
     window.bt_imprimir->click();

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <memory>
 
 namespace viewer {
 
@@ -133,6 +134,20 @@ BookPrint::Choice BookPrintWindow::choice() const
 
 bool BookPrintWindow::showProgress(int done, int total, bool cancellable)
 {
+    // Made at the first step, not before: the save dialog may be asked first, and a progress
+    // window would come up over it.
+    if (!m_progress) {
+        m_progress = std::make_unique<QProgressDialog>(
+            QStringLiteral("Montando o livro do caderno..."), QStringLiteral("Cancelar"), 0, total,
+            this);
+        m_progress->setObjectName(QStringLiteral("progresso"));
+        m_progress->setWindowTitle(QStringLiteral("Panelume :: Imprimir caderno"));
+        m_progress->setWindowModality(Qt::WindowModal);
+        m_progress->setMinimumDuration(400);
+        m_progress->setAutoClose(false);
+        m_progress->setAutoReset(false);
+        m_cancellable = true;
+    }
     if (m_progress->maximum() != total) {
         m_progress->setMaximum(total);
     }
@@ -142,39 +157,25 @@ bool BookPrintWindow::showProgress(int done, int total, bool cancellable)
         m_progress->setLabelText(QStringLiteral("Enviando o caderno à impressora..."));
         m_progress->setCancelButton(nullptr);
     }
-    // The windows keep painting while the book is drawn; the progress window is modal, so
-    // nothing else can be started meanwhile.
+    // The windows keep painting while the book is drawn; the progress window is modal over
+    // this one, itself modal, so nothing else can be started meanwhile.
     QApplication::processEvents();
     return !m_progress->wasCanceled();
 }
 
 void BookPrintWindow::bt_imprimirClick()
 {
-    const BookPrint::Choice chosen = choice();
-    QProgressDialog progress(QStringLiteral("Montando o livro do caderno..."),
-                             QStringLiteral("Cancelar"), 0, 1, this);
-    progress.setObjectName(QStringLiteral("progresso"));
-    progress.setWindowTitle(QStringLiteral("Panelume :: Imprimir caderno"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(400);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    m_progress = &progress;
-    m_cancellable = true;
-    setEnabled(false);
     BookPrint printing(m_services);
     BookPrint::Outcome outcome;
     try {
-        outcome = printing.print(chosen, [this](int done, int total, bool cancellable) {
+        outcome = printing.print(choice(), [this](int done, int total, bool cancellable) {
             return showProgress(done, total, cancellable);
         });
     } catch (const std::exception &error) {
         outcome.message =
             QStringLiteral("Não foi possível imprimir o caderno: %1").arg(error.what());
     }
-    m_progress = nullptr;
-    progress.hide();
-    setEnabled(true);
+    m_progress.reset();
     if (outcome.message.isEmpty()) {
         return; // cancelled: the window stays for another choice
     }

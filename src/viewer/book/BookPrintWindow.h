@@ -7,13 +7,14 @@
 #include "viewer/book/BookPrint.h"
 
 #include <QDialog>
+#include <QProgressDialog>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class QComboBox;
 class QListWidget;
-class QProgressDialog;
 class QPushButton;
 
 namespace store {
@@ -51,7 +52,7 @@ private:
 
     platform::Services m_services;
     std::vector<std::string> m_categories; // stored names, row by row
-    QProgressDialog *m_progress = nullptr;
+    std::unique_ptr<QProgressDialog> m_progress; // while a book is being printed
     bool m_cancellable = true; // false once the pages go to a printer
 };
 
