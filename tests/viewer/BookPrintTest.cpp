@@ -93,8 +93,7 @@ struct Viewer
                                  {"torta", "Macas em fatias"}};
         for (const auto &[doc, body] : docs) {
             writeBytes(dir / (std::string("dados/rdg/rtf/") + doc + ".rtf"),
-                       std::string("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ") + body
-                           + "\\par}");
+                       std::string("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ") + body + "\\par}");
         }
         writePicture(dir / "dados/rdg/img/sopa.jpg", 80, 60);
         writePicture(dir / "dados/rdg/img/bolo.jpg", 80, 60);
@@ -181,7 +180,8 @@ TEST(BookPrint, TheIndexPageOpensTheWindowAndAnUntickedCategoryStaysOutOfTheBook
     // The summary names the recipe whose picture is missing, and the window closes.
     ASSERT_EQ(v.ts.dialogs.messages().size(), 1) << v.ts.dialogs.messages().join("|").toStdString();
     const QString summary = v.ts.dialogs.messages().front();
-    EXPECT_TRUE(summary.startsWith(QStringLiteral("O caderno foi impresso: "))) << summary.toStdString();
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("O caderno foi impresso: ")))
+        << summary.toStdString();
     EXPECT_TRUE(summary.contains(QStringLiteral("\n- Torta de Maçã"))) << summary.toStdString();
     EXPECT_FALSE(summary.contains(QStringLiteral("Bolo"))) << summary.toStdString();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -200,9 +200,9 @@ PrintOutcome printImage(const QImage &image, const QString &jobTitle, Dialogs &d
     return print(jobTitle, &dialogs, [&](QPrinter &p) { return drawImage(p, copy); });
 }
 
-PrintOutcome printPages(const QString &jobTitle, const QPageSize &pageSize, Dialogs &dialogs,
-                        const std::function<PagesDrawn(QPagedPaintDevice &device, bool toPrinter)>
-                            &draw)
+PrintOutcome printPages(
+    const QString &jobTitle, const QPageSize &pageSize, Dialogs &dialogs,
+    const std::function<PagesDrawn(QPagedPaintDevice &device, bool toPrinter)> &draw)
 {
     PrintJob job(jobTitle, &dialogs, true);
     QPrinter *printer = job.printer();

@@ -42,9 +42,9 @@ enum class PagesDrawn { Done, Cancelled, Failed };
 // Every PDF, PANELUME_PRINT_TO_PDF's included, is written under a temporary name and put in
 // place only once whole, so a cancelled or failed job leaves no file. toPrinter tells the
 // drawing that its pages go to a real printer, where a job once begun cannot be taken back.
-PrintOutcome printPages(const QString &jobTitle, const QPageSize &pageSize, Dialogs &dialogs,
-                        const std::function<PagesDrawn(QPagedPaintDevice &device, bool toPrinter)>
-                            &draw);
+PrintOutcome printPages(
+    const QString &jobTitle, const QPageSize &pageSize, Dialogs &dialogs,
+    const std::function<PagesDrawn(QPagedPaintDevice &device, bool toPrinter)> &draw);
 
 // The PDF a job of that title is written to under PANELUME_PRINT_TO_PDF; empty when unset.
 QString pdfPathForJob(const QString &jobTitle);

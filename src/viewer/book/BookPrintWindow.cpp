@@ -137,9 +137,9 @@ bool BookPrintWindow::showProgress(int done, int total, bool cancellable)
     // Made at the first step, not before: the save dialog may be asked first, and a progress
     // window would come up over it.
     if (!m_progress) {
-        m_progress = std::make_unique<QProgressDialog>(
-            QStringLiteral("Montando o livro do caderno..."), QStringLiteral("Cancelar"), 0, total,
-            this);
+        m_progress =
+            std::make_unique<QProgressDialog>(QStringLiteral("Montando o livro do caderno..."),
+                                              QStringLiteral("Cancelar"), 0, total, this);
         m_progress->setObjectName(QStringLiteral("progresso"));
         m_progress->setWindowTitle(QStringLiteral("Panelume :: Imprimir caderno"));
         m_progress->setWindowModality(Qt::WindowModal);

@@ -51,9 +51,9 @@ private:
     bool showProgress(int done, int total, bool cancellable);
 
     platform::Services m_services;
-    std::vector<std::string> m_categories; // stored names, row by row
+    std::vector<std::string> m_categories;       // stored names, row by row
     std::unique_ptr<QProgressDialog> m_progress; // while a book is being printed
-    bool m_cancellable = true; // false once the pages go to a printer
+    bool m_cancellable = true;                   // false once the pages go to a printer
 };
 
 } // namespace viewer

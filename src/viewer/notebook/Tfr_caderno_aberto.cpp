@@ -747,8 +747,8 @@ void Tfr_caderno_aberto::render(const notebook::PageView &view)
         }
         label_mes_ano->move(W / 4 - label_mes_ano->width(), label_mes_ano->y());
         bt_imprimir_caderno->move(W / 4 - bt_imprimir_caderno->width() / 2,
-                                  H - bt_virar_pag_esquerda->height() - bt_imprimir_caderno->height()
-                                      - 20);
+                                  H - bt_virar_pag_esquerda->height()
+                                      - bt_imprimir_caderno->height() - 20);
         for (QWidget *w : std::initializer_list<QWidget *>{
                  label_mes_ano, lvCategorias, lvReceitas, bt_aba_receitas, bt_aba_recursos,
                  lb_pesquisa, ed_pesquisa, bt_busca, bt_imprimir_caderno}) {
