@@ -25,6 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -237,6 +240,30 @@ TEST(BookPrint, WithoutAPrinterACancelLeavesNoFileAndTheNextTrySavesThePdf)
         const QString info = run(QStringLiteral("pdfinfo"), {platform::toQString(target)});
         EXPECT_TRUE(info.contains(QStringLiteral("612 x 792 pts"))) << info.toStdString();
     }
+}
+
+// The PDF chosen in a folder that is not there: the message names the file and says why, and
+// the window stays.
+TEST(BookPrint, AnUnwritableChoiceSaysWhyAndLeavesTheWindowOpen)
+{
+    if (platform::printerAvailable()) {
+        GTEST_SKIP() << "a printer is installed: nothing asks where to save";
+    }
+    Viewer v;
+    viewer::BookPrintWindow window(v.services, v.kernel.recipes());
+    window.show();
+    testsupport::TempDir out;
+    v.ts.dialogs.saveFileNext(platform::toQString(out / "falta/livro.pdf"));
+    window.bt_imprimir->click();
+    ASSERT_EQ(v.ts.dialogs.messages().size(), 1);
+    const QString message = v.ts.dialogs.messages().front();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Não foi possível imprimir o caderno: ")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("falta/livro.pdf"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::fromLocal8Bit(std::strerror(ENOENT))))
+        << message.toStdString();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(fs::is_empty(out.path()));
 }
 
 } // namespace

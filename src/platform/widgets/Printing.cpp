@@ -13,7 +13,9 @@
 #include <QPrinterInfo>
 #include <QTextDocument>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <unistd.h>
@@ -95,11 +97,15 @@ public:
         // The printer closes its file when it is destroyed.
         m_printer.reset();
         if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+            m_error = failure(m_target);
             return PrintOutcome::Failed;
         }
         m_temporary.clear();
         return m_chosen ? PrintOutcome::SavedAsPdf : PrintOutcome::Printed;
     }
+
+    // Why the PDF could not be made or put in place; empty when that is not known.
+    const QString &error() const { return m_error; }
 
 private:
     bool chooseFile(Dialogs &dialogs)
@@ -130,10 +136,17 @@ private:
         const int fd =
             text::createNewFile(folder, text::temporaryPrefix(m_target), 0666, m_temporary);
         if (fd < 0) {
+            m_error = failure(m_target);
             return false;
         }
         ::close(fd);
         return true;
+    }
+
+    static QString failure(const std::filesystem::path &target)
+    {
+        return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(toQString(target)),
+                                            QString::fromLocal8Bit(std::strerror(errno)));
     }
 
     std::unique_ptr<QPrinter> m_printer;
@@ -141,6 +154,7 @@ private:
     std::filesystem::path m_temporary;
     bool m_cancelled = false;
     bool m_chosen = false; // the PDF is one the user chose for want of a printer
+    QString m_error;
 };
 
 bool drawImage(QPrinter &printer, const QImage &image)
@@ -202,25 +216,34 @@ PrintOutcome printImage(const QImage &image, const QString &jobTitle, Dialogs &d
 
 PrintOutcome printPages(
     const QString &jobTitle, const QPageSize &pageSize, Dialogs &dialogs,
-    const std::function<PagesDrawn(QPagedPaintDevice &device, bool toPrinter)> &draw)
+    const std::function<PagesDrawn(QPagedPaintDevice &device, bool toPrinter)> &draw,
+    QString *reason)
 {
     PrintJob job(jobTitle, &dialogs, true);
     QPrinter *printer = job.printer();
+    const auto failed = [&] {
+        if (reason != nullptr) {
+            *reason = job.error();
+        }
+        return PrintOutcome::Failed;
+    };
     if (printer == nullptr) {
-        return job.cancelled() ? PrintOutcome::Cancelled : PrintOutcome::Failed;
+        return job.cancelled() ? PrintOutcome::Cancelled : failed();
     }
     printer->setFullPage(true);
     printer->setPageOrientation(QPageLayout::Portrait);
     printer->setPageSize(pageSize);
     switch (draw(*printer, job.toPrinter())) {
-    case PagesDrawn::Done:
-        return job.finish(true);
+    case PagesDrawn::Done: {
+        const PrintOutcome outcome = job.finish(true);
+        return outcome == PrintOutcome::Failed ? failed() : outcome;
+    }
     case PagesDrawn::Cancelled:
         return PrintOutcome::Cancelled;
     case PagesDrawn::Failed:
         break;
     }
-    return PrintOutcome::Failed;
+    return failed();
 }
 
 } // namespace platform

@@ -42,9 +42,11 @@ enum class PagesDrawn { Done, Cancelled, Failed };
 // Every PDF, PANELUME_PRINT_TO_PDF's included, is written under a temporary name and put in
 // place only once whole, so a cancelled or failed job leaves no file. toPrinter tells the
 // drawing that its pages go to a real printer, where a job once begun cannot be taken back.
+// When it fails, reason (if given) says why the PDF could not be made, when that is known.
 PrintOutcome printPages(
     const QString &jobTitle, const QPageSize &pageSize, Dialogs &dialogs,
-    const std::function<PagesDrawn(QPagedPaintDevice &device, bool toPrinter)> &draw);
+    const std::function<PagesDrawn(QPagedPaintDevice &device, bool toPrinter)> &draw,
+    QString *reason = nullptr);
 
 // The PDF a job of that title is written to under PANELUME_PRINT_TO_PDF; empty when unset.
 QString pdfPathForJob(const QString &jobTitle);

@@ -44,9 +44,11 @@ BookPrint::Outcome BookPrint::print(const Choice &choice, const Progress &progre
     options.categories = choice.categories;
 
     const notebook::NotebookBook book(m_services);
+    QString reason;
     outcome.printed = platform::printPages(
         QString::fromLatin1(jobTitle), notebook::NotebookBook::pageSizeOf(choice.paper),
-        m_services.dialogs, [&](QPagedPaintDevice &device, bool toPrinter) {
+        m_services.dialogs,
+        [&](QPagedPaintDevice &device, bool toPrinter) {
             outcome.book = book.draw(recipes, options, device, [&](int done, int total) {
                 // Until half the steps, nothing has been drawn: even a printer's job can go.
                 const bool cancellable = !toPrinter || 2 * done < total;
@@ -57,7 +59,8 @@ BookPrint::Outcome BookPrint::print(const Choice &choice, const Progress &progre
                 return platform::PagesDrawn::Cancelled;
             }
             return outcome.book.written ? platform::PagesDrawn::Done : platform::PagesDrawn::Failed;
-        });
+        },
+        &reason);
 
     switch (outcome.printed) {
     case platform::PrintOutcome::Printed:
@@ -67,11 +70,12 @@ BookPrint::Outcome BookPrint::print(const Choice &choice, const Progress &progre
     case platform::PrintOutcome::Cancelled:
         break;
     case platform::PrintOutcome::Failed:
-        outcome.message = !outcome.book.message.isEmpty()
-                              ? QStringLiteral("Não foi possível imprimir o caderno: %1")
-                                    .arg(outcome.book.message)
-                              : QStringLiteral("Não foi possível imprimir o caderno: a impressora "
-                                               "ou o arquivo PDF não aceitou o trabalho.");
+        if (reason.isEmpty()) {
+            reason = !outcome.book.message.isEmpty()
+                         ? outcome.book.message
+                         : QStringLiteral("a impressora não aceitou o trabalho.");
+        }
+        outcome.message = QStringLiteral("Não foi possível imprimir o caderno: %1").arg(reason);
         break;
     }
     return outcome;
