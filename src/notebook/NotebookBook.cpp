@@ -37,9 +37,11 @@ namespace notebook {
 
 namespace {
 
-// Dots per inch of the device the book is drawn on: 300 for the PDF file, the printer's own
-// otherwise. Per thread, so books drawn at once on two threads keep their own.
-thread_local int resolution = 300;
+constexpr int pdfResolution = 300; // dots per inch of the PDF file's layout
+
+// Dots per inch of the device the book is drawn on: the PDF file's, or the printer's own.
+// Per thread, so books drawn at once on two threads keep their own.
+thread_local int resolution = pdfResolution;
 
 int mm(double millimetres)
 {
@@ -470,7 +472,7 @@ NotebookBook::Result BookWriter::write(const QString &path)
     }
     const QString owner = ownerName();
     QPdfWriter writer(&file);
-    writer.setResolution(300);
+    writer.setResolution(pdfResolution);
     writer.setPageLayout(
         QPageLayout(NotebookBook::pageSizeOf(m_options.paper), QPageLayout::Portrait, QMarginsF()));
     const QString title = owner.isEmpty() ? QStringLiteral("Caderno de receitas")
