@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLocale>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
@@ -36,7 +37,11 @@ namespace notebook {
 
 namespace {
 
-constexpr int resolution = 300; // dots per inch of the layout
+constexpr int pdfResolution = 300; // dots per inch of the PDF file's layout
+
+// Dots per inch of the device the book is drawn on: the PDF file's, or the printer's own.
+// Per thread, so books drawn at once on two threads keep their own.
+thread_local int resolution = pdfResolution;
 
 int mm(double millimetres)
 {
@@ -49,19 +54,6 @@ constexpr double innerMargin = 22;
 constexpr double outerMargin = 14;
 constexpr double topMargin = 22;    // the running head sits within it
 constexpr double bottomMargin = 20; // the page number sits within it
-
-QPageSize pageSizeOf(NotebookBook::Paper paper)
-{
-    switch (paper) {
-    case NotebookBook::Paper::A5:
-        return QPageSize(QPageSize::A5);
-    case NotebookBook::Paper::Letter:
-        return QPageSize(QPageSize::Letter);
-    case NotebookBook::Paper::A4:
-        break;
-    }
-    return QPageSize(QPageSize::A4);
-}
 
 struct Entry
 {
@@ -213,6 +205,19 @@ std::unique_ptr<QTextDocument> listDocument(const QString &heading,
 
 NotebookBook::NotebookBook(const platform::Services &services) : m_services(services) {}
 
+QPageSize NotebookBook::pageSizeOf(Paper paper)
+{
+    switch (paper) {
+    case Paper::A5:
+        return QPageSize(QPageSize::A5);
+    case Paper::Letter:
+        return QPageSize(QPageSize::Letter);
+    case Paper::A4:
+        break;
+    }
+    return QPageSize(QPageSize::A4);
+}
+
 std::optional<NotebookBook::Paper> NotebookBook::paperOfName(std::string_view name)
 {
     std::string lower(name);
@@ -242,6 +247,7 @@ public:
     }
 
     NotebookBook::Result write(const QString &path);
+    NotebookBook::Result draw(QPagedPaintDevice &device);
 
 private:
     void choose();
@@ -259,7 +265,7 @@ private:
     const NotebookBook::Progress &m_progress;
     std::vector<Entry> m_entries;
     std::vector<Group> m_groups;
-    QPdfWriter *m_writer = nullptr;
+    QPagedPaintDevice *m_writer = nullptr;
     std::unique_ptr<Pages> m_pages;
     int m_done = 0;
     int m_total = 0;
@@ -466,10 +472,9 @@ NotebookBook::Result BookWriter::write(const QString &path)
     }
     const QString owner = ownerName();
     QPdfWriter writer(&file);
-    m_writer = &writer;
-    writer.setResolution(resolution);
+    writer.setResolution(pdfResolution);
     writer.setPageLayout(
-        QPageLayout(pageSizeOf(m_options.paper), QPageLayout::Portrait, QMarginsF()));
+        QPageLayout(NotebookBook::pageSizeOf(m_options.paper), QPageLayout::Portrait, QMarginsF()));
     const QString title = owner.isEmpty() ? QStringLiteral("Caderno de receitas")
                                           : QStringLiteral("Caderno de receitas de %1").arg(owner);
     writer.setTitle(title);
@@ -488,8 +493,35 @@ NotebookBook::Result BookWriter::write(const QString &path)
                 .arg(title.toHtmlEscaped(), owner.toHtmlEscaped());
         writer.setDocumentXmpMetadata(xmp.toUtf8());
     }
-    const QRect paper = writer.pageLayout().fullRectPixels(resolution);
-    m_pages = std::make_unique<Pages>(QSizeF(paper.size()));
+    result = draw(writer);
+    if (!result.written) {
+        file.cancelWriting();
+        return result;
+    }
+    if (!file.commit()) {
+        result.written = false;
+        result.message = QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                             .arg(QDir::toNativeSeparators(path), file.errorString());
+    }
+    return result;
+}
+
+NotebookBook::Result BookWriter::draw(QPagedPaintDevice &device)
+{
+    NotebookBook::Result result;
+    if (m_entries.empty()) {
+        choose();
+    }
+    if (m_entries.empty()) {
+        result.message = QStringLiteral("Nenhuma receita para o livro.");
+        return result;
+    }
+    m_writer = &device;
+    resolution = device.logicalDpiY();
+    const QString owner = ownerName();
+    // What the painter covers: the whole sheet for the PDF writer, and for a printer set to
+    // draw on the full page; within its margins otherwise.
+    m_pages = std::make_unique<Pages>(QSizeF(device.width(), device.height()));
 
     const int count = static_cast<int>(m_entries.size());
     m_total = 2 * count + 1;
@@ -499,7 +531,6 @@ NotebookBook::Result BookWriter::write(const QString &path)
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         lengths[i] = std::max(1, recipeDocument(m_entries[i], false)->pageCount());
         if (!step()) {
-            file.cancelWriting();
             result.cancelled = true;
             result.message = QStringLiteral("Livro cancelado.");
             return result;
@@ -543,14 +574,13 @@ NotebookBook::Result BookWriter::write(const QString &path)
     contentsPages = std::max(1, contents->pageCount());
 
     QPainter painter;
-    if (!painter.begin(&writer)) {
-        file.cancelWriting();
-        result.message = QStringLiteral("Não foi possível escrever o PDF.");
+    if (!painter.begin(&device)) {
+        result.message = QStringLiteral("Não foi possível desenhar o livro.");
         return result;
     }
     int page = 1;
     auto newPage = [&] {
-        writer.newPage();
+        device.newPage();
         ++page;
     };
 
@@ -615,7 +645,6 @@ NotebookBook::Result BookWriter::write(const QString &path)
         }
         if (!step()) {
             painter.end();
-            file.cancelWriting();
             result.cancelled = true;
             result.message = QStringLiteral("Livro cancelado.");
             return result;
@@ -647,9 +676,8 @@ NotebookBook::Result BookWriter::write(const QString &path)
         }
     }
     step();
-    if (!painter.end() || !file.commit()) {
-        result.message = QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                             .arg(QDir::toNativeSeparators(path), file.errorString());
+    if (!painter.end()) {
+        result.message = QStringLiteral("Não foi possível desenhar o livro.");
         return result;
     }
     result.written = true;
@@ -670,6 +698,13 @@ NotebookBook::Result NotebookBook::write(const store::TReceitas &recipes, const 
 {
     BookWriter writer(m_services, recipes, options, progress);
     return writer.write(path);
+}
+
+NotebookBook::Result NotebookBook::draw(const store::TReceitas &recipes, const Options &options,
+                                        QPagedPaintDevice &device, const Progress &progress) const
+{
+    BookWriter writer(m_services, recipes, options, progress);
+    return writer.draw(device);
 }
 
 } // namespace notebook

@@ -2,12 +2,14 @@
 
 // The notebook as a printable book: the cover, a title page with the owner's name, the
 // contents by category, every recipe on its own pages with a running head and numbered
-// feet, and an alphabetical index. Written as one PDF through Qt's PDF writer, page by page:
-// only the page being laid out and the contents are held, so a notebook of any size fits.
+// feet, and an alphabetical index. Written as one PDF through Qt's PDF writer, or drawn onto a
+// printer, page by page: only the page being laid out and the contents are held, so a
+// notebook of any size fits.
 // Two passes: the first finds where each recipe starts, the second draws.
 
 #include "platform/Services.h"
 
+#include <QPageSize>
 #include <QString>
 
 #include <functional>
@@ -15,6 +17,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+class QPagedPaintDevice;
 
 namespace store {
 class TReceitas;
@@ -55,16 +59,25 @@ public:
         std::vector<Start> starts; // in the book's order
     };
 
-    // Called as the work goes; answering false cancels (no file is left).
+    // Called as the work goes; answering false cancels (no file is left). The first half of
+    // the steps lays the recipes out and draws nothing: until done passes total / 2, a
+    // cancel leaves the device without a page drawn.
     using Progress = std::function<bool(int done, int total)>;
 
     explicit NotebookBook(const platform::Services &services);
 
     static std::optional<Paper> paperOfName(std::string_view name);
+    static QPageSize pageSizeOf(Paper paper);
 
     // Writes the book to path (replaced only when the whole book is written).
     [[nodiscard]] Result write(const store::TReceitas &recipes, const Options &options,
                                const QString &path, const Progress &progress = {}) const;
+
+    // Draws the book onto a device the caller made ready, a printer or a PDF writer, on that
+    // device's page size and resolution (options.paper is left to the caller). written is
+    // true when every page was drawn; the caller finishes or abandons the job.
+    [[nodiscard]] Result draw(const store::TReceitas &recipes, const Options &options,
+                              QPagedPaintDevice &device, const Progress &progress = {}) const;
 
 private:
     platform::Services m_services;

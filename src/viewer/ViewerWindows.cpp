@@ -1,11 +1,13 @@
 #include "viewer/ViewerWindows.h"
 
 #include "notebook/RecipeExport.h"
+#include "viewer/book/BookPrintWindow.h"
 #include "viewer/kernel/Tkernel.h"
 #include "viewer/notebook/Tfr_caderno_aberto.h"
 #include "viewer/zoom/Tfr_zoom.h"
 
 #include <QGuiApplication>
+#include <QListWidget>
 #include <QScreen>
 
 namespace viewer {
@@ -18,6 +20,17 @@ ViewerWindows::ViewerWindows(const platform::Services &services, Tkernel &kernel
       m_recipeZoom(services, [this] { m_notebook.popUpExportMenu(); }),
       m_desk(m_lib, m_cover, [&kernel](int code) { kernel.post(Slot::Desk, code); })
 {
+    QObject::connect(&m_notebook, &Tfr_caderno_aberto::bookPrintRequested, &m_notebook,
+                     [this] { showBookPrint(); });
+}
+
+void ViewerWindows::showBookPrint()
+{
+    auto *window = new BookPrintWindow(m_services, m_kernel.recipes(), &m_notebook);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowModality(Qt::ApplicationModal);
+    window->show();
+    window->lv_categorias->setFocus();
 }
 
 void ViewerWindows::showCover()

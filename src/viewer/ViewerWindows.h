@@ -1,8 +1,8 @@
 #pragma once
 
 // The windows the kernel drives besides the open notebook: the cover, the desk, the about
-// window, the recipe, resource and picture zooms, and the recipe exports. main() builds one
-// and hands it to the kernel.
+// window, the recipe, resource and picture zooms, the recipe exports and the book's print
+// window. main() builds one and hands it to the kernel.
 
 #include "viewer/about/Tfr_sobre.h"
 #include "viewer/cover/Tfr_capa.h"
@@ -45,6 +45,9 @@ public:
     void exportRecipe(notebook::ExportKind kind, unsigned recipe, Side side) override;
     void showResourceZoom(const QString &path) override;
     void showPictureZoom(const QImage &picture, bool fullScreen) override;
+
+    // The window that prints the notebook as a book, over the notebook; it closes itself.
+    void showBookPrint();
 
     Tfr_capa &cover() { return m_cover; }
     Tfr_desktop &desk() { return m_desk; }

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -294,6 +295,32 @@ TEST(NotebookBook, WritesEachPaperSize)
         EXPECT_TRUE(info.contains(QString::fromLatin1(c.size))) << info.toStdString();
         expectNumbersAgree(notebook.pdf(), result);
     }
+}
+
+// A printer is a paged device of its own resolution and paper: the book takes both from it,
+// and its contents still point to the right pages.
+TEST(NotebookBook, DrawsOnADeviceOfItsOwnResolutionAndPaper)
+{
+    if (!havePoppler()) {
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    }
+    Notebook notebook;
+    store::TReceitas recipes(notebook.install.path(), notebook.ts.messages);
+    ASSERT_TRUE(recipes.load());
+    NotebookBook::Options options;
+    options.paper = NotebookBook::Paper::A4; // the device's own paper wins
+    NotebookBook::Result result;
+    {
+        QPdfWriter device(q(notebook.pdf()));
+        device.setResolution(1200);
+        device.setPageLayout(QPageLayout(NotebookBook::pageSizeOf(NotebookBook::Paper::A5),
+                                         QPageLayout::Portrait, QMarginsF()));
+        result = NotebookBook(notebook.ts.services()).draw(recipes, options, device);
+    }
+    ASSERT_TRUE(result.written) << result.message.toStdString();
+    const QString info = run(QStringLiteral("pdfinfo"), {q(notebook.pdf())});
+    EXPECT_TRUE(info.contains(QStringLiteral("420 x 595 pts (A5)"))) << info.toStdString();
+    expectNumbersAgree(notebook.pdf(), result);
 }
 
 TEST(NotebookBook, CancelLeavesNoFileAndKeepsTheOldOne)

@@ -335,6 +335,35 @@ TEST(VedudozoProgram, TheOpenedBookTakesTheArrowKeysUntilAFieldIsTypedIn)
     }
 }
 
+// The book, as a user reaches it: Tab to "imprimir caderno..." on the index page, Space,
+// Space to untick the first category, Enter to print (PANELUME_PRINT_TO_PDF takes the job).
+TEST(VedudozoProgram, PrintsTheNotebookAsABookFromTheIndexPageWithTheKeyboard)
+{
+    XTest x;
+    if (!canRun(x)) {
+        GTEST_SKIP() << "no xvfb-run or no X test extension";
+    }
+    ViewerOnScreen viewer(x, "1280x1024x24");
+    ASSERT_TRUE(viewer.started);
+    const fs::path &log = viewer.log;
+    ASSERT_TRUE(viewer.openFromCover()) << lastLine(log);
+    x.key("Right");
+    ASSERT_TRUE(waitFor([&] { return lastLine(log).starts_with("1\t"); }, 20s)) << lastLine(log);
+    x.key("Tab"); // the search field
+    x.key("Tab"); // the book's button
+    x.key("space");
+    std::this_thread::sleep_for(1s);
+    x.key("space"); // "Sopas", the notebook's first category
+    x.key("Return");
+    const fs::path book = viewer.home / "pdf/Caderno de receitas.pdf";
+    ASSERT_TRUE(waitFor([&] { return fs::exists(book); }, 60s));
+    if (::access("/usr/bin/pdftotext", X_OK) == 0) {
+        const auto text = testsupport::runProgram("/usr/bin/pdftotext", {book.string(), "-"});
+        EXPECT_NE(text.out.find("Bolo de Fub"), std::string::npos);
+        EXPECT_EQ(text.out.find("Sopas"), std::string::npos);
+    }
+}
+
 std::string withoutCarriageReturns(std::string text)
 {
     std::erase(text, '\r');

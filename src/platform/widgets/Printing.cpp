@@ -7,12 +7,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTextDocument>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <unistd.h>
@@ -50,13 +53,16 @@ namespace {
 class PrintJob
 {
 public:
-    PrintJob(const QString &jobTitle, Dialogs *dialogs)
+    // whole: PANELUME_PRINT_TO_PDF's file too goes through a temporary one.
+    PrintJob(const QString &jobTitle, Dialogs *dialogs, bool whole = false)
     {
         const QString pdf = pdfPathForJob(jobTitle);
         if (pdf.isEmpty() && !printerAvailable()) {
             if (dialogs == nullptr || !chooseFile(*dialogs)) {
                 return;
             }
+        } else if (!pdf.isEmpty() && whole && !makeTemporary(toPath(pdf))) {
+            return;
         }
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         m_printer->setDocName(jobTitle);
@@ -76,6 +82,7 @@ public:
     PrintJob &operator=(const PrintJob &) = delete;
 
     QPrinter *printer() const { return m_printer.get(); }
+    bool toPrinter() const { return m_printer && m_printer->outputFileName().isEmpty(); }
     bool cancelled() const { return m_cancelled; }
 
     // After the job was drawn: puts a chosen PDF in place.
@@ -90,11 +97,15 @@ public:
         // The printer closes its file when it is destroyed.
         m_printer.reset();
         if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+            m_error = failure(m_target);
             return PrintOutcome::Failed;
         }
         m_temporary.clear();
-        return PrintOutcome::SavedAsPdf;
+        return m_chosen ? PrintOutcome::SavedAsPdf : PrintOutcome::Printed;
     }
+
+    // Why the PDF could not be made or put in place; empty when that is not known.
+    const QString &error() const { return m_error; }
 
 private:
     bool chooseFile(Dialogs &dialogs)
@@ -113,22 +124,37 @@ private:
         if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
             path += QStringLiteral(".pdf");
         }
-        m_target = toPath(path);
+        m_chosen = true;
+        return makeTemporary(toPath(path)); // false: a folder the user cannot write to
+    }
+
+    bool makeTemporary(const std::filesystem::path &target)
+    {
+        m_target = target;
         const std::filesystem::path folder =
             m_target.has_parent_path() ? m_target.parent_path() : std::filesystem::path(".");
         const int fd =
             text::createNewFile(folder, text::temporaryPrefix(m_target), 0666, m_temporary);
         if (fd < 0) {
-            return false; // a folder the user cannot write to: the job fails
+            m_error = failure(m_target);
+            return false;
         }
         ::close(fd);
         return true;
+    }
+
+    static QString failure(const std::filesystem::path &target)
+    {
+        return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(toQString(target)),
+                                            QString::fromLocal8Bit(std::strerror(errno)));
     }
 
     std::unique_ptr<QPrinter> m_printer;
     std::filesystem::path m_target;
     std::filesystem::path m_temporary;
     bool m_cancelled = false;
+    bool m_chosen = false; // the PDF is one the user chose for want of a printer
+    QString m_error;
 };
 
 bool drawImage(QPrinter &printer, const QImage &image)
@@ -186,6 +212,38 @@ PrintOutcome printImage(const QImage &image, const QString &jobTitle, Dialogs &d
 {
     const QImage copy = image; // see printDocument
     return print(jobTitle, &dialogs, [&](QPrinter &p) { return drawImage(p, copy); });
+}
+
+PrintOutcome printPages(
+    const QString &jobTitle, const QPageSize &pageSize, Dialogs &dialogs,
+    const std::function<PagesDrawn(QPagedPaintDevice &device, bool toPrinter)> &draw,
+    QString *reason)
+{
+    PrintJob job(jobTitle, &dialogs, true);
+    QPrinter *printer = job.printer();
+    const auto failed = [&] {
+        if (reason != nullptr) {
+            *reason = job.error();
+        }
+        return PrintOutcome::Failed;
+    };
+    if (printer == nullptr) {
+        return job.cancelled() ? PrintOutcome::Cancelled : failed();
+    }
+    printer->setFullPage(true);
+    printer->setPageOrientation(QPageLayout::Portrait);
+    printer->setPageSize(pageSize);
+    switch (draw(*printer, job.toPrinter())) {
+    case PagesDrawn::Done: {
+        const PrintOutcome outcome = job.finish(true);
+        return outcome == PrintOutcome::Failed ? failed() : outcome;
+    }
+    case PagesDrawn::Cancelled:
+        return PrintOutcome::Cancelled;
+    case PagesDrawn::Failed:
+        break;
+    }
+    return failed();
 }
 
 } // namespace platform

@@ -7,8 +7,12 @@
 
 #include <QString>
 
+#include <functional>
+
 class QTextDocument;
 class QImage;
+class QPageSize;
+class QPagedPaintDevice;
 
 namespace platform {
 
@@ -29,6 +33,20 @@ enum class PrintOutcome {
 PrintOutcome printDocument(const QTextDocument &document, const QString &jobTitle,
                            Dialogs &dialogs);
 PrintOutcome printImage(const QImage &image, const QString &jobTitle, Dialogs &dialogs);
+
+// What the caller's drawing of a long job came to.
+enum class PagesDrawn { Done, Cancelled, Failed };
+
+// A long job the caller draws itself, page by page, onto the printer or the PDF in its place,
+// on paper of pageSize with the whole sheet to draw on (the caller keeps its own margins).
+// Every PDF, PANELUME_PRINT_TO_PDF's included, is written under a temporary name and put in
+// place only once whole, so a cancelled or failed job leaves no file. toPrinter tells the
+// drawing that its pages go to a real printer, where a job once begun cannot be taken back.
+// When it fails, reason (if given) says why the PDF could not be made, when that is known.
+PrintOutcome printPages(
+    const QString &jobTitle, const QPageSize &pageSize, Dialogs &dialogs,
+    const std::function<PagesDrawn(QPagedPaintDevice &device, bool toPrinter)> &draw,
+    QString *reason = nullptr);
 
 // The PDF a job of that title is written to under PANELUME_PRINT_TO_PDF; empty when unset.
 QString pdfPathForJob(const QString &jobTitle);

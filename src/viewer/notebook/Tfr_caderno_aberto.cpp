@@ -315,6 +315,12 @@ void Tfr_caderno_aberto::buildControls()
     bt_busca = button(this, "bt_busca", QStringLiteral("Procurar Agora"),
                       QStringLiteral("Procurar no catálogo digital"), 100, 22);
     bt_busca->move(0, 24);
+    // Reachable with Tab, unlike the page's other buttons: it opens a window of its own.
+    bt_imprimir_caderno = button(this, "bt_imprimir_caderno", QStringLiteral("imprimir caderno..."),
+                                 QStringLiteral("Imprimir o caderno como um livro, com sumário "
+                                                "e índice"),
+                                 130, 22);
+    bt_imprimir_caderno->setFocusPolicy(Qt::TabFocus);
 
     lvCategorias = new QListWidget(this);
     lvCategorias->setObjectName(QStringLiteral("lvCategorias"));
@@ -367,7 +373,7 @@ void Tfr_caderno_aberto::buildControls()
     for (QWidget *w : std::initializer_list<QWidget *>{
              bt_printLeft, bt_printRight, bt_exportar_Left, bt_exportar_Right, bt_ver_janela_esq,
              bt_ver_janela_dir, lvCategorias, lvReceitas, lb_pesquisa, ed_pesquisa, bt_busca,
-             gbRecursos}) {
+             gbRecursos, bt_imprimir_caderno}) {
         w->hide();
     }
 
@@ -397,6 +403,8 @@ void Tfr_caderno_aberto::buildControls()
             &Tfr_caderno_aberto::bt_pertence_aClick);
     connect(bt_busca, &QToolButton::clicked, this, &Tfr_caderno_aberto::bt_buscaClick);
     connect(ed_pesquisa, &QLineEdit::returnPressed, this, &Tfr_caderno_aberto::bt_buscaClick);
+    connect(bt_imprimir_caderno, &QToolButton::clicked, this,
+            &Tfr_caderno_aberto::bookPrintRequested);
     connect(lvCategorias, &QListWidget::itemSelectionChanged, this, [this] {
         if (!lvCategorias->selectedItems().isEmpty()) {
             post(codes::fillRecipes);
@@ -696,7 +704,7 @@ void Tfr_caderno_aberto::clearPrevious(notebook::PageView::Clear clear)
     case PageView::Clear::Index:
         for (QWidget *w : std::initializer_list<QWidget *>{
                  label_mes_ano, lvCategorias, lvReceitas, gbRecursos, bt_aba_receitas,
-                 bt_aba_recursos, lb_pesquisa, ed_pesquisa, bt_busca}) {
+                 bt_aba_recursos, lb_pesquisa, ed_pesquisa, bt_busca, bt_imprimir_caderno}) {
             w->hide();
         }
         break;
@@ -773,9 +781,12 @@ void Tfr_caderno_aberto::showIndex()
         esconder_paginas(QString());
     }
     label_mes_ano->move(width() / 4 - label_mes_ano->width(), label_mes_ano->y());
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{label_mes_ano, lvCategorias, lvReceitas, bt_aba_receitas,
-                                          bt_aba_recursos, lb_pesquisa, ed_pesquisa, bt_busca}) {
+    bt_imprimir_caderno->move(width() / 4 - bt_imprimir_caderno->width() / 2,
+                              height() - bt_virar_pag_esquerda->height()
+                                  - bt_imprimir_caderno->height() - 20);
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             label_mes_ano, lvCategorias, lvReceitas, bt_aba_receitas, bt_aba_recursos,
+             lb_pesquisa, ed_pesquisa, bt_busca, bt_imprimir_caderno}) {
         w->show();
     }
     bt_aba_receitas->setChecked(true);

@@ -82,6 +82,10 @@ public:
     // where a user would click.
     QRect exportButtonOnScreen(Side side) const;
 
+signals:
+    // "imprimir caderno..." on the index page: the windows open the book's print window.
+    void bookPrintRequested();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -177,6 +181,7 @@ private:
     QLabel *lb_pesquisa = nullptr;
     QLineEdit *ed_pesquisa = nullptr;
     platform::SpeedButton *bt_busca = nullptr;
+    platform::SpeedButton *bt_imprimir_caderno = nullptr;
     QGroupBox *gbRecursos = nullptr;
     QListWidget *lbRecursos = nullptr;
     platform::SpeedButton *bt_viewrecurso = nullptr;

@@ -1,0 +1,84 @@
+#include "viewer/book/BookPrint.h"
+
+#include "store/TReceitas.h"
+#include "text/Cp1252.h"
+
+#include <QPageSize>
+
+namespace viewer {
+
+BookPrint::BookPrint(const platform::Services &services) : m_services(services) {}
+
+namespace {
+
+QString summaryOf(const BookPrint::Outcome &outcome)
+{
+    QString text = outcome.printed == platform::PrintOutcome::SavedAsPdf
+                       ? QStringLiteral("O caderno foi salvo como PDF: %1 páginas.")
+                       : QStringLiteral("O caderno foi impresso: %1 páginas.");
+    text = text.arg(outcome.book.pages);
+    if (!outcome.book.damaged.empty()) {
+        text += QStringLiteral("\n\nEstas receitas foram impressas só com o que pôde ser "
+                               "mostrado (texto ou figura ilegível ou ausente):");
+        for (const QString &name : outcome.book.damaged) {
+            text += QStringLiteral("\n- ") + name;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+BookPrint::Outcome BookPrint::print(const Choice &choice, const Progress &progress)
+{
+    Outcome outcome;
+    // A notebook of its own: the viewer may reload the index while the book is drawn.
+    store::TReceitas recipes(m_services.paths.installDir(), m_services.messages);
+    if (const store::Status status = recipes.load(); !status) {
+        outcome.message = QStringLiteral("Não foi possível ler o índice das receitas: %1")
+                              .arg(QString::fromStdString(status.detail()));
+        return outcome;
+    }
+    notebook::NotebookBook::Options options;
+    options.paper = choice.paper;
+    options.categories = choice.categories;
+
+    const notebook::NotebookBook book(m_services);
+    QString reason;
+    outcome.printed = platform::printPages(
+        QString::fromLatin1(jobTitle), notebook::NotebookBook::pageSizeOf(choice.paper),
+        m_services.dialogs,
+        [&](QPagedPaintDevice &device, bool toPrinter) {
+            outcome.book = book.draw(recipes, options, device, [&](int done, int total) {
+                // Until half the steps, nothing has been drawn: even a printer's job can go.
+                const bool cancellable = !toPrinter || 2 * done < total;
+                const bool goOn = !progress || progress(done, total, cancellable);
+                return goOn || !cancellable;
+            });
+            if (outcome.book.cancelled) {
+                return platform::PagesDrawn::Cancelled;
+            }
+            return outcome.book.written ? platform::PagesDrawn::Done : platform::PagesDrawn::Failed;
+        },
+        &reason);
+
+    switch (outcome.printed) {
+    case platform::PrintOutcome::Printed:
+    case platform::PrintOutcome::SavedAsPdf:
+        outcome.message = summaryOf(outcome);
+        break;
+    case platform::PrintOutcome::Cancelled:
+        break;
+    case platform::PrintOutcome::Failed:
+        if (reason.isEmpty()) {
+            reason = !outcome.book.message.isEmpty()
+                         ? outcome.book.message
+                         : QStringLiteral("a impressora não aceitou o trabalho.");
+        }
+        outcome.message = QStringLiteral("Não foi possível imprimir o caderno: %1").arg(reason);
+        break;
+    }
+    return outcome;
+}
+
+} // namespace viewer
