@@ -120,7 +120,7 @@ bool FormatToolbar::eventFilter(QObject *watched, QEvent *event)
 
 void FormatToolbar::buildControls()
 {
-    setObjectName(QStringLiteral("this"));
+    setObjectName(QStringLiteral("SpeedBar"));
     auto *bar = new QHBoxLayout(this);
     bar->setContentsMargins(2, 0, 2, 0);
     bar->setSpacing(2);

@@ -152,6 +152,13 @@ void Tfr_prin::buildWindow()
     auto *paneLayout = new QVBoxLayout(pane);
     paneLayout->setContentsMargins(0, 0, 0, 0);
     paneLayout->addWidget(buildHeader());
+    re1 = new platform::RichEdit;
+    re1->setObjectName(QStringLiteral("re1"));
+    re1->setFrameShape(QFrame::NoFrame);
+    re1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    re1->setReadOnly(true);
+    SpeedBar = new FormatToolbar(*re1, m_services, pane);
+    paneLayout->addWidget(SpeedBar);
     sb_receita = new QScrollArea(pane);
     sb_receita->setObjectName(QStringLiteral("sb_receita"));
     sb_page = new QWidget;
@@ -171,14 +178,10 @@ void Tfr_prin::buildWindow()
     check_img_tamanho_original->setToolTip(
         QStringLiteral("Clique para exibir a imagem em seu tamanho original"));
     check_img_tamanho_original->adjustSize();
-    re1 = new platform::RichEdit(sb_page);
-    re1->setObjectName(QStringLiteral("re1"));
-    re1->setFrameShape(QFrame::NoFrame);
-    re1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    re1->setReadOnly(true);
+    // The text joins its page only here, after the toolbar made over it: the Tab key
+    // goes from the recipe's header to the toolbar, then to the page.
+    re1->setParent(sb_page);
     re1->hide();
-    SpeedBar = new FormatToolbar(*re1, m_services, pane);
-    paneLayout->insertWidget(1, SpeedBar);
     paneLayout->addWidget(sb_receita, 1);
     split->addWidget(gbCategorias);
     split->addWidget(pane);

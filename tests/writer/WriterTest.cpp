@@ -7,6 +7,7 @@
 #include "support/TempDir.h"
 #include "support/TestServices.h"
 #include "text/Cp1252.h"
+#include "writer/FormatToolbar.h"
 #include "writer/Tfr_picture_editor.h"
 #include "writer/WriterRules.h"
 
@@ -297,8 +298,12 @@ TEST(Writer, ASavedRecipeShowsItsCategoryWhateverTheLetterCaseTyped)
 TEST(Writer, InsertingThroughTheWindowSavesAndShowsTheRecipe)
 {
     Writer w("");
+    auto *bold = w.child<writer::FormatToolbar>("SpeedBar")->findChild<QToolButton *>("BoldButton");
+    ASSERT_NE(bold, nullptr);
+    EXPECT_FALSE(bold->isEnabled());
     w.click("bt_inserir");
     ASSERT_TRUE(w.window.writing());
+    EXPECT_TRUE(bold->isEnabled()) << "the toolbar works while writing";
     EXPECT_TRUE(w.child<QCheckBox>("check_img_tamanho_original")->isChecked());
     EXPECT_EQ(w.child<funclib::PictureBox>("img1")->geometry(), QRect(2, 10, 120, 80));
     w.type("ed_nome_receita", QStringLiteral("bolo de fubá"));
