@@ -102,8 +102,26 @@ void RecipeEditSession::selectRecipe(std::string_view caption)
         return;
     }
     m_recipe = std::string(caption);
-    settleSelection();
+    if (!listedInCategory(m_recipe)) {
+        settleSelection();
+    }
     showSelectedRecipe();
+}
+
+bool RecipeEditSession::listedInCategory(const std::string &name) const
+{
+    // Asked on every click in a list of maybe thousands: the one recipe is looked at, not
+    // the whole sorted list.
+    if (m_listsEmptied || name.empty() || !m_recipes.existsName(name)) {
+        return false;
+    }
+    if (m_category == notebook::allRecipesCaption) {
+        return true;
+    }
+    const auto &categories = m_recipes.getRecipe(m_recipes.indexOfName(name)).getCategories();
+    return std::any_of(categories.begin(), categories.end(), [this](const std::string &category) {
+        return text::equalsIgnoreCase(category, m_category);
+    });
 }
 
 void RecipeEditSession::showSelectedRecipe()

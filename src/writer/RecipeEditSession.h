@@ -124,6 +124,8 @@ private:
     // Puts the selected category and recipe back on entries that exist.
     void settleSelection();
     void showSelectedRecipe();
+    // Whether the recipe of that name is an entry of the selected category's list.
+    bool listedInCategory(const std::string &name) const;
     void setCountStatus();
     void noteIndex();
 

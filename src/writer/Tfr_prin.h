@@ -40,14 +40,14 @@ class Tfr_prin : public QMainWindow
     Q_OBJECT
 
 public:
-    // `recipes` is loaded already; it, the services and the editor must outlive the window.
+    // `recipes` is browsed as loaded when the window is first shown; it, the services and
+    // the editor must outlive the window.
     Tfr_prin(const platform::Services &services, store::TReceitas &recipes,
              Tfr_picture_editor &editor, QWidget *parent = nullptr);
     ~Tfr_prin() override;
 
     bool writing() const; // inserting or editing
     QString statusText(int panel) const;
-    const RecipeEditSession &session() const { return m_session; }
 
     void FormShow();
     void lvCategoriasChange();
