@@ -263,6 +263,25 @@ void RecipeEditSession::cancel()
     showSelectedRecipe();
 }
 
+bool RecipeEditSession::leaveWriting()
+{
+    if (!writing()) {
+        return true;
+    }
+    const QString what =
+        m_state == State::Editing ? QStringLiteral("editando") : QStringLiteral("inserindo");
+    const auto answer = m_services.dialogs.askTitled(
+        QStringLiteral("Panelume :: Confirmar Cancelamento de atividade"),
+        QStringLiteral("Você está (") + what
+            + QStringLiteral(") uma receita. Deeja cancelar seu trabalho para visualizar outra "
+                             "receita?"));
+    if (answer != platform::Dialogs::Answer::Yes) {
+        return false;
+    }
+    cancel();
+    return true;
+}
+
 RecipeEditSession::SaveResult RecipeEditSession::save(const QString &typedName,
                                                       const QTextDocument &text,
                                                       const PictureShown &picture)

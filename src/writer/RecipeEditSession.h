@@ -111,6 +111,9 @@ public:
     bool startEdit();
     // Drops what was written and shows the selected recipe again as stored.
     void cancel();
+    // The user turns to the lists while writing: asks whether to drop the work, and
+    // cancels on Yes. True when writing has ended.
+    bool leaveWriting();
     // Saves the draft with `text` as its document.
     SaveResult save(const QString &typedName, const QTextDocument &text,
                     const PictureShown &picture);

@@ -619,21 +619,16 @@ void Tfr_prin::askToLeave()
     if (m_asking || !writing()) {
         return;
     }
-    m_asking = true;
-    const QString what = m_session.state() == RecipeEditSession::State::Editing
-                             ? QStringLiteral("editando")
-                             : QStringLiteral("inserindo");
-    const auto answer = m_services.dialogs.askTitled(
-        QStringLiteral("Panelume :: Confirmar Cancelamento de atividade"),
-        QStringLiteral("Você está (") + what
-            + QStringLiteral(") uma receita. Deeja cancelar seu trabalho para visualizar outra "
-                             "receita?"));
+    m_asking = true; // the question's own focus changes must not ask again
+    const bool left = m_session.leaveWriting();
     m_asking = false;
-    if (answer == platform::Dialogs::Answer::Yes) {
-        bt_cancelarClick();
-    } else {
+    if (!left) {
         re1->setFocus();
+        return;
     }
+    setWriting(false);
+    showLists();
+    showRecord();
 }
 
 void Tfr_prin::closeEvent(QCloseEvent *event)

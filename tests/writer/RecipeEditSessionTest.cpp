@@ -196,6 +196,46 @@ TEST(RecipeEditSession, EditCancelAndAnEmptyNotebook)
     EXPECT_TRUE(empty.session.editAndDeleteEnabled());
 }
 
+TEST(RecipeEditSession, LeavingWhileWritingAsksAndOnlyYesDropsTheWork)
+{
+    Session s(threeRecipes());
+    EXPECT_TRUE(s.session.leaveWriting()) << "browsing: nothing to ask";
+    EXPECT_TRUE(s.ts.dialogs.prompts().empty());
+    const struct
+    {
+        bool edit;
+        platform::Dialogs::Answer answer;
+        const char *asked;
+    } cases[] = {
+        {false, platform::Dialogs::Answer::No, "inserindo"},
+        {true, platform::Dialogs::Answer::No, "editando"},
+        {true, platform::Dialogs::Answer::Yes, "editando"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.asked);
+        s.ts.dialogs.clear();
+        if (s.session.state() == State::Browsing) {
+            c.edit ? (void)s.session.startEdit() : s.session.startInsert();
+        }
+        s.session.setName("Rascunho");
+        s.ts.dialogs.answerNext(c.answer);
+        const bool yes = c.answer == platform::Dialogs::Answer::Yes;
+        EXPECT_EQ(s.session.leaveWriting(), yes);
+        ASSERT_EQ(s.ts.dialogs.prompts().size(), 1u);
+        EXPECT_EQ(s.ts.dialogs.prompts()[0].caption,
+                  QStringLiteral("Panelume :: Confirmar Cancelamento de atividade"));
+        EXPECT_EQ(s.ts.dialogs.prompts()[0].text,
+                  QStringLiteral("Você está (%1) uma receita. Deeja cancelar seu trabalho para "
+                                 "visualizar outra receita?")
+                      .arg(QLatin1String(c.asked)));
+        EXPECT_EQ(s.session.writing(), !yes);
+        EXPECT_EQ(std::string(s.session.record().getName()), yes ? "Arroz Doce" : "Rascunho");
+        if (!yes) {
+            s.session.cancel();
+        }
+    }
+}
+
 TEST(RecipeEditSession, ASaveMadeStaleByAnotherProgramWritesNothingAndKeepsTheDraft)
 {
     Session s(threeRecipes());
