@@ -1,31 +1,23 @@
 #include "writer/Tfr_prin.h"
 
-#include "notebook/KeptText.h"
+#include "funclib/RecipePlacement.h"
 #include "platform/InstallPaths.h"
+#include "platform/QtText.h"
 #include "platform/StoreMessages.h"
 #include "platform/widgets/PictureBox.h"
 #include "platform/widgets/RichEdit.h"
 #include "richtext/Jpeg.h"
 #include "store/IndexFormat.h"
 #include "store/NotebookFiles.h"
-#include "store/ObjectLine.h"
-#include "store/TStringTokenizer.h"
-#include "text/Cp1252.h"
-#include "text/Files.h"
-#include "text/Strings.h"
+#include "writer/FormatToolbar.h"
 #include "writer/Tfr_picture_editor.h"
 #include "writer/WriterRules.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QDateTime>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QFocusEvent>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -34,19 +26,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTextCharFormat>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -82,21 +70,11 @@ void fillList(QListWidget *list, const std::vector<std::string> &captions, const
     }
 }
 
-// Which file the index is and when it was written: every change replaces it by a rename.
-std::string indexIdentity(const std::filesystem::path &index)
-{
-    const QFileInfo info(platform::toQString(index));
-    return std::to_string(info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1) + ":"
-           + std::to_string(info.size()) + ":"
-           + std::to_string(info.fileTime(QFileDevice::FileMetadataChangeTime).toMSecsSinceEpoch());
-}
-
 } // namespace
 
 Tfr_prin::Tfr_prin(const platform::Services &services, store::TReceitas &recipes,
                    Tfr_picture_editor &editor, QWidget *parent)
-    : QMainWindow(parent), m_services(services), m_f(services), m_recipes(recipes),
-      m_editor(editor), m_save(services, recipes), m_categories(services.dialogs),
+    : QMainWindow(parent), m_services(services), m_editor(editor), m_session(services, recipes),
       m_import(services)
 {
     setObjectName(QStringLiteral("Tfr_prin"));
@@ -113,7 +91,6 @@ Tfr_prin::Tfr_prin(const platform::Services &services, store::TReceitas &recipes
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_refreshSoon,
             qOverload<>(&QTimer::start));
     connect(&m_refreshSoon, &QTimer::timeout, this, &Tfr_prin::notebookChanged);
-    m_indexSeen = indexIdentity(m_recipes.indexPath());
     // Hints stay up long enough to be read: twenty seconds.
     for (QWidget *widget : findChildren<QWidget *>()) {
         widget->setToolTipDuration(20000);
@@ -121,16 +98,6 @@ Tfr_prin::Tfr_prin(const platform::Services &services, store::TReceitas &recipes
 }
 
 Tfr_prin::~Tfr_prin() = default;
-
-QString Tfr_prin::pictureDir() const
-{
-    return platform::toQString(m_services.paths.at(store::files::recipePictures));
-}
-
-QString Tfr_prin::placeholderPath() const
-{
-    return platform::toQString(m_save.placeholderPath());
-}
 
 // --- Building the window --------------------------------------------------------------
 
@@ -185,7 +152,13 @@ void Tfr_prin::buildWindow()
     auto *paneLayout = new QVBoxLayout(pane);
     paneLayout->setContentsMargins(0, 0, 0, 0);
     paneLayout->addWidget(buildHeader());
-    paneLayout->addWidget(buildToolbar());
+    re1 = new platform::RichEdit;
+    re1->setObjectName(QStringLiteral("re1"));
+    re1->setFrameShape(QFrame::NoFrame);
+    re1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    re1->setReadOnly(true);
+    SpeedBar = new FormatToolbar(*re1, m_services, pane);
+    paneLayout->addWidget(SpeedBar);
     sb_receita = new QScrollArea(pane);
     sb_receita->setObjectName(QStringLiteral("sb_receita"));
     sb_page = new QWidget;
@@ -205,11 +178,9 @@ void Tfr_prin::buildWindow()
     check_img_tamanho_original->setToolTip(
         QStringLiteral("Clique para exibir a imagem em seu tamanho original"));
     check_img_tamanho_original->adjustSize();
-    re1 = new platform::RichEdit(sb_page);
-    re1->setObjectName(QStringLiteral("re1"));
-    re1->setFrameShape(QFrame::NoFrame);
-    re1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    re1->setReadOnly(true);
+    // The text joins its page only here, after the toolbar made over it: the Tab key
+    // goes from the recipe's header to the toolbar, then to the page.
+    re1->setParent(sb_page);
     re1->hide();
     paneLayout->addWidget(sb_receita, 1);
     split->addWidget(gbCategorias);
@@ -239,27 +210,6 @@ void Tfr_prin::buildWindow()
     statusBar()->addWidget(status0);
     statusBar()->addWidget(status1, 1);
 
-    popre = new QMenu(this);
-    popre->setObjectName(QStringLiteral("popre"));
-    Copiar1 = popre->addAction(QStringLiteral("&Copiar"), re1, &QTextEdit::copy);
-    Copiar1->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
-    Colar1 = popre->addAction(QStringLiteral("Co&lar"), re1, &QTextEdit::paste);
-    Colar1->setShortcut(QKeySequence(QStringLiteral("Ctrl+V")));
-    Desfazer1 = popre->addAction(QStringLiteral("&Desfazer"), re1, &QTextEdit::undo);
-    Desfazer1->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
-    popre->addSeparator();
-    SelecionarTudo1 =
-        popre->addAction(QStringLiteral("Selecionar Tudo"), re1, &QTextEdit::selectAll);
-    SelecionarTudo1->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));
-    // The text control answers Ctrl+C, Ctrl+V and Ctrl+Z itself; Ctrl+T is the menu's own.
-    auto *selectAll = new QAction(re1);
-    selectAll->setShortcut(QKeySequence(QStringLiteral("Ctrl+T")));
-    selectAll->setShortcutContext(Qt::WidgetShortcut);
-    connect(selectAll, &QAction::triggered, re1, &QTextEdit::selectAll);
-    re1->addAction(selectAll);
-    re1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(re1, &QWidget::customContextMenuRequested, this, &Tfr_prin::poprePopup);
-
     // Keys for the two most used buttons; a disabled button ignores its click.
     auto *newRecipe = new QShortcut(QKeySequence(QStringLiteral("Ctrl+N")), this);
     newRecipe->setContext(Qt::ApplicationShortcut); // the writer has one window; a modal
@@ -283,12 +233,9 @@ void Tfr_prin::buildWindow()
     connect(img1, &funclib::PictureBox::clicked, this, &Tfr_prin::img1Click);
     connect(check_img_tamanho_original, &QCheckBox::toggled, this,
             &Tfr_prin::check_img_tamanho_originalClick);
-    connect(re1, &QTextEdit::cursorPositionChanged, this, &Tfr_prin::re1SelectionChange);
-    connect(re1, &QTextEdit::selectionChanged, this, &Tfr_prin::re1SelectionChange);
     for (QObject *watched : std::initializer_list<QObject *>{
              lvCategorias, lvReceitas, ed_nome_receita, lbCategoriasReceita, lbTodasCategorias,
-             bt_inserir_categoria, ed_nova_categoria, FontName, panel_cor_da_fonte,
-             sb_receita->viewport()}) {
+             bt_inserir_categoria, ed_nova_categoria, sb_receita->viewport()}) {
         watched->installEventFilter(this);
     }
 }
@@ -394,129 +341,11 @@ QWidget *Tfr_prin::buildHeader()
     return header;
 }
 
-QWidget *Tfr_prin::buildToolbar()
-{
-    SpeedBar = new QWidget;
-    SpeedBar->setObjectName(QStringLiteral("SpeedBar"));
-    auto *bar = new QHBoxLayout(SpeedBar);
-    bar->setContentsMargins(2, 0, 2, 0);
-    bar->setSpacing(2);
-    auto tool = [this, bar](const char *name, const QString &caption, const QString &hint,
-                            bool checkable, QStyle::StandardPixmap icon = QStyle::SP_CustomBase) {
-        auto *b = new QToolButton(SpeedBar);
-        b->setObjectName(QLatin1String(name));
-        b->setToolTip(hint);
-        b->setCheckable(checkable);
-        b->setAutoRaise(true);
-        b->setFixedSize(24, 24);
-        if (icon != QStyle::SP_CustomBase) {
-            b->setIcon(style()->standardIcon(icon));
-        } else {
-            b->setText(caption);
-        }
-        bar->addWidget(b);
-        return b;
-    };
-    UndoButton = tool("UndoButton", QStringLiteral("↶"), QStringLiteral("Desfazer"), false);
-    CutButton = tool("CutButton", QStringLiteral("✂"), QStringLiteral("Recortar"), false);
-    CopyButton = tool("CopyButton", QStringLiteral("Cp"), QStringLiteral("Copiar"), false);
-    PasteButton = tool("PasteButton", QStringLiteral("Col"), QStringLiteral("Colar"), false);
-    for (auto [button, theme] :
-         {std::pair{UndoButton, "edit-undo"}, std::pair{CutButton, "edit-cut"},
-          std::pair{CopyButton, "edit-copy"}, std::pair{PasteButton, "edit-paste"}}) {
-        if (QIcon::hasThemeIcon(QLatin1String(theme))) {
-            button->setIcon(QIcon::fromTheme(QLatin1String(theme)));
-        }
-    }
-    bar->addSpacing(6);
-    FontName = new QComboBox(SpeedBar);
-    FontName->setObjectName(QStringLiteral("FontName"));
-    FontName->setEditable(true);
-    FontName->setInsertPolicy(QComboBox::NoInsert);
-    FontName->setMinimumWidth(160);
-    FontName->addItem(QStringLiteral("Arial"));
-    FontName->setEditText(QStringLiteral("Arial"));
-    bar->addWidget(FontName);
-    FontSize = new QLineEdit(QStringLiteral("12"), SpeedBar);
-    FontSize->setObjectName(QStringLiteral("FontSize"));
-    FontSize->setFixedWidth(36);
-    bar->addWidget(FontSize);
-    UpDown1 = new QSpinBox(SpeedBar);
-    UpDown1->setObjectName(QStringLiteral("UpDown1"));
-    UpDown1->setRange(1, 1638);
-    UpDown1->setValue(12);
-    UpDown1->setFixedWidth(18); // only its arrows show; the number is FontSize's
-    bar->addWidget(UpDown1);
-    auto *colour = new QWidget(SpeedBar);
-    auto *colourLayout = new QVBoxLayout(colour);
-    colourLayout->setContentsMargins(2, 0, 2, 0);
-    colourLayout->setSpacing(0);
-    lb_cor_da_fonte = new QLabel(QStringLiteral("A"), colour);
-    lb_cor_da_fonte->setObjectName(QStringLiteral("lb_cor_da_fonte"));
-    lb_cor_da_fonte->setFont(QFont(QStringLiteral("Arial"), 11, QFont::Bold));
-    lb_cor_da_fonte->setToolTip(QStringLiteral("Cor da Fonte"));
-    lb_cor_da_fonte->setAlignment(Qt::AlignCenter);
-    panel_cor_da_fonte = new QFrame(colour);
-    panel_cor_da_fonte->setObjectName(QStringLiteral("panel_cor_da_fonte"));
-    panel_cor_da_fonte->setToolTip(QStringLiteral("Escolher cor da Fonte"));
-    panel_cor_da_fonte->setFixedSize(16, 5);
-    panel_cor_da_fonte->setAutoFillBackground(true);
-    panel_cor_da_fonte->setCursor(Qt::PointingHandCursor);
-    QPalette black = panel_cor_da_fonte->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    panel_cor_da_fonte->setPalette(black);
-    colourLayout->addWidget(lb_cor_da_fonte);
-    colourLayout->addWidget(panel_cor_da_fonte, 0, Qt::AlignHCenter);
-    bar->addWidget(colour);
-    BoldButton = tool("BoldButton", QStringLiteral("N"), QStringLiteral("Negrito"), true);
-    QFont f = BoldButton->font();
-    f.setBold(true);
-    BoldButton->setFont(f);
-    ItalicButton = tool("ItalicButton", QStringLiteral("I"), QStringLiteral("Itálico"), true);
-    f = ItalicButton->font();
-    f.setItalic(true);
-    ItalicButton->setFont(f);
-    UnderlineButton =
-        tool("UnderlineButton", QStringLiteral("S"), QStringLiteral("Sublinhado"), true);
-    f = UnderlineButton->font();
-    f.setUnderline(true);
-    UnderlineButton->setFont(f);
-    bar->addSpacing(6);
-    LeftAlign =
-        tool("LeftAlign", QStringLiteral("⯇"), QStringLiteral("Alinhar à esquerda"), true);
-    LeftAlign->setText(QStringLiteral("E"));
-    CenterAlign = tool("CenterAlign", QStringLiteral("C"), QStringLiteral("Centralizar"), true);
-    RightAlign = tool("RightAlign", QStringLiteral("D"), QStringLiteral("Alinhar à direita"), true);
-    LeftAlign->setProperty("tag", 0);
-    RightAlign->setProperty("tag", 1);
-    CenterAlign->setProperty("tag", 2);
-    bar->addSpacing(6);
-    BulletsButton = tool("BulletsButton", QStringLiteral("•"), QStringLiteral("Tópicos"), true);
-    bar->addStretch();
-
-    connect(UndoButton, &QToolButton::clicked, this, &Tfr_prin::UndoButtonClick);
-    connect(CutButton, &QToolButton::clicked, this, &Tfr_prin::CutButtonClick);
-    connect(CopyButton, &QToolButton::clicked, this, &Tfr_prin::CopyButtonClick);
-    connect(PasteButton, &QToolButton::clicked, this, &Tfr_prin::PasteButtonClick);
-    connect(FontName, &QComboBox::activated, this, &Tfr_prin::FontNameChange);
-    connect(FontSize, &QLineEdit::textChanged, this, &Tfr_prin::FontSizeChange);
-    connect(UpDown1, &QSpinBox::valueChanged, this,
-            [this](int value) { FontSize->setText(QString::number(value)); });
-    connect(BoldButton, &QToolButton::clicked, this, &Tfr_prin::BoldButtonClick);
-    connect(ItalicButton, &QToolButton::clicked, this, &Tfr_prin::ItalicButtonClick);
-    connect(UnderlineButton, &QToolButton::clicked, this, &Tfr_prin::UnderlineButtonClick);
-    for (QToolButton *align : {LeftAlign, CenterAlign, RightAlign}) {
-        connect(align, &QToolButton::clicked, this, [this, align] { alignClick(align); });
-    }
-    connect(BulletsButton, &QToolButton::clicked, this, &Tfr_prin::BulletsButtonClick);
-    return SpeedBar;
-}
-
 // --- Modes and lists --------------------------------------------------------------------
 
 bool Tfr_prin::writing() const
 {
-    return !bt_inserir->isEnabled();
+    return m_session.writing();
 }
 
 QString Tfr_prin::statusText(int panel) const
@@ -529,11 +358,17 @@ void Tfr_prin::setStatus(int panel, const QString &text)
     (panel == 0 ? status0 : status1)->setText(text);
 }
 
+void Tfr_prin::showStatus()
+{
+    setStatus(0, m_session.status(0));
+    setStatus(1, m_session.status(1));
+}
+
 void Tfr_prin::setWriting(bool on)
 {
     bt_inserir->setEnabled(!on);
-    bt_alterar->setEnabled(!on);
-    bt_excluir->setEnabled(!on);
+    bt_alterar->setEnabled(m_session.editAndDeleteEnabled());
+    bt_excluir->setEnabled(m_session.editAndDeleteEnabled());
     bt_importar->setEnabled(!on);
     bt_gravar->setEnabled(on);
     bt_cancelar->setEnabled(on);
@@ -544,26 +379,22 @@ void Tfr_prin::setWriting(bool on)
     bt_inserir_categoria->setEnabled(on);
     bt_adicionar_nova_categoria->setEnabled(on);
     check_img_tamanho_original->setEnabled(on);
-    for (QWidget *control : std::initializer_list<QWidget *>{
-             UndoButton, CutButton, CopyButton, PasteButton, FontName, FontSize, UpDown1,
-             BoldButton, ItalicButton, UnderlineButton, LeftAlign, CenterAlign, RightAlign,
-             BulletsButton}) {
-        control->setEnabled(on);
-    }
+    SpeedBar->setWriting(on);
     img1->setCursor(on ? Qt::PointingHandCursor : Qt::ArrowCursor);
     img1->setToolTip(on ? pictureHint : QString());
 }
 
 void Tfr_prin::showCategoryLists()
 {
+    const notebook::RecipeCategories &categories = m_session.categories();
     const QSignalBlocker a(lbCategoriasReceita);
     const QSignalBlocker b(lbTodasCategorias);
     lbCategoriasReceita->clear();
-    for (const auto &name : m_categories.recipeCategories()) {
+    for (const auto &name : categories.recipeCategories()) {
         lbCategoriasReceita->addItem(q(name));
     }
     lbTodasCategorias->clear();
-    for (const auto &name : m_categories.availableCategories()) {
+    for (const auto &name : categories.availableCategories()) {
         lbTodasCategorias->addItem(q(name));
     }
 }
@@ -571,21 +402,46 @@ void Tfr_prin::showCategoryLists()
 void Tfr_prin::selectCaption(QListWidget *list, const QString &caption)
 {
     const auto found = list->findItems(caption, Qt::MatchExactly);
-    if (!found.isEmpty()) {
-        list->setCurrentItem(found.first());
-    }
+    list->setCurrentItem(found.isEmpty() ? nullptr : found.first());
 }
 
-QListWidgetItem *Tfr_prin::categoryItem(const QString &caption) const
+void Tfr_prin::showRecipeList()
 {
-    // Categories are one whatever their letter case, as the store compares them.
-    const std::string wanted = cp(caption);
-    for (int i = 0; i < lvCategorias->count(); ++i) {
-        if (text::equalsIgnoreCase(cp(lvCategorias->item(i)->text()), wanted)) {
-            return lvCategorias->item(i);
+    const QSignalBlocker blocker(lvReceitas);
+    fillList(lvReceitas, m_session.recipeCaptions(), style()->standardIcon(QStyle::SP_FileIcon));
+    selectCaption(lvReceitas, q(m_session.selectedRecipe()));
+}
+
+void Tfr_prin::showLists()
+{
+    {
+        const QSignalBlocker blocker(lvCategorias);
+        fillList(lvCategorias, m_session.categoryCaptions(),
+                 style()->standardIcon(QStyle::SP_DirIcon));
+        if (!lvCategorias->findItems(q(notebook::allRecipesCaption), Qt::MatchExactly).isEmpty()) {
+            lvCategorias->item(0)->setIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
         }
+        selectCaption(lvCategorias, q(m_session.selectedCategory()));
     }
-    return nullptr;
+    showRecipeList();
+    showCategoryLists();
+    showStatus();
+}
+
+void Tfr_prin::showRecord()
+{
+    {
+        const QSignalBlocker blocker(ed_nome_receita);
+        ed_nome_receita->setText(q(m_session.record().getName()));
+    }
+    showCategoryLists();
+    if (m_session.selectedRecipe().empty()) {
+        re1->clear();
+        setPlaceholder();
+        ed_nova_categoria->clear();
+        return;
+    }
+    placeRecipe();
 }
 
 void Tfr_prin::showEvent(QShowEvent *event)
@@ -598,27 +454,13 @@ void Tfr_prin::FormShow()
 {
     if (!m_listasCarregadas) {
         m_listasCarregadas = true;
-        fillList(lvCategorias, categoryCaptions(m_recipes),
-                 style()->standardIcon(QStyle::SP_DirIcon));
-        if (!lvCategorias->findItems(q(notebook::allRecipesCaption), Qt::MatchExactly).isEmpty()) {
-            lvCategorias->item(0)->setIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
-        }
-        QListWidgetItem *found = categoryItem(m_categoriaAtual);
-        lvCategorias->setCurrentItem(found != nullptr ? found : lvCategorias->item(0));
-        setStatus(0, QStringLiteral("Caderno com %1 receitas.").arg(m_recipes.getCount()));
-        m_categories.setAvailableCategories(m_recipes.getCategories());
-        showCategoryLists();
+        m_session.readNotebook();
+        showLists();
+        showRecord();
     }
     if (m_firstShow) {
         m_firstShow = false;
-        const QSignalBlocker blocker(FontName);
-        FontName->clear();
-        FontName->addItems(QFontDatabase::families());
-        const int arial = FontName->findText(QStringLiteral("Arial"), Qt::MatchFixedString);
-        if (arial >= 0) {
-            FontName->setCurrentIndex(arial);
-        }
-        FontName->setEditText(QStringLiteral("Arial"));
+        SpeedBar->fillFonts();
         if (const QScreen *screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();
             setGeometry(area.left(), area.top(), area.width(), std::max(400, area.height() - 50));
@@ -636,23 +478,9 @@ void Tfr_prin::lvCategoriasChange()
     if (item == nullptr) {
         return;
     }
-    m_categoriaAtual = item->text();
-    fillRecipeList();
-    lvReceitas->setCurrentRow(-1);
-    lvReceitas->setCurrentRow(0);
-}
-
-void Tfr_prin::fillRecipeList()
-{
-    if (lvCategorias->currentItem() == nullptr) {
-        if (lvCategorias->count() == 0) {
-            return;
-        }
-        const QSignalBlocker blocker(lvCategorias);
-        lvCategorias->setCurrentRow(0);
-    }
-    fillList(lvReceitas, recipeCaptions(m_recipes, cp(lvCategorias->currentItem()->text())),
-             style()->standardIcon(QStyle::SP_FileIcon));
+    m_session.selectCategory(cp(item->text()));
+    showRecipeList();
+    showRecord();
 }
 
 void Tfr_prin::lvReceitasChange()
@@ -664,16 +492,8 @@ void Tfr_prin::lvReceitasChange()
     if (lvCategorias->currentItem() == nullptr || lvReceitas->currentItem() == nullptr) {
         return;
     }
-    m_recipes.copyRecipe(cp(lvReceitas->currentItem()->text()), m_receitaAtual);
-    const std::string picture =
-        m_receitaAtual.countImages() > 0
-            ? std::string(store::index::readLine(m_receitaAtual.getImage(0)).value)
-            : std::string();
-    m_caminhoIlustracao = pictureDir() + QLatin1Char('/') + q(picture);
-    ed_nome_receita->setText(q(m_receitaAtual.getName()));
-    m_categories.setRecipeCategories(m_receitaAtual.getCategories());
-    showCategoryLists();
-    placeRecipe();
+    m_session.selectRecipe(cp(lvReceitas->currentItem()->text()));
+    showRecord();
 }
 
 void Tfr_prin::showPicture(const QImage &picture)
@@ -681,35 +501,17 @@ void Tfr_prin::showPicture(const QImage &picture)
     img1->setPicture(picture);
 }
 
-// Places the shown recipe's picture and text as the viewer's pages do, then the check box
-// below the picture and the text below the check box.
+// Places the shown recipe's picture and text as the viewer's pages and Folheto do, then
+// the check box below the picture and the text below the check box.
 void Tfr_prin::placeRecipe()
 {
-    if (m_receitaAtual.countImages() > 0) {
-        const std::string_view line = m_receitaAtual.getImage(0);
-        store::ObjectLine object;
-        const bool parsed = store::parseObjectLine(line, object).ok();
-        const std::filesystem::path dir = m_services.paths.at(store::files::recipePictures);
-        QImage picture;
-        if (parsed && text::existsIn(dir, object.file)) {
-            picture = richtext::loadPicture(platform::toQString(text::resolveIn(dir, object.file)));
-        }
-        if (!picture.isNull()) {
-            const int w =
-                object.widthKind == store::ObjectLine::Size::Real ? picture.width() : object.width;
-            const int h = object.heightKind == store::ObjectLine::Size::Real ? picture.height()
-                                                                             : object.height;
-            img1->setGeometry(object.left, object.top, std::max(0, w), std::max(0, h));
-        } else {
-            picture = richtext::loadPicture(placeholderPath());
-            img1->setGeometry(0, 0, 120, 80);
-        }
-        showPicture(picture);
-        img1->show();
-        const bool real =
-            store::fieldView(line, 5) == "real" && store::fieldView(line, 6) == "real";
-        if (check_img_tamanho_original->isChecked() != real) {
-            check_img_tamanho_original->setChecked(real); // runs the size rule
+    const store::TReceita &recipe = m_session.record();
+    if (recipe.countImages() > 0) {
+        funclib::showPlacementFailure(
+            funclib::placeImage(recipe, 0, *img1, *sb_receita, m_services), m_services.dialogs);
+        // A change of the tick runs the size rule, as a click does.
+        if (check_img_tamanho_original->isChecked() != m_session.naturalSize()) {
+            check_img_tamanho_original->setChecked(m_session.naturalSize());
         }
         check_img_tamanho_original->move(img1->x(), img1->y() + img1->height() + 2);
     } else {
@@ -718,21 +520,25 @@ void Tfr_prin::placeRecipe()
         check_img_tamanho_original->move(0, 0);
     }
     re1->clear();
-    if (m_receitaAtual.countRichTexts() > 0) {
-        const std::string document =
-            std::string(store::index::readLine(m_receitaAtual.getRichText(0)).value) + ".rtf";
-        const std::filesystem::path dir = m_services.paths.at(store::files::recipeDocuments);
-        if (!re1->loadFromFile(platform::toQString(text::resolveIn(dir, document)))) {
-            setStatus(1, QStringLiteral("Texto da receita não encontrado: ") + q(document));
+    if (recipe.countRichTexts() > 0) {
+        if (const store::Status placed =
+                funclib::placeRichText(recipe, 0, *re1, *sb_receita, m_services);
+            !placed) {
+            // The recipe stays editable: its text starts empty and the reason is shown.
+            const std::string document =
+                std::string(store::index::readLine(recipe.getRichText(0)).value) + ".rtf";
+            setStatus(1, QStringLiteral("Texto da receita não encontrado: ") + q(document)
+                             + QStringLiteral(" (") + QString::fromStdString(placed.detail())
+                             + QLatin1Char(')'));
         }
     }
-    const int pageWidth = std::max(300, sb_receita->viewport()->width());
-    re1->setGeometry(2, check_img_tamanho_original->y() + check_img_tamanho_original->height() + 5,
-                     pageWidth - 20,
-                     std::max(250, sb_receita->viewport()->height() - img1->y() - img1->height()));
+    const QSize view = sb_receita->viewport()->size();
+    re1->setGeometry(re1->x(),
+                     check_img_tamanho_original->y() + check_img_tamanho_original->height() + 5,
+                     std::max(100, view.width() - 20),
+                     std::max(250, view.height() - img1->y() - img1->height()));
     re1->show();
-    sb_page->resize(std::max(pageWidth, img1->x() + img1->width() + 4),
-                    std::max(sb_receita->viewport()->height(), re1->y() + re1->height() + 4));
+    fitPage();
 }
 
 void Tfr_prin::fitPage()
@@ -748,47 +554,33 @@ void Tfr_prin::fitPage()
 
 void Tfr_prin::ed_nome_receitaChange()
 {
-    m_receitaAtual.setName(text::trim(cp(ed_nome_receita->text())));
+    m_session.setName(cp(ed_nome_receita->text()));
 }
 
 // --- Writing ----------------------------------------------------------------------------
 
 void Tfr_prin::bt_inserirClick()
 {
-    m_estadoEdicao = inserindo.toStdString();
-    m_caminhoIlustracao = m_caminhoIlustracaoInicial = placeholderPath();
+    if (writing()) {
+        return;
+    }
+    m_session.startInsert();
     ed_nome_receita->setFocus();
     setWriting(true);
-    if (check_memorizar_categorias_proxima_insercao->isChecked()
-        && !m_categories.remembered().empty()) {
-        QString status;
-        m_categories.giveRemembered(&status);
-        if (!status.isEmpty()) {
-            setStatus(1, status);
-        }
-    } else {
-        m_categories.setRecipeCategories({});
-    }
     showCategoryLists();
+    showStatus();
     {
         const QSignalBlocker blocker(check_img_tamanho_original);
-        check_img_tamanho_original->setChecked(true);
+        check_img_tamanho_original->setChecked(m_session.naturalSize());
     }
     ed_nome_receita->clear();
     ed_nova_categoria->clear();
-    m_receitaAtual.clear();
     img1->move(2, 10);
     img1->show();
-    showPicture(richtext::loadPicture(placeholderPath()));
+    showPicture(richtext::loadPicture(m_session.placeholderPath()));
     check_img_tamanho_originalClick();
     re1->clear();
-    // A new text starts in the toolbar's first font, not in the last one shown.
-    QTextCharFormat start;
-    start.setFontFamilies({QStringLiteral("Arial")});
-    start.setFontPointSize(12);
-    re1->setCurrentCharFormat(start);
-    // Clearing moved the caret before the new format was set: the toolbar shows it now.
-    re1SelectionChange();
+    SpeedBar->startNewText();
     re1->show();
     re1->setReadOnly(false);
     re1->setGeometry(2, img1->pictureSize().height() + img1->y() + 40,
@@ -800,45 +592,26 @@ void Tfr_prin::bt_inserirClick()
 
 void Tfr_prin::bt_alterarClick()
 {
-    const std::string picture =
-        m_receitaAtual.countImages() > 0
-            ? std::string(store::index::readLine(m_receitaAtual.getImage(0)).value)
-            : std::string();
-    const QString path =
-        picture.empty() ? placeholderPath() : pictureDir() + QLatin1Char('/') + q(picture);
-    m_caminhoIlustracao = path;
-    if (m_recipes.getCount() == 0) {
-        m_services.dialogs.showMessage(QStringLiteral("Não existem receitas no caderno"));
-        bt_alterar->setEnabled(false);
-        bt_excluir->setEnabled(false);
+    if (!m_session.startEdit()) {
+        setWriting(false); // an empty notebook disables editing and deleting
         return;
     }
-    // A recipe the collection does not hold under this exact name is left alone.
-    const std::optional<notebook::RecipeIdentity> shown =
-        m_save.identityOf(m_receitaAtual.getName());
-    if (!shown) {
-        return;
-    }
-    m_estadoEdicao = "editando";
-    m_receitaEditada = *shown;
-    m_caminhoIlustracaoInicial = path;
-    if (path == placeholderPath()) {
-        showPicture(richtext::loadPicture(placeholderPath()));
+    if (m_session.initialPicturePath() == m_session.placeholderPath()) {
+        setPlaceholder();
         img1->show();
     }
     ed_nome_receita->setFocus();
     setWriting(true);
-    setStatus(1, QStringLiteral("Editando [") + q(m_receitaAtual.getName()) + QLatin1Char(']'));
+    showStatus();
     ed_nome_receita->setFocus();
 }
 
 void Tfr_prin::bt_cancelarClick()
 {
+    m_session.cancel();
     setWriting(false);
-    m_categories.setAvailableCategories(m_recipes.getCategories());
-    showCategoryLists();
-    lvCategoriasChange();
-    lvReceitasChange();
+    showLists();
+    showRecord();
 }
 
 void Tfr_prin::askToLeave()
@@ -846,20 +619,16 @@ void Tfr_prin::askToLeave()
     if (m_asking || !writing()) {
         return;
     }
-    m_asking = true;
-    const QString what =
-        m_estadoEdicao == "editando" ? QStringLiteral("editando") : QStringLiteral("inserindo");
-    const auto answer = m_services.dialogs.askTitled(
-        QStringLiteral("Panelume :: Confirmar Cancelamento de atividade"),
-        QStringLiteral("Você está (") + what
-            + QStringLiteral(") uma receita. Deeja cancelar seu trabalho para visualizar outra "
-                             "receita?"));
+    m_asking = true; // the question's own focus changes must not ask again
+    const bool left = m_session.leaveWriting();
     m_asking = false;
-    if (answer == platform::Dialogs::Answer::Yes) {
-        bt_cancelarClick();
-    } else {
+    if (!left) {
         re1->setFocus();
+        return;
     }
+    setWriting(false);
+    showLists();
+    showRecord();
 }
 
 void Tfr_prin::closeEvent(QCloseEvent *event)
@@ -873,124 +642,44 @@ void Tfr_prin::closeEvent(QCloseEvent *event)
 void Tfr_prin::bt_gravarClick()
 {
     sb_receita->ensureWidgetVisible(img1);
-    // Checked before the name becomes Windows-1252, where what it cannot hold turns into "?".
-    if (const QString refusal =
-            notebook::unkeepableRefusal(ed_nome_receita->text(), notebook::TypedKind::RecipeName);
-        !refusal.isEmpty()) {
-        m_services.dialogs.showMessage(refusal, platform::Dialogs::Icon::Warning);
-        ed_nome_receita->setFocus();
-        return;
-    }
-    notebook::RecipeDraft draft;
-    draft.mode = m_estadoEdicao == "editando" ? notebook::RecipeDraft::Mode::Editing
-                                              : notebook::RecipeDraft::Mode::Inserting;
-    draft.edited = m_receitaEditada;
-    draft.name = cp(ed_nome_receita->text());
-    draft.categories = m_categories.recipeCategories();
-    draft.picture = platform::toPath(m_caminhoIlustracao);
-    draft.initialPicture = platform::toPath(m_caminhoIlustracaoInicial);
-    draft.naturalSize = check_img_tamanho_original->isChecked();
-    draft.pictureWidth = img1->pictureSize().width();
-    draft.pictureHeight = img1->pictureSize().height();
-    draft.pictureLeft = img1->x();
-    draft.pictureTop = img1->y();
-    draft.pictureControlHeight = img1->height();
-    const notebook::SaveOutcome outcome = m_save.save(draft, *re1->document());
-    {
+    RecipeEditSession::PictureShown shown;
+    shown.left = img1->x();
+    shown.top = img1->y();
+    shown.controlHeight = img1->height();
+    shown.width = img1->pictureSize().width();
+    shown.height = img1->pictureSize().height();
+    const RecipeEditSession::SaveResult result =
+        m_session.save(ed_nome_receita->text(), *re1->document(), shown);
+    if (result.nameSettled) {
         const QSignalBlocker blocker(ed_nome_receita);
-        ed_nome_receita->setText(q(outcome.name));
+        ed_nome_receita->setText(q(result.name));
     }
-    ed_nome_receitaChange();
-    if (outcome.result == notebook::SaveOutcome::Result::Changed) {
-        // The recipe edited is no longer as it was shown: the draft stays, and a new save
-        // inserts it as a recipe of its own (or is refused when its name is taken).
-        m_estadoEdicao = "inserindo";
-        m_caminhoIlustracaoInicial = placeholderPath();
-        refreshLists();
+    if (result.kind == RecipeEditSession::SaveResult::Kind::Stale) {
+        showLists();
     }
-    if (outcome.result != notebook::SaveOutcome::Result::Saved) {
+    if (result.kind != RecipeEditSession::SaveResult::Kind::Saved) {
         ed_nome_receita->setFocus();
         return;
     }
-    m_indexSeen = indexIdentity(m_recipes.indexPath());
-    setStatus(1, outcome.status);
-    m_estadoEdicao.clear();
     setWriting(false);
-    if (check_memorizar_categorias_proxima_insercao->isChecked()) {
-        m_categories.remember();
-    }
-    // The view moves to a category of the saved recipe, the one shown when it has it.
-    const std::vector<std::string> &saved = m_categories.recipeCategories();
-    QString show = saved.empty() ? QString() : q(saved.front());
-    if (const QListWidgetItem *item = lvCategorias->currentItem()) {
-        for (const auto &name : saved) {
-            if (text::equalsIgnoreCase(name, cp(item->text()))) {
-                show = item->text();
-            }
-        }
-    }
-    m_listasCarregadas = false;
-    m_categoriaAtual = show;
-    FormShow();
-    if (QListWidgetItem *item = categoryItem(show)) {
-        lvCategorias->setCurrentItem(item);
-    }
-    selectCaption(lvReceitas, q(outcome.name));
-    setStatus(0, QStringLiteral("Caderno com %1 receitas.").arg(m_recipes.getCount()));
+    showLists();
+    showRecord();
 }
 
 void Tfr_prin::setPlaceholder()
 {
-    showPicture(richtext::loadPicture(placeholderPath()));
+    showPicture(richtext::loadPicture(m_session.placeholderPath()));
 }
 
 void Tfr_prin::bt_excluirClick()
 {
-    // The recipe shown, by its name and document: never by its place in the lists, which
-    // another program's change may have moved.
-    notebook::RecipeIdentity shown{std::string(m_receitaAtual.getName()), {}};
-    if (m_receitaAtual.countRichTexts() > 0) {
-        shown.documentName =
-            std::string(store::index::readLine(m_receitaAtual.getRichText(0)).value);
-    }
-    const notebook::DeleteOutcome outcome = m_save.remove(shown);
-    if (outcome.result == notebook::DeleteOutcome::Result::NotFound && m_recipes.getCount() == 0) {
-        bt_alterar->setEnabled(false);
-        bt_excluir->setEnabled(false);
+    if (!m_session.remove()) {
+        setWriting(false); // an empty notebook disables editing and deleting
+        showLists();       // a recipe gone meanwhile: the lists follow the notebook
         return;
     }
-    if (outcome.result == notebook::DeleteOutcome::Result::NotFound) {
-        refreshLists();
-        return;
-    }
-    if (outcome.result != notebook::DeleteOutcome::Result::Deleted) {
-        return;
-    }
-    m_indexSeen = indexIdentity(m_recipes.indexPath());
-    setStatus(1, QStringLiteral("Receita Excluida."));
-    if (m_recipes.getCount() > 0) {
-        setStatus(0, QStringLiteral("Caderno com %1 receitas.").arg(m_recipes.getCount()));
-        m_listasCarregadas = false;
-        FormShow();
-        fillRecipeList();
-        lvReceitas->setCurrentRow(-1);
-        lvReceitas->setCurrentRow(0);
-        return;
-    }
-    setStatus(0, QStringLiteral("O Caderno está vazio!! Sem receita alguma!"));
-    {
-        const QSignalBlocker a(lvCategorias);
-        const QSignalBlocker b(lvReceitas);
-        lvCategorias->clear();
-        lvReceitas->clear();
-    }
-    re1->clear();
-    setPlaceholder();
-    ed_nome_receita->clear();
-    ed_nova_categoria->clear();
-    m_categories.setRecipeCategories({});
-    m_categories.setAvailableCategories({});
-    showCategoryLists();
+    showLists();
+    showRecord();
 }
 
 namespace {
@@ -1052,79 +741,43 @@ void Tfr_prin::bt_importarClick()
 
 void Tfr_prin::notebookChanged()
 {
-    const std::string seen = indexIdentity(m_recipes.indexPath());
-    if (seen == m_indexSeen) {
-        return; // our own change, or only the viewer emptying its message
-    }
-    if (const store::Status loaded = m_recipes.load(); !loaded) {
-        return; // the next change tries again; the lists stay as they are
-    }
-    m_indexSeen = seen;
-    refreshLists();
-}
-
-void Tfr_prin::refreshLists()
-{
-    const QString recipe =
-        lvReceitas->currentItem() ? lvReceitas->currentItem()->text() : QString();
-    {
-        const QSignalBlocker a(lvCategorias);
-        const QSignalBlocker b(lvReceitas);
-        m_listasCarregadas = false;
-        FormShow();
-        fillRecipeList();
-        selectCaption(lvReceitas, recipe);
-    }
-    if (writing()) {
-        return; // the draft stays as the user left it
-    }
-    if (m_recipes.getCount() == 0) {
-        bt_alterar->setEnabled(false);
-        bt_excluir->setEnabled(false);
+    if (!m_session.refresh()) {
         return;
     }
-    if (lvReceitas->currentItem() == nullptr) {
-        lvReceitas->setCurrentRow(0);
+    setWriting(writing());
+    showLists();
+    if (!writing()) {
+        showRecord();
     }
-    lvReceitasChange();
 }
 
 // --- Categories -------------------------------------------------------------------------
 
 void Tfr_prin::bt_inserir_categoriaClick()
 {
-    if (m_categories.give(lbTodasCategorias->currentRow())) {
+    if (m_session.giveCategory(lbTodasCategorias->currentRow())) {
         showCategoryLists();
     }
 }
 
 void Tfr_prin::bt_retirar_categoriaClick()
 {
-    if (m_categories.takeAway(lbCategoriasReceita->currentRow())) {
+    if (m_session.takeCategory(lbCategoriasReceita->currentRow())) {
         showCategoryLists();
     }
 }
 
 void Tfr_prin::bt_adicionar_nova_categoriaClick()
 {
-    if (const QString refusal =
-            notebook::unkeepableRefusal(ed_nova_categoria->text(), notebook::TypedKind::Category);
-        !refusal.isEmpty()) {
-        m_services.dialogs.showMessage(refusal, platform::Dialogs::Icon::Warning);
-        ed_nome_receita->setFocus();
-        return;
-    }
-    std::string trimmed;
-    QString status;
-    const auto given = m_categories.giveTyped(cp(ed_nova_categoria->text()), &trimmed, &status);
-    ed_nova_categoria->setText(q(trimmed));
-    if (given == notebook::RecipeCategories::Typed::Refused) {
+    QString left;
+    const bool given = m_session.giveTypedCategory(ed_nova_categoria->text(), &left);
+    ed_nova_categoria->setText(left);
+    if (!given) {
         ed_nome_receita->setFocus();
         return;
     }
     showCategoryLists();
-    ed_nova_categoria->clear();
-    setStatus(1, status);
+    showStatus();
 }
 
 bool Tfr_prin::eventFilter(QObject *watched, QEvent *event)
@@ -1140,8 +793,6 @@ bool Tfr_prin::eventFilter(QObject *watched, QEvent *event)
             || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason) {
             askToLeave();
         }
-    } else if (event->type() == QEvent::MouseButtonRelease && watched == panel_cor_da_fonte) {
-        panel_cor_da_fonteClick();
     } else if (event->type() == QEvent::KeyRelease) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (isEnter(key)) {
@@ -1155,8 +806,6 @@ bool Tfr_prin::eventFilter(QObject *watched, QEvent *event)
                 ed_nova_categoria->setFocus();
             } else if (watched == ed_nova_categoria && bt_adicionar_nova_categoria->isEnabled()) {
                 bt_adicionar_nova_categoriaClick();
-            } else if (watched == FontName) {
-                FontNameKeyUp();
             }
         } else if (key->key() == Qt::Key_Delete && watched == lbCategoriasReceita && writing()) {
             bt_retirar_categoriaClick();
@@ -1172,9 +821,9 @@ void Tfr_prin::img1Click()
     if (!writing()) {
         return;
     }
-    m_editor.editar_imagem(m_caminhoIlustracao);
+    m_editor.editar_imagem(m_session.picturePath());
     if (m_editor.aceito()) {
-        m_caminhoIlustracao = m_editor.caminho_escolhido();
+        m_session.setPicturePath(m_editor.caminho_escolhido());
         showPicture(m_editor.picture());
     }
     check_img_tamanho_originalClick();
@@ -1182,164 +831,12 @@ void Tfr_prin::img1Click()
 
 void Tfr_prin::check_img_tamanho_originalClick()
 {
+    m_session.setNaturalSize(check_img_tamanho_original->isChecked());
     img1->resize(pictureControlSize(check_img_tamanho_original->isChecked(), img1->pictureSize()));
     check_img_tamanho_original->move(img1->x(), img1->y() + img1->height() + 2);
     re1->move(re1->x(), check_img_tamanho_original->y() + check_img_tamanho_original->height() + 5);
     sb_page->resize(std::max(sb_page->width(), img1->x() + img1->width() + 4),
                     std::max(sb_page->height(), re1->y() + re1->height() + 4));
-}
-
-// --- The formatting toolbar -------------------------------------------------------------
-
-void Tfr_prin::UndoButtonClick()
-{
-    re1->undo();
-}
-
-void Tfr_prin::CutButtonClick()
-{
-    re1->cut();
-}
-
-void Tfr_prin::CopyButtonClick()
-{
-    re1->copy();
-}
-
-void Tfr_prin::PasteButtonClick()
-{
-    re1->paste();
-}
-
-void Tfr_prin::FontNameChange()
-{
-    re1->setSelectionFamily(FontName->currentText());
-}
-
-void Tfr_prin::FontNameKeyUp()
-{
-    const QString typed = q(text::capitalizeWords(cp(FontName->currentText())));
-    const int found = FontName->findText(typed, Qt::MatchFixedString);
-    if (found < 0) {
-        return; // a font that is not installed is not applied
-    }
-    FontName->setCurrentIndex(found);
-    FontNameChange();
-}
-
-void Tfr_prin::FontSizeChange()
-{
-    const FontSizeStep step = fontSizeStep(FontSize->text());
-    if (step.kind == FontSizeStep::Kind::Replace) {
-        m_services.dialogs.showMessage(step.message, platform::Dialogs::Icon::Warning);
-        FontSize->setText(step.text);
-        return;
-    }
-    if (step.kind == FontSizeStep::Kind::Apply) {
-        re1->setSelectionSize(step.points);
-        const QSignalBlocker blocker(UpDown1);
-        UpDown1->setValue(step.points);
-    }
-}
-
-void Tfr_prin::panel_cor_da_fonteClick()
-{
-    if (!FontName->isEnabled()) {
-        return;
-    }
-    const QColor chosen = m_f.pickColor(lb_cor_da_fonte->palette().color(QPalette::WindowText));
-    QPalette palette = lb_cor_da_fonte->palette();
-    palette.setColor(QPalette::WindowText, chosen);
-    lb_cor_da_fonte->setPalette(palette);
-    palette = panel_cor_da_fonte->palette();
-    palette.setColor(QPalette::Window, chosen);
-    panel_cor_da_fonte->setPalette(palette);
-    re1->setSelectionColor(richtext::colorValue(chosen));
-}
-
-void Tfr_prin::BoldButtonClick()
-{
-    re1->setSelectionBold(BoldButton->isChecked());
-}
-
-void Tfr_prin::ItalicButtonClick()
-{
-    re1->setSelectionItalic(ItalicButton->isChecked());
-}
-
-void Tfr_prin::UnderlineButtonClick()
-{
-    re1->setSelectionUnderline(UnderlineButton->isChecked());
-}
-
-void Tfr_prin::alignClick(QToolButton *button)
-{
-    for (QToolButton *other : {LeftAlign, CenterAlign, RightAlign}) {
-        if (other != button) {
-            other->setChecked(false);
-        }
-    }
-    re1->setParagraphAlignment(
-        static_cast<platform::RichEdit::Alignment>(button->property("tag").toInt()));
-}
-
-void Tfr_prin::BulletsButtonClick()
-{
-    re1->setBullets(BulletsButton->isChecked());
-}
-
-void Tfr_prin::re1SelectionChange()
-{
-    const richtext::CharAttributes attributes = re1->selectionAttributes();
-    BoldButton->setChecked(attributes.bold);
-    ItalicButton->setChecked(attributes.italic);
-    UnderlineButton->setChecked(attributes.underline);
-    BulletsButton->setChecked(re1->hasBullets());
-    {
-        // Showing a size the box accepts must not format the text again (a selection of
-        // several sizes would become one, and the undo history would grow on every caret
-        // move).
-        const QSignalBlocker a(FontSize);
-        const QSignalBlocker b(UpDown1);
-        FontSize->setText(QString::number(attributes.size));
-        if (attributes.size >= 1) {
-            UpDown1->setValue(std::min(attributes.size, UpDown1->maximum()));
-        }
-    }
-    // A size the box does not accept goes through its steps: the message, then the nearest
-    // accepted size for the text under the caret.
-    if (fontSizeStep(FontSize->text()).kind == FontSizeStep::Kind::Replace) {
-        FontSizeChange();
-    }
-    FontName->setEditText(attributes.family);
-    switch (re1->paragraphAlignment()) {
-    case platform::RichEdit::Alignment::Left:
-        LeftAlign->setChecked(true);
-        CenterAlign->setChecked(false);
-        RightAlign->setChecked(false);
-        break;
-    case platform::RichEdit::Alignment::Right:
-        RightAlign->setChecked(true);
-        LeftAlign->setChecked(false);
-        CenterAlign->setChecked(false);
-        break;
-    case platform::RichEdit::Alignment::Center:
-        CenterAlign->setChecked(true);
-        LeftAlign->setChecked(false);
-        RightAlign->setChecked(false);
-        break;
-    default:
-        break;
-    }
-}
-
-void Tfr_prin::poprePopup(const QPoint &position)
-{
-    Desfazer1->setEnabled(re1->document()->isUndoAvailable());
-    Colar1->setEnabled(writing());
-    Copiar1->setEnabled(true);
-    SelecionarTudo1->setEnabled(true);
-    popre->popup(re1->mapToGlobal(position));
 }
 
 } // namespace writer

@@ -7,6 +7,7 @@
 #include "support/TempDir.h"
 #include "support/TestServices.h"
 #include "text/Cp1252.h"
+#include "writer/FormatToolbar.h"
 #include "writer/Tfr_picture_editor.h"
 #include "writer/WriterRules.h"
 
@@ -220,26 +221,43 @@ TEST(Writer, ListsStartWithAllRecipesThenSortedAndShowTheFirstRecipe)
 
 TEST(Writer, ShowsEachRecipesPictureAtItsOwnSizeOrThePlaceholder)
 {
-    Writer w(cp("[recName];Com Foto;\r\n[catName];Bolos;\r\n"
+    Writer w(cp("[recName];A Com Foto;\r\n[catName];Bolos;\r\n"
                 "[OBJ];[IMAGE];bolo.jpg;2;10;real;real;\r\n"
                 "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
-                "[recName];Sumiu;\r\n[catName];Bolos;\r\n"
+                "[recName];B Sumiu;\r\n[catName];Bolos;\r\n"
                 "[OBJ];[IMAGE];nao_ha.jpg;2;10;real;real;\r\n"
+                "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
+                "[recName];C Numérica;\r\n[catName];Bolos;\r\n"
+                "[OBJ];[IMAGE];bolo.jpg;2;10;150;100;\r\n"
+                "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
+                "[recName];D Largura Real;\r\n[catName];Bolos;\r\n"
+                "[OBJ];[IMAGE];bolo.jpg;4;12;real;90;\r\n"
+                "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
+                "[recName];E Altura Real;\r\n[catName];Bolos;\r\n"
+                "[OBJ];[IMAGE];bolo.jpg;4;12;150;real;\r\n"
                 "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"));
     // The placeholder in a colour of its own: a picture left over from the recipe shown
     // before is told apart from it.
     writePicture(w.dir / "dados/rdg/img/semilustracao.jpg", 120, 80, Qt::yellow);
     auto *recipes = w.child<QListWidget>("lvReceitas");
     auto *img1 = w.child<funclib::PictureBox>("img1");
+    auto *natural = w.child<QCheckBox>("check_img_tamanho_original");
+    auto *re1 = w.child<platform::RichEdit>("re1");
     const struct
     {
         const char *recipe;
         QRect placed;
         bool placeholder;
+        bool naturalTicked;
     } cases[] = {
-        {"Com Foto", {2, 10, 300, 200}, false}, // "real;real": the picture's own size
-        {"Sumiu", {0, 0, 120, 80}, true},       // no picture file, after one that had it
-        {"Com Foto", {2, 10, 300, 200}, false},
+        {"A Com Foto", {2, 10, 300, 200}, false, true}, // "real;real": the picture's own size
+        {"B Sumiu", {0, 0, 120, 80}, true, true},       // no picture file, after one that had it
+        {"A Com Foto", {2, 10, 300, 200}, false, true},
+        // The tick goes off, which runs the size rule: a 120-pixel box by the orientation.
+        {"C Numérica", {2, 10, 120, 90}, false, false},
+        // The tick stays off: the line's sizes, "real" being the picture's own.
+        {"D Largura Real", {4, 12, 300, 90}, false, false},
+        {"E Altura Real", {4, 12, 150, 200}, false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.recipe);
@@ -247,11 +265,16 @@ TEST(Writer, ShowsEachRecipesPictureAtItsOwnSizeOrThePlaceholder)
         ASSERT_EQ(found.size(), 1);
         recipes->setCurrentItem(found.first());
         EXPECT_EQ(img1->geometry(), c.placed);
-        EXPECT_TRUE(w.child<QCheckBox>("check_img_tamanho_original")->isChecked());
+        EXPECT_EQ(natural->isChecked(), c.naturalTicked);
         const QColor centre = img1->picture().pixelColor(img1->picture().rect().center());
         EXPECT_EQ(centre.red() > 200 && centre.blue() < 80, c.placeholder)
             << centre.name().toStdString();
+        // The check box just below the picture, the text below the check box.
+        EXPECT_EQ(natural->y(), img1->y() + img1->height() + 2);
+        EXPECT_EQ(re1->y(), natural->y() + natural->height() + 5);
+        EXPECT_EQ(re1->toPlainText(), QString::fromUtf8("Fubá"));
     }
+    EXPECT_TRUE(w.ts.dialogs.messages().isEmpty());
 }
 
 TEST(Writer, ASavedRecipeShowsItsCategoryWhateverTheLetterCaseTyped)
@@ -275,8 +298,12 @@ TEST(Writer, ASavedRecipeShowsItsCategoryWhateverTheLetterCaseTyped)
 TEST(Writer, InsertingThroughTheWindowSavesAndShowsTheRecipe)
 {
     Writer w("");
+    auto *bold = w.child<writer::FormatToolbar>("SpeedBar")->findChild<QToolButton *>("BoldButton");
+    ASSERT_NE(bold, nullptr);
+    EXPECT_FALSE(bold->isEnabled());
     w.click("bt_inserir");
     ASSERT_TRUE(w.window.writing());
+    EXPECT_TRUE(bold->isEnabled()) << "the toolbar works while writing";
     EXPECT_TRUE(w.child<QCheckBox>("check_img_tamanho_original")->isChecked());
     EXPECT_EQ(w.child<funclib::PictureBox>("img1")->geometry(), QRect(2, 10, 120, 80));
     w.type("ed_nome_receita", QStringLiteral("bolo de fubá"));
@@ -464,106 +491,27 @@ TEST(Writer, ARecipeStoredWithBlanksAroundItsNameIsNotEdited)
     EXPECT_EQ(w.index(), before);
 }
 
-TEST(Writer, ToolbarFollowsTheCaretAndBoundsTheFontSize)
-{
-    Writer w("");
-    w.click("bt_inserir");
-    auto *re1 = w.child<platform::RichEdit>("re1");
-    re1->setPlainText(QStringLiteral("simples\nformatado"));
-    QTextCursor cursor(re1->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
-    re1->setTextCursor(cursor);
-    re1->setSelectionBold(true);
-    re1->setSelectionFamily(QStringLiteral("DejaVu Serif"));
-    re1->setSelectionSize(14);
-    re1->setParagraphAlignment(platform::RichEdit::Alignment::Center);
-    re1->setBullets(true);
-    cursor.clearSelection();
-    cursor.movePosition(QTextCursor::End);
-    cursor.movePosition(QTextCursor::Left, QTextCursor::MoveAnchor, 2);
-    re1->setTextCursor(cursor);
-    EXPECT_TRUE(w.child<QToolButton>("BoldButton")->isChecked());
-    EXPECT_TRUE(w.child<QToolButton>("CenterAlign")->isChecked());
-    EXPECT_FALSE(w.child<QToolButton>("LeftAlign")->isChecked());
-    EXPECT_TRUE(w.child<QToolButton>("BulletsButton")->isChecked());
-    EXPECT_EQ(w.child<QLineEdit>("FontSize")->text(), QStringLiteral("14"));
-    EXPECT_EQ(w.child<QComboBox>("FontName")->currentText(), QStringLiteral("DejaVu Serif"));
-
-    // Typing 250 brings the message and 100 points.
-    cursor.select(QTextCursor::WordUnderCursor);
-    re1->setTextCursor(cursor);
-    w.type("FontSize", QStringLiteral("250"));
-    EXPECT_EQ(w.ts.dialogs.lastMessage(), QStringLiteral("Tamanho de fonte acima 100"));
-    EXPECT_EQ(w.child<QLineEdit>("FontSize")->text(), QStringLiteral("100"));
-    EXPECT_EQ(re1->selectionAttributes().size, 100);
-    w.type("FontSize", QStringLiteral("-3"));
-    EXPECT_EQ(w.ts.dialogs.lastMessage(), QStringLiteral("Tamanho de fonte abaixo de 4"));
-    EXPECT_EQ(re1->selectionAttributes().size, 4);
-
-    // Enter in the font box puts the typed name in title form and applies it when installed.
-    auto *fontName = w.child<QComboBox>("FontName");
-    ASSERT_GE(fontName->findText(QStringLiteral("DejaVu Sans Mono")), 0);
-    fontName->setEditText(QStringLiteral("dejavu sans mono"));
-    QTest::keyClick(fontName->lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(fontName->currentText(), QStringLiteral("DejaVu Sans Mono"));
-    EXPECT_EQ(re1->selectionAttributes().family, QStringLiteral("DejaVu Sans Mono"));
-
-    // The context menu offers pasting only while writing.
-    auto *paste = w.window.findChild<QMenu *>(QStringLiteral("popre"))->actions().at(1);
-    w.window.poprePopup({5, 5});
-    EXPECT_TRUE(paste->isEnabled());
-    w.window.findChild<QMenu *>(QStringLiteral("popre"))->hide();
-
-    // A cancelled colour dialog gives the selection the colour the sample shows.
-    w.ts.dialogs.colorNext(std::nullopt);
-    w.window.panel_cor_da_fonteClick();
-    EXPECT_EQ(richtext::colorFromValue(re1->selectionAttributes().color), QColor(Qt::black));
-
-    w.click("bt_cancelar");
-    w.window.poprePopup({5, 5});
-    EXPECT_FALSE(paste->isEnabled());
-    EXPECT_EQ(paste->text(), QStringLiteral("Co&lar"));
-    w.window.findChild<QMenu *>(QStringLiteral("popre"))->hide();
-}
-
-TEST(Writer, ToolbarShowsTheNewTextsFontAndBoundsTheSizeUnderTheCaret)
+TEST(Writer, EscreverShowsArial12AtOnceWhereverTheCaretWas)
 {
     Writer w(cp("[recName];Letreiro;\r\n[catName];Bolos;\r\n"
                 "[OBJ];[RICHTEXT];letreiro;0;100;pagewidth;textheight;\r\n"));
     writeBytes(w.dir / "dados/rdg/rtf/letreiro.rtf",
-               "{\\rtf1{\\fonttbl{\\f0 DejaVu Serif;}}\\f0\\fs28 pequeno\\par\\fs300 ENORME\\par}");
+               "{\\rtf1{\\fonttbl{\\f0 DejaVu Serif;}}\\f0\\fs28 pequeno\\par}");
     w.child<QListWidget>("lvReceitas")->setCurrentRow(-1);
     w.child<QListWidget>("lvReceitas")->setCurrentRow(0);
     auto *re1 = w.child<platform::RichEdit>("re1");
     auto *fontSize = w.child<QLineEdit>("FontSize");
     auto *fontName = w.child<QComboBox>("FontName");
-    const auto caretAt = [re1](int position) {
-        QTextCursor cursor(re1->document());
-        cursor.setPosition(position);
-        re1->setTextCursor(cursor);
-    };
-    caretAt(2);
+    QTextCursor cursor(re1->document());
+    cursor.setPosition(2);
+    re1->setTextCursor(cursor);
     ASSERT_EQ(fontSize->text(), QStringLiteral("14"));
     ASSERT_EQ(fontName->currentText(), QStringLiteral("DejaVu Serif"));
-    w.ts.dialogs.clear(); // what showing the recipe said; the caret landed in its large text
 
-    // "Escrever": the empty text starts in Arial 12 and the toolbar says so at once.
     w.click("bt_inserir");
     EXPECT_EQ(fontSize->text(), QStringLiteral("12"));
     EXPECT_EQ(fontName->currentText(), QStringLiteral("Arial"));
     EXPECT_TRUE(w.ts.dialogs.messages().isEmpty());
-    w.click("bt_cancelar");
-    caretAt(2);
-    w.ts.dialogs.clear();
-
-    // Text above 100 points under the caret goes through the size box's steps.
-    caretAt(10);
-    EXPECT_EQ(w.ts.dialogs.messages(), QStringList{"Tamanho de fonte acima 100"});
-    EXPECT_EQ(fontSize->text(), QStringLiteral("100"));
-    caretAt(2);
-    EXPECT_EQ(fontSize->text(), QStringLiteral("14"));
-    EXPECT_EQ(w.ts.dialogs.messages().size(), 1);
 }
 
 TEST(PictureEditor, PastesLoadsClearsAndFallsBackToThePlaceholder)
