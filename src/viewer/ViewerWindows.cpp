@@ -20,13 +20,13 @@ ViewerWindows::ViewerWindows(const platform::Services &services, Tkernel &kernel
       m_recipeZoom(services, [this] { m_notebook.popUpExportMenu(); }),
       m_desk(m_lib, m_cover, [&kernel](int code) { kernel.post(Slot::Desk, code); })
 {
-    QObject::connect(&m_notebook, &Tfr_caderno_aberto::bookPrintRequested, &m_notebook,
+    QObject::connect(&notebook, &Tfr_caderno_aberto::bookPrintRequested, &notebook,
                      [this] { showBookPrint(); });
 }
 
 void ViewerWindows::showBookPrint()
 {
-    auto *window = new BookPrintWindow(m_services, m_kernel.recipes(), &m_notebook);
+    auto *window = new BookPrintWindow(m_services, m_kernel.recipes(), &m_notebookWindow);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowModality(Qt::ApplicationModal);
     window->show();

@@ -113,9 +113,15 @@ struct Viewer
         }
     }
 
+    // Found as a user finds it: by what the page shows, not through the window's members.
+    platform::SpeedButton *printButton()
+    {
+        return notebook.findChild<platform::SpeedButton *>(QStringLiteral("bt_imprimir_caderno"));
+    }
+
     viewer::BookPrintWindow *openWindow()
     {
-        notebook.bt_imprimir_caderno->click();
+        printButton()->click();
         return notebook.findChild<viewer::BookPrintWindow *>();
     }
 
@@ -145,9 +151,9 @@ TEST(BookPrint, TheIndexPageOpensTheWindowAndAnUntickedCategoryStaysOutOfTheBook
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     }
     Viewer v;
-    ASSERT_FALSE(v.notebook.bt_imprimir_caderno->isHidden());
-    EXPECT_EQ(v.notebook.bt_imprimir_caderno->text(), "imprimir caderno...");
-    EXPECT_TRUE(v.notebook.bt_imprimir_caderno->focusPolicy() & Qt::TabFocus);
+    ASSERT_FALSE(v.printButton()->isHidden());
+    EXPECT_EQ(v.printButton()->text(), "imprimir caderno...");
+    EXPECT_TRUE(v.printButton()->focusPolicy() & Qt::TabFocus);
 
     const QPointer<viewer::BookPrintWindow> window = v.openWindow();
     ASSERT_TRUE(window);

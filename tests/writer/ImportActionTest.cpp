@@ -170,7 +170,8 @@ TEST(ImportAction, TheFileDialogListsEveryKnownFormat)
     const QString all = entries[0];
     EXPECT_TRUE(all.startsWith(QStringLiteral("Todos os formatos conhecidos (*.html *.htm *.mmf")))
         << all.toStdString();
-    for (const char *pattern : {"*.mxp", "*.mx2", "*.xml", "*.kreml", "*.grmt", "*.rk", "*.txt"}) {
+    for (const char *pattern :
+         {"*.mxp", "*.mx2", "*.xml", "*.kreml", "*.grmt", "*.rk", "*.txt", "*.bkr", "*.exe"}) {
         EXPECT_TRUE(entries[1].split(u';').contains(QLatin1StringView(pattern))) << pattern;
     }
     EXPECT_EQ(entries[1].count(QStringLiteral("*.txt")), 1);
@@ -183,5 +184,7 @@ TEST(ImportAction, TheFileDialogListsEveryKnownFormat)
                                   QStringLiteral("Now You're Cooking!"), QStringLiteral("RezKonv"),
                                   QStringLiteral("RecipeML"), QStringLiteral("MasterCook XML"),
                                   QStringLiteral("KRecipes"), QStringLiteral("Gourmet"),
+                                  QStringLiteral("Backup de caderno"),
+                                  QStringLiteral("Receita autoexecutável"),
                                   QStringLiteral("Todos")}));
 }
