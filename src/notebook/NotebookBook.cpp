@@ -123,7 +123,10 @@ void drawDocumentPage(QPainter &painter, QTextDocument &document, int k, const Q
     const QRectF clip(0, k * height, content.width(), height);
     painter.setClipRect(clip);
     QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = clip;
+    // A line that pagination moved to the next page starts right at this page's bottom: with
+    // the whole rectangle the layout would draw it here too, invisible under the clip but
+    // found by every search and copy of the PDF's text.
+    context.clip = clip.adjusted(0, 1, 0, -1);
     context.palette.setColor(QPalette::Text, Qt::black);
     document.documentLayout()->draw(&painter, context);
     painter.restore();
