@@ -1,5 +1,6 @@
 #include "notebook/NotebookBook.h"
 
+#include "notebook/BookOutline.h"
 #include "notebook/RecipeExport.h"
 #include "platform/QtText.h"
 #include "richtext/Jpeg.h"
@@ -14,6 +15,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QCollator>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -22,6 +24,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -210,6 +213,39 @@ std::unique_ptr<QTextDocument> listDocument(const QString &heading,
         }
     }
     return document;
+}
+
+// Where the lines of a list drawn from the book's page first on lie, as links to the pages
+// they name: the lines of the contents and the index, in the PDF's points. The document
+// holds the heading, then one block per line, in the order of lines.
+void addListLinks(const QTextDocument &document,
+                  const std::vector<std::pair<QString, QString>> &lines, const Pages &pages,
+                  int first, double pointsHigh, std::vector<BookOutline::Link> &links)
+{
+    const double height = document.pageSize().height();
+    const double toPoints = 72.0 / resolution;
+    QTextBlock block = document.begin();
+    for (const auto &[name, number] : lines) {
+        block = block.next();
+        if (!block.isValid()) {
+            break;
+        }
+        const QTextLayout *layout = block.layout();
+        if (number.isNull() || layout == nullptr || layout->lineCount() == 0) {
+            continue;
+        }
+        const QRectF line = layout->lineAt(0).rect().translated(layout->position());
+        const int k = static_cast<int>(line.center().y() / height);
+        const QRectF content = pages.content(first + k);
+        const double top = content.top() + line.top() - k * height;
+        const double left = content.left() + line.left();
+        // Device units run down from the page's top; PDF points run up from its bottom.
+        links.push_back(
+            {first + k,
+             QRectF(QPointF(left * toPoints, pointsHigh - (top + line.height()) * toPoints),
+                    QPointF((left + line.width()) * toPoints, pointsHigh - top * toPoints)),
+             number.toInt()});
+    }
 }
 
 } // namespace
@@ -467,8 +503,18 @@ NotebookBook::Result BookWriter::write(const QString &path)
                              .arg(QDir::toNativeSeparators(path), file.errorString());
         return result;
     }
+    // Qt writes a draft beside the book; the outline and the links are added to it as it is
+    // copied into the book's own file.
+    QTemporaryFile draft(QFileInfo(path).absolutePath() + QStringLiteral("/.livro-XXXXXX.pdf"));
+    if (!draft.open()) {
+        file.cancelWriting();
+        result.message =
+            QStringLiteral("Não foi possível criar o arquivo %1: %2")
+                .arg(QDir::toNativeSeparators(draft.fileTemplate()), draft.errorString());
+        return result;
+    }
     const QString owner = ownerName();
-    QPdfWriter writer(&file);
+    QPdfWriter writer(&draft);
     m_writer = &writer;
     writer.setResolution(resolution);
     writer.setPageLayout(
@@ -477,20 +523,10 @@ NotebookBook::Result BookWriter::write(const QString &path)
                                           : QStringLiteral("Caderno de receitas de %1").arg(owner);
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("Panelume"));
-    if (!owner.isEmpty()) {
-        // The writer has no author field of its own; the document's XMP carries it.
-        const QString xmp =
-            QStringLiteral(
-                "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
-                "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
-                "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
-                "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
-                "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>"
-                "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>"
-                "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>")
-                .arg(title.toHtmlEscaped(), owner.toHtmlEscaped());
-        writer.setDocumentXmpMetadata(xmp.toUtf8());
-    }
+    // The writer has no author, outline or links of its own: they are added afterwards.
+    BookOutline outline;
+    outline.metadata = {title, owner, QStringLiteral("Panelume"), QDateTime::currentDateTimeUtc()};
+    const double pointsHigh = writer.pageLayout().fullRectPoints().height();
     const QRect paper = writer.pageLayout().fullRectPixels(resolution);
     m_pages = std::make_unique<Pages>(QSizeF(paper.size()));
 
@@ -596,6 +632,8 @@ NotebookBook::Result BookWriter::write(const QString &path)
     }
 
     // The contents.
+    const int contentsFirst = page + 1;
+    addListLinks(*contents, contentsLines(), *m_pages, contentsFirst, pointsHigh, outline.links);
     for (int k = 0; k < contentsPages; ++k) {
         newPage();
         drawDocumentPage(painter, *contents, k, m_pages->content(page));
@@ -626,6 +664,7 @@ NotebookBook::Result BookWriter::write(const QString &path)
     }
 
     // The index, alphabetical.
+    int indexFirst = 0;
     {
         std::vector<std::size_t> order(m_entries.size());
         for (std::size_t i = 0; i < order.size(); ++i) {
@@ -643,14 +682,51 @@ NotebookBook::Result BookWriter::write(const QString &path)
         }
         const std::unique_ptr<QTextDocument> index =
             listDocument(QStringLiteral("Índice"), lines, m_writer, *m_pages);
+        indexFirst = page + 1;
+        addListLinks(*index, lines, *m_pages, indexFirst, pointsHigh, outline.links);
         for (int k = 0; k < std::max(1, index->pageCount()); ++k) {
             newPage();
             drawDocumentPage(painter, *index, k, m_pages->content(page));
             drawFolio(painter, *m_pages, page, QStringLiteral("Índice"), QString());
         }
     }
-    step();
-    if (!painter.end() || !file.commit()) {
+    if (!step()) {
+        painter.end();
+        file.cancelWriting();
+        result.cancelled = true;
+        result.message = QStringLiteral("Livro cancelado.");
+        return result;
+    }
+
+    // The outline: the contents, each category at its first recipe with its recipes under
+    // it, and the index.
+    outline.items.push_back({QStringLiteral("Sumário"), contentsFirst, {}});
+    for (const Group &group : m_groups) {
+        BookOutline::Item item{
+            group.category, m_entries[static_cast<std::size_t>(group.entries.front())].page, {}};
+        item.children.reserve(group.entries.size());
+        for (const int e : group.entries) {
+            const Entry &entry = m_entries[static_cast<std::size_t>(e)];
+            item.children.push_back({entry.name, entry.page, {}});
+        }
+        outline.items.push_back(std::move(item));
+    }
+    outline.items.push_back({QStringLiteral("Índice"), indexFirst, {}});
+
+    if (!painter.end() || !draft.flush()) {
+        file.cancelWriting();
+        result.message = QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                             .arg(QDir::toNativeSeparators(path), draft.errorString());
+        return result;
+    }
+    const QString failure = outline.write(draft.fileName(), file);
+    if (!failure.isEmpty()) {
+        file.cancelWriting();
+        result.message = QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                             .arg(QDir::toNativeSeparators(path), failure);
+        return result;
+    }
+    if (!file.commit()) {
         result.message = QStringLiteral("Não foi possível gravar o arquivo %1: %2")
                              .arg(QDir::toNativeSeparators(path), file.errorString());
         return result;
