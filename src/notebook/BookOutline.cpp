@@ -1,45 +1,23 @@
 #include "notebook/BookOutline.h"
 
-#include <QFile>
 #include <QIODevice>
 #include <QTimeZone>
 
-#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
-#include <qpdf/QPDFWriter.hh>
+
+#include <QFile>
 
 #include <exception>
+#include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 
 namespace notebook {
 
 namespace {
-
-// Hands what QPDFWriter writes to a Qt device (the book's QSaveFile).
-class DevicePipeline : public Pipeline
-{
-public:
-    explicit DevicePipeline(QIODevice &device) : Pipeline("book", nullptr), m_device(device) {}
-    void write(unsigned char const *data, size_t length) override
-    {
-        while (length > 0) {
-            const qint64 written =
-                m_device.write(reinterpret_cast<const char *>(data), static_cast<qint64>(length));
-            if (written <= 0) {
-                throw std::runtime_error(m_device.errorString().toStdString());
-            }
-            data += written;
-            length -= static_cast<size_t>(written);
-        }
-    }
-    void finish() override {}
-
-private:
-    QIODevice &m_device;
-};
 
 // A PDF text string: the bytes themselves when plain ASCII, otherwise UTF-16BE after its
 // byte order mark, so that accented names read the same in every viewer.
@@ -84,6 +62,17 @@ class Navigation
 public:
     Navigation(QPDF &pdf) : m_pdf(pdf), m_pages(pdf.getAllPages()) {}
 
+    // An object of the update: new, or one of the document's that changes.
+    QPDFObjectHandle add(QPDFObjectHandle object)
+    {
+        if (!object.isIndirect()) {
+            object = m_pdf.makeIndirectObject(object);
+        }
+        m_changed.insert(object.getObjGen());
+        return object;
+    }
+    const std::set<QPDFObjGen> &changed() const { return m_changed; }
+
     QPDFObjectHandle page(int number) const
     {
         if (number < 1 || number > static_cast<int>(m_pages.size())) {
@@ -121,7 +110,7 @@ public:
             dictionary.replaceKey("/Title", textString(item.title));
             dictionary.replaceKey("/Dest", destination(item.page));
             dictionary.replaceKey("/Parent", parent);
-            QPDFObjectHandle node = m_pdf.makeIndirectObject(dictionary);
+            QPDFObjectHandle node = add(dictionary);
             if (!item.children.empty()) {
                 // Negative: closed, as a long book's categories are best shown at first.
                 node.replaceKey("/Count", QPDFObjectHandle::newInteger(-static_cast<long long>(
@@ -163,12 +152,14 @@ public:
             annotations = QPDFObjectHandle::newArray();
             where.replaceKey("/Annots", annotations);
         }
-        annotations.appendItem(m_pdf.makeIndirectObject(annotation));
+        annotations.appendItem(add(annotation));
+        add(annotations.isIndirect() ? annotations : where);
     }
 
 private:
     QPDF &m_pdf;
     const std::vector<QPDFObjectHandle> &m_pages;
+    std::set<QPDFObjGen> m_changed;
 };
 
 QString pdfDate(const QDateTime &when)
@@ -207,15 +198,22 @@ QByteArray xmpPacket(const BookOutline::Metadata &metadata, const QString &produ
         .toUtf8();
 }
 
-// The document's information and its XMP say the same: a reader may show either.
-void setMetadata(QPDF &pdf, const BookOutline::Metadata &metadata)
+struct WrittenMetadata
 {
-    QPDFObjectHandle trailer = pdf.getTrailer();
-    QPDFObjectHandle info = trailer.getKey("/Info");
+    QPDFObjectHandle info;
+    QPDFObjectHandle packetObject; // the catalog's /Metadata, written out by hand
+    QByteArray packet;
+};
+
+// The document's information and its XMP say the same: a reader may show either.
+WrittenMetadata setMetadata(QPDF &pdf, Navigation &navigation,
+                            const BookOutline::Metadata &metadata)
+{
+    QPDFObjectHandle info = pdf.getTrailer().getKey("/Info");
     if (!info.isDictionary()) {
-        info = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
-        trailer.replaceKey("/Info", info);
+        info = QPDFObjectHandle::newDictionary();
     }
+    info = navigation.add(info);
     QString producer;
     if (info.getKey("/Producer").isString()) {
         producer = QString::fromStdString(info.getKey("/Producer").getUTF8Value());
@@ -230,11 +228,40 @@ void setMetadata(QPDF &pdf, const BookOutline::Metadata &metadata)
     info.replaceKey("/CreationDate", textString(pdfDate(metadata.created)));
     info.replaceKey("/ModDate", textString(pdfDate(metadata.created)));
 
-    const QByteArray packet = xmpPacket(metadata, producer);
-    QPDFObjectHandle stream = pdf.newStream(std::string(packet.constData(), packet.size()));
-    stream.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/Metadata"));
-    stream.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/XML"));
-    pdf.getRoot().replaceKey("/Metadata", stream);
+    // A number for the stream, whose text is written out by hand.
+    // (A dictionary, not a null: a key whose value is null counts as absent.)
+    QPDFObjectHandle packetObject = navigation.add(QPDFObjectHandle::newDictionary());
+    pdf.getRoot().replaceKey("/Metadata", packetObject);
+    return {info, packetObject, xmpPacket(metadata, producer)};
+}
+
+// Where the document's last cross-reference section starts, from its "startxref" line.
+qint64 lastCrossReference(QFile &file)
+{
+    const qint64 tail = std::min<qint64>(file.size(), 1024);
+    if (!file.seek(file.size() - tail)) {
+        throw std::runtime_error(file.errorString().toStdString());
+    }
+    const QByteArray end = file.read(tail);
+    const qsizetype at = end.lastIndexOf("startxref");
+    if (at < 0) {
+        throw std::runtime_error("no startxref");
+    }
+    bool ok = false;
+    const qint64 offset =
+        end.mid(at + 9).trimmed().split('\n').value(0).split('\r').value(0).trimmed().toLongLong(
+            &ok);
+    if (!ok) {
+        throw std::runtime_error("bad startxref");
+    }
+    return offset;
+}
+
+void put(QIODevice &output, const QByteArray &bytes)
+{
+    if (output.write(bytes) != bytes.size()) {
+        throw std::runtime_error(output.errorString().toStdString());
+    }
 }
 
 } // namespace
@@ -247,9 +274,9 @@ QString BookOutline::write(const QString &input, QIODevice &output) const
         pdf.processFile(QFile::encodeName(input).constData());
         Navigation navigation(pdf);
 
-        QPDFObjectHandle root = pdf.getRoot();
+        QPDFObjectHandle root = navigation.add(pdf.getRoot());
         if (!items.empty()) {
-            QPDFObjectHandle outlines = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+            QPDFObjectHandle outlines = navigation.add(QPDFObjectHandle::newDictionary());
             outlines.replaceKey("/Type", QPDFObjectHandle::newName("/Outlines"));
             outlines.replaceKey("/Count",
                                 QPDFObjectHandle::newInteger(navigation.addItems(items, outlines)));
@@ -259,16 +286,75 @@ QString BookOutline::write(const QString &input, QIODevice &output) const
         for (const Link &link : links) {
             navigation.addLink(link);
         }
-        setMetadata(pdf, metadata);
+        const WrittenMetadata written = setMetadata(pdf, navigation, metadata);
 
-        DevicePipeline pipeline(output);
-        QPDFWriter writer(pdf);
-        writer.setOutputPipeline(&pipeline);
-        // The streams Qt compressed are copied as they are: decoding and compressing every
-        // page again would double the time of a long book for nothing.
-        writer.setDecodeLevel(qpdf_dl_none);
-        writer.setCompressStreams(false);
-        writer.write();
+        // An incremental update: the document as Qt wrote it, then the objects that are new
+        // or changed, their cross-reference section and a trailer pointing back to Qt's.
+        // Rewriting the whole document (QPDFWriter) held every object of a 10,000-recipe
+        // book at once, near 400 MB, and took longer than drawing it.
+        QFile draft(input);
+        if (!draft.open(QIODevice::ReadOnly)) {
+            throw std::runtime_error(draft.errorString().toStdString());
+        }
+        const qint64 previous = lastCrossReference(draft);
+        if (!draft.seek(0)) {
+            throw std::runtime_error(draft.errorString().toStdString());
+        }
+        qint64 offset = 0;
+        QByteArray last;
+        while (!draft.atEnd()) {
+            const QByteArray chunk = draft.read(1 << 20);
+            if (chunk.isEmpty()) {
+                throw std::runtime_error(draft.errorString().toStdString());
+            }
+            put(output, chunk);
+            offset += chunk.size();
+            last = chunk.right(1);
+        }
+        if (last != "\n" && last != "\r") {
+            put(output, "\n");
+            ++offset;
+        }
+
+        std::map<int, qint64> offsets;
+        int size = static_cast<int>(pdf.getTrailer().getKey("/Size").getIntValueAsInt());
+        for (const QPDFObjGen &id : navigation.changed()) {
+            offsets[id.getObj()] = offset;
+            size = std::max(size, id.getObj() + 1);
+            QByteArray text =
+                QByteArray::number(id.getObj()) + ' ' + QByteArray::number(id.getGen()) + " obj\n";
+            if (id == written.packetObject.getObjGen()) {
+                text += "<< /Type /Metadata /Subtype /XML /Length "
+                        + QByteArray::number(written.packet.size()) + " >>\nstream\n"
+                        + written.packet + "\nendstream";
+            } else {
+                const std::string body = pdf.getObjectByObjGen(id).unparseResolved();
+                text += QByteArray(body.data(), static_cast<qsizetype>(body.size()));
+            }
+            text += "\nendobj\n";
+            put(output, text);
+            offset += text.size();
+        }
+
+        QByteArray xref = "xref\n";
+        for (const auto &[number, at] : offsets) {
+            // One subsection per object: entries of exactly twenty bytes each.
+            xref += QByteArray::number(number) + " 1\n"
+                    + QByteArray::number(at).rightJustified(10, '0') + " 00000 n\r\n";
+        }
+        QPDFObjectHandle trailer = QPDFObjectHandle::newDictionary();
+        trailer.replaceKey("/Size", QPDFObjectHandle::newInteger(size));
+        trailer.replaceKey("/Root", root);
+        trailer.replaceKey("/Info", written.info);
+        trailer.replaceKey("/Prev", QPDFObjectHandle::newInteger(previous));
+        if (pdf.getTrailer().hasKey("/ID")) {
+            trailer.replaceKey("/ID", pdf.getTrailer().getKey("/ID"));
+        }
+        const std::string trailerText = trailer.unparse();
+        xref += "trailer\n"
+                + QByteArray(trailerText.data(), static_cast<qsizetype>(trailerText.size()))
+                + "\nstartxref\n" + QByteArray::number(offset) + "\n%%EOF\n";
+        put(output, xref);
         return {};
     } catch (const std::exception &error) {
         return QString::fromStdString(error.what());
