@@ -1,14 +1,13 @@
 #include "notebook/BookOutline.h"
 
+#include <QFile>
 #include <QIODevice>
-#include <QTimeZone>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
-#include <QFile>
-
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <set>
@@ -39,11 +38,6 @@ QPDFObjectHandle textString(const QString &value)
     return QPDFObjectHandle::newString(bytes);
 }
 
-QPDFObjectHandle real(double value)
-{
-    return QPDFObjectHandle::newReal(value, 2, true);
-}
-
 // Text for the XMP packet: escaped, without the control characters XML does not allow.
 QString xmlText(const QString &value)
 {
@@ -57,23 +51,31 @@ QString xmlText(const QString &value)
     return clean.toHtmlEscaped();
 }
 
-class Navigation
+// The update appended to the document: objects written one by one as they are made, each
+// with its place for the cross-reference section. Nothing is held but those places, so a
+// book of any length takes a few megabytes here.
+class Update
 {
 public:
-    Navigation(QPDF &pdf) : m_pdf(pdf), m_pages(pdf.getAllPages()) {}
-
-    // An object of the update: new, or one of the document's that changes.
-    QPDFObjectHandle add(QPDFObjectHandle object)
+    Update(QPDF &pdf, QIODevice &output, qint64 offset)
+        : m_pdf(pdf), m_output(output), m_offset(offset),
+          m_next(std::max(1, pdf.getTrailer().getKey("/Size").getIntValueAsInt()))
     {
-        if (!object.isIndirect()) {
-            object = m_pdf.makeIndirectObject(object);
+        for (QPDFObjectHandle page : pdf.getAllPages()) {
+            m_pages.push_back(page.getObjGen());
+            double top = 0;
+            QPDFObjectHandle box = QPDFPageObjectHelper(page).getMediaBox();
+            if (box.isRectangle()) {
+                top = box.getArrayAsRectangle().ury;
+            }
+            m_tops.push_back(top);
         }
-        m_changed.insert(object.getObjGen());
-        return object;
     }
-    const std::set<QPDFObjGen> &changed() const { return m_changed; }
 
-    QPDFObjectHandle page(int number) const
+    int reserve() { return m_next++; }
+    int size() const { return m_next; }
+
+    QPDFObjGen page(int number) const
     {
         if (number < 1 || number > static_cast<int>(m_pages.size())) {
             throw std::out_of_range("page " + std::to_string(number) + " of "
@@ -83,84 +85,162 @@ public:
     }
 
     // The top of the page, at the reader's present zoom.
-    QPDFObjectHandle destination(int number) const
+    QByteArray destination(int number) const
     {
-        QPDFObjectHandle target = page(number);
-        QPDFObjectHandle top = QPDFObjectHandle::newNull();
-        QPDFObjectHandle box = QPDFPageObjectHelper(target).getMediaBox();
-        if (box.isRectangle()) {
-            top = real(box.getArrayAsRectangle().ury);
-        }
-        QPDFObjectHandle destination = QPDFObjectHandle::newArray();
-        destination.appendItem(target);
-        destination.appendItem(QPDFObjectHandle::newName("/XYZ"));
-        destination.appendItem(real(0));
-        destination.appendItem(top);
-        destination.appendItem(QPDFObjectHandle::newNull());
-        return destination;
+        return "[" + reference(page(number)) + " /XYZ 0 "
+               + QByteArray::number(m_tops[static_cast<std::size_t>(number - 1)], 'f', 2)
+               + " null]";
     }
 
-    // Makes the items (indirect) under parent and links them as siblings; returns how many
-    // items a reader shows with every item closed, i.e. the items themselves.
-    int addItems(const std::vector<BookOutline::Item> &items, QPDFObjectHandle parent)
+    static QByteArray reference(QPDFObjGen id)
     {
-        QPDFObjectHandle previous;
-        for (const BookOutline::Item &item : items) {
-            QPDFObjectHandle dictionary = QPDFObjectHandle::newDictionary();
-            dictionary.replaceKey("/Title", textString(item.title));
-            dictionary.replaceKey("/Dest", destination(item.page));
-            dictionary.replaceKey("/Parent", parent);
-            QPDFObjectHandle node = add(dictionary);
-            if (!item.children.empty()) {
-                // Negative: closed, as a long book's categories are best shown at first.
-                node.replaceKey("/Count", QPDFObjectHandle::newInteger(-static_cast<long long>(
-                                              addItems(item.children, node))));
-            }
-            if (previous.isInitialized()) {
-                previous.replaceKey("/Next", node);
-                node.replaceKey("/Prev", previous);
-            } else {
-                parent.replaceKey("/First", node);
-            }
-            parent.replaceKey("/Last", node);
-            previous = node;
+        return QByteArray::number(id.getObj()) + ' ' + QByteArray::number(id.getGen()) + " R";
+    }
+    static QByteArray reference(int number) { return reference(QPDFObjGen(number, 0)); }
+
+    void write(QPDFObjGen id, const QByteArray &body)
+    {
+        m_places.emplace_back(id, m_offset);
+        put(QByteArray::number(id.getObj()) + ' ' + QByteArray::number(id.getGen()) + " obj\n"
+            + body + "\nendobj\n");
+    }
+    void write(int number, const QByteArray &body) { write(QPDFObjGen(number, 0), body); }
+
+    // The cross-reference section of what was written and the trailer, which points back
+    // to the document's own section.
+    void finish(const QByteArray &trailer)
+    {
+        std::sort(m_places.begin(), m_places.end());
+        QByteArray xref = "xref\n";
+        for (const auto &[id, at] : m_places) {
+            // One subsection per object: entries of exactly twenty bytes each.
+            xref += QByteArray::number(id.getObj()) + " 1\n"
+                    + QByteArray::number(at).rightJustified(10, '0') + ' '
+                    + QByteArray::number(id.getGen()).rightJustified(5, '0') + " n\r\n";
         }
-        return static_cast<int>(items.size());
+        const qint64 at = m_offset;
+        put(xref + "trailer\n" + trailer + "\nstartxref\n" + QByteArray::number(at) + "\n%%EOF\n");
     }
 
-    void addLink(const BookOutline::Link &link)
+    void put(const QByteArray &bytes)
     {
-        QPDFObjectHandle where = page(link.page);
-        QPDFObjectHandle annotation = QPDFObjectHandle::newDictionary();
-        annotation.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
-        annotation.replaceKey("/Subtype", QPDFObjectHandle::newName("/Link"));
-        QPDFObjectHandle rect = QPDFObjectHandle::newArray();
-        rect.appendItem(real(link.rect.left()));
-        rect.appendItem(real(link.rect.top()));
-        rect.appendItem(real(link.rect.right()));
-        rect.appendItem(real(link.rect.bottom()));
-        annotation.replaceKey("/Rect", rect);
-        QPDFObjectHandle border = QPDFObjectHandle::newArray();
-        for (int i = 0; i < 3; ++i) {
-            border.appendItem(QPDFObjectHandle::newInteger(0)); // no frame drawn around it
+        if (m_output.write(bytes) != bytes.size()) {
+            throw std::runtime_error(m_output.errorString().toStdString());
         }
-        annotation.replaceKey("/Border", border);
-        annotation.replaceKey("/Dest", destination(link.target));
-        annotation.replaceKey("/P", where);
-        QPDFObjectHandle annotations = where.getKey("/Annots");
-        if (!annotations.isArray()) {
-            annotations = QPDFObjectHandle::newArray();
-            where.replaceKey("/Annots", annotations);
-        }
-        annotations.appendItem(add(annotation));
-        add(annotations.isIndirect() ? annotations : where);
+        m_offset += bytes.size();
     }
 
 private:
     QPDF &m_pdf;
-    const std::vector<QPDFObjectHandle> &m_pages;
-    std::set<QPDFObjGen> m_changed;
+    QIODevice &m_output;
+    qint64 m_offset;
+    int m_next;
+    std::vector<QPDFObjGen> m_pages;
+    std::vector<double> m_tops;
+    std::vector<std::pair<QPDFObjGen, qint64>> m_places;
 };
+
+QByteArray bytesOf(const std::string &text)
+{
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QByteArray unparsed(QPDFObjectHandle object)
+{
+    return bytesOf(object.unparse());
+}
+
+// A dictionary of the document as written, with entries added before its closing ">>"; the
+// keys added are first taken out of it.
+QByteArray withEntries(QPDFObjectHandle dictionary, const std::vector<std::string> &keys,
+                       const QByteArray &entries)
+{
+    QPDFObjectHandle copy = dictionary.shallowCopy();
+    for (const std::string &key : keys) {
+        copy.removeKey(key);
+    }
+    QByteArray text = bytesOf(copy.unparseResolved());
+    const qsizetype end = text.lastIndexOf(">>");
+    if (end < 0) {
+        throw std::runtime_error("not a dictionary");
+    }
+    return text.insert(end, ' ' + entries + ' ');
+}
+
+// Writes the items under the parent numbered parent; returns how many items a reader shows
+// with every item closed, i.e. the items themselves.
+int writeItems(Update &update, const std::vector<BookOutline::Item> &items, int parent, int &first,
+               int &last)
+{
+    std::vector<int> numbers;
+    numbers.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        numbers.push_back(update.reserve());
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const BookOutline::Item &item = items[i];
+        QByteArray body = "<< /Title " + unparsed(textString(item.title)) + " /Parent "
+                          + Update::reference(parent) + " /Dest " + update.destination(item.page);
+        if (i > 0) {
+            body += " /Prev " + Update::reference(numbers[i - 1]);
+        }
+        if (i + 1 < items.size()) {
+            body += " /Next " + Update::reference(numbers[i + 1]);
+        }
+        if (!item.children.empty()) {
+            int childFirst = 0;
+            int childLast = 0;
+            // Negative: closed, as a long book's categories are best shown at first.
+            const int count = writeItems(update, item.children, numbers[i], childFirst, childLast);
+            body += " /First " + Update::reference(childFirst) + " /Last "
+                    + Update::reference(childLast) + " /Count " + QByteArray::number(-count);
+        }
+        update.write(numbers[i], body + " >>");
+    }
+    if (!numbers.empty()) {
+        first = numbers.front();
+        last = numbers.back();
+    }
+    return static_cast<int>(items.size());
+}
+
+// The links of each page, then the page (or its own array of annotations) listing them.
+void writeLinks(QPDF &pdf, Update &update, std::vector<BookOutline::Link> links)
+{
+    std::stable_sort(links.begin(), links.end(),
+                     [](const auto &a, const auto &b) { return a.page < b.page; });
+    for (std::size_t i = 0; i < links.size();) {
+        const int pageNumber = links[i].page;
+        const QPDFObjGen pageId = update.page(pageNumber);
+        QByteArray references;
+        for (; i < links.size() && links[i].page == pageNumber; ++i) {
+            const QRectF &r = links[i].rect;
+            const int number = update.reserve();
+            update.write(number, "<< /Type /Annot /Subtype /Link /Rect ["
+                                     + QByteArray::number(r.left(), 'f', 2) + ' '
+                                     + QByteArray::number(r.top(), 'f', 2) + ' '
+                                     + QByteArray::number(r.right(), 'f', 2) + ' '
+                                     + QByteArray::number(r.bottom(), 'f', 2)
+                                     // no frame drawn around it
+                                     + "] /Border [0 0 0] /Dest "
+                                     + update.destination(links[i].target) + " /P "
+                                     + Update::reference(pageId) + " >>");
+            references += ' ' + Update::reference(number);
+        }
+        QPDFObjectHandle page = pdf.getObject(pageId);
+        QPDFObjectHandle annotations = page.getKey("/Annots");
+        QByteArray kept;
+        for (int a = 0; annotations.isArray() && a < annotations.getArrayNItems(); ++a) {
+            kept += ' ' + unparsed(annotations.getArrayItem(a));
+        }
+        if (annotations.isArray() && annotations.isIndirect()) {
+            update.write(annotations.getObjGen(), "[" + kept + references + " ]");
+        } else {
+            update.write(pageId,
+                         withEntries(page, {"/Annots"}, "/Annots [" + kept + references + " ]"));
+        }
+    }
+}
 
 QString pdfDate(const QDateTime &when)
 {
@@ -198,22 +278,20 @@ QByteArray xmpPacket(const BookOutline::Metadata &metadata, const QString &produ
         .toUtf8();
 }
 
-struct WrittenMetadata
-{
-    QPDFObjectHandle info;
-    QPDFObjectHandle packetObject; // the catalog's /Metadata, written out by hand
-    QByteArray packet;
-};
-
-// The document's information and its XMP say the same: a reader may show either.
-WrittenMetadata setMetadata(QPDF &pdf, Navigation &navigation,
-                            const BookOutline::Metadata &metadata)
+// The document's information and its XMP say the same: a reader may show either. Writes
+// both; returns the information's reference and the packet's number.
+std::pair<QByteArray, int> writeMetadata(QPDF &pdf, Update &update,
+                                         const BookOutline::Metadata &metadata)
 {
     QPDFObjectHandle info = pdf.getTrailer().getKey("/Info");
-    if (!info.isDictionary()) {
-        info = QPDFObjectHandle::newDictionary();
+    QPDFObjGen infoId(0, 0);
+    if (info.isDictionary() && info.isIndirect()) {
+        infoId = info.getObjGen();
+        info = info.shallowCopy();
+    } else {
+        infoId = QPDFObjGen(update.reserve(), 0);
+        info = info.isDictionary() ? info.shallowCopy() : QPDFObjectHandle::newDictionary();
     }
-    info = navigation.add(info);
     QString producer;
     if (info.getKey("/Producer").isString()) {
         producer = QString::fromStdString(info.getKey("/Producer").getUTF8Value());
@@ -227,12 +305,14 @@ WrittenMetadata setMetadata(QPDF &pdf, Navigation &navigation,
     info.replaceKey("/Creator", textString(metadata.creator));
     info.replaceKey("/CreationDate", textString(pdfDate(metadata.created)));
     info.replaceKey("/ModDate", textString(pdfDate(metadata.created)));
+    update.write(infoId, bytesOf(info.unparseResolved()));
 
-    // A number for the stream, whose text is written out by hand.
-    // (A dictionary, not a null: a key whose value is null counts as absent.)
-    QPDFObjectHandle packetObject = navigation.add(QPDFObjectHandle::newDictionary());
-    pdf.getRoot().replaceKey("/Metadata", packetObject);
-    return {info, packetObject, xmpPacket(metadata, producer)};
+    const QByteArray packet = xmpPacket(metadata, producer);
+    const int packetNumber = update.reserve();
+    update.write(packetNumber, "<< /Type /Metadata /Subtype /XML /Length "
+                                   + QByteArray::number(packet.size()) + " >>\nstream\n" + packet
+                                   + "\nendstream");
+    return {Update::reference(infoId), packetNumber};
 }
 
 // Where the document's last cross-reference section starts, from its "startxref" line.
@@ -257,13 +337,6 @@ qint64 lastCrossReference(QFile &file)
     return offset;
 }
 
-void put(QIODevice &output, const QByteArray &bytes)
-{
-    if (output.write(bytes) != bytes.size()) {
-        throw std::runtime_error(output.errorString().toStdString());
-    }
-}
-
 } // namespace
 
 QString BookOutline::write(const QString &input, QIODevice &output) const
@@ -272,89 +345,75 @@ QString BookOutline::write(const QString &input, QIODevice &output) const
         QPDF pdf;
         pdf.setSuppressWarnings(true);
         pdf.processFile(QFile::encodeName(input).constData());
-        Navigation navigation(pdf);
-
-        QPDFObjectHandle root = navigation.add(pdf.getRoot());
-        if (!items.empty()) {
-            QPDFObjectHandle outlines = navigation.add(QPDFObjectHandle::newDictionary());
-            outlines.replaceKey("/Type", QPDFObjectHandle::newName("/Outlines"));
-            outlines.replaceKey("/Count",
-                                QPDFObjectHandle::newInteger(navigation.addItems(items, outlines)));
-            root.replaceKey("/Outlines", outlines);
-            root.replaceKey("/PageMode", QPDFObjectHandle::newName("/UseOutlines"));
-        }
-        for (const Link &link : links) {
-            navigation.addLink(link);
-        }
-        const WrittenMetadata written = setMetadata(pdf, navigation, metadata);
-
-        // An incremental update: the document as Qt wrote it, then the objects that are new
-        // or changed, their cross-reference section and a trailer pointing back to Qt's.
-        // Rewriting the whole document (QPDFWriter) held every object of a 10,000-recipe
-        // book at once, near 400 MB, and took longer than drawing it.
         QFile draft(input);
         if (!draft.open(QIODevice::ReadOnly)) {
             throw std::runtime_error(draft.errorString().toStdString());
         }
         const qint64 previous = lastCrossReference(draft);
+        Update update(pdf, output, 0);
+        // Nothing is written before every page named is known to be in the document.
+        for (const Link &link : links) {
+            update.page(link.page);
+            update.page(link.target);
+        }
+        std::vector<const Item *> pending;
+        for (const Item &item : items) {
+            pending.push_back(&item);
+        }
+        while (!pending.empty()) {
+            const Item *item = pending.back();
+            pending.pop_back();
+            update.page(item->page);
+            for (const Item &child : item->children) {
+                pending.push_back(&child);
+            }
+        }
+
+        // An incremental update: the document as Qt wrote it, then the objects that are new
+        // or changed, their cross-reference section and a trailer pointing back to Qt's.
+        // Rewriting the whole document (QPDFWriter) held every object of a 10,000-recipe
+        // book at once, near 400 MB, and took longer than drawing it.
         if (!draft.seek(0)) {
             throw std::runtime_error(draft.errorString().toStdString());
         }
-        qint64 offset = 0;
         QByteArray last;
         while (!draft.atEnd()) {
             const QByteArray chunk = draft.read(1 << 20);
             if (chunk.isEmpty()) {
                 throw std::runtime_error(draft.errorString().toStdString());
             }
-            put(output, chunk);
-            offset += chunk.size();
+            update.put(chunk);
             last = chunk.right(1);
         }
         if (last != "\n" && last != "\r") {
-            put(output, "\n");
-            ++offset;
+            update.put("\n");
         }
 
-        std::map<int, qint64> offsets;
-        int size = static_cast<int>(pdf.getTrailer().getKey("/Size").getIntValueAsInt());
-        for (const QPDFObjGen &id : navigation.changed()) {
-            offsets[id.getObj()] = offset;
-            size = std::max(size, id.getObj() + 1);
-            QByteArray text =
-                QByteArray::number(id.getObj()) + ' ' + QByteArray::number(id.getGen()) + " obj\n";
-            if (id == written.packetObject.getObjGen()) {
-                text += "<< /Type /Metadata /Subtype /XML /Length "
-                        + QByteArray::number(written.packet.size()) + " >>\nstream\n"
-                        + written.packet + "\nendstream";
-            } else {
-                const std::string body = pdf.getObjectByObjGen(id).unparseResolved();
-                text += QByteArray(body.data(), static_cast<qsizetype>(body.size()));
-            }
-            text += "\nendobj\n";
-            put(output, text);
-            offset += text.size();
+        QPDFObjectHandle root = pdf.getRoot();
+        QByteArray entries;
+        if (!items.empty()) {
+            const int outlines = update.reserve();
+            int first = 0;
+            int last = 0;
+            const int count = writeItems(update, items, outlines, first, last);
+            update.write(outlines, "<< /Type /Outlines /First " + Update::reference(first)
+                                       + " /Last " + Update::reference(last) + " /Count "
+                                       + QByteArray::number(count) + " >>");
+            entries += "/Outlines " + Update::reference(outlines) + " /PageMode /UseOutlines ";
         }
+        writeLinks(pdf, update, links);
+        const auto [info, packet] = writeMetadata(pdf, update, metadata);
+        entries += "/Metadata " + Update::reference(packet);
+        update.write(root.getObjGen(),
+                     withEntries(root, {"/Outlines", "/PageMode", "/Metadata"}, entries));
 
-        QByteArray xref = "xref\n";
-        for (const auto &[number, at] : offsets) {
-            // One subsection per object: entries of exactly twenty bytes each.
-            xref += QByteArray::number(number) + " 1\n"
-                    + QByteArray::number(at).rightJustified(10, '0') + " 00000 n\r\n";
-        }
-        QPDFObjectHandle trailer = QPDFObjectHandle::newDictionary();
-        trailer.replaceKey("/Size", QPDFObjectHandle::newInteger(size));
-        trailer.replaceKey("/Root", root);
-        trailer.replaceKey("/Info", written.info);
-        trailer.replaceKey("/Prev", QPDFObjectHandle::newInteger(previous));
+        QByteArray trailer = "<< /Size " + QByteArray::number(update.size()) + " /Root "
+                             + Update::reference(root.getObjGen()) + " /Info " + info + " /Prev "
+                             + QByteArray::number(previous);
         if (pdf.getTrailer().hasKey("/ID")) {
-            trailer.replaceKey("/ID", pdf.getTrailer().getKey("/ID"));
+            trailer += " /ID " + unparsed(pdf.getTrailer().getKey("/ID"));
         }
-        const std::string trailerText = trailer.unparse();
-        xref += "trailer\n"
-                + QByteArray(trailerText.data(), static_cast<qsizetype>(trailerText.size()))
-                + "\nstartxref\n" + QByteArray::number(offset) + "\n%%EOF\n";
-        put(output, xref);
+        update.finish(trailer + " >>");
         return {};
     } catch (const std::exception &error) {
         return QString::fromStdString(error.what());

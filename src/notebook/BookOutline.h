@@ -3,8 +3,8 @@
 // What Qt's PDF writer cannot put into the book (it has no outline, no links inside the
 // document and no author): the outline of categories and recipes, a link from every line of
 // the contents and of the index to the page it names, and the title and author in the
-// document's information and its XMP. Applied to a finished PDF, written out whole to
-// another device, so the book is published only once it is complete.
+// document's information and its XMP. Applied to a finished PDF as an update appended to a
+// copy of it on another device, so the book is published only once it is complete.
 
 #include <QDateTime>
 #include <QRectF>
