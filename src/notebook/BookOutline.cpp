@@ -54,6 +54,9 @@ QString xmlText(const QString &value)
 // The update appended to the document: objects written one by one as they are made, each
 // with its place for the cross-reference section. Nothing is held but those places and each
 // page's number and top, so a book of any length takes a few megabytes here.
+// NOTE: made as text, not as libqpdf's objects: those took about 30 MB more for a book of
+// 1,000 recipes, growing with the book (qpdf 11.3 numbers a new object only after going
+// through every object of the document).
 class Update
 {
 public:
