@@ -9,7 +9,7 @@ packages=(
     xvfb xauth x11-utils clang libclang-rt-14-dev
     fonts-liberation fonts-dejavu fonts-comic-neue
     desktop-file-utils appstream lintian x11-utils
-    poppler-utils qpdf
+    poppler-utils qpdf libqpdf-dev
 )
 missing=()
 for p in "${packages[@]}"; do

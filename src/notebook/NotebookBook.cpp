@@ -1,5 +1,6 @@
 #include "notebook/NotebookBook.h"
 
+#include "notebook/BookOutline.h"
 #include "notebook/RecipeExport.h"
 #include "platform/QtText.h"
 #include "richtext/Jpeg.h"
@@ -14,6 +15,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QCollator>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -23,6 +25,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -115,7 +118,10 @@ void drawDocumentPage(QPainter &painter, QTextDocument &document, int k, const Q
     const QRectF clip(0, k * height, content.width(), height);
     painter.setClipRect(clip);
     QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = clip;
+    // A line that pagination moved to the next page starts right at this page's bottom: with
+    // the whole rectangle the layout would draw it here too, invisible under the clip but
+    // found by every search and copy of the PDF's text.
+    context.clip = clip.adjusted(0, 1, 0, -1);
     context.palette.setColor(QPalette::Text, Qt::black);
     document.documentLayout()->draw(&painter, context);
     painter.restore();
@@ -201,6 +207,39 @@ std::unique_ptr<QTextDocument> listDocument(const QString &heading,
     return document;
 }
 
+// Where the lines of a list drawn from the book's page first on lie, as links to the pages
+// they name: the lines of the contents and the index, in the PDF's points. The document
+// holds the heading, then one block per line, in the order of lines.
+void addListLinks(const QTextDocument &document,
+                  const std::vector<std::pair<QString, QString>> &lines, const Pages &pages,
+                  int first, double pointsHigh, std::vector<BookOutline::Link> &links)
+{
+    const double height = document.pageSize().height();
+    const double toPoints = 72.0 / resolution;
+    QTextBlock block = document.begin();
+    for (const auto &[name, number] : lines) {
+        block = block.next();
+        if (!block.isValid()) {
+            break;
+        }
+        const QTextLayout *layout = block.layout();
+        if (number.isNull() || layout == nullptr || layout->lineCount() == 0) {
+            continue;
+        }
+        const QRectF line = layout->lineAt(0).rect().translated(layout->position());
+        const int k = static_cast<int>(line.center().y() / height);
+        const QRectF content = pages.content(first + k);
+        const double top = content.top() + line.top() - k * height;
+        const double left = content.left() + line.left();
+        // Device units run down from the page's top; PDF points run up from its bottom.
+        links.push_back(
+            {first + k,
+             QRectF(QPointF(left * toPoints, pointsHigh - (top + line.height()) * toPoints),
+                    QPointF((left + line.width()) * toPoints, pointsHigh - top * toPoints)),
+             number.toInt()});
+    }
+}
+
 } // namespace
 
 NotebookBook::NotebookBook(const platform::Services &services) : m_services(services) {}
@@ -266,6 +305,7 @@ private:
     std::vector<Entry> m_entries;
     std::vector<Group> m_groups;
     QPagedPaintDevice *m_writer = nullptr;
+    BookOutline m_outline; // what the PDF gets after drawing: outline, links, metadata
     std::unique_ptr<Pages> m_pages;
     int m_done = 0;
     int m_total = 0;
@@ -470,8 +510,18 @@ NotebookBook::Result BookWriter::write(const QString &path)
                              .arg(QDir::toNativeSeparators(path), file.errorString());
         return result;
     }
+    // Qt writes a draft beside the book; the outline and the links are added to it as it is
+    // copied into the book's own file.
+    QTemporaryFile draft(QFileInfo(path).absolutePath() + QStringLiteral("/.livro-XXXXXX.pdf"));
+    if (!draft.open()) {
+        file.cancelWriting();
+        result.message =
+            QStringLiteral("Não foi possível criar o arquivo %1: %2")
+                .arg(QDir::toNativeSeparators(draft.fileTemplate()), draft.errorString());
+        return result;
+    }
     const QString owner = ownerName();
-    QPdfWriter writer(&file);
+    QPdfWriter writer(&draft);
     writer.setResolution(pdfResolution);
     writer.setPageLayout(
         QPageLayout(NotebookBook::pageSizeOf(m_options.paper), QPageLayout::Portrait, QMarginsF()));
@@ -479,23 +529,27 @@ NotebookBook::Result BookWriter::write(const QString &path)
                                           : QStringLiteral("Caderno de receitas de %1").arg(owner);
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("Panelume"));
-    if (!owner.isEmpty()) {
-        // The writer has no author field of its own; the document's XMP carries it.
-        const QString xmp =
-            QStringLiteral(
-                "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
-                "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
-                "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
-                "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
-                "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%1</rdf:li></rdf:Alt></dc:title>"
-                "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>"
-                "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>")
-                .arg(title.toHtmlEscaped(), owner.toHtmlEscaped());
-        writer.setDocumentXmpMetadata(xmp.toUtf8());
-    }
     result = draw(writer);
     if (!result.written) {
         file.cancelWriting();
+        return result;
+    }
+    // The writer has no author, outline or links of its own: they are added as the draft is
+    // copied into the book's file.
+    m_outline.metadata = {title, owner, QStringLiteral("Panelume"),
+                          QDateTime::currentDateTimeUtc()};
+    if (!draft.flush()) {
+        file.cancelWriting();
+        result.written = false;
+        result.message = QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                             .arg(QDir::toNativeSeparators(path), draft.errorString());
+        return result;
+    }
+    if (const QString failure = m_outline.write(draft.fileName(), file); !failure.isEmpty()) {
+        file.cancelWriting();
+        result.written = false;
+        result.message = QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                             .arg(QDir::toNativeSeparators(path), failure);
         return result;
     }
     if (!file.commit()) {
@@ -522,6 +576,9 @@ NotebookBook::Result BookWriter::draw(QPagedPaintDevice &device)
     // What the painter covers: the whole sheet for the PDF writer, and for a printer set to
     // draw on the full page; within its margins otherwise.
     m_pages = std::make_unique<Pages>(QSizeF(device.width(), device.height()));
+    // Links are placed in PDF points measured up from the foot of the sheet.
+    const double pointsHigh = m_pages->full().height() * 72.0 / resolution;
+    m_outline = {};
 
     const int count = static_cast<int>(m_entries.size());
     m_total = 2 * count + 1;
@@ -623,6 +680,8 @@ NotebookBook::Result BookWriter::draw(QPagedPaintDevice &device)
     }
 
     // The contents.
+    const int contentsFirst = page + 1;
+    addListLinks(*contents, contentsLines(), *m_pages, contentsFirst, pointsHigh, m_outline.links);
     for (int k = 0; k < contentsPages; ++k) {
         newPage();
         drawDocumentPage(painter, *contents, k, m_pages->content(page));
@@ -652,6 +711,7 @@ NotebookBook::Result BookWriter::draw(QPagedPaintDevice &device)
     }
 
     // The index, alphabetical.
+    int indexFirst = 0;
     {
         std::vector<std::size_t> order(m_entries.size());
         for (std::size_t i = 0; i < order.size(); ++i) {
@@ -669,13 +729,36 @@ NotebookBook::Result BookWriter::draw(QPagedPaintDevice &device)
         }
         const std::unique_ptr<QTextDocument> index =
             listDocument(QStringLiteral("Índice"), lines, m_writer, *m_pages);
+        indexFirst = page + 1;
+        addListLinks(*index, lines, *m_pages, indexFirst, pointsHigh, m_outline.links);
         for (int k = 0; k < std::max(1, index->pageCount()); ++k) {
             newPage();
             drawDocumentPage(painter, *index, k, m_pages->content(page));
             drawFolio(painter, *m_pages, page, QStringLiteral("Índice"), QString());
         }
     }
-    step();
+    if (!step()) {
+        painter.end();
+        result.cancelled = true;
+        result.message = QStringLiteral("Livro cancelado.");
+        return result;
+    }
+
+    // The outline: the contents, each category at its first recipe with its recipes under
+    // it, and the index.
+    m_outline.items.push_back({QStringLiteral("Sumário"), contentsFirst, {}});
+    for (const Group &group : m_groups) {
+        BookOutline::Item item{
+            group.category, m_entries[static_cast<std::size_t>(group.entries.front())].page, {}};
+        item.children.reserve(group.entries.size());
+        for (const int e : group.entries) {
+            const Entry &entry = m_entries[static_cast<std::size_t>(e)];
+            item.children.push_back({entry.name, entry.page, {}});
+        }
+        m_outline.items.push_back(std::move(item));
+    }
+    m_outline.items.push_back({QStringLiteral("Índice"), indexFirst, {}});
+
     if (!painter.end()) {
         result.message = QStringLiteral("Não foi possível desenhar o livro.");
         return result;

@@ -17,7 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
 #include <map>
+#include <set>
 
 namespace {
 
@@ -195,6 +199,222 @@ void expectNumbersAgree(const std::filesystem::path &pdf, const NotebookBook::Re
     }
 }
 
+// The book's outline and links as a PDF reader finds them, read back with libqpdf.
+struct Navigation
+{
+    struct Item
+    {
+        QString title;
+        int page = 0; // from 1; 0 when the destination is no page of the document
+        std::vector<Item> children;
+    };
+    struct Link
+    {
+        int page = 0;
+        QRectF rect; // in points, y down from the page's top, as pdftotext -bbox gives it
+        int target = 0;
+    };
+    std::vector<Item> outline;
+    std::vector<Link> links;
+    std::string pageMode;
+};
+
+int pageOfDestination(QPDFObjectHandle destination, const std::map<QPDFObjGen, int> &pageNumbers)
+{
+    if (!destination.isArray() || destination.getArrayNItems() < 2) {
+        return 0;
+    }
+    const auto found = pageNumbers.find(destination.getArrayItem(0).getObjGen());
+    return found == pageNumbers.end() ? 0 : found->second;
+}
+
+// Walks the items under parent, checking the links between them as a reader follows them
+// either way (/First /Next, /Last /Prev, /Parent) and each /Count.
+std::vector<Navigation::Item> outlineItems(QPDFObjectHandle parent,
+                                           const std::map<QPDFObjGen, int> &pageNumbers)
+{
+    std::vector<Navigation::Item> items;
+    QPDFObjectHandle previous;
+    for (QPDFObjectHandle node = parent.getKey("/First"); node.isDictionary();
+         node = node.getKey("/Next")) {
+        EXPECT_EQ(node.getKey("/Parent").getObjGen(), parent.getObjGen());
+        if (previous.isInitialized()) {
+            EXPECT_EQ(node.getKey("/Prev").getObjGen(), previous.getObjGen());
+        } else {
+            EXPECT_FALSE(node.hasKey("/Prev"));
+        }
+        Navigation::Item item;
+        item.title = QString::fromStdString(node.getKey("/Title").getUTF8Value());
+        item.page = pageOfDestination(node.getKey("/Dest"), pageNumbers);
+        item.children = outlineItems(node, pageNumbers);
+        if (!item.children.empty()) { // closed: minus the number of its items
+            EXPECT_EQ(node.getKey("/Count").getIntValue(),
+                      -static_cast<long long>(item.children.size()));
+        }
+        items.push_back(std::move(item));
+        previous = node;
+    }
+    if (previous.isInitialized()) {
+        EXPECT_EQ(parent.getKey("/Last").getObjGen(), previous.getObjGen());
+    }
+    return items;
+}
+
+Navigation navigationOf(const std::filesystem::path &pdf)
+{
+    QPDF document;
+    document.processFile(pdf.string().c_str());
+    std::map<QPDFObjGen, int> pageNumbers;
+    const std::vector<QPDFObjectHandle> &pages = document.getAllPages();
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        pageNumbers[pages[i].getObjGen()] = static_cast<int>(i) + 1;
+    }
+    Navigation navigation;
+    QPDFObjectHandle root = document.getRoot();
+    if (root.getKey("/PageMode").isName()) {
+        navigation.pageMode = root.getKey("/PageMode").getName();
+    }
+    QPDFObjectHandle outlines = root.getKey("/Outlines");
+    if (outlines.isDictionary()) {
+        navigation.outline = outlineItems(outlines, pageNumbers);
+        // Every category closed: a reader shows the top items only.
+        EXPECT_EQ(outlines.getKey("/Count").getIntValue(),
+                  static_cast<long long>(navigation.outline.size()));
+    }
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        QPDFObjectHandle page = pages[i];
+        QPDFObjectHandle annotations = page.getKey("/Annots");
+        const double high = page.getKey("/MediaBox").getArrayAsRectangle().ury;
+        for (int a = 0; annotations.isArray() && a < annotations.getArrayNItems(); ++a) {
+            QPDFObjectHandle annotation = annotations.getArrayItem(a);
+            if (annotation.getKey("/Subtype").getName() != "/Link") {
+                continue;
+            }
+            const auto r = annotation.getKey("/Rect").getArrayAsRectangle();
+            navigation.links.push_back(
+                {static_cast<int>(i) + 1,
+                 QRectF(QPointF(r.llx, high - r.ury), QPointF(r.urx, high - r.lly)),
+                 pageOfDestination(annotation.getKey("/Dest"), pageNumbers)});
+        }
+    }
+    return navigation;
+}
+
+struct Word
+{
+    QRectF box;
+    QString text;
+};
+
+// Every word of every page with its box in points, y down from the page's top.
+std::vector<std::vector<Word>> wordsOf(const std::filesystem::path &pdf)
+{
+    const QString xhtml =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), q(pdf), QStringLiteral("-")});
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    std::vector<std::vector<Word>> pages;
+    for (const QString &page : xhtml.split(QStringLiteral("<page ")).mid(1)) {
+        pages.emplace_back();
+        for (auto it = word.globalMatch(page); it.hasNext();) {
+            const auto match = it.next();
+            pages.back().push_back(
+                {QRectF(QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()),
+                        QPointF(match.captured(3).toDouble(), match.captured(4).toDouble())),
+                 match.captured(5).replace(QStringLiteral("&amp;"), QStringLiteral("&"))});
+        }
+    }
+    return pages;
+}
+
+// The outline holds the contents, each category at its first recipe with its recipes under
+// it, and the index; each link lies on one line of the contents or the index and opens the
+// page that line names, which is where that recipe starts. All read from the PDF itself.
+void expectNavigationAgrees(const std::filesystem::path &pdf)
+{
+    const QStringList pages = pagesOf(pdf);
+    int contentsFirst = 0;
+    int indexFirst = 0;
+    std::vector<Navigation::Item> groups;
+    static const QRegularExpression entry(QStringLiteral("^\\s*(\\S.*?)\\s{2,}(\\d+)\\s*$"));
+    static const QRegularExpression folio(QStringLiteral("^\\s*\\d+\\s*$"));
+    std::vector<QString> names;
+    for (int p = 0; p < pages.size(); ++p) {
+        const QString head = firstLine(pages[p]).trimmed();
+        if (head.startsWith(QStringLiteral("Índice")) && indexFirst == 0) {
+            indexFirst = p + 1;
+        }
+        if (!head.startsWith(QStringLiteral("Sumário"))) {
+            continue;
+        }
+        contentsFirst = contentsFirst == 0 ? p + 1 : contentsFirst;
+        const QStringList lines = pages[p].split(QLatin1Char('\n'));
+        for (int i = 1; i < lines.size(); ++i) {
+            const QString line = lines[i].trimmed();
+            if (line.isEmpty() || line == QStringLiteral("Sumário")
+                || folio.match(line).hasMatch()) {
+                continue;
+            }
+            const auto match = entry.match(lines[i]);
+            if (!match.hasMatch()) {
+                groups.push_back({line, 0, {}});
+            } else if (!groups.empty()) {
+                groups.back().children.push_back({match.captured(1), 0, {}});
+                names.push_back(match.captured(1));
+            }
+        }
+    }
+    ASSERT_GT(contentsFirst, 0);
+    ASSERT_GT(indexFirst, 0);
+    ASSERT_FALSE(groups.empty());
+    const std::map<QString, int> starts = startsIn(pages, names);
+
+    const Navigation navigation = navigationOf(pdf);
+    EXPECT_EQ(navigation.pageMode, "/UseOutlines");
+    ASSERT_EQ(navigation.outline.size(), groups.size() + 2);
+    EXPECT_EQ(navigation.outline.front().title, QStringLiteral("Sumário"));
+    EXPECT_EQ(navigation.outline.front().page, contentsFirst);
+    EXPECT_EQ(navigation.outline.back().title, QStringLiteral("Índice"));
+    EXPECT_EQ(navigation.outline.back().page, indexFirst);
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const Navigation::Item &item = navigation.outline[g + 1];
+        SCOPED_TRACE(item.title.toStdString());
+        EXPECT_EQ(item.title, groups[g].title);
+        ASSERT_EQ(item.children.size(), groups[g].children.size());
+        EXPECT_EQ(item.page, starts.at(groups[g].children.front().title));
+        for (std::size_t c = 0; c < item.children.size(); ++c) {
+            EXPECT_EQ(item.children[c].title, groups[g].children[c].title);
+            EXPECT_EQ(item.children[c].page, starts.at(item.children[c].title));
+        }
+    }
+
+    // One link per line of the contents and of the index, each on its own line.
+    EXPECT_EQ(navigation.links.size(), listed(pages, QStringLiteral("Sumário")).size()
+                                           + listed(pages, QStringLiteral("Índice")).size());
+    const std::vector<std::vector<Word>> words = wordsOf(pdf);
+    std::set<std::pair<int, int>> lines;
+    for (const Navigation::Link &link : navigation.links) {
+        ASSERT_LE(link.page, static_cast<int>(words.size()));
+        QStringList covered;
+        for (const Word &word : words[static_cast<std::size_t>(link.page - 1)]) {
+            if (link.rect.contains(word.box.center())) {
+                covered.push_back(word.text);
+            }
+        }
+        SCOPED_TRACE(
+            QStringLiteral("page %1: %2").arg(link.page).arg(covered.join(u' ')).toStdString());
+        ASSERT_GE(covered.size(), 2);
+        EXPECT_LT(link.rect.height(), 20.0) << "a link covers one line";
+        const QString name = covered.mid(0, covered.size() - 1).join(u' ');
+        ASSERT_TRUE(starts.count(name));
+        EXPECT_EQ(covered.last().toInt(), starts.at(name));
+        EXPECT_EQ(link.target, starts.at(name));
+        EXPECT_TRUE(lines.insert({link.page, qRound(link.rect.top())}).second)
+            << "two links on one line";
+    }
+}
+
 TEST(NotebookBook, LaysOutTheWholeNotebookWithContentsAndIndexPointingToTheRecipes)
 {
     if (!havePoppler()) {
@@ -204,6 +424,7 @@ TEST(NotebookBook, LaysOutTheWholeNotebookWithContentsAndIndexPointingToTheRecip
     const NotebookBook::Result result = notebook.write({});
     ASSERT_TRUE(result.written) << result.message.toStdString();
     expectNumbersAgree(notebook.pdf(), result);
+    expectNavigationAgrees(notebook.pdf());
 
     const QStringList pages = pagesOf(notebook.pdf());
     EXPECT_TRUE(pages[1].contains(QStringLiteral("Pertence a")));
@@ -267,9 +488,95 @@ TEST(NotebookBook, TakesOnlyTheChosenCategoriesAndRecipes)
                                            QStringLiteral("Torta Salgada"),
                                            QStringLiteral("Suco de Laranja")}));
     expectNumbersAgree(notebook.pdf(), result);
+    expectNavigationAgrees(notebook.pdf());
     const QString all = pagesOf(notebook.pdf()).join(QLatin1Char('\f'));
     EXPECT_FALSE(all.contains(QStringLiteral("Pudim")));
     EXPECT_FALSE(all.contains(QStringLiteral("Festas")));
+}
+
+TEST(NotebookBook, ContentsAndIndexOverSeveralPagesLinkEachLineToItsRecipe)
+{
+    if (!havePoppler()) {
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    }
+    // Long enough that the contents and the index each take several pages: a line's link
+    // must land on the page the line is drawn on.
+    TempDir install;
+    std::string index;
+    for (const char *category : {"Doces", "Salgados", "Bebidas"}) {
+        for (int i = 1; i <= 45; ++i) {
+            const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
+            index += block(std::string(category) + " n\xBA " + number, {category}, "curta", "");
+        }
+    }
+    testsupport::makeInstallation(install.path(), index);
+    writeBytes(install / "dados/rdg/rtf/curta.rtf", rtf("Misture tudo.\\par"));
+    testsupport::TestServices ts{install.path()};
+    store::TReceitas recipes(install.path(), ts.messages);
+    ASSERT_TRUE(recipes.load());
+    TempDir out;
+    const NotebookBook::Result result =
+        NotebookBook(ts.services()).write(recipes, {}, q(out / "livro.pdf"));
+    ASSERT_TRUE(result.written) << result.message.toStdString();
+    ASSERT_GE(result.starts.front().page, 7) << "the contents take several pages";
+    expectNumbersAgree(out / "livro.pdf", result);
+    expectNavigationAgrees(out / "livro.pdf");
+}
+
+TEST(NotebookBook, InformationAndXmpNameTheOwnerAsAuthor)
+{
+    Notebook notebook;
+    struct Case
+    {
+        const char *owner;  // Windows-1252 line of the owner's file; null: no file
+        std::string author; // the /Author string's bytes; empty: none
+        const char *title;
+    };
+    // A name beyond ASCII is a text string in UTF-16BE after its byte order mark.
+    std::string accented = "\xFE\xFF";
+    for (const QChar c : QStringLiteral("Maria Antônia")) {
+        accented += {static_cast<char>(c.unicode() >> 8), static_cast<char>(c.unicode() & 0xFF)};
+    }
+    for (const Case &c :
+         {Case{"Maria Ant\xF4nia", accented, "Caderno de receitas de Maria Antônia"},
+          Case{"Joe Smith", "Joe Smith", "Caderno de receitas de Joe Smith"},
+          Case{nullptr, "", "Caderno de receitas"}}) {
+        SCOPED_TRACE(c.title);
+        const auto ownerFile = notebook.install / "dados/cfg/pertencea.rdg";
+        if (c.owner != nullptr) {
+            writeBytes(ownerFile, std::string(c.owner) + "\r\n");
+        } else {
+            std::filesystem::remove(ownerFile);
+        }
+        const NotebookBook::Result result = notebook.write({});
+        ASSERT_TRUE(result.written) << result.message.toStdString();
+
+        QPDF document;
+        document.processFile(notebook.pdf().string().c_str());
+        QPDFObjectHandle info = document.getTrailer().getKey("/Info");
+        ASSERT_TRUE(info.isDictionary());
+        EXPECT_EQ(QString::fromStdString(info.getKey("/Title").getUTF8Value()),
+                  QString::fromUtf8(c.title));
+        if (c.author.empty()) {
+            EXPECT_FALSE(info.hasKey("/Author"));
+        } else {
+            EXPECT_EQ(info.getKey("/Author").getStringValue(), c.author);
+        }
+        // The XMP says the same, for readers that show it instead.
+        QPDFObjectHandle metadata = document.getRoot().getKey("/Metadata");
+        ASSERT_TRUE(metadata.isStream());
+        const auto data = metadata.getStreamData(qpdf_dl_all);
+        const QString xmp = QString::fromUtf8(reinterpret_cast<const char *>(data->getBuffer()),
+                                              static_cast<qsizetype>(data->getSize()));
+        EXPECT_TRUE(xmp.contains(QStringLiteral("<rdf:li xml:lang='x-default'>%1</rdf:li>")
+                                     .arg(QString::fromUtf8(c.title))))
+            << xmp.toStdString();
+        EXPECT_EQ(xmp.contains(QStringLiteral("<dc:creator>")), !c.author.empty());
+        if (c.owner != nullptr) {
+            const QString owner = QString::fromStdString(text::cp1252ToUtf8(c.owner));
+            EXPECT_TRUE(xmp.contains(QStringLiteral("<rdf:li>%1</rdf:li>").arg(owner)));
+        }
+    }
 }
 
 TEST(NotebookBook, WritesEachPaperSize)
@@ -294,6 +601,7 @@ TEST(NotebookBook, WritesEachPaperSize)
         const QString info = run(QStringLiteral("pdfinfo"), {q(notebook.pdf())});
         EXPECT_TRUE(info.contains(QString::fromLatin1(c.size))) << info.toStdString();
         expectNumbersAgree(notebook.pdf(), result);
+        expectNavigationAgrees(notebook.pdf());
     }
 }
 
@@ -326,7 +634,8 @@ TEST(NotebookBook, DrawsOnADeviceOfItsOwnResolutionAndPaper)
 TEST(NotebookBook, CancelLeavesNoFileAndKeepsTheOldOne)
 {
     Notebook notebook;
-    for (const int cancelAt : {1, 7}) { // while measuring, and while drawing
+    // while measuring, while drawing, and once all is drawn but before the book is completed
+    for (const int cancelAt : {1, 7, 11}) {
         SCOPED_TRACE(cancelAt);
         writeBytes(notebook.pdf(), "o livro de antes");
         const NotebookBook::Result result =
