@@ -1056,7 +1056,7 @@ void Tfr_prin::notebookChanged()
     if (seen == m_indexSeen) {
         return; // our own change, or only the viewer emptying its message
     }
-    if (const store::Status loaded = m_recipes.load(); !loaded) {
+    if (const text::Status loaded = m_recipes.load(); !loaded) {
         return; // the next change tries again; the lists stay as they are
     }
     m_indexSeen = seen;
