@@ -546,7 +546,7 @@ TEST(RecipePlacement, RealSizeIsExactForTheWriterAndLooseForPlacing)
     platform::RichEdit edit(page.widget());
     ASSERT_TRUE(funclib::placeRichText(text, 0, edit, page, ts.services()));
     EXPECT_EQ(edit.geometry(), QRect(0, 400, 280, 3));
-    const store::Status bad = funclib::placeRichText(text, 1, edit, page, ts.services());
+    const text::Status bad = funclib::placeRichText(text, 1, edit, page, ts.services());
     EXPECT_FALSE(bad);
     EXPECT_TRUE(edit.isHidden());
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/InstallPaths.h"
+#include "text/AtomicFile.h"
 #include "text/Files.h"
 
 #include <QDir>
@@ -50,7 +51,7 @@ namespace {
 class PrintJob
 {
 public:
-    PrintJob(const QString &jobTitle, Dialogs *dialogs)
+    PrintJob(const QString &jobTitle, Dialogs *dialogs, text::Status *why) : m_why(why)
     {
         const QString pdf = pdfPathForJob(jobTitle);
         if (pdf.isEmpty() && !printerAvailable()) {
@@ -60,18 +61,13 @@ public:
         }
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         m_printer->setDocName(jobTitle);
-        const QString output = m_temporary.empty() ? pdf : toQString(m_temporary);
+        const QString output = m_file ? toQString(m_file->temporaryPath()) : pdf;
         if (!output.isEmpty()) {
             m_printer->setOutputFormat(QPrinter::PdfFormat);
             m_printer->setOutputFileName(output);
         }
     }
-    ~PrintJob()
-    {
-        if (!m_temporary.empty()) {
-            ::unlink(m_temporary.c_str());
-        }
-    }
+    ~PrintJob() = default;
     PrintJob(const PrintJob &) = delete;
     PrintJob &operator=(const PrintJob &) = delete;
 
@@ -82,17 +78,23 @@ public:
     PrintOutcome finish(bool drawn)
     {
         if (!drawn || m_printer->printerState() == QPrinter::Error) {
+            // Qt says no more than that the job failed.
+            report(text::Status::failure(text::Status::Kind::Other,
+                                         "A impressão não pôde ser gerada.", {},
+                                         m_target.string()));
             return PrintOutcome::Failed;
         }
-        if (m_temporary.empty()) {
+        if (!m_file) {
             return PrintOutcome::Printed;
         }
         // The printer closes its file when it is destroyed.
         m_printer.reset();
-        if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+        // The user confirmed replacing a file of that name in the save dialog.
+        if (const text::Status published = m_file->publish(text::AtomicFile::Mode::Replace);
+            !published) {
+            report(published);
             return PrintOutcome::Failed;
         }
-        m_temporary.clear();
         return PrintOutcome::SavedAsPdf;
     }
 
@@ -114,20 +116,27 @@ private:
             path += QStringLiteral(".pdf");
         }
         m_target = toPath(path);
-        const std::filesystem::path folder =
-            m_target.has_parent_path() ? m_target.parent_path() : std::filesystem::path(".");
-        const int fd =
-            text::createNewFile(folder, text::temporaryPrefix(m_target), 0666, m_temporary);
-        if (fd < 0) {
-            return false; // a folder the user cannot write to: the job fails
+        auto file = std::make_unique<text::AtomicFile>(m_target);
+        if (const text::Status created = file->create(); !created) {
+            report(created); // a folder the user cannot write to: the job fails
+            return false;
         }
-        ::close(fd);
+        m_file = std::move(file);
         return true;
     }
 
+    void report(const text::Status &status)
+    {
+        if (m_why != nullptr) {
+            *m_why = status;
+        }
+    }
+
+    text::Status *m_why = nullptr;
     std::unique_ptr<QPrinter> m_printer;
     std::filesystem::path m_target;
-    std::filesystem::path m_temporary;
+    // The chosen PDF until it is complete; abandoned with the job otherwise.
+    std::unique_ptr<text::AtomicFile> m_file;
     bool m_cancelled = false;
 };
 
@@ -144,10 +153,10 @@ bool drawImage(QPrinter &printer, const QImage &image)
     return painter.end();
 }
 
-PrintOutcome print(const QString &jobTitle, Dialogs *dialogs,
+PrintOutcome print(const QString &jobTitle, Dialogs *dialogs, text::Status *why,
                    const std::function<bool(QPrinter &)> &draw)
 {
-    PrintJob job(jobTitle, dialogs);
+    PrintJob job(jobTitle, dialogs, why);
     if (job.printer() == nullptr) {
         return job.cancelled() ? PrintOutcome::Cancelled : PrintOutcome::Failed;
     }
@@ -164,28 +173,30 @@ bool printText(QPrinter &printer, const QTextDocument &document)
 
 bool printDocument(const QTextDocument &document, const QString &jobTitle)
 {
-    return print(jobTitle, nullptr, [&](QPrinter &p) { return printText(p, document); })
+    return print(jobTitle, nullptr, nullptr, [&](QPrinter &p) { return printText(p, document); })
            == PrintOutcome::Printed;
 }
 
 bool printImage(const QImage &image, const QString &jobTitle)
 {
-    return print(jobTitle, nullptr, [&](QPrinter &p) { return drawImage(p, image); })
+    return print(jobTitle, nullptr, nullptr, [&](QPrinter &p) { return drawImage(p, image); })
            == PrintOutcome::Printed;
 }
 
-PrintOutcome printDocument(const QTextDocument &document, const QString &jobTitle, Dialogs &dialogs)
+PrintOutcome printDocument(const QTextDocument &document, const QString &jobTitle, Dialogs &dialogs,
+                           text::Status *why)
 {
     // The programs keep working under the file dialog, and may change what the document
     // shows there: the job is what was shown when it was asked for.
     const std::unique_ptr<QTextDocument> copy(document.clone());
-    return print(jobTitle, &dialogs, [&](QPrinter &p) { return printText(p, *copy); });
+    return print(jobTitle, &dialogs, why, [&](QPrinter &p) { return printText(p, *copy); });
 }
 
-PrintOutcome printImage(const QImage &image, const QString &jobTitle, Dialogs &dialogs)
+PrintOutcome printImage(const QImage &image, const QString &jobTitle, Dialogs &dialogs,
+                        text::Status *why)
 {
     const QImage copy = image; // see printDocument
-    return print(jobTitle, &dialogs, [&](QPrinter &p) { return drawImage(p, copy); });
+    return print(jobTitle, &dialogs, why, [&](QPrinter &p) { return drawImage(p, copy); });
 }
 
 } // namespace platform

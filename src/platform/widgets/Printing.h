@@ -10,6 +10,10 @@
 class QTextDocument;
 class QImage;
 
+namespace text {
+class Status;
+}
+
 namespace platform {
 
 class Dialogs;
@@ -25,10 +29,12 @@ enum class PrintOutcome {
     Failed,     // the job could not be written; no half-written PDF is left
 };
 
-// As above; without a printer, a save dialog asks for a PDF file to write the job to.
+// As above; without a printer, a save dialog asks for a PDF file to write the job to. On
+// Failed, *why (when given) says what went wrong.
 PrintOutcome printDocument(const QTextDocument &document, const QString &jobTitle,
-                           Dialogs &dialogs);
-PrintOutcome printImage(const QImage &image, const QString &jobTitle, Dialogs &dialogs);
+                           Dialogs &dialogs, text::Status *why = nullptr);
+PrintOutcome printImage(const QImage &image, const QString &jobTitle, Dialogs &dialogs,
+                        text::Status *why = nullptr);
 
 // The PDF a job of that title is written to under PANELUME_PRINT_TO_PDF; empty when unset.
 QString pdfPathForJob(const QString &jobTitle);

@@ -6,6 +6,7 @@
 #include "notebook/Maker.h"
 #include "platform/InstallPaths.h"
 #include "platform/StoreMessages.h"
+#include "platform/QtText.h"
 #include "platform/widgets/Printing.h"
 #include "platform/widgets/RichEdit.h"
 #include "platform/widgets/SpeedButton.h"
@@ -850,10 +851,12 @@ bool Tfr_caderno_aberto::pageTextVisible(Side side) const
 
 void Tfr_caderno_aberto::printPageText(Side side, const QString &jobTitle)
 {
-    if ((side == Side::Left ? re1esq : re1dir)->print(jobTitle, m_services.dialogs)
+    text::Status why;
+    if ((side == Side::Left ? re1esq : re1dir)->print(jobTitle, m_services.dialogs, &why)
         == platform::PrintOutcome::Failed) {
-        m_services.dialogs.showMessage(QStringLiteral("Não foi possível imprimir a receita."),
-                                       platform::Dialogs::Icon::Error);
+        m_services.dialogs.showMessage(
+            platform::withReason(QStringLiteral("Não foi possível imprimir a receita."), why),
+            platform::Dialogs::Icon::Error);
     }
 }
 
@@ -864,9 +867,11 @@ bool Tfr_caderno_aberto::resourcesVisible() const
 
 void Tfr_caderno_aberto::printResource(const QString &jobTitle)
 {
-    if (reRecursos->print(jobTitle, m_services.dialogs) == platform::PrintOutcome::Failed) {
-        m_services.dialogs.showMessage(QStringLiteral("Não foi possível imprimir o recurso."),
-                                       platform::Dialogs::Icon::Error);
+    text::Status why;
+    if (reRecursos->print(jobTitle, m_services.dialogs, &why) == platform::PrintOutcome::Failed) {
+        m_services.dialogs.showMessage(
+            platform::withReason(QStringLiteral("Não foi possível imprimir o recurso."), why),
+            platform::Dialogs::Icon::Error);
     }
 }
 
@@ -978,10 +983,12 @@ void Tfr_caderno_aberto::lbRecursosClick()
         bt_viewrecurso->setText(QStringLiteral("Visualizar em Janela Inteira"));
         const std::filesystem::path file = text::resolveIn(
             m_services.paths.at(store::files::resourceDocuments), resource->richTextName());
-        if (!reRecursos->loadFromFile(platform::toQString(file))) {
-            m_services.dialogs.showMessage(
-                QStringLiteral("Não foi possível abrir %1.").arg(platform::toQString(file)),
-                platform::Dialogs::Icon::Error);
+        if (const text::Status loaded = reRecursos->loadFromFile(platform::toQString(file));
+            !loaded) {
+            const QString message =
+                QStringLiteral("Não foi possível abrir %1.").arg(platform::toQString(file));
+            m_services.dialogs.showMessage(platform::withReason(message, loaded),
+                                           platform::Dialogs::Icon::Error);
         }
     } else {
         bt_viewrecurso->setText(QStringLiteral("Visualizar em Browser WEB"));
