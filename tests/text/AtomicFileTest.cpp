@@ -52,8 +52,8 @@ struct FailureCase
 const std::string oldBytes = "old\r\n";
 
 const FailureCase failureCases[] = {
-    {"robust_target_exists_when_not_replacing", Kind::Exists, "o arquivo já existe",
-     "settings.var", false,
+    {"robust_target_exists_when_not_replacing", Kind::Exists, "o arquivo já existe", "settings.var",
+     false,
      [](const fs::path &target) {
          text::AtomicFile file(target);
          EXPECT_TRUE(file.create());
@@ -75,8 +75,8 @@ const FailureCase failureCases[] = {
          EXPECT_TRUE(file.write("half of the new"));
          return text::Status::failure(Kind::Cancelled, "cancelled"); // dropped unpublished
      }},
-    {"robust_adopted_source_is_missing", Kind::NotFound, "arquivo ou pasta inexistente",
-     "missing", false,
+    {"robust_adopted_source_is_missing", Kind::NotFound, "arquivo ou pasta inexistente", "missing",
+     false,
      [](const fs::path &target) {
          text::AtomicFile file(target);
          return file.adopt(target.parent_path() / "missing");

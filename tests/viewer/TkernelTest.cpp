@@ -454,8 +454,9 @@ TEST(Tkernel, AnOwnerNameThatCannotBeSavedSaysWhy)
     const QString path = QString::fromStdString((v.dir / "dados/cfg/pertencea.rdg").string());
     EXPECT_EQ(v.dialogs.lastMessage(),
               QStringLiteral("Não foi possível gravar o nome em %1: %2")
-                  .arg(path, cfg.mounted() ? QStringLiteral("Sistema de arquivos somente para leitura.")
-                                           : QStringLiteral("Permissão negada.")));
+                  .arg(path, cfg.mounted()
+                                 ? QStringLiteral("Sistema de arquivos somente para leitura.")
+                                 : QStringLiteral("Permissão negada.")));
 }
 
 TEST(Tkernel, AMissingIndexShowsAMessageAndAnEmptyNotebook)
