@@ -47,7 +47,7 @@ void fitPageContent(QScrollArea &page)
 }
 
 text::Status placeRichText(const store::TReceita &recipe, int i, platform::RichEdit &control,
-                            QScrollArea &page, const platform::Services &services)
+                           QScrollArea &page, const platform::Services &services)
 {
     if (recipe.countRichTexts() == 0 && i < 0) {
         services.dialogs.showMessage(QStringLiteral("Não existe texto na receita!!!"));
@@ -89,7 +89,7 @@ text::Status placeRichText(const store::TReceita &recipe, int i, platform::RichE
 }
 
 text::Status placeImage(const store::TReceita &recipe, int i, PictureBox &control,
-                         QScrollArea &page, const platform::Services &services)
+                        QScrollArea &page, const platform::Services &services)
 {
     if (recipe.countImages() == 0 && i < 0) {
         services.dialogs.showMessage(QStringLiteral("Não existem imagens na receita!!!"));

@@ -27,13 +27,13 @@ namespace funclib {
 // that is no number or a document that cannot be read fails with the reason, and the
 // control stays hidden.
 [[nodiscard]] text::Status placeRichText(const store::TReceita &recipe, int i,
-                                          platform::RichEdit &control, QScrollArea &page,
-                                          const platform::Services &services);
+                                         platform::RichEdit &control, QScrollArea &page,
+                                         const platform::Services &services);
 
 // Loads image object i into `control` and places it. A picture file that is missing or is
 // no picture shows the placeholder at 0,0, 120 by 80.
 [[nodiscard]] text::Status placeImage(const store::TReceita &recipe, int i, PictureBox &control,
-                                       QScrollArea &page, const platform::Services &services);
+                                      QScrollArea &page, const platform::Services &services);
 
 // Whether image object nImg asks for the picture's own size: fields 5 and 6 both exactly
 // "real". An index out of range is told in a message box and answers false.

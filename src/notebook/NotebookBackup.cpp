@@ -6,8 +6,8 @@
 #include "container/Container.h"
 #include "platform/InstallPaths.h"
 #include "platform/QtText.h"
-#include "text/Cp1252.h"
 #include "text/AtomicFile.h"
+#include "text/Cp1252.h"
 #include "text/Files.h"
 #include "text/Lines.h"
 #include "text/Strings.h"
@@ -206,10 +206,10 @@ bool BackupRestore::publishBackup(const fs::path &temporary, const QString &targ
     const bool replacing = fs::exists(fs::symlink_status(to, ec));
     text::AtomicFile file(to);
     const text::Status adopted = file.adopt(temporary);
-    const text::Status published =
-        adopted ? file.publish(replacing ? text::AtomicFile::Mode::Replace
-                                         : text::AtomicFile::Mode::NoReplace)
-                : adopted;
+    const text::Status published = adopted
+                                       ? file.publish(replacing ? text::AtomicFile::Mode::Replace
+                                                                : text::AtomicFile::Mode::NoReplace)
+                                       : adopted;
     if (published) {
         return true;
     }

@@ -114,8 +114,8 @@ int NotebookChange::recipeCount(const std::vector<std::string> &lines)
 }
 
 text::Status NotebookChange::addFile(const fs::path &dir, std::string_view prefix,
-                                      std::string_view suffix, std::string_view bytes,
-                                      std::string &chosen)
+                                     std::string_view suffix, std::string_view bytes,
+                                     std::string &chosen)
 {
     // Under the lock no program of ours adds a file meanwhile, so a name free now stays
     // free until it is written.
@@ -135,8 +135,8 @@ text::Status NotebookChange::addFile(const fs::path &dir, std::string_view prefi
 }
 
 text::Status NotebookChange::adoptFile(const fs::path &dir, std::string_view prefix,
-                                        std::string_view suffix, const fs::path &from,
-                                        std::string &chosen)
+                                       std::string_view suffix, const fs::path &from,
+                                       std::string &chosen)
 {
     auto [taken, fresh] = m_taken.try_emplace(dir.string());
     if (fresh) {
@@ -172,7 +172,7 @@ text::Status NotebookChange::commit()
 {
     if (!m_begun) {
         return text::Status::failure(text::Status::Kind::Other,
-                                      "A alteração do caderno não foi iniciada.");
+                                     "A alteração do caderno não foi iniciada.");
     }
     m_reloadError.clear();
     m_searchProblems.clear();
@@ -186,7 +186,7 @@ text::Status NotebookChange::commit()
                 return error;
             }
             if (text::Status error = text::atomicWrite(m_installDir / store::files::recipeIndex,
-                                                        content, m_commitCheck);
+                                                       content, m_commitCheck);
                 !error) {
                 abandon();
                 return error;

@@ -16,8 +16,8 @@
 // recipes' files before its one publication, so an import of many recipes is one change.
 
 #include "notebook/NotebookLock.h"
-#include "text/Status.h"
 #include "text/Files.h"
+#include "text/Status.h"
 
 #include <chrono>
 #include <filesystem>
@@ -62,16 +62,16 @@ public:
     // puts the chosen name (Windows-1252, without folder) into `chosen`. The file goes
     // again if the change does not publish.
     [[nodiscard]] text::Status addFile(const std::filesystem::path &dir, std::string_view prefix,
-                                        std::string_view suffix, std::string_view bytes,
-                                        std::string &chosen);
+                                       std::string_view suffix, std::string_view bytes,
+                                       std::string &chosen);
     // Moves a file already written on the notebook's file system (an import's staged
     // document) into `dir` under `prefix` + n + `suffix`, n chosen as addFile chooses it,
     // never over an existing file. The file is not flushed here: commit() flushes the file
     // system once before the index names it, so many recipes cost one flush. It goes again
     // if the change does not publish.
     [[nodiscard]] text::Status adoptFile(const std::filesystem::path &dir, std::string_view prefix,
-                                          std::string_view suffix,
-                                          const std::filesystem::path &from, std::string &chosen);
+                                         std::string_view suffix, const std::filesystem::path &from,
+                                         std::string &chosen);
     // A file removed once the new index is published (a deleted recipe's document); a file
     // that is already gone is no error.
     void removeAfterPublish(const std::filesystem::path &path);

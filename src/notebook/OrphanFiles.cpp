@@ -67,7 +67,7 @@ text::Status OrphanFiles::find(std::vector<fs::path> &orphans) const
 }
 
 text::Status OrphanFiles::remove(std::vector<fs::path> &removed,
-                                  const std::function<void(const fs::path &)> &removing) const
+                                 const std::function<void(const fs::path &)> &removing) const
 {
     NotebookChange change(m_installDir);
     if (text::Status begun = change.begin(); !begun) {
@@ -81,7 +81,7 @@ text::Status OrphanFiles::remove(std::vector<fs::path> &removed,
         if (!fs::remove(m_installDir / orphan, ec) || ec) {
             change.abandon();
             return text::Status::fromErrno(ec.value(), "Não foi possível remover",
-                                            m_installDir / orphan);
+                                           m_installDir / orphan);
         }
         removed.push_back(orphan);
     }

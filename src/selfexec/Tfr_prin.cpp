@@ -1,8 +1,8 @@
 #include "selfexec/Tfr_prin.h"
 
 #include "notebook/Maker.h"
-#include "platform/Services.h"
 #include "platform/QtText.h"
+#include "platform/Services.h"
 #include "platform/widgets/Printing.h"
 #include "platform/widgets/RichEdit.h"
 #include "platform/widgets/SpeedButton.h"

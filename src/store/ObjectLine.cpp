@@ -14,9 +14,9 @@ namespace {
 Status notANumber(std::string_view what, std::string_view value, std::string_view line)
 {
     return Status::failure(Status::Kind::Damaged, std::string(what) + " \""
-                                                         + text::cp1252ToUtf8(value)
-                                                         + "\" não é um número na linha \""
-                                                         + text::cp1252ToUtf8(line) + "\".");
+                                                      + text::cp1252ToUtf8(value)
+                                                      + "\" não é um número na linha \""
+                                                      + text::cp1252ToUtf8(line) + "\".");
 }
 
 } // namespace

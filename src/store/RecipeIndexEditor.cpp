@@ -122,9 +122,8 @@ Status RecipeIndexEditor::removeBlock(int n) const
         return status;
     }
     if (!removeBlockFrom(lines, n)) {
-        return Status::failure(Status::Kind::NotFound,
-                               "A receita número " + std::to_string(n)
-                                   + " não existe no índice de receitas.");
+        return Status::failure(Status::Kind::NotFound, "A receita número " + std::to_string(n)
+                                                           + " não existe no índice de receitas.");
     }
     return writeLines(lines);
 }
@@ -136,9 +135,8 @@ Status RecipeIndexEditor::replaceBlock(int n, const std::vector<std::string> &bl
         return status;
     }
     if (!removeBlockFrom(lines, n)) {
-        return Status::failure(Status::Kind::NotFound,
-                               "A receita número " + std::to_string(n)
-                                   + " não existe no índice de receitas.");
+        return Status::failure(Status::Kind::NotFound, "A receita número " + std::to_string(n)
+                                                           + " não existe no índice de receitas.");
     }
     lines.insert(lines.end(), block.begin(), block.end());
     return writeLines(lines);

@@ -4,8 +4,8 @@
 // it, replace a recipe's block with it (the recipe moves to the end), or remove a block.
 // Every edit rewrites the whole file atomically.
 
-#include "text/Status.h"
 #include "text/Files.h"
+#include "text/Status.h"
 
 #include <filesystem>
 #include <string>
@@ -37,7 +37,7 @@ public:
     // The block's lines. A text holding ";" or a line break would break the file's grammar,
     // so such a block is refused (InvalidText) and `lines` left empty.
     [[nodiscard]] static text::Status composeBlock(const BlockFields &fields,
-                                             std::vector<std::string> &lines);
+                                                   std::vector<std::string> &lines);
 
     [[nodiscard]] text::Status appendBlock(const std::vector<std::string> &lines) const;
     [[nodiscard]] text::Status removeBlock(int n) const;

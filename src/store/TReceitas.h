@@ -4,9 +4,9 @@
 // notebook's categories, and the lookups by number, name and category.
 
 #include "store/Messages.h"
-#include "text/Status.h"
 #include "store/TReceita.h"
 #include "text/Files.h"
+#include "text/Status.h"
 
 #include <cstdint>
 #include <filesystem>

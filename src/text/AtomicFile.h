@@ -48,8 +48,7 @@ public:
     Status publish(Mode mode, const CommitCheck &check = {});
     // The same under another name in the same folder; with NoReplace and that name taken it
     // answers Kind::Exists and the file stays ready for the next name.
-    Status publishAs(const std::filesystem::path &target, Mode mode,
-                     const CommitCheck &check = {});
+    Status publishAs(const std::filesystem::path &target, Mode mode, const CommitCheck &check = {});
     // Removes the private file; nothing is published.
     void abandon();
 

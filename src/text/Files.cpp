@@ -222,8 +222,8 @@ PublishResult publishBeside(const fs::path &source, const fs::path &target, std:
     AtomicFile file(target);
     Status status = file.adopt(source);
     if (status) {
-        status = file.publish(targetExisted ? AtomicFile::Mode::Replace
-                                            : AtomicFile::Mode::NoReplace);
+        status =
+            file.publish(targetExisted ? AtomicFile::Mode::Replace : AtomicFile::Mode::NoReplace);
         if (!status && error != nullptr) {
             *error = status.message();
         }
@@ -261,8 +261,8 @@ std::optional<std::size_t> readWhole(const fs::path &path, Status &error, std::s
     // may do something of its own. O_NONBLOCK covers a file swapped for a FIFO in between;
     // fstat then decides on what was really opened.
     auto notRegular = [&](const struct stat &st) {
-        const std::string reason = S_ISDIR(st.st_mode) ? systemReason(EISDIR)
-                                                       : std::string("não é um arquivo comum");
+        const std::string reason =
+            S_ISDIR(st.st_mode) ? systemReason(EISDIR) : std::string("não é um arquivo comum");
         error = Status::failure(Status::Kind::NotRegularFile,
                                 "Não foi possível ler o arquivo " + path.string() + ": " + reason,
                                 reason, path.string());

@@ -161,5 +161,4 @@ namespace text {
 Status appendLines(const std::vector<std::string> &lines, const fs::path &path,
                    const CommitCheck &check = {});
 
-
 } // namespace text

@@ -372,7 +372,7 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
         const std::string key = fileKey(name);
         std::string documentFile;
         if (text::Status moved = change.adoptFile(documents, "rt_" + key, ".rtf",
-                                                   staging.documentOf(staged), documentFile);
+                                                  staging.documentOf(staged), documentFile);
             !moved) {
             return fail(moved);
         }
@@ -385,7 +385,7 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
         if (staged.hasPicture) {
             std::string pictureFile;
             if (text::Status moved = change.adoptFile(pictures, "img_" + key, ".jpg",
-                                                       staging.pictureOf(staged), pictureFile);
+                                                      staging.pictureOf(staged), pictureFile);
                 !moved) {
                 return fail(moved);
             }

@@ -31,8 +31,8 @@ enum class PrintOutcome {
 
 // As above; without a printer, a save dialog asks for a PDF file to write the job to. On
 // Failed, *why (when given) says what went wrong.
-PrintOutcome printDocument(const QTextDocument &document, const QString &jobTitle,
-                           Dialogs &dialogs, text::Status *why = nullptr);
+PrintOutcome printDocument(const QTextDocument &document, const QString &jobTitle, Dialogs &dialogs,
+                           text::Status *why = nullptr);
 PrintOutcome printImage(const QImage &image, const QString &jobTitle, Dialogs &dialogs,
                         text::Status *why = nullptr);
 

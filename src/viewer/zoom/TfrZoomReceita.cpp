@@ -2,8 +2,8 @@
 
 #include "funclib/RecipePlacement.h"
 #include "platform/Dialogs.h"
-#include "platform/Services.h"
 #include "platform/QtText.h"
+#include "platform/Services.h"
 #include "platform/widgets/Printing.h"
 #include "platform/widgets/RichEdit.h"
 #include "store/TReceita.h"
