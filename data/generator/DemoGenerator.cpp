@@ -190,12 +190,12 @@ bool DemoGenerator::writeRecipes(std::string *error)
         block.textTop = pictureTop + shownHeight;
 
         std::vector<std::string> lines;
-        if (const store::Status status = store::RecipeIndexEditor::composeBlock(block, lines);
+        if (const text::Status status = store::RecipeIndexEditor::composeBlock(block, lines);
             !status) {
-            return fail(error, file.string() + ": " + status.detail());
+            return fail(error, file.string() + ": " + status.message());
         }
-        if (const store::Status status = editor.appendBlock(lines); !status) {
-            return fail(error, status.detail());
+        if (const text::Status status = editor.appendBlock(lines); !status) {
+            return fail(error, status.message());
         }
         ++m_recipes;
     }

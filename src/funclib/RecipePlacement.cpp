@@ -23,10 +23,10 @@ using store::files::recipePictures;
 
 } // namespace
 
-void showPlacementFailure(const store::Status &status, platform::Dialogs &dialogs)
+void showPlacementFailure(const text::Status &status, platform::Dialogs &dialogs)
 {
     if (!status) {
-        dialogs.showMessage(QString::fromStdString(status.detail()),
+        dialogs.showMessage(QString::fromStdString(status.message()),
                             platform::Dialogs::Icon::Error);
     }
 }
@@ -46,8 +46,8 @@ void fitPageContent(QScrollArea &page)
     content->resize(bounds.right() + 1, bounds.bottom() + 1);
 }
 
-store::Status placeRichText(const store::TReceita &recipe, int i, platform::RichEdit &control,
-                            QScrollArea &page, const platform::Services &services)
+text::Status placeRichText(const store::TReceita &recipe, int i, platform::RichEdit &control,
+                           QScrollArea &page, const platform::Services &services)
 {
     if (recipe.countRichTexts() == 0 && i < 0) {
         services.dialogs.showMessage(QStringLiteral("Não existe texto na receita!!!"));
@@ -59,15 +59,13 @@ store::Status placeRichText(const store::TReceita &recipe, int i, platform::Rich
     }
     control.hide();
     store::ObjectLine object;
-    if (store::Status parsed = store::parseObjectLine(recipe.getRichText(i), object); !parsed) {
+    if (text::Status parsed = store::parseObjectLine(recipe.getRichText(i), object); !parsed) {
         return parsed;
     }
     const std::filesystem::path file =
         text::resolveIn(services.paths.at(recipeDocuments), object.file + ".rtf");
-    if (!control.loadFromFile(platform::toQString(file))) {
-        std::string reason;
-        (void)text::readFile(file, &reason, text::readBound::document);
-        return store::Status::failure(store::Status::Kind::ReadFailed, reason);
+    if (text::Status loaded = control.loadFromFile(platform::toQString(file)); !loaded) {
+        return loaded;
     }
     int width = object.width;
     if (object.widthKind == store::ObjectLine::Size::PageWidth) {
@@ -90,8 +88,8 @@ store::Status placeRichText(const store::TReceita &recipe, int i, platform::Rich
     return {};
 }
 
-store::Status placeImage(const store::TReceita &recipe, int i, PictureBox &control,
-                         QScrollArea &page, const platform::Services &services)
+text::Status placeImage(const store::TReceita &recipe, int i, PictureBox &control,
+                        QScrollArea &page, const platform::Services &services)
 {
     if (recipe.countImages() == 0 && i < 0) {
         services.dialogs.showMessage(QStringLiteral("Não existem imagens na receita!!!"));
@@ -112,7 +110,7 @@ store::Status placeImage(const store::TReceita &recipe, int i, PictureBox &contr
     }
     if (!picture.isNull()) {
         store::ObjectLine object;
-        if (store::Status parsed = store::parseObjectLine(line, object); !parsed) {
+        if (text::Status parsed = store::parseObjectLine(line, object); !parsed) {
             return parsed;
         }
         control.setPicture(picture);

@@ -7,7 +7,7 @@
 
 #include "platform/Services.h"
 #include "platform/widgets/PictureBox.h"
-#include "store/Status.h"
+#include "text/Status.h"
 
 #include <QImage>
 
@@ -26,14 +26,14 @@ namespace funclib {
 // and places it. Index problems are told in a message box and change nothing; a field
 // that is no number or a document that cannot be read fails with the reason, and the
 // control stays hidden.
-[[nodiscard]] store::Status placeRichText(const store::TReceita &recipe, int i,
-                                          platform::RichEdit &control, QScrollArea &page,
-                                          const platform::Services &services);
+[[nodiscard]] text::Status placeRichText(const store::TReceita &recipe, int i,
+                                         platform::RichEdit &control, QScrollArea &page,
+                                         const platform::Services &services);
 
 // Loads image object i into `control` and places it. A picture file that is missing or is
 // no picture shows the placeholder at 0,0, 120 by 80.
-[[nodiscard]] store::Status placeImage(const store::TReceita &recipe, int i, PictureBox &control,
-                                       QScrollArea &page, const platform::Services &services);
+[[nodiscard]] text::Status placeImage(const store::TReceita &recipe, int i, PictureBox &control,
+                                      QScrollArea &page, const platform::Services &services);
 
 // Whether image object nImg asks for the picture's own size: fields 5 and 6 both exactly
 // "real". An index out of range is told in a message box and answers false.
@@ -41,7 +41,7 @@ bool isImageRealSize(const store::TReceita &recipe, int nImg, platform::Dialogs 
 
 // Tells the user why a document or picture could not be placed; nothing when it was.
 // Every window that places a recipe reports through this, so the reason is never dropped.
-void showPlacementFailure(const store::Status &status, platform::Dialogs &dialogs);
+void showPlacementFailure(const text::Status &status, platform::Dialogs &dialogs);
 
 // Grows the page's content so that it covers every visible control on it.
 void fitPageContent(QScrollArea &page);

@@ -6,11 +6,11 @@
 
 namespace funclib {
 
-bool SettingsFiles::writeValue(std::string_view value, const QString &path)
+text::Status SettingsFiles::writeValue(std::string_view value, const QString &path)
 {
     std::string content(value);
     content += "\r\n";
-    return text::writeFileAtomic(platform::toPath(path), content);
+    return text::atomicWrite(platform::toPath(path), content);
 }
 
 std::string SettingsFiles::readValue(int index, const QString &path)

@@ -6,6 +6,7 @@
 #include "container/Container.h"
 #include "platform/InstallPaths.h"
 #include "platform/QtText.h"
+#include "text/AtomicFile.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
 #include "text/Lines.h"
@@ -87,9 +88,9 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
     // A shared lock: programs changing the notebook wait until the backup has read it, so
     // the backup is one consistent picture. A notebook no one can write needs none.
     NotebookLock lock(m_installDir);
-    if (store::Status locked = lock.acquire(NotebookLock::Kind::Shared);
+    if (text::Status locked = lock.acquire(NotebookLock::Kind::Shared);
         !locked && !lock.cannotLock()) {
-        const QString reason = QString::fromStdString(locked.detail());
+        const QString reason = QString::fromStdString(locked.message());
         return failBackup(backupFailedStatus,
                           QStringLiteral(" [ERRO FATAL] Caderno ocupado: %1").arg(reason),
                           QStringLiteral("Erro realizando Backup: %1").arg(reason));
@@ -198,23 +199,31 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
 // by a complete new one.
 bool BackupRestore::publishBackup(const fs::path &temporary, const QString &target)
 {
-    std::string error;
-    switch (text::publishBeside(temporary, platform::toPath(target), &error)) {
-    case text::PublishResult::Published:
+    const fs::path to = platform::toPath(target);
+    // A name that was free when the backup began is not taken from a file that appeared
+    // meanwhile; one the user chose to replace is replaced whole.
+    std::error_code ec;
+    const bool replacing = fs::exists(fs::symlink_status(to, ec));
+    text::AtomicFile file(to);
+    const text::Status adopted = file.adopt(temporary);
+    const text::Status published = adopted
+                                       ? file.publish(replacing ? text::AtomicFile::Mode::Replace
+                                                                : text::AtomicFile::Mode::NoReplace)
+                                       : adopted;
+    if (published) {
         return true;
-    case text::PublishResult::ReplaceFailed:
+    }
+    const QString error = QString::fromStdString(published.message());
+    if (replacing && adopted) {
         failBackup(backupFailedStatus,
                    QStringLiteral(" [ERRO FATAL] Erro na sobrescrita de arquivo já existente"),
                    QStringLiteral("Erro realizando Backup [!DeleteFile(...)]\n\n%1\n\nEscolha um "
                                   "outro nome para o arquivo de backup")
-                       .arg(fromCp1252(text::utf8ToCp1252(error))));
+                       .arg(error));
         return false;
-    case text::PublishResult::CopyFailed:
-        break;
     }
     failBackup(backupFailedStatus, QStringLiteral(" [ERRO FATAL] Erro na cópia de finalização"),
-               QStringLiteral("Erro realizando Backup [!CopyFile(...)]\n\n%1")
-                       .arg(fromCp1252(text::utf8ToCp1252(error)))
+               QStringLiteral("Erro realizando Backup [!CopyFile(...)]\n\n%1").arg(error)
                    + tryAgainRestart);
     return false;
 }

@@ -35,10 +35,10 @@ NotebookChange::~NotebookChange()
     abandon();
 }
 
-store::Status NotebookChange::begin(std::chrono::milliseconds wait)
+text::Status NotebookChange::begin(std::chrono::milliseconds wait)
 {
     abandon();
-    if (store::Status locked = m_lock.acquire(NotebookLock::Kind::Exclusive, wait); !locked) {
+    if (text::Status locked = m_lock.acquire(NotebookLock::Kind::Exclusive, wait); !locked) {
         return locked;
     }
     // A notebook without an index yet is an empty one; any other failure to read it stops
@@ -46,12 +46,12 @@ store::Status NotebookChange::begin(std::chrono::milliseconds wait)
     const fs::path index = m_installDir / store::files::recipeIndex;
     std::error_code ec;
     const bool absent = fs::symlink_status(index, ec).type() == fs::file_type::not_found;
-    std::string error;
+    text::Status error;
     std::optional<std::string> content =
-        absent ? std::optional<std::string>(std::string()) : text::readFile(index, &error);
+        absent ? std::optional<std::string>(std::string()) : text::readFile(index, error);
     if (!content) {
         m_lock.release();
-        return store::Status::failure(store::Status::Kind::ReadFailed, error);
+        return error;
     }
     m_former = std::move(*content);
     m_lines = text::splitLines(m_former);
@@ -113,9 +113,9 @@ int NotebookChange::recipeCount(const std::vector<std::string> &lines)
     return count;
 }
 
-store::Status NotebookChange::addFile(const fs::path &dir, std::string_view prefix,
-                                      std::string_view suffix, std::string_view bytes,
-                                      std::string &chosen)
+text::Status NotebookChange::addFile(const fs::path &dir, std::string_view prefix,
+                                     std::string_view suffix, std::string_view bytes,
+                                     std::string &chosen)
 {
     // Under the lock no program of ours adds a file meanwhile, so a name free now stays
     // free until it is written.
@@ -125,9 +125,8 @@ store::Status NotebookChange::addFile(const fs::path &dir, std::string_view pref
             continue;
         }
         const fs::path path = dir / text::diskName(name);
-        std::string error;
-        if (!text::writeFileAtomic(path, bytes, &error, m_commitCheck)) {
-            return store::Status::failure(store::Status::Kind::WriteFailed, error);
+        if (text::Status error = text::atomicWrite(path, bytes, m_commitCheck); !error) {
+            return error;
         }
         m_added.push_back(path);
         chosen = std::move(name);
@@ -135,9 +134,9 @@ store::Status NotebookChange::addFile(const fs::path &dir, std::string_view pref
     }
 }
 
-store::Status NotebookChange::adoptFile(const fs::path &dir, std::string_view prefix,
-                                        std::string_view suffix, const fs::path &from,
-                                        std::string &chosen)
+text::Status NotebookChange::adoptFile(const fs::path &dir, std::string_view prefix,
+                                       std::string_view suffix, const fs::path &from,
+                                       std::string &chosen)
 {
     auto [taken, fresh] = m_taken.try_emplace(dir.string());
     if (fresh) {
@@ -155,9 +154,7 @@ store::Status NotebookChange::adoptFile(const fs::path &dir, std::string_view pr
             if (errno == EEXIST) {
                 continue; // a file that came after the folder was read: the next number
             }
-            return store::Status::failure(
-                store::Status::Kind::WriteFailed,
-                text::describeError("Não foi possível gravar", path, errno));
+            return text::Status::fromErrno(errno, "Não foi possível gravar", path);
         }
         m_added.push_back(path);
         m_needsFlush = true;
@@ -171,28 +168,28 @@ void NotebookChange::removeAfterPublish(const fs::path &path)
     m_toRemove.push_back(path);
 }
 
-store::Status NotebookChange::commit()
+text::Status NotebookChange::commit()
 {
     if (!m_begun) {
-        return store::Status::failure(store::Status::Kind::WriteFailed,
-                                      "A alteração do caderno não foi iniciada.");
+        return text::Status::failure(text::Status::Kind::Other,
+                                     "A alteração do caderno não foi iniciada.");
     }
     m_reloadError.clear();
     m_searchProblems.clear();
     if (!m_replacedWhole) {
         const std::string content = text::joinLinesCrLf(m_lines);
         if (content != m_former) {
-            std::string error;
             if (m_needsFlush && !text::flushFileSystem(m_installDir / store::files::dataDir)) {
-                error = text::describeError("Não foi possível gravar",
-                                            m_installDir / store::files::dataDir, errno);
+                const text::Status error = text::Status::fromErrno(
+                    errno, "Não foi possível gravar", m_installDir / store::files::dataDir);
                 abandon();
-                return store::Status::failure(store::Status::Kind::WriteFailed, error);
+                return error;
             }
-            if (!text::writeFileAtomic(m_installDir / store::files::recipeIndex, content, &error,
-                                       m_commitCheck)) {
+            if (text::Status error = text::atomicWrite(m_installDir / store::files::recipeIndex,
+                                                       content, m_commitCheck);
+                !error) {
                 abandon();
-                return store::Status::failure(store::Status::Kind::WriteFailed, error);
+                return error;
             }
             m_added.clear(); // named by the published index now
             for (const fs::path &path : m_toRemove) {
@@ -200,12 +197,12 @@ store::Status NotebookChange::commit()
                 fs::remove(path, ec);
             }
             SearchIndex search(m_installDir);
-            if (store::Status updated = search.updateHeld(m_former, content); !updated) {
+            if (text::Status updated = search.updateHeld(m_former, content); !updated) {
                 // A search index that no longer matches the recipes would mislead every
                 // search: without it, the next search builds it first.
                 std::error_code ec;
                 fs::remove(search.path(), ec);
-                m_searchProblems.push_back(updated.detail());
+                m_searchProblems.push_back(updated.message());
             }
             for (const std::string &problem : search.problems()) {
                 m_searchProblems.push_back(problem);

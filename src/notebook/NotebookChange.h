@@ -16,8 +16,8 @@
 // recipes' files before its one publication, so an import of many recipes is one change.
 
 #include "notebook/NotebookLock.h"
-#include "store/Status.h"
 #include "text/Files.h"
+#include "text/Status.h"
 
 #include <chrono>
 #include <filesystem>
@@ -40,7 +40,7 @@ public:
 
     // Takes the notebook's lock and reads its recipe index. A failure says why in
     // Portuguese; nothing was changed then.
-    [[nodiscard]] store::Status begin(std::chrono::milliseconds wait = NotebookLock::defaultWait);
+    [[nodiscard]] text::Status begin(std::chrono::milliseconds wait = NotebookLock::defaultWait);
 
     // The recipe index as read under the lock, one string per line without line ends
     // (Windows-1252). The change edits it in place; commit() publishes it.
@@ -61,17 +61,17 @@ public:
     // smallest number from 1 that no file of the folder has now (letter case ignored), and
     // puts the chosen name (Windows-1252, without folder) into `chosen`. The file goes
     // again if the change does not publish.
-    [[nodiscard]] store::Status addFile(const std::filesystem::path &dir, std::string_view prefix,
-                                        std::string_view suffix, std::string_view bytes,
-                                        std::string &chosen);
+    [[nodiscard]] text::Status addFile(const std::filesystem::path &dir, std::string_view prefix,
+                                       std::string_view suffix, std::string_view bytes,
+                                       std::string &chosen);
     // Moves a file already written on the notebook's file system (an import's staged
     // document) into `dir` under `prefix` + n + `suffix`, n chosen as addFile chooses it,
     // never over an existing file. The file is not flushed here: commit() flushes the file
     // system once before the index names it, so many recipes cost one flush. It goes again
     // if the change does not publish.
-    [[nodiscard]] store::Status adoptFile(const std::filesystem::path &dir, std::string_view prefix,
-                                          std::string_view suffix,
-                                          const std::filesystem::path &from, std::string &chosen);
+    [[nodiscard]] text::Status adoptFile(const std::filesystem::path &dir, std::string_view prefix,
+                                         std::string_view suffix, const std::filesystem::path &from,
+                                         std::string &chosen);
     // A file removed once the new index is published (a deleted recipe's document); a file
     // that is already gone is no error.
     void removeAfterPublish(const std::filesystem::path &path);
@@ -83,7 +83,7 @@ public:
     // that fail, removes it so the next search builds it first), writes the reload message,
     // removes the files given for removal and releases the lock. Fails only when the index
     // could not be published; the notebook is then as it was.
-    [[nodiscard]] store::Status commit();
+    [[nodiscard]] text::Status commit();
     // Gives up the change: the added files go, the lock is released.
     void abandon();
 

@@ -27,7 +27,7 @@ std::filesystem::path NotebookLock::path() const
     return m_installDir / store::files::changeLock;
 }
 
-store::Status NotebookLock::acquire(Kind kind, std::chrono::milliseconds wait)
+text::Status NotebookLock::acquire(Kind kind, std::chrono::milliseconds wait)
 {
     release();
     m_cannotLock = false;
@@ -45,9 +45,7 @@ store::Status NotebookLock::acquire(Kind kind, std::chrono::milliseconds wait)
     }
     if (fd < 0) {
         m_cannotLock = true;
-        return store::Status::failure(
-            store::Status::Kind::WriteFailed,
-            text::describeError("Não foi possível abrir a trava do caderno", file, errno));
+        return text::Status::fromErrno(errno, "Não foi possível abrir a trava do caderno", file);
     }
     const int operation = (kind == Kind::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
     const auto deadline = std::chrono::steady_clock::now() + wait;
@@ -61,9 +59,7 @@ store::Status NotebookLock::acquire(Kind kind, std::chrono::milliseconds wait)
         if (err != EWOULDBLOCK && err != EINTR) {
             ::close(fd);
             m_cannotLock = true;
-            return store::Status::failure(
-                store::Status::Kind::WriteFailed,
-                text::describeError("Não foi possível travar o caderno", file, err));
+            return text::Status::fromErrno(err, "Não foi possível travar o caderno", file);
         }
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) {
@@ -77,8 +73,8 @@ store::Status NotebookLock::acquire(Kind kind, std::chrono::milliseconds wait)
     ::close(fd);
     const long seconds =
         static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(wait).count());
-    return store::Status::failure(
-        store::Status::Kind::WriteFailed,
+    return text::Status::failure(
+        text::Status::Kind::Other,
         "O caderno está sendo alterado por outro programa há mais de " + std::to_string(seconds)
             + " segundos. Nada foi alterado: tente novamente em alguns instantes.");
 }

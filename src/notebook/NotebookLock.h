@@ -5,7 +5,7 @@
 // in dados/ rather than in dados/rdg, which a restore swaps for another folder. Readers that
 // only read take no lock: every file of the notebook is replaced whole.
 
-#include "store/Status.h"
+#include "text/Status.h"
 
 #include <chrono>
 #include <filesystem>
@@ -26,7 +26,7 @@ public:
     // Takes the lock, waiting at most `wait` for another program to release it. A failure
     // says why in Portuguese (another program kept the notebook, or the lock file cannot be
     // made); `cannotLock()` then tells the second case apart.
-    [[nodiscard]] store::Status acquire(Kind kind, std::chrono::milliseconds wait = defaultWait);
+    [[nodiscard]] text::Status acquire(Kind kind, std::chrono::milliseconds wait = defaultWait);
     void release();
     bool held() const { return m_fd >= 0; }
     // The last acquire failed because the lock file cannot be opened (a notebook the user

@@ -54,23 +54,23 @@ std::vector<fs::path> OrphanFiles::among(const fs::path &installDir,
     return orphans;
 }
 
-store::Status OrphanFiles::find(std::vector<fs::path> &orphans) const
+text::Status OrphanFiles::find(std::vector<fs::path> &orphans) const
 {
-    std::string error;
+    text::Status error;
     const std::optional<std::string> index =
-        text::readFile(m_installDir / store::files::recipeIndex, &error);
+        text::readFile(m_installDir / store::files::recipeIndex, error);
     if (!index) {
-        return store::Status::failure(store::Status::Kind::ReadFailed, error);
+        return error;
     }
     orphans = among(m_installDir, text::splitLines(*index));
     return {};
 }
 
-store::Status OrphanFiles::remove(std::vector<fs::path> &removed,
-                                  const std::function<void(const fs::path &)> &removing) const
+text::Status OrphanFiles::remove(std::vector<fs::path> &removed,
+                                 const std::function<void(const fs::path &)> &removing) const
 {
     NotebookChange change(m_installDir);
-    if (store::Status begun = change.begin(); !begun) {
+    if (text::Status begun = change.begin(); !begun) {
         return begun;
     }
     for (const fs::path &orphan : among(m_installDir, change.lines())) {
@@ -80,9 +80,8 @@ store::Status OrphanFiles::remove(std::vector<fs::path> &removed,
         std::error_code ec;
         if (!fs::remove(m_installDir / orphan, ec) || ec) {
             change.abandon();
-            return store::Status::failure(
-                store::Status::Kind::WriteFailed,
-                text::describeError("Não foi possível remover", m_installDir / orphan, ec.value()));
+            return text::Status::fromErrno(ec.value(), "Não foi possível remover",
+                                           m_installDir / orphan);
         }
         removed.push_back(orphan);
     }

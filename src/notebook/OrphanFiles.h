@@ -4,7 +4,7 @@
 // (the old document stays), by programs stopped halfway and by older versions that lost
 // recipes. The shipped placeholder picture is never one.
 
-#include "store/Status.h"
+#include "text/Status.h"
 
 #include <filesystem>
 #include <functional>
@@ -21,10 +21,10 @@ public:
     // The orphans of the notebook as its index names files now, relative to the
     // installation (the documents' folder, then the file), sorted. A name the index holds in
     // another letter case counts as named, as the notebook would open that file.
-    [[nodiscard]] store::Status find(std::vector<std::filesystem::path> &orphans) const;
+    [[nodiscard]] text::Status find(std::vector<std::filesystem::path> &orphans) const;
     // Removes the orphans under the notebook's lock, so that the files of a change not yet
     // published are never taken for orphans. `removing` hears each file before it goes.
-    [[nodiscard]] store::Status remove(
+    [[nodiscard]] text::Status remove(
         std::vector<std::filesystem::path> &removed,
         const std::function<void(const std::filesystem::path &)> &removing = {}) const;
 

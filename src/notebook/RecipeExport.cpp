@@ -12,6 +12,7 @@
 #include "richtext/RtfWriter.h"
 #include "store/NotebookFiles.h"
 #include "store/TReceita.h"
+#include "text/AtomicFile.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
 #include "text/Random.h"
@@ -66,70 +67,28 @@ void setError(std::string *error, const std::string &text)
     }
 }
 
-// Gives a finished temporary file a name chosen by `nameOf` (Windows-1252), drawing again
+// Publishes a finished file under a name chosen by `nameOf` (Windows-1252), drawing again
 // while the name is taken: an export never replaces a file it did not write itself. Answers
 // the name.
 template <typename NameOf>
-std::optional<std::string> publishUnderFreeName(const fs::path &temporary, const fs::path &folder,
+std::optional<std::string> publishUnderFreeName(text::AtomicFile &file, const fs::path &folder,
                                                 NameOf nameOf, std::string *error)
 {
     // A picture name has 100000 numbers; a folder that holds most of them is no real case.
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const std::string name = nameOf();
-        const fs::path target = folder / text::diskName(name);
-        if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE)
-            == 0) {
+        const text::Status published =
+            file.publishAs(folder / text::diskName(name), text::AtomicFile::Mode::NoReplace);
+        if (published) {
             return name;
         }
-        if (errno == EEXIST) {
-            continue;
-        }
-        // Some file systems know no RENAME_NOREPLACE; a hard link refuses to replace too.
-        if (errno != EINVAL && errno != ENOSYS) {
-            setError(error, text::describeError("Não foi possível criar o arquivo", target, errno));
+        if (published.kind() != text::Status::Kind::Exists) {
+            setError(error, published.message());
             return std::nullopt;
         }
-        if (::link(temporary.c_str(), target.c_str()) == 0) {
-            ::unlink(temporary.c_str());
-            return name;
-        }
-        if (errno == EEXIST) {
-            continue;
-        }
-        // Neither (a file system without links): take the name if it is free now.
-        std::error_code ec;
-        if (fs::exists(fs::symlink_status(target, ec))) {
-            continue;
-        }
-        if (::rename(temporary.c_str(), target.c_str()) == 0) {
-            return name;
-        }
-        setError(error, text::describeError("Não foi possível criar o arquivo", target, errno));
-        return std::nullopt;
     }
     setError(error, text::describeError("Não foi possível criar o arquivo", folder, EEXIST));
     return std::nullopt;
-}
-
-// Writes bytes to a new private file in `folder`, flushed; empty path (reason in *error)
-// when it failed.
-fs::path writeTemporaryBeside(const fs::path &folder, std::string_view bytes, std::string *error)
-{
-    fs::path created;
-    const int fd = text::createNewFile(folder, ".panelume-export", 0666, created);
-    if (fd < 0) {
-        setError(error, text::describeError("Não foi possível criar o arquivo", folder, errno));
-        return {};
-    }
-    const bool written = text::writeAll(fd, bytes) && ::fsync(fd) == 0;
-    const int err = errno;
-    if (::close(fd) != 0 || !written) {
-        ::unlink(created.c_str());
-        setError(error, text::describeError("Não foi possível gravar o arquivo", created,
-                                            written ? errno : err));
-        return {};
-    }
-    return created;
 }
 
 } // namespace
@@ -290,16 +249,20 @@ bool RecipeExport::writeHtml(const ExportedRecipe &recipe, const QString &path, 
     }
     text::RemoveOnExit removePicture;
     if (pictureBytes) {
-        const fs::path temporary = writeTemporaryBeside(folder, *pictureBytes, error);
-        if (temporary.empty()) {
+        text::AtomicFile pictureFile(folder / ".panelume-export");
+        text::Status written = pictureFile.create();
+        if (written) {
+            written = pictureFile.write(*pictureBytes);
+        }
+        if (!written) {
+            setError(error, written.message());
             return false;
         }
-        text::RemoveOnExit removeTemporary(temporary);
         const std::string extension =
             text::getFileExtension(text::cp1252Name(platform::toPath(picture).filename()));
         m_services.random.randomize();
         const std::optional<std::string> name = publishUnderFreeName(
-            temporary, folder,
+            pictureFile, folder,
             [&] {
                 return "img" + std::to_string(m_services.random.next() % 100000) + "." + extension;
             },
@@ -307,7 +270,6 @@ bool RecipeExport::writeHtml(const ExportedRecipe &recipe, const QString &path, 
         if (!name) {
             return false;
         }
-        removeTemporary.release();
         pictureName = *name;
         removePicture.reset(folder / text::diskName(pictureName));
     }

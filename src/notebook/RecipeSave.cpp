@@ -143,11 +143,11 @@ std::optional<std::string> RecipeSave::copyPicture(NotebookChange &change, const
         return std::nullopt;
     }
     std::string chosen;
-    const store::Status added =
+    const text::Status added =
         change.addFile(m_services.paths.at(store::files::recipePictures), "img_" + key,
                        "." + pictureExtension(source, *bytes), *bytes, chosen);
     if (!added) {
-        writeError = added.detail();
+        writeError = added.message();
         return std::nullopt;
     }
     return chosen;
@@ -166,8 +166,8 @@ void RecipeSave::reportCommitted(const NotebookChange &change)
 
 void RecipeSave::reload()
 {
-    if (store::Status loaded = m_recipes.load(); !loaded) {
-        m_services.dialogs.showMessage(fromUtf8(loaded.detail()), platform::Dialogs::Icon::Error);
+    if (text::Status loaded = m_recipes.load(); !loaded) {
+        m_services.dialogs.showMessage(fromUtf8(loaded.message()), platform::Dialogs::Icon::Error);
     }
 }
 
@@ -239,8 +239,8 @@ SaveOutcome RecipeSave::save(const RecipeDraft &draft, const QTextDocument &docu
     // abandons the change, which removes every file it added.
     NotebookChange change(m_services.paths.installDir());
     change.setCommitCheckForTesting(m_commitCheck);
-    if (store::Status begun = change.begin(m_lockWait); !begun) {
-        m_services.dialogs.showMessage(fromUtf8(begun.detail()), platform::Dialogs::Icon::Error);
+    if (text::Status begun = change.begin(m_lockWait); !begun) {
+        m_services.dialogs.showMessage(fromUtf8(begun.message()), platform::Dialogs::Icon::Error);
         return outcome;
     }
     std::vector<std::string> &lines = change.lines();
@@ -289,12 +289,12 @@ SaveOutcome RecipeSave::save(const RecipeDraft &draft, const QTextDocument &docu
     }
 
     std::string documentFile;
-    if (store::Status written =
+    if (text::Status written =
             change.addFile(m_services.paths.at(store::files::recipeDocuments), "rt_" + key, ".rtf",
                            richtext::writeRtf(document), documentFile);
         !written) {
         change.abandon();
-        m_services.dialogs.showMessage(fromUtf8(written.detail()), platform::Dialogs::Icon::Error);
+        m_services.dialogs.showMessage(fromUtf8(written.message()), platform::Dialogs::Icon::Error);
         return outcome;
     }
 
@@ -309,9 +309,9 @@ SaveOutcome RecipeSave::save(const RecipeDraft &draft, const QTextDocument &docu
     fields.documentName = documentFile.substr(0, documentFile.size() - 4); // without ".rtf"
     fields.textTop = draft.pictureTop + draft.pictureControlHeight;
     std::vector<std::string> block;
-    store::Status status = store::RecipeIndexEditor::composeBlock(fields, block);
+    text::Status status = store::RecipeIndexEditor::composeBlock(fields, block);
     if (status && edited && !store::RecipeIndexEditor::removeBlockFrom(lines, *edited)) {
-        status = store::Status::failure(store::Status::Kind::NoSuchBlock, "?");
+        status = text::Status::failure(text::Status::Kind::NotFound, "?");
     }
     if (status) {
         lines.insert(lines.end(), block.begin(), block.end());
@@ -319,7 +319,7 @@ SaveOutcome RecipeSave::save(const RecipeDraft &draft, const QTextDocument &docu
     }
     if (!status) {
         change.abandon();
-        m_services.dialogs.showMessage(fromUtf8(status.detail()), platform::Dialogs::Icon::Error);
+        m_services.dialogs.showMessage(fromUtf8(status.message()), platform::Dialogs::Icon::Error);
         return outcome;
     }
     outcome.result = SaveOutcome::Result::Saved;
@@ -355,8 +355,8 @@ DeleteOutcome RecipeSave::remove(const RecipeIdentity &recipe, Confirm confirm)
     }
     NotebookChange change(m_services.paths.installDir());
     change.setCommitCheckForTesting(m_commitCheck);
-    if (store::Status begun = change.begin(m_lockWait); !begun) {
-        m_services.dialogs.showMessage(fromUtf8(begun.detail()), platform::Dialogs::Icon::Error);
+    if (text::Status begun = change.begin(m_lockWait); !begun) {
+        m_services.dialogs.showMessage(fromUtf8(begun.message()), platform::Dialogs::Icon::Error);
         return outcome;
     }
     std::vector<std::string> &lines = change.lines();
@@ -414,8 +414,8 @@ DeleteOutcome RecipeSave::remove(const RecipeIdentity &recipe, Confirm confirm)
         }
     }
     lines = std::move(others);
-    if (store::Status status = change.commit(); !status) {
-        m_services.dialogs.showMessage(fromUtf8(status.detail()), platform::Dialogs::Icon::Error);
+    if (text::Status status = change.commit(); !status) {
+        m_services.dialogs.showMessage(fromUtf8(status.message()), platform::Dialogs::Icon::Error);
         return outcome;
     }
     reportCommitted(change);

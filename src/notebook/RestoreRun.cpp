@@ -64,9 +64,9 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
     // A restore is a change of the notebook like any other: no program changes it
     // meanwhile, and a running viewer hears of it.
     NotebookChange change(m_installDir);
-    if (store::Status begun = change.begin(); !begun) {
+    if (text::Status begun = change.begin(); !begun) {
         m_services.dialogs.showMessage(QStringLiteral("Erro restaurando Backup: ")
-                                           + QString::fromStdString(begun.detail()),
+                                           + QString::fromStdString(begun.message()),
                                        platform::Dialogs::Icon::Error);
         return Outcome::Failed;
     }

@@ -246,27 +246,27 @@ std::vector<Stretch> stretchesOf(std::string_view index)
 
 } // namespace
 
-store::Status SearchIndex::build(const Progress &progress)
+text::Status SearchIndex::build(const Progress &progress)
 {
     // Writing search.rdg is a change of the notebook: under its lock, the file always
     // matches the recipe index it was made from. A notebook the user cannot write is
     // indexed in memory all the same.
     NotebookLock lock(m_installDir);
-    if (store::Status locked = lock.acquire(NotebookLock::Kind::Exclusive);
+    if (text::Status locked = lock.acquire(NotebookLock::Kind::Exclusive);
         !locked && !lock.cannotLock()) {
         return locked;
     }
     return buildHeld(progress);
 }
 
-store::Status SearchIndex::buildHeld(const Progress &progress)
+text::Status SearchIndex::buildHeld(const Progress &progress)
 {
     m_problems.clear();
     const std::filesystem::path indexPath = m_installDir / store::files::recipeIndex;
-    std::string error;
-    const std::optional<std::string> index = text::readFile(indexPath, &error);
+    text::Status error;
+    const std::optional<std::string> index = text::readFile(indexPath, error);
     if (!index) {
-        return store::Status::failure(store::Status::Kind::ReadFailed, error);
+        return error;
     }
     // A notebook of 100,000 recipes has a search index of some 160 MB; holding the former
     // lines while the new ones are made would double that. When the file still holds the
@@ -311,17 +311,17 @@ store::Status SearchIndex::buildHeld(const Progress &progress)
         out += current;
         out += "\r\n";
     }
-    if (!text::writeFileAtomic(path(), out, &error)) {
+    if (error = text::atomicWrite(path(), out); !error) {
         out = std::string();
         keepFormer();
-        return store::Status::failure(store::Status::Kind::WriteFailed, error);
+        return error;
     }
     adopt(std::move(out));
     m_onDiskOnly = false;
     return {};
 }
 
-store::Status SearchIndex::updateHeld(std::string_view formerIndex, std::string_view newIndex)
+text::Status SearchIndex::updateHeld(std::string_view formerIndex, std::string_view newIndex)
 {
     m_problems.clear();
     std::error_code ec;
@@ -379,15 +379,15 @@ store::Status SearchIndex::updateHeld(std::string_view formerIndex, std::string_
         }
         out += "\r\n";
     }
-    if (!text::writeFileAtomic(path(), out, &error)) {
-        return store::Status::failure(store::Status::Kind::WriteFailed, error);
+    if (text::Status written = text::atomicWrite(path(), out); !written) {
+        return written;
     }
     adopt(std::move(out));
     m_onDiskOnly = false;
     return {};
 }
 
-store::Status SearchIndex::loadOrBuild(const Progress &progress)
+text::Status SearchIndex::loadOrBuild(const Progress &progress)
 {
     if (load()) {
         return {};
@@ -395,7 +395,7 @@ store::Status SearchIndex::loadOrBuild(const Progress &progress)
     return build(progress);
 }
 
-store::Status SearchIndex::prepare(const Progress &progress)
+text::Status SearchIndex::prepare(const Progress &progress)
 {
     std::error_code ec;
     if (std::filesystem::is_regular_file(path(), ec) && ::access(path().c_str(), R_OK) == 0) {
@@ -405,7 +405,7 @@ store::Status SearchIndex::prepare(const Progress &progress)
     return build(progress);
 }
 
-store::Status SearchIndex::ready()
+text::Status SearchIndex::ready()
 {
     if (!m_onDiskOnly) {
         return {};

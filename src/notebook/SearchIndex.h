@@ -6,7 +6,7 @@
 // lines. The lines are held as the file's Windows-1252 bytes, so a notebook of 100,000
 // recipes costs about the size of its file.
 
-#include "store/Status.h"
+#include "text/Status.h"
 
 #include <QString>
 
@@ -40,25 +40,25 @@ public:
     // `progress`, when given, hears the number of recipes done every 100 recipes, so a
     // window can move a bar through a large notebook.
     using Progress = std::function<void(std::size_t recipesDone)>;
-    [[nodiscard]] store::Status build(const Progress &progress = {});
+    [[nodiscard]] text::Status build(const Progress &progress = {});
     // build() for a caller that holds the notebook's lock already.
-    [[nodiscard]] store::Status buildHeld(const Progress &progress = {});
+    [[nodiscard]] text::Status buildHeld(const Progress &progress = {});
     // Brings search.rdg from `formerIndex` to `newIndex` (the recipe index's bytes before
     // and after a change), reading only the documents of recipes that changed; a whole
     // build when the file was not made from `formerIndex`. Nothing when there is no
     // search.rdg yet. The caller holds the notebook's lock.
-    [[nodiscard]] store::Status updateHeld(std::string_view formerIndex, std::string_view newIndex);
+    [[nodiscard]] text::Status updateHeld(std::string_view formerIndex, std::string_view newIndex);
     // Why documents could not be read by the last build or update (UTF-8), one per document.
     const std::vector<std::string> &problems() const { return m_problems; }
     // load(), or build() when there is no index file yet.
-    [[nodiscard]] store::Status loadOrBuild(const Progress &progress = {});
+    [[nodiscard]] text::Status loadOrBuild(const Progress &progress = {});
     // What the viewer does at start: build() when there is no index file yet; otherwise the
     // file's lines are read only when they are first needed (ready()), so a start with
     // 100,000 recipes does not read 160 MB that a session without a search never uses.
-    [[nodiscard]] store::Status prepare(const Progress &progress = {});
+    [[nodiscard]] text::Status prepare(const Progress &progress = {});
     // The lines in memory before a search: read now when prepare() left them on disk, built
     // when the file has gone since. Nothing to do otherwise.
-    [[nodiscard]] store::Status ready();
+    [[nodiscard]] text::Status ready();
 
     // The lines holding the term, in index order. The term (Windows-1252) is folded as
     // the search window folds it: accents stripped, trimmed, lowered. An empty term finds

@@ -14,6 +14,11 @@ std::string toCp1252(const QString &s)
     return text::utf8ToCp1252(s.toStdString());
 }
 
+QString withReason(const QString &message, const text::Status &why)
+{
+    return QString::fromStdString(why.withReason(message.toStdString()));
+}
+
 QString toQString(const std::filesystem::path &path)
 {
     return QString::fromStdString(path.string());

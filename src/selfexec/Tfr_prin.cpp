@@ -1,6 +1,7 @@
 #include "selfexec/Tfr_prin.h"
 
 #include "notebook/Maker.h"
+#include "platform/QtText.h"
 #include "platform/Services.h"
 #include "platform/widgets/Printing.h"
 #include "platform/widgets/RichEdit.h"
@@ -274,11 +275,13 @@ void Tfr_prin::bt_printClick()
     end.insertBlock();
     end.insertText(QStringLiteral("Panelume :: Zelvaro Software :: ") + funclib::makerWebAddress());
     // Without a printer the user is offered a PDF file instead.
+    text::Status why;
     if (platform::printDocument(*copy, QStringLiteral("Panelume :: Receita Autoexecutável"),
-                                m_services.dialogs)
+                                m_services.dialogs, &why)
         == platform::PrintOutcome::Failed) {
-        m_services.dialogs.showMessage(QStringLiteral("Não foi possível imprimir a receita."),
-                                       platform::Dialogs::Icon::Warning);
+        m_services.dialogs.showMessage(
+            platform::withReason(QStringLiteral("Não foi possível imprimir a receita."), why),
+            platform::Dialogs::Icon::Warning);
     }
 }
 

@@ -7,14 +7,16 @@
 
 namespace store {
 
+using text::Status;
+
 namespace {
 
 Status notANumber(std::string_view what, std::string_view value, std::string_view line)
 {
-    return Status::failure(Status::Kind::NotANumber, std::string(what) + " \""
-                                                         + text::cp1252ToUtf8(value)
-                                                         + "\" não é um número na linha \""
-                                                         + text::cp1252ToUtf8(line) + "\".");
+    return Status::failure(Status::Kind::Damaged, std::string(what) + " \""
+                                                      + text::cp1252ToUtf8(value)
+                                                      + "\" não é um número na linha \""
+                                                      + text::cp1252ToUtf8(line) + "\".");
 }
 
 } // namespace
@@ -27,7 +29,7 @@ Status parseObjectLine(std::string_view line, ObjectLine &out)
     } else if (kind == index::imageObject) {
         out.kind = ObjectLine::Kind::Image;
     } else {
-        return Status::failure(Status::Kind::InvalidText,
+        return Status::failure(Status::Kind::Damaged,
                                "Linha de objeto desconhecida: " + text::cp1252ToUtf8(line));
     }
     out.file = std::string(fieldView(line, 2));

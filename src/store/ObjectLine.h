@@ -3,7 +3,7 @@
 // The fields of one object line of a recipe, read and checked: the document or picture
 // it names, where it goes, and how wide and high it is (a number or a size keyword).
 
-#include "store/Status.h"
+#include "text/Status.h"
 
 #include <string>
 #include <string_view>
@@ -31,6 +31,6 @@ struct ObjectLine
 // they stand; width and height are lowered and trimmed before they are compared with the
 // keywords of their kind of line. A field that is neither a keyword nor a decimal number
 // fails with NotANumber, naming the field.
-Status parseObjectLine(std::string_view line, ObjectLine &out);
+text::Status parseObjectLine(std::string_view line, ObjectLine &out);
 
 } // namespace store

@@ -9,6 +9,8 @@
 
 namespace store {
 
+using text::Status;
+
 namespace {
 
 bool breaksGrammar(std::string_view s)
@@ -41,7 +43,7 @@ Status RecipeIndexEditor::composeBlock(const BlockFields &f, std::vector<std::st
 {
     lines.clear();
     auto refuse = [](std::string_view what, std::string_view value) {
-        return Status::failure(Status::Kind::InvalidText,
+        return Status::failure(Status::Kind::Invalid,
                                std::string(what) + " \"" + text::cp1252ToUtf8(value)
                                    + "\" contém \";\" ou quebra de linha, que o índice de "
                                      "receitas não admite.");
@@ -63,7 +65,7 @@ Status RecipeIndexEditor::composeBlock(const BlockFields &f, std::vector<std::st
     const bool pairValid = f.sizePair == "real;real" || f.sizePair == "120;90"
                            || f.sizePair == "90;120" || f.sizePair == "120;120";
     if (!pairValid) {
-        return Status::failure(Status::Kind::InvalidText,
+        return Status::failure(Status::Kind::Invalid,
                                "Tamanho de imagem inválido: " + text::cp1252ToUtf8(f.sizePair));
     }
     lines.push_back(index::recipeLine(f.name));
@@ -77,10 +79,10 @@ Status RecipeIndexEditor::composeBlock(const BlockFields &f, std::vector<std::st
 
 Status RecipeIndexEditor::readLines(std::vector<std::string> &lines) const
 {
-    std::string error;
-    const std::optional<std::string> content = text::readFile(m_indexPath, &error);
+    Status status;
+    const std::optional<std::string> content = text::readFile(m_indexPath, status);
     if (!content) {
-        return Status::failure(Status::Kind::ReadFailed, error);
+        return status;
     }
     lines = text::splitLines(*content);
     return {};
@@ -88,11 +90,7 @@ Status RecipeIndexEditor::readLines(std::vector<std::string> &lines) const
 
 Status RecipeIndexEditor::writeLines(const std::vector<std::string> &lines) const
 {
-    std::string error;
-    if (!text::writeFileAtomic(m_indexPath, text::joinLinesCrLf(lines), &error, m_commitCheck)) {
-        return Status::failure(Status::Kind::WriteFailed, error);
-    }
-    return {};
+    return text::atomicWrite(m_indexPath, text::joinLinesCrLf(lines), m_commitCheck);
 }
 
 bool RecipeIndexEditor::removeBlockFrom(std::vector<std::string> &lines, int n)
@@ -124,9 +122,8 @@ Status RecipeIndexEditor::removeBlock(int n) const
         return status;
     }
     if (!removeBlockFrom(lines, n)) {
-        return Status::failure(Status::Kind::NoSuchBlock,
-                               "A receita número " + std::to_string(n)
-                                   + " não existe no índice de receitas.");
+        return Status::failure(Status::Kind::NotFound, "A receita número " + std::to_string(n)
+                                                           + " não existe no índice de receitas.");
     }
     return writeLines(lines);
 }
@@ -138,9 +135,8 @@ Status RecipeIndexEditor::replaceBlock(int n, const std::vector<std::string> &bl
         return status;
     }
     if (!removeBlockFrom(lines, n)) {
-        return Status::failure(Status::Kind::NoSuchBlock,
-                               "A receita número " + std::to_string(n)
-                                   + " não existe no índice de receitas.");
+        return Status::failure(Status::Kind::NotFound, "A receita número " + std::to_string(n)
+                                                           + " não existe no índice de receitas.");
     }
     lines.insert(lines.end(), block.begin(), block.end());
     return writeLines(lines);

@@ -4,8 +4,8 @@
 // it, replace a recipe's block with it (the recipe moves to the end), or remove a block.
 // Every edit rewrites the whole file atomically.
 
-#include "store/Status.h"
 #include "text/Files.h"
+#include "text/Status.h"
 
 #include <filesystem>
 #include <string>
@@ -36,12 +36,12 @@ public:
 
     // The block's lines. A text holding ";" or a line break would break the file's grammar,
     // so such a block is refused (InvalidText) and `lines` left empty.
-    [[nodiscard]] static Status composeBlock(const BlockFields &fields,
-                                             std::vector<std::string> &lines);
+    [[nodiscard]] static text::Status composeBlock(const BlockFields &fields,
+                                                   std::vector<std::string> &lines);
 
-    [[nodiscard]] Status appendBlock(const std::vector<std::string> &lines) const;
-    [[nodiscard]] Status removeBlock(int n) const;
-    [[nodiscard]] Status replaceBlock(int n, const std::vector<std::string> &lines) const;
+    [[nodiscard]] text::Status appendBlock(const std::vector<std::string> &lines) const;
+    [[nodiscard]] text::Status removeBlock(int n) const;
+    [[nodiscard]] text::Status replaceBlock(int n, const std::vector<std::string> &lines) const;
 
     // Breaks the next writes as a full disk would, when the check answers false.
     void setCommitCheckForTesting(text::CommitCheck check) { m_commitCheck = std::move(check); }
@@ -50,8 +50,8 @@ public:
     [[nodiscard]] static bool removeBlockFrom(std::vector<std::string> &lines, int n);
 
 private:
-    Status readLines(std::vector<std::string> &lines) const;
-    Status writeLines(const std::vector<std::string> &lines) const;
+    text::Status readLines(std::vector<std::string> &lines) const;
+    text::Status writeLines(const std::vector<std::string> &lines) const;
 
     std::filesystem::path m_indexPath;
     text::CommitCheck m_commitCheck;

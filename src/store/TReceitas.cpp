@@ -21,6 +21,8 @@
 
 namespace store {
 
+using text::Status;
+
 namespace {
 
 constexpr std::string_view recipeMarker = index::recipeMarker;
@@ -211,13 +213,12 @@ std::string_view drawRecipePicture(std::string_view content, text::Random &rando
 
 Status TReceitas::load()
 {
-    std::string error;
-    if (!m_content.read(indexPath(), &error)) {
-        return Status::failure(Status::Kind::ReadFailed, error);
+    if (Status status = m_content.read(indexPath(), text::readBound::any); !status) {
+        return status;
     }
     const std::string_view content = m_content.view();
     if (content.size() >= Item::categoryBit) {
-        return Status::failure(Status::Kind::ReadFailed,
+        return Status::failure(Status::Kind::TooLarge,
                                "O índice de receitas é grande demais: " + indexPath().string());
     }
     m_categories.clear();

@@ -4,9 +4,9 @@
 // notebook's categories, and the lookups by number, name and category.
 
 #include "store/Messages.h"
-#include "store/Status.h"
 #include "store/TReceita.h"
 #include "text/Files.h"
+#include "text/Status.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -50,7 +50,7 @@ public:
     void setProgressDisplay(SplashImage *image, ProgressBar *bar, text::Random *random);
 
     // Reads dados/rdg/index.rdg again. A file that cannot be read changes nothing.
-    [[nodiscard]] Status load();
+    [[nodiscard]] text::Status load();
 
     unsigned getCount() const { return static_cast<unsigned>(m_entries.size()); }
     // Record nR; record 0 after an "Application Will Exit" message when nR is out of range

@@ -66,17 +66,6 @@ std::string describeError(std::string_view what, const fs::path &path, int err)
     return text;
 }
 
-namespace {
-
-void setError(std::string *error, std::string_view what, const fs::path &path, int err)
-{
-    if (error != nullptr) {
-        *error = describeError(what, path, err);
-    }
-}
-
-} // namespace
-
 bool writeAll(int fd, std::string_view bytes)
 {
     const char *p = bytes.data();
@@ -213,26 +202,6 @@ std::string temporaryPrefix(const fs::path &target)
     return "." + name + std::string(tail);
 }
 
-int createNewFile(const fs::path &folder, std::string_view prefix, unsigned mode, fs::path &created)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name(prefix);
-        name += randomSuffix();
-        const fs::path candidate = folder / name;
-        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
-                              static_cast<mode_t>(mode));
-        if (fd >= 0) {
-            created = candidate;
-            return fd;
-        }
-        if (errno != EEXIST) {
-            return -1;
-        }
-    }
-    errno = EEXIST;
-    return -1;
-}
-
 unsigned processUmask()
 {
     // Read, not set: umask() would change it for every thread of the process for a moment.
@@ -250,91 +219,34 @@ PublishResult publishBeside(const fs::path &source, const fs::path &target, std:
 {
     std::error_code ec;
     const bool targetExisted = fs::exists(fs::symlink_status(target, ec));
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string prefix = temporaryPrefix(target);
-
-    // A source on the target's file system gets a second name beside the target, which
-    // spares copying hundreds of megabytes; otherwise its bytes are copied there.
-    fs::path sibling;
-    int to = -1;
-    for (int attempt = 0; !source.empty() && attempt < 100; ++attempt) {
-        const fs::path candidate = folder / (prefix + randomSuffix());
-        if (::link(source.c_str(), candidate.c_str()) == 0) {
-            // The source's own name goes at once: it may lie in a shared folder, and the
-            // file is about to get an ordinary file's mode.
-            ::unlink(source.c_str());
-            sibling = candidate;
-            to = ::open(sibling.c_str(), O_RDWR | O_CLOEXEC);
-            break;
+    AtomicFile file(target);
+    Status status = file.adopt(source);
+    if (status) {
+        status =
+            file.publish(targetExisted ? AtomicFile::Mode::Replace : AtomicFile::Mode::NoReplace);
+        if (!status && error != nullptr) {
+            *error = status.message();
         }
-        if (errno != EEXIST) {
-            break;
-        }
+        return status          ? PublishResult::Published
+               : targetExisted ? PublishResult::ReplaceFailed
+                               : PublishResult::CopyFailed;
     }
-    RemoveOnExit removeSibling(sibling);
-    bool copied = false;
-    int err = 0;
-    if (to >= 0) {
-        copied = true;
-    } else {
-        if (!sibling.empty()) {
-            setError(error, "Não foi possível abrir o arquivo", sibling, errno);
-            return PublishResult::CopyFailed;
-        }
-        // Created with the mode of an ordinary new file: the umask applies.
-        to = createNewFile(folder, prefix, 0666, sibling);
-        if (to < 0) {
-            setError(error, "Não foi possível criar o arquivo", target, errno);
-            return targetExisted ? PublishResult::ReplaceFailed : PublishResult::CopyFailed;
-        }
-        removeSibling.reset(sibling);
-        const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-        copied = from >= 0 && copyContent(from, to);
-        err = errno;
-        if (from >= 0) {
-            ::close(from);
-        }
+    if (error != nullptr) {
+        *error = status.message();
     }
-    // The source may be private (0600); the published file gets an ordinary file's mode.
-    if (copied && ::fchmod(to, 0666 & ~processUmask()) != 0) {
-        copied = false;
-        err = errno;
-    }
-    if (copied && ::fsync(to) != 0) {
-        copied = false;
-        err = errno;
-    }
-    if (::close(to) != 0 && copied) {
-        copied = false;
-        err = errno;
-    }
-    if (!copied) {
-        setError(error, "Não foi possível gravar o arquivo", target, err);
-        return PublishResult::CopyFailed;
-    }
-    if (targetExisted) {
-        if (::rename(sibling.c_str(), target.c_str()) != 0) {
-            setError(error, "Não foi possível substituir o arquivo", target, errno);
-            return PublishResult::ReplaceFailed;
-        }
-    } else if (::renameat2(AT_FDCWD, sibling.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE)
-               != 0) {
-        // Some file systems know no RENAME_NOREPLACE; a hard link refuses to replace too.
-        if ((errno != EINVAL && errno != ENOSYS) || ::link(sibling.c_str(), target.c_str()) != 0) {
-            setError(error, "Não foi possível criar o arquivo", target, errno);
-            return PublishResult::CopyFailed;
-        }
-    }
-    syncFolder(folder);
-    return PublishResult::Published;
+    return targetExisted && status.kind() != Status::Kind::NotFound ? PublishResult::ReplaceFailed
+                                                                    : PublishResult::CopyFailed;
 }
 
 namespace {
 
-std::string tooLarge(const fs::path &path, std::size_t maxBytes)
+Status tooLarge(const fs::path &path, std::size_t maxBytes)
 {
-    return "Não foi possível ler o arquivo " + path.string()
-           + ": o arquivo é grande demais (mais de " + std::to_string(maxBytes) + " bytes)";
+    std::string reason =
+        "o arquivo é grande demais (mais de " + std::to_string(maxBytes) + " bytes)";
+    return Status::failure(Status::Kind::TooLarge,
+                           "Não foi possível ler o arquivo " + path.string() + ": " + reason,
+                           reason, path.string());
 }
 
 // Reads a whole regular file into a buffer its caller manages: reserve(n, kept) makes room
@@ -342,19 +254,18 @@ std::string tooLarge(const fs::path &path, std::size_t maxBytes)
 // hint only, since the file may grow while it is read; past `maxBytes` the read fails.
 // Answers the bytes read, or nothing.
 template <typename Reserve>
-std::optional<std::size_t> readWhole(const fs::path &path, std::string *error, std::size_t maxBytes,
+std::optional<std::size_t> readWhole(const fs::path &path, Status &error, std::size_t maxBytes,
                                      Reserve reserve)
 {
     // Looked at before it is opened: opening a FIFO waits for a writer, and opening a device
     // may do something of its own. O_NONBLOCK covers a file swapped for a FIFO in between;
     // fstat then decides on what was really opened.
     auto notRegular = [&](const struct stat &st) {
-        if (error != nullptr) {
-            *error = S_ISDIR(st.st_mode)
-                         ? describeError("Não foi possível ler o arquivo", path, EISDIR)
-                         : "Não foi possível ler o arquivo " + path.string()
-                               + ": não é um arquivo comum";
-        }
+        const std::string reason =
+            S_ISDIR(st.st_mode) ? systemReason(EISDIR) : std::string("não é um arquivo comum");
+        error = Status::failure(Status::Kind::NotRegularFile,
+                                "Não foi possível ler o arquivo " + path.string() + ": " + reason,
+                                reason, path.string());
         return std::nullopt;
     };
     struct stat st
@@ -365,13 +276,13 @@ std::optional<std::size_t> readWhole(const fs::path &path, std::string *error, s
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        setError(error, "Não foi possível abrir o arquivo", path, errno);
+        error = Status::fromErrno(errno, "Não foi possível abrir o arquivo", path);
         return std::nullopt;
     }
     if (::fstat(fd, &st) != 0) {
         const int err = errno;
         ::close(fd);
-        setError(error, "Não foi possível ler o arquivo", path, err);
+        error = Status::fromErrno(err, "Não foi possível ler o arquivo", path);
         return std::nullopt;
     }
     if (!S_ISREG(st.st_mode)) {
@@ -380,9 +291,7 @@ std::optional<std::size_t> readWhole(const fs::path &path, std::string *error, s
     }
     if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
         ::close(fd);
-        if (error != nullptr) {
-            *error = tooLarge(path, maxBytes);
-        }
+        error = tooLarge(path, maxBytes);
         return std::nullopt;
     }
     // One byte more than the size, so the end is seen without growing the buffer.
@@ -393,9 +302,7 @@ std::optional<std::size_t> readWhole(const fs::path &path, std::string *error, s
         if (size == capacity) {
             if (size > maxBytes) {
                 ::close(fd);
-                if (error != nullptr) {
-                    *error = tooLarge(path, maxBytes);
-                }
+                error = tooLarge(path, maxBytes);
                 return std::nullopt;
             }
             capacity = std::min(capacity * 2, maxBytes + 1);
@@ -408,7 +315,7 @@ std::optional<std::size_t> readWhole(const fs::path &path, std::string *error, s
             }
             const int err = errno;
             ::close(fd);
-            setError(error, "Não foi possível ler o arquivo", path, err);
+            error = Status::fromErrno(err, "Não foi possível ler o arquivo", path);
             return std::nullopt;
         }
         if (got == 0) {
@@ -418,9 +325,7 @@ std::optional<std::size_t> readWhole(const fs::path &path, std::string *error, s
     }
     ::close(fd);
     if (size > maxBytes) {
-        if (error != nullptr) {
-            *error = tooLarge(path, maxBytes);
-        }
+        error = tooLarge(path, maxBytes);
         return std::nullopt;
     }
     return size;
@@ -447,9 +352,20 @@ std::optional<FileStamp> fileStamp(const fs::path &path)
 
 std::optional<std::string> readFile(const fs::path &path, std::string *error, std::size_t maxBytes)
 {
+    Status status;
+    std::optional<std::string> content = readFile(path, status, maxBytes);
+    if (!content && error != nullptr) {
+        *error = status.message();
+    }
+    return content;
+}
+
+std::optional<std::string> readFile(const fs::path &path, Status &status, std::size_t maxBytes)
+{
+    status = {};
     std::string content;
     const std::optional<std::size_t> size =
-        readWhole(path, error, maxBytes, [&content](std::size_t n, std::size_t) {
+        readWhole(path, status, maxBytes, [&content](std::size_t n, std::size_t) {
             content.resize(n);
             return content.data();
         });
@@ -462,10 +378,20 @@ std::optional<std::string> readFile(const fs::path &path, std::string *error, st
 
 bool FileBuffer::read(const fs::path &path, std::string *error, std::size_t maxBytes)
 {
+    Status status = read(path, maxBytes);
+    if (!status && error != nullptr) {
+        *error = status.message();
+    }
+    return status.ok();
+}
+
+Status FileBuffer::read(const fs::path &path, std::size_t maxBytes)
+{
+    Status status;
     // Read into the spare buffer, so a failure leaves the content, and views into it, intact;
     // the two buffers swap on success and are reused by later reads.
     const std::optional<std::size_t> size =
-        readWhole(path, error, maxBytes, [this](std::size_t n, std::size_t kept) {
+        readWhole(path, status, maxBytes, [this](std::size_t n, std::size_t kept) {
             if (n > m_spareCapacity) {
                 std::unique_ptr<char[]> bigger(new char[n]);
                 if (kept > 0) {
@@ -477,63 +403,27 @@ bool FileBuffer::read(const fs::path &path, std::string *error, std::size_t maxB
             return m_spare.get();
         });
     if (!size) {
-        return false;
+        return status;
     }
     std::swap(m_data, m_spare);
     std::swap(m_capacity, m_spareCapacity);
     m_size = *size;
-    return true;
+    return status;
+}
+
+Status atomicWrite(const fs::path &path, std::string_view bytes, const CommitCheck &check)
+{
+    return AtomicFile::write(path, bytes, check);
 }
 
 bool writeFileAtomic(const fs::path &path, std::string_view bytes, std::string *error,
                      const CommitCheck &check)
 {
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    const std::string prefix = temporaryPrefix(path);
-    // Created like any new file (the umask applies); a file that exists keeps its mode.
-    fs::path temporary;
-    const int fd = createNewFile(folder, prefix, 0666, temporary);
-    if (fd < 0) {
-        setError(error, "Não foi possível criar arquivo temporário para", path, errno);
-        return false;
+    const Status status = atomicWrite(path, bytes, check);
+    if (!status && error != nullptr) {
+        *error = status.message();
     }
-    auto fail = [&](const char *what, int err) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        setError(error, what, path, err);
-        return false;
-    };
-
-    struct stat st
-    {
-    };
-    if (::stat(path.c_str(), &st) == 0 && ::fchmod(fd, st.st_mode & 07777) != 0) {
-        return fail("Não foi possível ajustar permissões de", errno);
-    }
-    if (!writeAll(fd, bytes)) {
-        return fail("Não foi possível gravar o arquivo", errno);
-    }
-    if (::fsync(fd) != 0) {
-        return fail("Não foi possível gravar o arquivo", errno);
-    }
-    if (check && !check(path)) {
-        return fail("Não foi possível gravar o arquivo", ENOSPC);
-    }
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(temporary.c_str());
-        setError(error, "Não foi possível gravar o arquivo", path, err);
-        return false;
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temporary.c_str());
-        setError(error, "Não foi possível substituir o arquivo", path, err);
-        return false;
-    }
-    // The rename itself must reach the disk before callers build on it.
-    syncFolder(folder);
-    return true;
+    return status.ok();
 }
 
 fs::path diskName(std::string_view cp1252Name)
@@ -645,16 +535,17 @@ std::vector<std::string> listFiles(const fs::path &dir, std::string_view mask)
 
 namespace text {
 
-bool appendLinesToFile(const std::vector<std::string> &lines, const fs::path &path,
-                       std::string *error, const CommitCheck &check)
+Status appendLines(const std::vector<std::string> &lines, const fs::path &path,
+                   const CommitCheck &check)
 {
-    const std::optional<std::string> content = readFile(path, error);
+    Status status;
+    const std::optional<std::string> content = readFile(path, status);
     if (!content) {
-        return false;
+        return status;
     }
     std::vector<std::string> all = splitLines(*content);
     all.insert(all.end(), lines.begin(), lines.end());
-    return writeFileAtomic(path, joinLinesCrLf(all), error, check);
+    return atomicWrite(path, joinLinesCrLf(all), check);
 }
 
 } // namespace text

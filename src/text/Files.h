@@ -2,6 +2,9 @@
 
 // Whole-file reads, atomic writes and directory listings for the store's files.
 
+#include "text/AtomicFile.h"
+#include "text/Status.h"
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -36,6 +39,9 @@ inline constexpr std::size_t any = std::size_t{1} << 30;  // the indexes, progra
 [[nodiscard]] std::optional<std::string> readFile(const fs::path &path,
                                                   std::string *error = nullptr,
                                                   std::size_t maxBytes = readBound::any);
+// The same, with the failure's kind and reason in `status`.
+[[nodiscard]] std::optional<std::string> readFile(const fs::path &path, Status &status,
+                                                  std::size_t maxBytes = readBound::any);
 
 // What tells one version of a file from the next: replacing it by a rename gives a new
 // inode, writing into it a new modification time or size.
@@ -60,6 +66,7 @@ public:
     // reason into *error.
     [[nodiscard]] bool read(const fs::path &path, std::string *error = nullptr,
                             std::size_t maxBytes = readBound::any);
+    Status read(const fs::path &path, std::size_t maxBytes);
     std::string_view view() const { return {m_data.get(), m_size}; }
 
 private:
@@ -70,16 +77,12 @@ private:
     std::size_t m_spareCapacity = 0;
 };
 
-// Called right before an atomic write commits; answering false makes the write fail as a
-// full disk would, after the temporary file was written. Tests hand one to the object
-// whose writes they break.
-using CommitCheck = std::function<bool(const fs::path &target)>;
-
 // Writes `bytes` to a temporary file in the target's folder, flushes it to disk and renames
-// it over the target, so the target holds either its old bytes or all of the new ones.
-// An existing target keeps its permissions; a new one gets those of any new file. On
-// failure the target is untouched, the temporary file removed, and the reason put into
-// *error.
+// it over the target, so the target holds either its old bytes or all of the new ones
+// (AtomicFile::write). An existing target keeps its permissions; a new one gets those of any
+// new file. On failure the target is untouched and the temporary file removed.
+Status atomicWrite(const fs::path &path, std::string_view bytes, const CommitCheck &check = {});
+// The same, answering whether it succeeded and putting the message into *error.
 [[nodiscard]] bool writeFileAtomic(const fs::path &path, std::string_view bytes,
                                    std::string *error = nullptr, const CommitCheck &check = {});
 
@@ -100,23 +103,17 @@ std::string randomSuffix();
 // The longest name a folder entry may have on the file systems the notebook lives on.
 inline constexpr std::size_t maxNameBytes = 255;
 // The start of a hidden temporary name beside `target`: "." + the target's name + ".tmp",
-// the target's name cut (at a character's boundary) so that the prefix and the random
-// suffix of createNewFile stay within maxNameBytes whatever the target's name.
+// the target's name cut (at a character's boundary) so that the prefix and a random
+// suffix stay within maxNameBytes whatever the target's name.
 std::string temporaryPrefix(const fs::path &target);
-// Creates a new file `prefix` + random suffix in `folder` (O_EXCL; `mode` less the umask),
-// open for reading and writing; -1 with errno set when it failed.
-[[nodiscard]] int createNewFile(const fs::path &folder, std::string_view prefix, unsigned mode,
-                                fs::path &created);
-
 // The process's file mode creation mask, read without changing it.
 unsigned processUmask();
 
 enum class PublishResult { Published, CopyFailed, ReplaceFailed };
-// Puts a finished file in place under `target`: a second name (or a copy) beside the
-// target, flushed, then renamed over it, so an existing target is only replaced by a
-// complete new file. A source on the target's file system is moved (its name is gone
-// afterwards, whatever the outcome); one elsewhere is copied and left for the caller to
-// remove. The reason goes into *error.
+// Puts a finished file in place under `target` (AtomicFile::adopt, then publish): an
+// existing target is only replaced by a complete new file. A source on the target's file
+// system is moved (its name is gone afterwards, whatever the outcome); one elsewhere is
+// copied and left for the caller to remove. The reason goes into *error.
 [[nodiscard]] PublishResult publishBeside(const fs::path &source, const fs::path &target,
                                           std::string *error = nullptr);
 
@@ -160,8 +157,8 @@ std::vector<std::string> listFiles(const fs::path &dir, std::string_view mask);
 namespace text {
 
 // Reads the text file at `path`, appends the lines and writes it back atomically with
-// CR LF line ends. Fails (false, reason in *error) when the file does not exist.
-[[nodiscard]] bool appendLinesToFile(const std::vector<std::string> &lines, const fs::path &path,
-                                     std::string *error = nullptr, const CommitCheck &check = {});
+// CR LF line ends. Fails when the file does not exist.
+Status appendLines(const std::vector<std::string> &lines, const fs::path &path,
+                   const CommitCheck &check = {});
 
 } // namespace text

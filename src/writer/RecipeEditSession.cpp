@@ -416,7 +416,7 @@ bool RecipeEditSession::refresh()
     if (seen == m_indexSeen) {
         return false; // our own change, or only the viewer emptying its message
     }
-    if (const store::Status loaded = m_recipes.load(); !loaded) {
+    if (const text::Status loaded = m_recipes.load(); !loaded) {
         return false; // the next change tries again; the lists stay as they are
     }
     m_indexSeen = seen;

@@ -521,14 +521,14 @@ void Tfr_prin::placeRecipe()
     }
     re1->clear();
     if (recipe.countRichTexts() > 0) {
-        if (const store::Status placed =
+        if (const text::Status placed =
                 funclib::placeRichText(recipe, 0, *re1, *sb_receita, m_services);
             !placed) {
             // The recipe stays editable: its text starts empty and the reason is shown.
             const std::string document =
                 std::string(store::index::readLine(recipe.getRichText(0)).value) + ".rtf";
             setStatus(1, QStringLiteral("Texto da receita não encontrado: ") + q(document)
-                             + QStringLiteral(" (") + QString::fromStdString(placed.detail())
+                             + QStringLiteral(" (") + QString::fromStdString(placed.message())
                              + QLatin1Char(')'));
         }
     }

@@ -36,8 +36,8 @@ int main(int argc, char **argv)
     const platform::Services services{dialogs, desktop, paths, messages, random};
     try {
         store::TReceitas recipes(paths.installDir(), messages);
-        if (const store::Status loaded = recipes.load(); !loaded) {
-            dialogs.showMessage(QString::fromStdString(loaded.detail()),
+        if (const text::Status loaded = recipes.load(); !loaded) {
+            dialogs.showMessage(QString::fromStdString(loaded.message()),
                                 platform::Dialogs::Icon::Error);
             return 1;
         }

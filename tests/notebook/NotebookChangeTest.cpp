@@ -55,11 +55,11 @@ TEST(NotebookChange, AnotherProgramsChangeIsWaitedForAFiniteTimeThenRefusedInWor
 
     NotebookChange change(nb.dir.path());
     const auto started = std::chrono::steady_clock::now();
-    const store::Status refused = change.begin(200ms);
+    const text::Status refused = change.begin(200ms);
     ASSERT_FALSE(refused);
     EXPECT_GE(std::chrono::steady_clock::now() - started, 200ms);
-    EXPECT_NE(refused.detail().find("alterado por outro programa"), std::string::npos)
-        << refused.detail();
+    EXPECT_NE(refused.message().find("alterado por outro programa"), std::string::npos)
+        << refused.message();
 
     // Backups share the lock with each other, never with a change.
     other.release();

@@ -2,7 +2,9 @@
 
 #include "platform/InstallPaths.h"
 #include "platform/ScriptedDialogs.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TempDir.h"
+#include "text/Status.h"
 
 #include <QImage>
 #include <QTextDocument>
@@ -58,13 +60,13 @@ std::vector<std::string> namesIn(const std::filesystem::path &folder)
     return names;
 }
 
-PrintOutcome printBoth(bool image, platform::Dialogs &dialogs)
+PrintOutcome printBoth(bool image, platform::Dialogs &dialogs, text::Status *why = nullptr)
 {
     QTextDocument document(QStringLiteral("Bolo de Fubá"));
     QImage picture(30, 20, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    return image ? platform::printImage(picture, QStringLiteral("Receita"), dialogs)
-                 : platform::printDocument(document, QStringLiteral("Receita"), dialogs);
+    return image ? platform::printImage(picture, QStringLiteral("Receita"), dialogs, why)
+                 : platform::printDocument(document, QStringLiteral("Receita"), dialogs, why);
 }
 
 class PrintingWithoutAPrinter : public ::testing::TestWithParam<bool>
@@ -111,6 +113,26 @@ TEST_P(PrintingWithoutAPrinter, CancelledOrUnwritableLeavesNoFile)
     EXPECT_EQ(printBoth(GetParam(), dialogs), PrintOutcome::SavedAsPdf);
     EXPECT_EQ(namesIn(out.path()), std::vector<std::string>{"velho.PDF"});
     EXPECT_TRUE(readBytes(out / "velho.PDF").starts_with("%PDF"));
+}
+
+TEST_P(PrintingWithoutAPrinter, AFolderThatCannotBeWrittenSaysWhy)
+{
+    PrintToPdf unset("");
+    TempDir out;
+    testsupport::ReadOnlyFolder folder(out / "travada");
+    if (!folder.lock()) {
+        GTEST_SKIP() << "no read-only folder can be made here";
+    }
+    platform::ScriptedDialogs dialogs;
+    dialogs.saveFileNext(q(folder / "receita.pdf"));
+    text::Status why;
+    EXPECT_EQ(printBoth(GetParam(), dialogs, &why), PrintOutcome::Failed);
+    EXPECT_EQ(why.kind(), text::Status::Kind::Permission) << why.message();
+    EXPECT_EQ(why.item(), (folder / "receita.pdf").string());
+    EXPECT_EQ(platform::withReason(QStringLiteral("Não foi possível imprimir a receita."), why),
+              QStringLiteral("Não foi possível imprimir a receita: ")
+                  + QString::fromStdString(why.reasonSentence()));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
 TEST(Printing, PrintToPdfFolderNeedsNoDialog)

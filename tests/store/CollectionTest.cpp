@@ -107,9 +107,9 @@ TEST(Collection, AnUnreadableIndexFailsAndKeepsTheLoadedNotebook)
     Notebook notebook(fixture("three_recipes.rdg"));
     ASSERT_TRUE(notebook.recipes.load());
     std::filesystem::remove(notebook.dir / "dados/rdg/index.rdg");
-    const store::Status status = notebook.recipes.load();
-    EXPECT_EQ(status.kind(), store::Status::Kind::ReadFailed);
-    EXPECT_NE(status.detail().find("index.rdg"), std::string::npos);
+    const text::Status status = notebook.recipes.load();
+    EXPECT_EQ(status.kind(), text::Status::Kind::NotFound);
+    EXPECT_NE(status.message().find("index.rdg"), std::string::npos);
     EXPECT_EQ(notebook.recipes.getCount(), 3u);
 }
 

@@ -61,9 +61,9 @@ TEST(IndexEditor, RefusesTextsThatWouldBreakTheGrammar)
          {withName("Bolo; de milho"), withName("Bolo\r\nx"), badCategory, badPicture}) {
         SCOPED_TRACE(f.name + " | " + f.pictureFile);
         std::vector<std::string> lines{"sentinel"};
-        const store::Status status = store::RecipeIndexEditor::composeBlock(f, lines);
-        EXPECT_EQ(status.kind(), store::Status::Kind::InvalidText);
-        EXPECT_NE(status.detail().find(";"), std::string::npos);
+        const text::Status status = store::RecipeIndexEditor::composeBlock(f, lines);
+        EXPECT_EQ(status.kind(), text::Status::Kind::Invalid);
+        EXPECT_NE(status.message().find(";"), std::string::npos);
         EXPECT_TRUE(lines.empty());
     }
 }
@@ -129,20 +129,20 @@ TEST(IndexEditor, AppendingAddsAfterTheLastLine)
 TEST(IndexEditor, FailuresLeaveTheFileByteForByte)
 {
     IndexFile index;
-    EXPECT_EQ(index.editor.removeBlock(3).kind(), store::Status::Kind::NoSuchBlock);
-    EXPECT_EQ(index.editor.replaceBlock(-1, {"x"}).kind(), store::Status::Kind::NoSuchBlock);
+    EXPECT_EQ(index.editor.removeBlock(3).kind(), text::Status::Kind::NotFound);
+    EXPECT_EQ(index.editor.replaceBlock(-1, {"x"}).kind(), text::Status::Kind::NotFound);
     EXPECT_EQ(readBytes(index.path), threeRecipes);
 
     index.editor.setCommitCheckForTesting([](const std::filesystem::path &) { return false; });
-    const store::Status status = index.editor.replaceBlock(0, {"[recName];A2;"});
-    const store::Status appended = index.editor.appendBlock({"[recName];D;"});
+    const text::Status status = index.editor.replaceBlock(0, {"[recName];A2;"});
+    const text::Status appended = index.editor.appendBlock({"[recName];D;"});
     index.editor.setCommitCheckForTesting(nullptr);
-    EXPECT_EQ(status.kind(), store::Status::Kind::WriteFailed);
-    EXPECT_EQ(appended.kind(), store::Status::Kind::WriteFailed);
+    EXPECT_EQ(status.kind(), text::Status::Kind::NoSpace);
+    EXPECT_EQ(appended.kind(), text::Status::Kind::NoSpace);
     EXPECT_EQ(readBytes(index.path), threeRecipes);
 
     store::RecipeIndexEditor missing(index.dir / "missing.rdg");
-    EXPECT_EQ(missing.appendBlock({"x"}).kind(), store::Status::Kind::ReadFailed);
+    EXPECT_EQ(missing.appendBlock({"x"}).kind(), text::Status::Kind::NotFound);
     EXPECT_FALSE(std::filesystem::exists(index.dir / "missing.rdg"));
 }
 

@@ -82,10 +82,10 @@ TEST(ObjectLine, ReportsFieldsThatAreNoNumber)
          {"[OBJ];[IMAGE];a.jpg;x;0;1;1;", "[OBJ];[IMAGE];a.jpg;0; 0 ;1;1;",
           "[OBJ];[IMAGE];a.jpg;0;0;pagewidth;1;", "[OBJ];[RICHTEXT];a;0;0;1;real;",
           "[OBJ];[IMAGE];a.jpg;0;0;99999999999;1;", "[OBJ];[IMAGE];a.jpg"}) {
-        EXPECT_EQ(store::parseObjectLine(line, o).kind(), store::Status::Kind::NotANumber) << line;
+        EXPECT_EQ(store::parseObjectLine(line, o).kind(), text::Status::Kind::Damaged) << line;
     }
     EXPECT_EQ(store::parseObjectLine("[OBJ];[image];a;0;0;1;1;", o).kind(),
-              store::Status::Kind::InvalidText);
+              text::Status::Kind::Damaged);
 }
 
 } // namespace

@@ -144,9 +144,9 @@ TEST(AppendLines, AppendsWithCrLfAndRefusesAMissingFile)
     TempDir dir;
     const auto target = dir / "index.rdg";
     writeBytes(target, "a\nb");
-    ASSERT_TRUE(text::appendLinesToFile({"c", ""}, target));
+    ASSERT_TRUE(text::appendLines({"c", ""}, target));
     EXPECT_EQ(readBytes(target), "a\r\nb\r\nc\r\n\r\n");
-    EXPECT_FALSE(text::appendLinesToFile({"c"}, dir / "missing"));
+    EXPECT_EQ(text::appendLines({"c"}, dir / "missing").kind(), text::Status::Kind::NotFound);
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 

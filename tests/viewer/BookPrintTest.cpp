@@ -5,6 +5,7 @@
 #include "platform/widgets/SpeedButton.h"
 #include "richtext/Jpeg.h"
 #include "text/Cp1252.h"
+#include "text/Status.h"
 #include "viewer/ViewerWindows.h"
 #include "viewer/kernel/Tkernel.h"
 #include "viewer/notebook/Tfr_caderno_aberto.h"
@@ -266,8 +267,8 @@ TEST(BookPrint, AnUnwritableChoiceSaysWhyAndLeavesTheWindowOpen)
     EXPECT_TRUE(message.startsWith(QStringLiteral("Não foi possível imprimir o caderno: ")))
         << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("falta/livro.pdf"))) << message.toStdString();
-    EXPECT_TRUE(message.contains(QString::fromLocal8Bit(std::strerror(ENOENT))))
-        << message.toStdString();
+    const std::string reason = text::Status::fromErrno(ENOENT, "", out / "falta").reason();
+    EXPECT_TRUE(message.contains(QString::fromStdString(reason))) << message.toStdString();
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(fs::is_empty(out.path()));
 }

@@ -12,6 +12,7 @@
 #include "viewer/search/Tfr_pesquisa.h"
 
 #include "support/NamedCase.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
 
@@ -575,9 +576,27 @@ TEST(RecipePlacement, RealSizeIsExactForTheWriterAndLooseForPlacing)
     platform::RichEdit edit(page.widget());
     ASSERT_TRUE(funclib::placeRichText(text, 0, edit, page, ts.services()));
     EXPECT_EQ(edit.geometry(), QRect(0, 400, 280, 3));
-    const store::Status bad = funclib::placeRichText(text, 1, edit, page, ts.services());
+    const text::Status bad = funclib::placeRichText(text, 1, edit, page, ts.services());
     EXPECT_FALSE(bad);
     EXPECT_TRUE(edit.isHidden());
+}
+
+TEST(Tfr_pesquisa, ASoundSettingThatCannotBeSavedSaysWhy)
+{
+    Viewer v(1);
+    testsupport::ReadOnlyFolder cfg(v.dir / "dados/cfg");
+    if (!cfg.lock()) {
+        GTEST_SKIP() << "no read-only folder can be made here";
+    }
+    auto *som = v.search.findChild<QCheckBox *>(QStringLiteral("check_som"));
+    ASSERT_TRUE(som);
+    som->click();
+    const QString path = QString::fromStdString((v.dir / "dados/cfg/som.var").string());
+    EXPECT_EQ(v.ts.dialogs.lastMessage(),
+              QStringLiteral("Não foi possível gravar %1: %2")
+                  .arg(path, cfg.mounted()
+                                 ? QStringLiteral("Sistema de arquivos somente para leitura.")
+                                 : QStringLiteral("Permissão negada.")));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "viewer/kernel/NotebookSurface.h"
 #include "viewer/loading/LoadingWindow.h"
 
+#include "support/ReadOnlyFolder.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
 
@@ -440,6 +441,25 @@ TEST(Tkernel, NotebookCommandsReachTheirActions)
     v.kernel.tick();
     EXPECT_EQ(readBytes(v.dir / "dados/cfg/showmesa.var"), "1\r\n");
     EXPECT_FALSE(v.notebook.deskButton);
+}
+
+TEST(Tkernel, AnOwnerNameThatCannotBeSavedSaysWhy)
+{
+    Viewer v(2);
+    v.kernel.tick();
+    testsupport::ReadOnlyFolder cfg(v.dir / "dados/cfg");
+    if (!cfg.lock()) {
+        GTEST_SKIP() << "no read-only folder can be made here";
+    }
+    v.notebook.owner = "Ana";
+    v.kernel.post(Slot::Notebook, codes::saveOwnerName);
+    v.kernel.tick();
+    const QString path = QString::fromStdString((v.dir / "dados/cfg/pertencea.rdg").string());
+    EXPECT_EQ(v.dialogs.lastMessage(),
+              QStringLiteral("Não foi possível gravar o nome em %1: %2")
+                  .arg(path, cfg.mounted()
+                                 ? QStringLiteral("Sistema de arquivos somente para leitura.")
+                                 : QStringLiteral("Permissão negada.")));
 }
 
 TEST(Tkernel, AMissingIndexShowsAMessageAndAnEmptyNotebook)

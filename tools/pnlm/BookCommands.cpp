@@ -41,8 +41,8 @@ int writeBook(const Context &context)
         return fail(usage, 2);
     }
     store::TReceitas recipes(context.installDir, context.services.messages);
-    if (const store::Status status = recipes.load(); !status) {
-        return fail(status.detail());
+    if (const text::Status status = recipes.load(); !status) {
+        return fail(status.message());
     }
     for (const std::string &category : options.categories) {
         if (recipes.recipeNumbersOfCategory(category).empty()) {

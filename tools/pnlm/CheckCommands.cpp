@@ -176,12 +176,12 @@ int reportOrphans(const Context &context, bool repair)
         }
         return 0;
     }
-    const store::Status status = orphans.remove(found, [](const fs::path &orphan) {
+    const text::Status status = orphans.remove(found, [](const fs::path &orphan) {
         std::printf("removendo órfão: %s\n", text::cp1252ToUtf8(text::cp1252Name(orphan)).c_str());
         std::fflush(stdout);
     });
     if (!status) {
-        return fail(status.detail());
+        return fail(status.message());
     }
     std::printf("%zu arquivo(s) órfão(s) removido(s)\n", found.size());
     return 0;

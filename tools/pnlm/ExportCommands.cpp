@@ -24,8 +24,8 @@ int exportRecipe(const Context &context)
         return fail("uso: pnlm export NOME html|exe|rtf|txt|jpg SAIDA", 2);
     }
     store::TReceitas recipes(context.installDir, context.services.messages);
-    if (const store::Status status = recipes.load(); !status) {
-        return fail(status.detail());
+    if (const text::Status status = recipes.load(); !status) {
+        return fail(status.message());
     }
     const std::string name = text::utf8ToCp1252(args[0]);
     if (!recipes.existsName(name)) {

@@ -110,8 +110,8 @@ std::optional<QSize> pictureSize(const QString &path, std::string &error)
 
 bool loadNotebook(store::TReceitas &recipes)
 {
-    if (const store::Status status = recipes.load(); !status) {
-        fail(status.detail());
+    if (const text::Status status = recipes.load(); !status) {
+        fail(status.message());
         return false;
     }
     return true;

@@ -26,9 +26,9 @@ int reindexNotebook(const Context &context)
         return fail("uso: pnlm reindex", 2);
     }
     notebook::SearchIndex index(context.installDir);
-    const store::Status status = index.build();
+    const text::Status status = index.build();
     if (!status) {
-        return fail(status.detail());
+        return fail(status.message());
     }
     reportProblems(index);
     std::printf("%zu receitas indexadas em %s\n", index.lineCount(), index.path().c_str());
@@ -41,9 +41,9 @@ int searchNotebook(const Context &context)
         return fail("uso: pnlm search TERMO", 2);
     }
     notebook::SearchIndex index(context.installDir);
-    const store::Status status = index.loadOrBuild();
+    const text::Status status = index.loadOrBuild();
     if (!status) {
-        return fail(status.detail());
+        return fail(status.message());
     }
     reportProblems(index);
     const auto hits = index.searchTyped(QString::fromStdString(context.args[0]));

@@ -13,9 +13,9 @@ namespace {
 
 bool loadNotebook(store::TReceitas &recipes)
 {
-    const store::Status status = recipes.load();
+    const text::Status status = recipes.load();
     if (!status) {
-        fail(status.detail());
+        fail(status.message());
         return false;
     }
     return true;

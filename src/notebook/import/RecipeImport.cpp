@@ -288,8 +288,8 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
     // lock, so that programs changing it meanwhile lose nothing.
     NotebookChange change(paths.installDir());
     change.setCommitCheckForTesting(options.commitCheck);
-    if (store::Status begun = change.begin(options.lockWait); !begun) {
-        result.error = QString::fromStdString(begun.detail());
+    if (text::Status begun = change.begin(options.lockWait); !begun) {
+        result.error = QString::fromStdString(begun.message());
         return result;
     }
     std::vector<std::string> &lines = change.lines();
@@ -344,8 +344,8 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
         }
     }
 
-    auto fail = [&](const store::Status &status) {
-        result.error = QString::fromStdString(status.detail());
+    auto fail = [&](const text::Status &status) {
+        result.error = QString::fromStdString(status.message());
         change.abandon(); // the files already moved in go again
         return result;
     };
@@ -428,8 +428,8 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
 
         const std::string key = fileKey(name);
         std::string documentFile;
-        if (store::Status moved = change.adoptFile(documents, "rt_" + key, ".rtf",
-                                                   staging.documentOf(staged), documentFile);
+        if (text::Status moved = change.adoptFile(documents, "rt_" + key, ".rtf",
+                                                  staging.documentOf(staged), documentFile);
             !moved) {
             return fail(moved);
         }
@@ -441,8 +441,8 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
         fields.pictureTop = staged.layout ? staged.layout->pictureTop : 10;
         if (staged.hasPicture) {
             std::string pictureFile;
-            if (store::Status moved = change.adoptFile(pictures, "img_" + key, ".jpg",
-                                                       staging.pictureOf(staged), pictureFile);
+            if (text::Status moved = change.adoptFile(pictures, "img_" + key, ".jpg",
+                                                      staging.pictureOf(staged), pictureFile);
                 !moved) {
                 return fail(moved);
             }
@@ -465,7 +465,7 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
             fields.textTop = staged.layout->textTop;
         }
         std::vector<std::string> block;
-        if (store::Status status = store::RecipeIndexEditor::composeBlock(fields, block); !status) {
+        if (text::Status status = store::RecipeIndexEditor::composeBlock(fields, block); !status) {
             return fail(status);
         }
         for (std::string &line : block) {
@@ -487,8 +487,8 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
     }
     // Every file flushed, the index published once, the search index brought up to date
     // and the reload message written, as for any other change.
-    if (store::Status committed = change.commit(); !committed) {
-        result.error = QString::fromStdString(committed.detail());
+    if (text::Status committed = change.commit(); !committed) {
+        result.error = QString::fromStdString(committed.message());
         return result;
     }
     result.ok = true;

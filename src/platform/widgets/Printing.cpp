@@ -2,20 +2,18 @@
 
 #include "platform/Dialogs.h"
 #include "platform/InstallPaths.h"
+#include "text/AtomicFile.h"
 #include "text/Files.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTextDocument>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <unistd.h>
@@ -54,7 +52,8 @@ class PrintJob
 {
 public:
     // whole: PANELUME_PRINT_TO_PDF's file too goes through a temporary one.
-    PrintJob(const QString &jobTitle, Dialogs *dialogs, bool whole = false)
+    PrintJob(const QString &jobTitle, Dialogs *dialogs, text::Status *why, bool whole = false)
+        : m_why(why)
     {
         const QString pdf = pdfPathForJob(jobTitle);
         if (pdf.isEmpty() && !printerAvailable()) {
@@ -66,18 +65,13 @@ public:
         }
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         m_printer->setDocName(jobTitle);
-        const QString output = m_temporary.empty() ? pdf : toQString(m_temporary);
+        const QString output = m_file ? toQString(m_file->temporaryPath()) : pdf;
         if (!output.isEmpty()) {
             m_printer->setOutputFormat(QPrinter::PdfFormat);
             m_printer->setOutputFileName(output);
         }
     }
-    ~PrintJob()
-    {
-        if (!m_temporary.empty()) {
-            ::unlink(m_temporary.c_str());
-        }
-    }
+    ~PrintJob() = default;
     PrintJob(const PrintJob &) = delete;
     PrintJob &operator=(const PrintJob &) = delete;
 
@@ -89,23 +83,25 @@ public:
     PrintOutcome finish(bool drawn)
     {
         if (!drawn || m_printer->printerState() == QPrinter::Error) {
+            // Qt says no more than that the job failed.
+            report(text::Status::failure(text::Status::Kind::Other,
+                                         "A impressão não pôde ser gerada.", {},
+                                         m_target.string()));
             return PrintOutcome::Failed;
         }
-        if (m_temporary.empty()) {
+        if (!m_file) {
             return PrintOutcome::Printed;
         }
         // The printer closes its file when it is destroyed.
         m_printer.reset();
-        if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
-            m_error = failure(m_target);
+        // The user confirmed replacing a file of that name in the save dialog.
+        if (const text::Status published = m_file->publish(text::AtomicFile::Mode::Replace);
+            !published) {
+            report(published);
             return PrintOutcome::Failed;
         }
-        m_temporary.clear();
         return m_chosen ? PrintOutcome::SavedAsPdf : PrintOutcome::Printed;
     }
-
-    // Why the PDF could not be made or put in place; empty when that is not known.
-    const QString &error() const { return m_error; }
 
 private:
     bool chooseFile(Dialogs &dialogs)
@@ -125,36 +121,35 @@ private:
             path += QStringLiteral(".pdf");
         }
         m_chosen = true;
-        return makeTemporary(toPath(path)); // false: a folder the user cannot write to
+        return makeTemporary(toPath(path));
     }
 
     bool makeTemporary(const std::filesystem::path &target)
     {
         m_target = target;
-        const std::filesystem::path folder =
-            m_target.has_parent_path() ? m_target.parent_path() : std::filesystem::path(".");
-        const int fd =
-            text::createNewFile(folder, text::temporaryPrefix(m_target), 0666, m_temporary);
-        if (fd < 0) {
-            m_error = failure(m_target);
+        auto file = std::make_unique<text::AtomicFile>(m_target);
+        if (const text::Status created = file->create(); !created) {
+            report(created); // a folder the user cannot write to: the job fails
             return false;
         }
-        ::close(fd);
+        m_file = std::move(file);
         return true;
     }
 
-    static QString failure(const std::filesystem::path &target)
+    void report(const text::Status &status)
     {
-        return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(toQString(target)),
-                                            QString::fromLocal8Bit(std::strerror(errno)));
+        if (m_why != nullptr) {
+            *m_why = status;
+        }
     }
 
+    text::Status *m_why = nullptr;
     std::unique_ptr<QPrinter> m_printer;
     std::filesystem::path m_target;
-    std::filesystem::path m_temporary;
+    // The chosen PDF until it is complete; abandoned with the job otherwise.
+    std::unique_ptr<text::AtomicFile> m_file;
     bool m_cancelled = false;
     bool m_chosen = false; // the PDF is one the user chose for want of a printer
-    QString m_error;
 };
 
 bool drawImage(QPrinter &printer, const QImage &image)
@@ -170,10 +165,10 @@ bool drawImage(QPrinter &printer, const QImage &image)
     return painter.end();
 }
 
-PrintOutcome print(const QString &jobTitle, Dialogs *dialogs,
+PrintOutcome print(const QString &jobTitle, Dialogs *dialogs, text::Status *why,
                    const std::function<bool(QPrinter &)> &draw)
 {
-    PrintJob job(jobTitle, dialogs);
+    PrintJob job(jobTitle, dialogs, why);
     if (job.printer() == nullptr) {
         return job.cancelled() ? PrintOutcome::Cancelled : PrintOutcome::Failed;
     }
@@ -190,60 +185,54 @@ bool printText(QPrinter &printer, const QTextDocument &document)
 
 bool printDocument(const QTextDocument &document, const QString &jobTitle)
 {
-    return print(jobTitle, nullptr, [&](QPrinter &p) { return printText(p, document); })
+    return print(jobTitle, nullptr, nullptr, [&](QPrinter &p) { return printText(p, document); })
            == PrintOutcome::Printed;
 }
 
 bool printImage(const QImage &image, const QString &jobTitle)
 {
-    return print(jobTitle, nullptr, [&](QPrinter &p) { return drawImage(p, image); })
+    return print(jobTitle, nullptr, nullptr, [&](QPrinter &p) { return drawImage(p, image); })
            == PrintOutcome::Printed;
 }
 
-PrintOutcome printDocument(const QTextDocument &document, const QString &jobTitle, Dialogs &dialogs)
+PrintOutcome printDocument(const QTextDocument &document, const QString &jobTitle, Dialogs &dialogs,
+                           text::Status *why)
 {
     // The programs keep working under the file dialog, and may change what the document
     // shows there: the job is what was shown when it was asked for.
     const std::unique_ptr<QTextDocument> copy(document.clone());
-    return print(jobTitle, &dialogs, [&](QPrinter &p) { return printText(p, *copy); });
+    return print(jobTitle, &dialogs, why, [&](QPrinter &p) { return printText(p, *copy); });
 }
 
-PrintOutcome printImage(const QImage &image, const QString &jobTitle, Dialogs &dialogs)
+PrintOutcome printImage(const QImage &image, const QString &jobTitle, Dialogs &dialogs,
+                        text::Status *why)
 {
     const QImage copy = image; // see printDocument
-    return print(jobTitle, &dialogs, [&](QPrinter &p) { return drawImage(p, copy); });
+    return print(jobTitle, &dialogs, why, [&](QPrinter &p) { return drawImage(p, copy); });
 }
 
 PrintOutcome printPages(
     const QString &jobTitle, const QPageSize &pageSize, Dialogs &dialogs,
     const std::function<PagesDrawn(QPagedPaintDevice &device, bool toPrinter)> &draw,
-    QString *reason)
+    text::Status *why)
 {
-    PrintJob job(jobTitle, &dialogs, true);
+    PrintJob job(jobTitle, &dialogs, why, true);
     QPrinter *printer = job.printer();
-    const auto failed = [&] {
-        if (reason != nullptr) {
-            *reason = job.error();
-        }
-        return PrintOutcome::Failed;
-    };
     if (printer == nullptr) {
-        return job.cancelled() ? PrintOutcome::Cancelled : failed();
+        return job.cancelled() ? PrintOutcome::Cancelled : PrintOutcome::Failed;
     }
     printer->setFullPage(true);
     printer->setPageOrientation(QPageLayout::Portrait);
     printer->setPageSize(pageSize);
     switch (draw(*printer, job.toPrinter())) {
-    case PagesDrawn::Done: {
-        const PrintOutcome outcome = job.finish(true);
-        return outcome == PrintOutcome::Failed ? failed() : outcome;
-    }
+    case PagesDrawn::Done:
+        return job.finish(true);
     case PagesDrawn::Cancelled:
         return PrintOutcome::Cancelled;
     case PagesDrawn::Failed:
         break;
     }
-    return failed();
+    return PrintOutcome::Failed;
 }
 
 } // namespace platform

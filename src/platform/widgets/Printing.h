@@ -14,6 +14,10 @@ class QImage;
 class QPageSize;
 class QPagedPaintDevice;
 
+namespace text {
+class Status;
+}
+
 namespace platform {
 
 class Dialogs;
@@ -29,10 +33,12 @@ enum class PrintOutcome {
     Failed,     // the job could not be written; no half-written PDF is left
 };
 
-// As above; without a printer, a save dialog asks for a PDF file to write the job to.
-PrintOutcome printDocument(const QTextDocument &document, const QString &jobTitle,
-                           Dialogs &dialogs);
-PrintOutcome printImage(const QImage &image, const QString &jobTitle, Dialogs &dialogs);
+// As above; without a printer, a save dialog asks for a PDF file to write the job to. On
+// Failed, *why (when given) says what went wrong.
+PrintOutcome printDocument(const QTextDocument &document, const QString &jobTitle, Dialogs &dialogs,
+                           text::Status *why = nullptr);
+PrintOutcome printImage(const QImage &image, const QString &jobTitle, Dialogs &dialogs,
+                        text::Status *why = nullptr);
 
 // What the caller's drawing of a long job came to.
 enum class PagesDrawn { Done, Cancelled, Failed };
@@ -42,11 +48,11 @@ enum class PagesDrawn { Done, Cancelled, Failed };
 // Every PDF, PANELUME_PRINT_TO_PDF's included, is written under a temporary name and put in
 // place only once whole, so a cancelled or failed job leaves no file. toPrinter tells the
 // drawing that its pages go to a real printer, where a job once begun cannot be taken back.
-// When it fails, reason (if given) says why the PDF could not be made, when that is known.
+// When it fails, *why (when given) says why the PDF could not be made, when that is known.
 PrintOutcome printPages(
     const QString &jobTitle, const QPageSize &pageSize, Dialogs &dialogs,
     const std::function<PagesDrawn(QPagedPaintDevice &device, bool toPrinter)> &draw,
-    QString *reason = nullptr);
+    text::Status *why = nullptr);
 
 // The PDF a job of that title is written to under PANELUME_PRINT_TO_PDF; empty when unset.
 QString pdfPathForJob(const QString &jobTitle);

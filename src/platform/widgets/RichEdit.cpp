@@ -32,15 +32,15 @@ void RichEdit::invalidateFlatText()
     m_flat.reset();
 }
 
-bool RichEdit::loadFromFile(const QString &path)
+text::Status RichEdit::loadFromFile(const QString &path)
 {
+    text::Status status;
     const std::optional<std::string> bytes =
-        text::readFile(toPath(path), nullptr, text::readBound::document);
-    if (!bytes) {
-        return false;
+        text::readFile(toPath(path), status, text::readBound::document);
+    if (bytes) {
+        setRtf(*bytes);
     }
-    setRtf(*bytes);
-    return true;
+    return status;
 }
 
 bool RichEdit::saveToFile(const QString &path, std::string *error) const
@@ -299,9 +299,9 @@ bool RichEdit::print(const QString &jobTitle) const
     return printDocument(*document(), jobTitle);
 }
 
-PrintOutcome RichEdit::print(const QString &jobTitle, Dialogs &dialogs) const
+PrintOutcome RichEdit::print(const QString &jobTitle, Dialogs &dialogs, text::Status *why) const
 {
-    return printDocument(*document(), jobTitle, dialogs);
+    return printDocument(*document(), jobTitle, dialogs, why);
 }
 
 } // namespace platform

@@ -7,6 +7,7 @@
 
 #include "platform/widgets/Printing.h"
 #include "richtext/CharAttributes.h"
+#include "text/Status.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,8 +34,8 @@ public:
     ~RichEdit() override;
 
     // Replaces the content with the RTF file's (a file that is no RTF loads as Windows-1252
-    // plain text). False, content unchanged, when the file cannot be read.
-    [[nodiscard]] bool loadFromFile(const QString &path);
+    // plain text). A failure, content unchanged, when the file cannot be read.
+    text::Status loadFromFile(const QString &path);
     // Writes the content as RTF, atomically; false, with the reason in *error, when writing
     // failed.
     [[nodiscard]] bool saveToFile(const QString &path, std::string *error = nullptr) const;
@@ -80,8 +81,10 @@ public:
     // Prints the whole content without a dialog (see platform/Printing.h); false when no
     // printer is available or the job failed.
     [[nodiscard]] bool print(const QString &jobTitle) const;
-    // The same; without a printer, offers to save the job as a PDF file.
-    PrintOutcome print(const QString &jobTitle, Dialogs &dialogs) const;
+    // The same; without a printer, offers to save the job as a PDF file. On Failed, *why
+    // (when given) says what went wrong.
+    PrintOutcome print(const QString &jobTitle, Dialogs &dialogs,
+                       text::Status *why = nullptr) const;
 
 private:
     void invalidateFlatText();

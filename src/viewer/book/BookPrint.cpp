@@ -2,7 +2,9 @@
 
 #include "store/TReceitas.h"
 #include "text/Cp1252.h"
+#include "text/Status.h"
 
+#include <QDir>
 #include <QPageSize>
 
 namespace viewer {
@@ -34,9 +36,9 @@ BookPrint::Outcome BookPrint::print(const Choice &choice, const Progress &progre
     Outcome outcome;
     // A notebook of its own: the viewer may reload the index while the book is drawn.
     store::TReceitas recipes(m_services.paths.installDir(), m_services.messages);
-    if (const store::Status status = recipes.load(); !status) {
+    if (const text::Status status = recipes.load(); !status) {
         outcome.message = QStringLiteral("Não foi possível ler o índice das receitas: %1")
-                              .arg(QString::fromStdString(status.detail()));
+                              .arg(QString::fromStdString(status.message()));
         return outcome;
     }
     notebook::NotebookBook::Options options;
@@ -44,7 +46,7 @@ BookPrint::Outcome BookPrint::print(const Choice &choice, const Progress &progre
     options.categories = choice.categories;
 
     const notebook::NotebookBook book(m_services);
-    QString reason;
+    text::Status why;
     outcome.printed = platform::printPages(
         QString::fromLatin1(jobTitle), notebook::NotebookBook::pageSizeOf(choice.paper),
         m_services.dialogs,
@@ -60,7 +62,7 @@ BookPrint::Outcome BookPrint::print(const Choice &choice, const Progress &progre
             }
             return outcome.book.written ? platform::PagesDrawn::Done : platform::PagesDrawn::Failed;
         },
-        &reason);
+        &why);
 
     switch (outcome.printed) {
     case platform::PrintOutcome::Printed:
@@ -69,7 +71,15 @@ BookPrint::Outcome BookPrint::print(const Choice &choice, const Progress &progre
         break;
     case platform::PrintOutcome::Cancelled:
         break;
-    case platform::PrintOutcome::Failed:
+    case platform::PrintOutcome::Failed: {
+        QString reason;
+        if (!why.ok() && !why.reason().empty()) {
+            reason = QStringLiteral("%1: %2").arg(
+                QDir::toNativeSeparators(QString::fromStdString(why.item())),
+                QString::fromStdString(why.reason()));
+        } else if (!why.ok()) {
+            reason = QString::fromStdString(why.message());
+        }
         if (reason.isEmpty()) {
             reason = !outcome.book.message.isEmpty()
                          ? outcome.book.message
@@ -77,6 +87,7 @@ BookPrint::Outcome BookPrint::print(const Choice &choice, const Progress &progre
         }
         outcome.message = QStringLiteral("Não foi possível imprimir o caderno: %1").arg(reason);
         break;
+    }
     }
     return outcome;
 }

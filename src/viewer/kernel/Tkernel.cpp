@@ -4,6 +4,7 @@
 #include "notebook/Maker.h"
 #include "notebook/RecipeExport.h"
 #include "platform/InstallPaths.h"
+#include "platform/QtText.h"
 #include "platform/StoreMessages.h"
 #include "store/NotebookFiles.h"
 #include "text/Files.h"
@@ -35,7 +36,7 @@ Tkernel::Tkernel(const platform::Services &services)
 void Tkernel::start(store::SplashImage *image, store::ProgressBar *bar)
 {
     m_recipes.setProgressDisplay(image, bar, &m_services.random);
-    const store::Status loaded = m_recipes.load();
+    const text::Status loaded = m_recipes.load();
     // The loading window goes with the first tick; the collection must not keep it.
     m_recipes.setProgressDisplay(nullptr, nullptr, nullptr);
     if (!loaded) {
@@ -51,15 +52,15 @@ void Tkernel::start(store::SplashImage *image, store::ProgressBar *bar)
             bar->setPosition(static_cast<int>(done));
         };
     }
-    const store::Status indexed = m_search.prepare(progress);
+    const text::Status indexed = m_search.prepare(progress);
     if (!indexed) {
         showFailure(indexed);
     }
 }
 
-void Tkernel::showFailure(const store::Status &status)
+void Tkernel::showFailure(const text::Status &status)
 {
-    m_services.dialogs.showMessage(QString::fromStdString(status.detail()),
+    m_services.dialogs.showMessage(QString::fromStdString(status.message()),
                                    platform::Dialogs::Icon::Error);
 }
 
@@ -195,10 +196,13 @@ void Tkernel::executeNotebook(int code)
         break;
     case codes::saveOwnerName: {
         const QString path = platform::toQString(m_services.paths.at(store::files::ownerName));
-        if (!funclib::SettingsFiles::writeValue(m_notebook->ownerNameEntered(), path)) {
-            m_services.dialogs.showMessage(
-                QStringLiteral("Não foi possível gravar o nome em %1.").arg(path),
-                platform::Dialogs::Icon::Error);
+        if (const text::Status written =
+                funclib::SettingsFiles::writeValue(m_notebook->ownerNameEntered(), path);
+            !written) {
+            const QString message =
+                QStringLiteral("Não foi possível gravar o nome em %1.").arg(path);
+            m_services.dialogs.showMessage(platform::withReason(message, written),
+                                           platform::Dialogs::Icon::Error);
         }
         mostrarPaginas();
         break;
@@ -301,11 +305,11 @@ void Tkernel::checkReload()
     }
     m_notebook->clearIndexLists();
     m_recipes.setProgressDisplay(nullptr, nullptr, nullptr);
-    const store::Status loaded = m_recipes.load();
+    const text::Status loaded = m_recipes.load();
     if (!loaded) {
         showFailure(loaded);
     }
-    const store::Status indexed = m_search.build();
+    const text::Status indexed = m_search.build();
     if (!indexed) {
         showFailure(indexed);
     }

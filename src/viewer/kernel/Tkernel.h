@@ -88,7 +88,7 @@ private:
     void zoomRecipe(Side side);
     void exportRecipe(notebook::ExportKind kind, Side side);
     void endProgram();
-    void showFailure(const store::Status &status);
+    void showFailure(const text::Status &status);
 
     platform::Services m_services;
     funclib::TFuncLib m_funcLib;

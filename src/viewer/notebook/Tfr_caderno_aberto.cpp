@@ -5,6 +5,7 @@
 #include "funclib/TFuncLib.h"
 #include "notebook/Maker.h"
 #include "platform/InstallPaths.h"
+#include "platform/QtText.h"
 #include "platform/StoreMessages.h"
 #include "platform/widgets/Printing.h"
 #include "platform/widgets/RichEdit.h"
@@ -892,10 +893,12 @@ bool Tfr_caderno_aberto::pageTextVisible(Side side) const
 
 void Tfr_caderno_aberto::printPageText(Side side, const QString &jobTitle)
 {
-    if ((side == Side::Left ? re1esq : re1dir)->print(jobTitle, m_services.dialogs)
+    text::Status why;
+    if ((side == Side::Left ? re1esq : re1dir)->print(jobTitle, m_services.dialogs, &why)
         == platform::PrintOutcome::Failed) {
-        m_services.dialogs.showMessage(QStringLiteral("Não foi possível imprimir a receita."),
-                                       platform::Dialogs::Icon::Error);
+        m_services.dialogs.showMessage(
+            platform::withReason(QStringLiteral("Não foi possível imprimir a receita."), why),
+            platform::Dialogs::Icon::Error);
     }
 }
 
@@ -906,9 +909,11 @@ bool Tfr_caderno_aberto::resourcesVisible() const
 
 void Tfr_caderno_aberto::printResource(const QString &jobTitle)
 {
-    if (reRecursos->print(jobTitle, m_services.dialogs) == platform::PrintOutcome::Failed) {
-        m_services.dialogs.showMessage(QStringLiteral("Não foi possível imprimir o recurso."),
-                                       platform::Dialogs::Icon::Error);
+    text::Status why;
+    if (reRecursos->print(jobTitle, m_services.dialogs, &why) == platform::PrintOutcome::Failed) {
+        m_services.dialogs.showMessage(
+            platform::withReason(QStringLiteral("Não foi possível imprimir o recurso."), why),
+            platform::Dialogs::Icon::Error);
     }
 }
 
@@ -1017,10 +1022,13 @@ void Tfr_caderno_aberto::lbRecursosClick()
     bt_viewrecurso->setText(preview.viewCaption);
     if (preview.kind == ResourceShelf::Preview::Kind::WebPage) {
         reRecursos->setPlainText(preview.text);
-    } else if (!reRecursos->loadFromFile(platform::toQString(preview.document))) {
-        m_services.dialogs.showMessage(
-            QStringLiteral("Não foi possível abrir %1.").arg(platform::toQString(preview.document)),
-            platform::Dialogs::Icon::Error);
+    } else if (const text::Status loaded =
+                   reRecursos->loadFromFile(platform::toQString(preview.document));
+               !loaded) {
+        const QString message =
+            QStringLiteral("Não foi possível abrir %1.").arg(platform::toQString(preview.document));
+        m_services.dialogs.showMessage(platform::withReason(message, loaded),
+                                       platform::Dialogs::Icon::Error);
     }
 }
 

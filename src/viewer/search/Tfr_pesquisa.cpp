@@ -2,6 +2,7 @@
 
 #include "funclib/SettingsFiles.h"
 #include "platform/InstallPaths.h"
+#include "platform/QtText.h"
 #include "platform/StoreMessages.h"
 #include "platform/widgets/SpeedButton.h"
 #include "store/NotebookFiles.h"
@@ -127,8 +128,8 @@ void Tfr_pesquisa::bt_buscaClick()
     status->showMessage(QString::fromLatin1(notebook::SearchIndex::searchingText));
     grid->clearContents();
     grid->setRowCount(1);
-    if (const store::Status ready = m_index.ready(); !ready) {
-        m_services.dialogs.showMessage(QString::fromStdString(ready.detail()),
+    if (const text::Status ready = m_index.ready(); !ready) {
+        m_services.dialogs.showMessage(QString::fromStdString(ready.message()),
                                        platform::Dialogs::Icon::Error);
     }
     const auto hits = m_index.searchTyped(ed_busca->text());
@@ -168,9 +169,12 @@ void Tfr_pesquisa::bt_abrirClick()
 
 void Tfr_pesquisa::check_somClick()
 {
-    if (!funclib::SettingsFiles::writeValue(check_som->isChecked() ? "1" : "0", settingPath())) {
+    if (const text::Status written =
+            funclib::SettingsFiles::writeValue(check_som->isChecked() ? "1" : "0", settingPath());
+        !written) {
         m_services.dialogs.showMessage(
-            QStringLiteral("Não foi possível gravar %1.").arg(settingPath()),
+            platform::withReason(QStringLiteral("Não foi possível gravar %1.").arg(settingPath()),
+                                 written),
             platform::Dialogs::Icon::Error);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "funclib/RecipePlacement.h"
 #include "platform/Dialogs.h"
+#include "platform/QtText.h"
 #include "platform/Services.h"
 #include "platform/widgets/Printing.h"
 #include "platform/widgets/RichEdit.h"
@@ -100,9 +101,11 @@ void TfrZoomReceita::bt_printClick()
         == platform::Dialogs::Answer::No) {
         return;
     }
-    if (re1->print(printJobTitle, m_services.dialogs) == platform::PrintOutcome::Failed) {
-        m_services.dialogs.showMessage(QStringLiteral("Não foi possível imprimir a receita."),
-                                       platform::Dialogs::Icon::Error);
+    text::Status why;
+    if (re1->print(printJobTitle, m_services.dialogs, &why) == platform::PrintOutcome::Failed) {
+        m_services.dialogs.showMessage(
+            platform::withReason(QStringLiteral("Não foi possível imprimir a receita."), why),
+            platform::Dialogs::Icon::Error);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "viewer/zoom/TfrZoomRecurso.h"
 
 #include "platform/Dialogs.h"
+#include "platform/QtText.h"
 #include "platform/widgets/Printing.h"
 #include "platform/widgets/RichEdit.h"
 
@@ -65,7 +66,7 @@ TfrZoomRecurso::TfrZoomRecurso(platform::Dialogs &dialogs, QWidget *parent)
 
 bool TfrZoomRecurso::loadResource(const QString &path)
 {
-    return re1->loadFromFile(path);
+    return re1->loadFromFile(path).ok();
 }
 
 void TfrZoomRecurso::bt_printClick()
@@ -75,9 +76,11 @@ void TfrZoomRecurso::bt_printClick()
         == platform::Dialogs::Answer::No) {
         return;
     }
-    if (re1->print(QStringLiteral("Panelume :: Impressão de Recurso"), m_dialogs)
+    text::Status why;
+    if (re1->print(QStringLiteral("Panelume :: Impressão de Recurso"), m_dialogs, &why)
         == platform::PrintOutcome::Failed) {
-        m_dialogs.showMessage(QStringLiteral("Não foi possível imprimir o recurso."));
+        m_dialogs.showMessage(
+            platform::withReason(QStringLiteral("Não foi possível imprimir o recurso."), why));
     }
 }
 
