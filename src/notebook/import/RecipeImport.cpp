@@ -8,7 +8,6 @@
 #include "platform/StoreMessages.h"
 #include "richtext/Jpeg.h"
 #include "richtext/RtfReader.h"
-#include "richtext/RtfWriter.h"
 #include "store/IndexFormat.h"
 #include "store/NotebookFiles.h"
 #include "store/RecipeIndexEditor.h"
@@ -186,11 +185,7 @@ bool ImportStaging::add(const ImportedRecipe &recipe, int group, QString *error)
         staged.name && plainName && platform::fromCp1252(*plainName) == recipe.name.simplified()
             ? platform::fromCp1252(*staged.name)
             : recipe.name.simplified();
-    if (!m_document) {
-        m_document = std::make_unique<QTextDocument>();
-    }
-    buildRecipeDocument(recipe, title, *m_document);
-    if (!writeNewFile(documentOf(staged), richtext::writeRtf(*m_document), error)) {
+    if (!writeNewFile(documentOf(staged), recipeDocumentRtf(recipe, title), error)) {
         return false;
     }
     if (!recipe.image.isEmpty()) {

@@ -15,12 +15,10 @@
 #include "text/Files.h"
 
 #include <QString>
-#include <QTextDocument>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,7 +78,6 @@ private:
     std::filesystem::path m_folder;
     std::vector<StagedRecipe> m_recipes;
     int m_counter = 0;
-    std::unique_ptr<QTextDocument> m_document; // reused for every recipe
 };
 
 struct ImportOptions
