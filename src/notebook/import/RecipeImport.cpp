@@ -60,7 +60,7 @@ bool writeNewFile(const fs::path &path, std::string_view bytes, QString *error)
     return true;
 }
 
-QString plainTextOf(const fs::path &rtf)
+QString plainTextOfFile(const fs::path &rtf)
 {
     const std::optional<std::string> bytes = text::readFile(rtf);
     return bytes ? richtext::rtfToPlainText(*bytes) : QString();
@@ -129,7 +129,10 @@ std::optional<std::string> notebookCategory(const QString &category)
     return text;
 }
 
-ImportStaging::ImportStaging(const platform::InstallPaths &paths) : m_paths(paths) {}
+ImportStaging::ImportStaging(const platform::InstallPaths &paths, std::size_t memoryForDocuments)
+    : m_paths(paths), m_memoryForDocuments(memoryForDocuments)
+{
+}
 
 ImportStaging::~ImportStaging()
 {
@@ -185,7 +188,11 @@ bool ImportStaging::add(const ImportedRecipe &recipe, int group, QString *error)
         staged.name && plainName && platform::fromCp1252(*plainName) == recipe.name.simplified()
             ? platform::fromCp1252(*staged.name)
             : recipe.name.simplified();
-    if (!writeNewFile(documentOf(staged), recipeDocumentRtf(recipe, title), error)) {
+    std::string document = recipeDocumentRtf(recipe, title);
+    if (m_heldBytes + document.size() <= m_memoryForDocuments) {
+        m_heldBytes += document.size();
+        staged.document = std::move(document);
+    } else if (!writeNewFile(documentOf(staged), document, error)) {
         return false;
     }
     if (!recipe.image.isEmpty()) {
@@ -218,6 +225,12 @@ bool ImportStaging::add(const ImportedRecipe &recipe, int group, QString *error)
     }
     m_recipes.push_back(std::move(staged));
     return true;
+}
+
+QString ImportStaging::plainTextOf(const StagedRecipe &recipe) const
+{
+    return recipe.document.empty() ? plainTextOfFile(documentOf(recipe))
+                                   : richtext::rtfToPlainText(recipe.document);
 }
 
 fs::path ImportStaging::documentOf(const StagedRecipe &recipe) const
@@ -334,10 +347,10 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
                     break;
                 }
                 if (!text) {
-                    text = plainTextOf(staging.documentOf(staged));
+                    text = staging.plainTextOf(staged);
                 }
                 if (!it->second.empty()
-                    && plainTextOf(text::resolveIn(documents, it->second)) == *text) {
+                    && plainTextOfFile(text::resolveIn(documents, it->second)) == *text) {
                     duplicate = true;
                     name = candidate;
                     break;
@@ -366,10 +379,14 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
 
         const std::string key = fileKey(name);
         std::string documentFile;
-        if (store::Status moved = change.adoptFile(documents, "rt_" + key, ".rtf",
-                                                   staging.documentOf(staged), documentFile);
-            !moved) {
-            return fail(moved);
+        if (store::Status placed =
+                staged.document.empty()
+                    ? change.adoptFile(documents, "rt_" + key, ".rtf", staging.documentOf(staged),
+                                       documentFile)
+                    : change.addFileFlushedAtCommit(documents, "rt_" + key, ".rtf",
+                                                    staged.document, documentFile);
+            !placed) {
+            return fail(placed);
         }
         store::BlockFields fields;
         fields.name = name;

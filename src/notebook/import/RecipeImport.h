@@ -1,13 +1,13 @@
 #pragma once
 
 // What imported recipes become in the notebook. Importing is two steps: the recipes read
-// are first staged (their documents and pictures written into a private folder beside the
-// notebook's files, nothing of the notebook touched), then one commit takes the notebook's
-// current recipes and settles names, categories, duplicates and file names against them,
-// puts every file in place and flushed, publishes the index once and leaves the reload
-// message. A failure anywhere, or dropping the staging unused, leaves the notebook as it
-// was. Only the commit takes the notebook's change lock: the reading, however long, does not
-// keep other programs waiting.
+// are first staged (their documents kept in memory up to a bound, the others and the
+// pictures written into a private folder beside the notebook's files, nothing of the
+// notebook touched), then one commit takes the notebook's current recipes and settles
+// names, categories, duplicates and file names against them, puts every file in place and
+// flushed, publishes the index once and leaves the reload message. A failure anywhere, or
+// dropping the staging unused, leaves the notebook as it was. Only the commit takes the
+// notebook's change lock: the reading, however long, does not keep other programs waiting.
 
 #include "notebook/NotebookLock.h"
 #include "notebook/import/ImportedRecipe.h"
@@ -52,6 +52,9 @@ struct StagedRecipe
     bool hasPicture = false;
     int pictureWidth = 0;
     int pictureHeight = 0;
+    // The RTF document while the staging holds it in memory; empty: it was written to the
+    // staging folder.
+    std::string document;
 };
 
 class ImportStaging
@@ -59,7 +62,12 @@ class ImportStaging
 public:
     // The staging folder goes into the notebook's recipe folder (same file system, so that
     // the commit only moves files into place). Call open() before adding.
-    explicit ImportStaging(const platform::InstallPaths &paths);
+    // Documents are held in memory up to `memoryForDocuments` bytes in all, so that the
+    // commit writes them straight into place; the ones after go to the staging folder (a
+    // large import keeps its memory bounded).
+    static constexpr std::size_t defaultMemoryForDocuments = std::size_t{32} << 20;
+    explicit ImportStaging(const platform::InstallPaths &paths,
+                           std::size_t memoryForDocuments = defaultMemoryForDocuments);
     ~ImportStaging(); // removes the staging folder and all in it
     ImportStaging(const ImportStaging &) = delete;
     ImportStaging &operator=(const ImportStaging &) = delete;
@@ -69,6 +77,9 @@ public:
     [[nodiscard]] bool add(const ImportedRecipe &recipe, int group, QString *error);
 
     const std::vector<StagedRecipe> &recipes() const { return m_recipes; }
+    // The staged document's plain text, from memory or from the staging folder.
+    QString plainTextOf(const StagedRecipe &recipe) const;
+    // Where a document not held in memory, and a picture, were staged.
     std::filesystem::path documentOf(const StagedRecipe &recipe) const;
     std::filesystem::path pictureOf(const StagedRecipe &recipe) const;
     const std::filesystem::path &folder() const { return m_folder; }
@@ -78,6 +89,8 @@ private:
     std::filesystem::path m_folder;
     std::vector<StagedRecipe> m_recipes;
     int m_counter = 0;
+    std::size_t m_memoryForDocuments;
+    std::size_t m_heldBytes = 0;
 };
 
 struct ImportOptions

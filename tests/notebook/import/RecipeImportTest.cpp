@@ -56,10 +56,12 @@ protected:
                                 "{\\rtf1\\ansi Arroz Doce\\par}");
     }
 
-    CommitResult importFiles(const std::vector<fs::path> &files, ImportOptions options = {})
+    CommitResult importFiles(const std::vector<fs::path> &files, ImportOptions options = {},
+                             std::size_t memoryForDocuments =
+                                 ImportStaging::defaultMemoryForDocuments)
     {
         platform::InstallPaths paths(dir.path());
-        ImportStaging staging(paths);
+        ImportStaging staging(paths, memoryForDocuments);
         QString error;
         EXPECT_TRUE(staging.open(&error)) << (error).toStdString();
         int group = 0;
@@ -188,6 +190,32 @@ TEST_F(ImportInto, SameRecipeAgainIsSkippedAndAChangedOneNumbered)
     EXPECT_EQ(names(changed),
               (std::vector<std::string>{"Pudim de Leite (2)", "Pudim de Leite (3)"}));
     EXPECT_TRUE(fs::exists(dir / "dados/rdg/rtf/rt_pudimdeleite(2)1.rtf"));
+}
+
+TEST_F(ImportInto, DocumentsBeyondTheMemoryBoundGoThroughTheStagingFolder)
+{
+    // The same import with every document in memory, with the first in memory and the
+    // others staged on disk, and with all staged: the same notebook, and a second import
+    // finds its recipes already there whichever way its documents were kept.
+    const fs::path file = dataPath("import/mealmaster/dois_formatos.mmf");
+    ASSERT_TRUE(importFiles({file}).ok);
+    const auto inMemory = snapshot(dir.path());
+    const std::size_t firstDocument = inMemory.at("dados/rdg/rtf/rt_bolodefubacremoso1.rtf").size();
+    for (const std::size_t memory : {firstDocument, std::size_t{0}}) {
+        SCOPED_TRACE(memory);
+        fs::remove_all(dir / "dados");
+        SetUp();
+        const CommitResult result = importFiles({file}, {}, memory);
+        ASSERT_TRUE(result.ok) << result.error.toStdString();
+        EXPECT_EQ(result.imported, 2);
+        EXPECT_EQ(snapshot(dir.path()), inMemory);
+        EXPECT_FALSE(fs::exists(stagingFolder));
+
+        const CommitResult again = importFiles({file}, {}, memory);
+        EXPECT_EQ(names(again), (std::vector<std::string>{"Bolo de Fubá Cremoso [ignorada]",
+                                                          "Pastel de Forno [ignorada]"}));
+        EXPECT_EQ(snapshot(dir.path()), inMemory);
+    }
 }
 
 TEST_F(ImportInto, FailedPublishLeavesTheNotebookAsItWas)
