@@ -318,6 +318,33 @@ TEST_F(ImportInto, WebPPictureIsConvertedToJpeg)
         << index();
 }
 
+TEST(PnlmImport, PngAndWebPPicturesBecomeJpegsWithoutAGuiApplication)
+{
+    testsupport::TempDir dir;
+    testsupport::makeInstallation(dir.path(), "");
+    QImage picture(50, 80, QImage::Format_RGB32);
+    picture.fill(QColor(120, 60, 20));
+    fs::create_directories(dir / "pagina_files");
+    ASSERT_TRUE(
+        picture.save(QString::fromStdString((dir / "pagina_files/foto.webp").string()), "WEBP"));
+    testsupport::writeBytes(
+        dir / "pagina.html",
+        "<html><body><div itemscope itemtype=\"http://schema.org/Recipe\">"
+        "<h2 itemprop=\"name\">Pão de mel</h2>"
+        "<img itemprop=\"image\" src=\"pagina_files/foto.webp\"></div></body></html>");
+    const auto result = testsupport::runProgram(
+        "pnlm", {"--data", dir.path().string(), "import", (dir / "pagina.html").string(),
+                 dataPath("import/pagina/Bolo de laranja.html").string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+    for (const auto &[file, width, height] :
+         {std::tuple{"img_paodemel1.jpg", 50, 80}, {"img_bolodelaranjacomcalda1.jpg", 400, 300}}) {
+        const std::string jpeg = readBytes(dir / "dados/rdg/img" / file);
+        EXPECT_TRUE(jpeg.starts_with("\xff\xd8\xff")) << file;
+        const QImage read = QImage::fromData(QByteArray::fromStdString(jpeg), "JPEG");
+        EXPECT_EQ(read.size(), QSize(width, height)) << file;
+    }
+}
+
 TEST(PnlmImport, DryRunPrintsJsonAndWritesNothing)
 {
     testsupport::TempDir dir;
