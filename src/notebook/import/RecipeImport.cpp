@@ -190,7 +190,8 @@ bool ImportStaging::add(const ImportedRecipe &recipe, int group, QString *error)
             : recipe.name.simplified();
     std::string document = recipeDocumentRtf(recipe, title);
     if (m_heldBytes + document.size() <= m_memoryForDocuments) {
-        m_heldBytes += document.size();
+        document.shrink_to_fit(); // the composer reserves more than most documents need
+        m_heldBytes += document.capacity();
         staged.document = std::move(document);
     } else if (!writeNewFile(documentOf(staged), document, error)) {
         return false;
