@@ -60,7 +60,7 @@ bool writeNewFile(const fs::path &path, std::string_view bytes, QString *error)
     return true;
 }
 
-QString plainTextOfFile(const fs::path &rtf)
+QString plainTextOf(const fs::path &rtf)
 {
     const std::optional<std::string> bytes = text::readFile(rtf);
     return bytes ? richtext::rtfToPlainText(*bytes) : QString();
@@ -136,6 +136,9 @@ ImportStaging::ImportStaging(const platform::InstallPaths &paths, std::size_t me
 
 ImportStaging::~ImportStaging()
 {
+    if (m_spillFile >= 0) {
+        ::close(m_spillFile);
+    }
     if (!m_folder.empty()) {
         text::removeTree(m_folder);
     }
@@ -193,8 +196,24 @@ bool ImportStaging::add(const ImportedRecipe &recipe, int group, QString *error)
         document.shrink_to_fit(); // the composer reserves more than most documents need
         m_heldBytes += document.capacity();
         staged.document = std::move(document);
-    } else if (!writeNewFile(documentOf(staged), document, error)) {
-        return false;
+    } else {
+        if (m_spillFile < 0) {
+            const fs::path path = m_folder / "documentos";
+            m_spillFile = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (m_spillFile < 0) {
+                *error = QString::fromStdString(
+                    text::describeError("Não foi possível criar", path, errno));
+                return false;
+            }
+        }
+        if (!text::writeAll(m_spillFile, document)) {
+            *error = QString::fromStdString(
+                text::describeError("Não foi possível gravar", m_folder / "documentos", errno));
+            return false;
+        }
+        staged.spillOffset = m_spillSize;
+        staged.spillLength = static_cast<std::uint32_t>(document.size());
+        m_spillSize += document.size();
     }
     if (!recipe.image.isEmpty()) {
         QString readError;
@@ -228,15 +247,28 @@ bool ImportStaging::add(const ImportedRecipe &recipe, int group, QString *error)
     return true;
 }
 
-QString ImportStaging::plainTextOf(const StagedRecipe &recipe) const
+std::optional<std::string_view> ImportStaging::document(const StagedRecipe &recipe,
+                                                        std::string &buffer, QString *error) const
 {
-    return recipe.document.empty() ? plainTextOfFile(documentOf(recipe))
-                                   : richtext::rtfToPlainText(recipe.document);
-}
-
-fs::path ImportStaging::documentOf(const StagedRecipe &recipe) const
-{
-    return m_folder / (std::to_string(recipe.number) + ".rtf");
+    if (!recipe.document.empty()) {
+        return recipe.document;
+    }
+    buffer.resize(recipe.spillLength);
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t n = ::pread(m_spillFile, buffer.data() + done, buffer.size() - done,
+                                  static_cast<off_t>(recipe.spillOffset + done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            *error = QString::fromStdString(text::describeError(
+                "Não foi possível ler", m_folder / "documentos", n < 0 ? errno : EIO));
+            return std::nullopt;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return std::string_view(buffer);
 }
 
 fs::path ImportStaging::pictureOf(const StagedRecipe &recipe) const
@@ -326,6 +358,7 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
         }
         return false;
     };
+    std::string documentBuffer; // a document read back from the staging folder
     for (const StagedRecipe &staged : staging.recipes()) {
         if (cancel()) {
             return result;
@@ -348,10 +381,18 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
                     break;
                 }
                 if (!text) {
-                    text = staging.plainTextOf(staged);
+                    std::string buffer;
+                    QString readError;
+                    const auto bytes = staging.document(staged, buffer, &readError);
+                    if (!bytes) {
+                        result.error = readError;
+                        change.abandon();
+                        return result;
+                    }
+                    text = richtext::rtfToPlainText(*bytes);
                 }
                 if (!it->second.empty()
-                    && plainTextOfFile(text::resolveIn(documents, it->second)) == *text) {
+                    && plainTextOf(text::resolveIn(documents, it->second)) == *text) {
                     duplicate = true;
                     name = candidate;
                     break;
@@ -380,12 +421,16 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
 
         const std::string key = fileKey(name);
         std::string documentFile;
+        QString readError;
+        const std::optional<std::string_view> bytes =
+            staging.document(staged, documentBuffer, &readError);
+        if (!bytes) {
+            result.error = readError;
+            change.abandon();
+            return result;
+        }
         if (store::Status placed =
-                staged.document.empty()
-                    ? change.adoptFile(documents, "rt_" + key, ".rtf", staging.documentOf(staged),
-                                       documentFile)
-                    : change.addFileFlushedAtCommit(documents, "rt_" + key, ".rtf",
-                                                    staged.document, documentFile);
+                change.addFileFlushedAtCommit(documents, "rt_" + key, ".rtf", *bytes, documentFile);
             !placed) {
             return fail(placed);
         }

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -52,9 +53,11 @@ struct StagedRecipe
     bool hasPicture = false;
     int pictureWidth = 0;
     int pictureHeight = 0;
-    // The RTF document while the staging holds it in memory; empty: it was written to the
-    // staging folder.
+    // The RTF document while the staging holds it in memory; empty: it was appended to the
+    // staging folder's one file of documents, at this offset and length.
     std::string document;
+    std::uint64_t spillOffset = 0;
+    std::uint32_t spillLength = 0;
 };
 
 class ImportStaging
@@ -62,9 +65,10 @@ class ImportStaging
 public:
     // The staging folder goes into the notebook's recipe folder (same file system, so that
     // the commit only moves files into place). Call open() before adding.
-    // Documents are held in memory up to `memoryForDocuments` bytes in all, so that the
-    // commit writes them straight into place; the ones after go to the staging folder (a
-    // large import keeps its memory bounded).
+    // Documents are held in memory up to `memoryForDocuments` bytes in all; the ones after
+    // are appended to one file in the staging folder, so that a large import keeps its
+    // memory bounded. Either way the commit writes each document once, straight into place:
+    // one file per recipe staged and then moved would cost two directory operations more.
     static constexpr std::size_t defaultMemoryForDocuments = std::size_t{32} << 20;
     explicit ImportStaging(const platform::InstallPaths &paths,
                            std::size_t memoryForDocuments = defaultMemoryForDocuments);
@@ -77,10 +81,11 @@ public:
     [[nodiscard]] bool add(const ImportedRecipe &recipe, int group, QString *error);
 
     const std::vector<StagedRecipe> &recipes() const { return m_recipes; }
-    // The staged document's plain text, from memory or from the staging folder.
-    QString plainTextOf(const StagedRecipe &recipe) const;
-    // Where a document not held in memory, and a picture, were staged.
-    std::filesystem::path documentOf(const StagedRecipe &recipe) const;
+    // The staged document's bytes, from memory or read into `buffer` from the staging
+    // folder; nothing, with the reason, when it cannot be read back.
+    std::optional<std::string_view> document(const StagedRecipe &recipe, std::string &buffer,
+                                             QString *error) const;
+    // Where a picture was staged.
     std::filesystem::path pictureOf(const StagedRecipe &recipe) const;
     const std::filesystem::path &folder() const { return m_folder; }
 
@@ -91,6 +96,8 @@ private:
     int m_counter = 0;
     std::size_t m_memoryForDocuments;
     std::size_t m_heldBytes = 0;
+    int m_spillFile = -1; // the documents beyond the memory bound, one after the other
+    std::uint64_t m_spillSize = 0;
 };
 
 struct ImportOptions
