@@ -1,6 +1,6 @@
 #include "notebook/import/RecipeDocument.h"
 
-#include "text/Cp1252.h"
+#include "richtext/RtfWriter.h"
 
 #include <QRgb>
 
@@ -208,7 +208,7 @@ public:
     {
         if (!text.isEmpty()) {
             switchTo(style);
-            write(text);
+            richtext::appendRtfText(m_out, text, m_pendingSpace);
         }
     }
 
@@ -283,73 +283,6 @@ private:
             style.italic ? word("i") : word("i", 0);
         }
         m_state = {font, style.halfPoints, colour, style.bold, style.italic};
-    }
-
-    void write(const QString &text)
-    {
-        const char16_t *chars = reinterpret_cast<const char16_t *>(text.utf16());
-        const qsizetype size = text.size();
-        for (qsizetype i = 0; i < size; ++i) {
-            const char16_t c = chars[i];
-            switch (c) {
-            case u'\r':
-                if (i + 1 < size && chars[i + 1] == u'\n') {
-                    ++i;
-                }
-                [[fallthrough]];
-            case u'\n':
-            case u'\u2028':
-            case u'\u2029':
-                word("line");
-                continue;
-            case u'\t':
-                word("tab");
-                continue;
-            case u'\u00A0':
-                m_out += "\\~";
-                m_pendingSpace = false;
-                continue;
-            case u'\u00AD':
-                m_out += "\\-";
-                m_pendingSpace = false;
-                continue;
-            case u'\u2011':
-                m_out += "\\_";
-                m_pendingSpace = false;
-                continue;
-            case u'\uFFFC':
-                continue;
-            default:
-                break;
-            }
-            if (c < 0x20) {
-                continue;
-            }
-            if (m_pendingSpace) {
-                m_out += ' ';
-                m_pendingSpace = false;
-            }
-            if (c < 0x80) {
-                if (c == u'\\' || c == u'{' || c == u'}') {
-                    m_out += '\\';
-                }
-                m_out += static_cast<char>(c);
-                continue;
-            }
-            const char byte = QChar::isSurrogate(c) ? '?' : text::unicodeToCp1252(c);
-            if (byte != '?') {
-                static constexpr char digits[] = "0123456789abcdef";
-                const auto b = static_cast<unsigned char>(byte);
-                m_out += "\\'";
-                m_out += digits[b >> 4];
-                m_out += digits[b & 15];
-            } else {
-                // RTF numbers are signed 16-bit; surrogate halves go out one by one.
-                m_out += "\\u";
-                number(static_cast<int>(static_cast<qint16>(c)));
-                m_out += '?';
-            }
-        }
     }
 
     const Tables &m_tables;

@@ -85,6 +85,21 @@ protected:
     fs::path stagingFolder;
 };
 
+// pagina.html in `folder`: "Pão de mel" with a 50 by 80 WebP picture in its files folder.
+bool writeWebPPage(const fs::path &folder)
+{
+    QImage picture(50, 80, QImage::Format_RGB32);
+    picture.fill(QColor(120, 60, 20));
+    fs::create_directories(folder / "pagina_files");
+    testsupport::writeBytes(
+        folder / "pagina.html",
+        "<html><body><div itemscope itemtype=\"http://schema.org/Recipe\">"
+        "<h2 itemprop=\"name\">Pão de mel</h2>"
+        "<img itemprop=\"image\" src=\"pagina_files/foto.webp\"></div></body></html>");
+    return picture.save(QString::fromStdString((folder / "pagina_files/foto.webp").string()),
+                        "WEBP");
+}
+
 std::vector<std::string> names(const CommitResult &result)
 {
     std::vector<std::string> out;
@@ -297,16 +312,7 @@ TEST_F(ImportInto, PageWithItsPictureBecomesARecipeWithAJpeg)
 
 TEST_F(ImportInto, WebPPictureIsConvertedToJpeg)
 {
-    QImage picture(50, 80, QImage::Format_RGB32);
-    picture.fill(QColor(120, 60, 20));
-    fs::create_directories(dir / "pagina_files");
-    ASSERT_TRUE(
-        picture.save(QString::fromStdString((dir / "pagina_files/foto.webp").string()), "WEBP"));
-    testsupport::writeBytes(
-        dir / "pagina.html",
-        "<html><body><div itemscope itemtype=\"http://schema.org/Recipe\">"
-        "<h2 itemprop=\"name\">Pão de mel</h2>"
-        "<img itemprop=\"image\" src=\"pagina_files/foto.webp\"></div></body></html>");
+    ASSERT_TRUE(writeWebPPage(dir.path()));
     const CommitResult result = importFiles({dir / "pagina.html"});
     ASSERT_TRUE(result.ok) << result.error.toStdString();
     const std::string jpeg = readBytes(dir / "dados/rdg/img/img_paodemel1.jpg");
@@ -322,16 +328,7 @@ TEST(PnlmImport, PngAndWebPPicturesBecomeJpegsWithoutAGuiApplication)
 {
     testsupport::TempDir dir;
     testsupport::makeInstallation(dir.path(), "");
-    QImage picture(50, 80, QImage::Format_RGB32);
-    picture.fill(QColor(120, 60, 20));
-    fs::create_directories(dir / "pagina_files");
-    ASSERT_TRUE(
-        picture.save(QString::fromStdString((dir / "pagina_files/foto.webp").string()), "WEBP"));
-    testsupport::writeBytes(
-        dir / "pagina.html",
-        "<html><body><div itemscope itemtype=\"http://schema.org/Recipe\">"
-        "<h2 itemprop=\"name\">Pão de mel</h2>"
-        "<img itemprop=\"image\" src=\"pagina_files/foto.webp\"></div></body></html>");
+    ASSERT_TRUE(writeWebPPage(dir.path()));
     const auto result = testsupport::runProgram(
         "pnlm", {"--data", dir.path().string(), "import", (dir / "pagina.html").string(),
                  dataPath("import/pagina/Bolo de laranja.html").string()});
