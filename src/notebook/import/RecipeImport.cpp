@@ -206,14 +206,18 @@ bool ImportStaging::add(const ImportedRecipe &recipe, int group, QString *error)
                 return false;
             }
         }
-        if (!text::writeAll(m_spillFile, document)) {
-            *error = QString::fromStdString(
-                text::describeError("Não foi possível gravar", m_folder / "documentos", errno));
-            return false;
-        }
         staged.spillOffset = m_spillSize;
         staged.spillLength = static_cast<std::uint32_t>(document.size());
         m_spillSize += document.size();
+        m_spillBuffer += document;
+        if (m_spillBuffer.size() >= (std::size_t{1} << 20)) {
+            if (!text::writeAll(m_spillFile, m_spillBuffer)) {
+                *error = QString::fromStdString(text::describeError(
+                    "Não foi possível gravar", m_folder / "documentos", errno));
+                return false;
+            }
+            m_spillBuffer.clear();
+        }
     }
     if (!recipe.image.isEmpty()) {
         QString readError;
@@ -252,6 +256,11 @@ std::optional<std::string_view> ImportStaging::document(const StagedRecipe &reci
 {
     if (!recipe.document.empty()) {
         return recipe.document;
+    }
+    const std::uint64_t buffered = m_spillSize - m_spillBuffer.size();
+    if (recipe.spillOffset >= buffered) {
+        return std::string_view(m_spillBuffer)
+            .substr(static_cast<std::size_t>(recipe.spillOffset - buffered), recipe.spillLength);
     }
     buffer.resize(recipe.spillLength);
     std::size_t done = 0;

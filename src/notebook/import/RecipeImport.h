@@ -97,7 +97,8 @@ private:
     std::size_t m_memoryForDocuments;
     std::size_t m_heldBytes = 0;
     int m_spillFile = -1; // the documents beyond the memory bound, one after the other
-    std::uint64_t m_spillSize = 0;
+    std::uint64_t m_spillSize = 0;    // including the buffer's
+    std::string m_spillBuffer;        // the last of them, written a megabyte at a time
 };
 
 struct ImportOptions

@@ -233,6 +233,30 @@ TEST_F(ImportInto, DocumentsBeyondTheMemoryBoundGoThroughTheStagingFolder)
     }
 }
 
+TEST_F(ImportInto, ManyDocumentsStagedOnDiskComeBackWhole)
+{
+    // More than a megabyte of documents beyond the memory bound: most are written to the
+    // staging file and read back at the commit, the last ones are still in its buffer.
+    std::string mmf;
+    const std::string method(2000, 'x');
+    for (int i = 1; i <= 700; ++i) {
+        mmf += "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n      Title: Receita " +
+               std::to_string(i) + "\r\n Categories: Testes\r\n\r\n      1 c  farinha\r\n\r\n  " +
+               method.substr(0, 1200 + i) + " fim " + std::to_string(i) + ".\r\n\r\nMMMMM\r\n\r\n";
+    }
+    testsupport::writeBytes(dir / "muitas.mmf", mmf);
+    const CommitResult result = importFiles({dir / "muitas.mmf"}, {}, 0);
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    ASSERT_EQ(result.imported, 700);
+    for (const int i : {1, 350, 700}) {
+        const QString text = richtext::rtfToPlainText(
+            readBytes(dir / ("dados/rdg/rtf/rt_receita" + std::to_string(i) + "1.rtf")));
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Receita %1\r\n").arg(i))) << i;
+        EXPECT_TRUE(text.contains(QString(1200 + i, u'x') + QStringLiteral(" fim %1.").arg(i)))
+            << i;
+    }
+}
+
 TEST_F(ImportInto, FailedPublishLeavesTheNotebookAsItWas)
 {
     const auto before = snapshot(dir.path());
