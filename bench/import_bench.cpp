@@ -3,7 +3,8 @@
 //   `tar xf` of an archive of the files that import produced; also pnlm's peak memory.
 //   Saved pages: the page reader over P generated pages against the HTML parser alone over
 //   the same bytes.
-// Usage: import_bench [--recipes N] [--pages P] [--dir FOLDER] [--keep]
+//   Each import and each unpacking is run ROUNDS times (default 3), the shortest kept.
+// Usage: import_bench [--recipes N] [--pages P] [--rounds ROUNDS] [--dir FOLDER] [--keep]
 
 #include "notebook/import/WebPageReader.h"
 #include "text/Cp1252.h"
@@ -13,6 +14,7 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -144,6 +146,7 @@ int main(int argc, char **argv)
     int pages = 1'000;
     fs::path dir = fs::temp_directory_path() / "panelume-import-bench";
     bool keep = false;
+    int rounds = 3;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--recipes" && i + 1 < argc) {
@@ -152,6 +155,8 @@ int main(int argc, char **argv)
             pages = std::atoi(argv[++i]);
         } else if (arg == "--dir" && i + 1 < argc) {
             dir = argv[++i];
+        } else if (arg == "--rounds" && i + 1 < argc) {
+            rounds = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--keep") {
             keep = true;
         }
@@ -160,26 +165,39 @@ int main(int argc, char **argv)
     text::removeTree(dir);
 
     // MealMaster: the whole import process against unpacking what it wrote.
+    // Each side is run `rounds` times and its shortest time kept (elapsed and processor
+    // time apart): a moment when another program had the processor does not count.
     const fs::path install = dir / "caderno";
-    for (const char *sub : {"dados/rdg/rtf", "dados/rdg/img", "dados/cfg"}) {
-        fs::create_directories(install / sub);
-    }
-    write(install / "dados/rdg/index.rdg", "");
     const fs::path mmf = dir / "receitas.mmf";
     write(mmf, mealMasterFile(recipes));
-    const double cpuBeforeImport = childProcessorSeconds();
-    const double importTime = seconds([&] {
-        shell(quoted(pnlm) + " --data " + quoted(install) + " import " + quoted(mmf)
-              + " > /dev/null");
-    });
+    double importTime = 1e30;
+    double importCpu = 1e30;
+    for (int round = 0; round < rounds; ++round) {
+        text::removeTree(install);
+        for (const char *sub : {"dados/rdg/rtf", "dados/rdg/img", "dados/cfg"}) {
+            fs::create_directories(install / sub);
+        }
+        write(install / "dados/rdg/index.rdg", "");
+        const double cpuBefore = childProcessorSeconds();
+        importTime = std::min(importTime, seconds([&] {
+            shell(quoted(pnlm) + " --data " + quoted(install) + " import " + quoted(mmf)
+                  + " > /dev/null");
+        }));
+        importCpu = std::min(importCpu, childProcessorSeconds() - cpuBefore);
+    }
     const long importPeak = peakChildMemoryKb();
-    const double importCpu = childProcessorSeconds() - cpuBeforeImport;
     shell("tar cf " + quoted(dir / "produzido.tar") + " -C " + quoted(install) + " dados");
-    fs::create_directories(dir / "tar");
-    const double cpuBeforeTar = childProcessorSeconds();
-    const double tarTime = seconds(
-        [&] { shell("tar xf " + quoted(dir / "produzido.tar") + " -C " + quoted(dir / "tar")); });
-    const double tarCpu = childProcessorSeconds() - cpuBeforeTar;
+    double tarTime = 1e30;
+    double tarCpu = 1e30;
+    for (int round = 0; round < rounds; ++round) {
+        text::removeTree(dir / "tar");
+        fs::create_directories(dir / "tar");
+        const double cpuBefore = childProcessorSeconds();
+        tarTime = std::min(tarTime, seconds([&] {
+            shell("tar xf " + quoted(dir / "produzido.tar") + " -C " + quoted(dir / "tar"));
+        }));
+        tarCpu = std::min(tarCpu, childProcessorSeconds() - cpuBefore);
+    }
 
     // Saved pages: the reader against the parser alone, both in this process.
     std::vector<fs::path> files;

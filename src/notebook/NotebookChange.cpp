@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -138,6 +139,46 @@ text::Status NotebookChange::adoptFile(const fs::path &dir, std::string_view pre
                                        std::string_view suffix, const fs::path &from,
                                        std::string &chosen)
 {
+    return placeFile(
+        dir, prefix, suffix,
+        [&from](const fs::path &path) {
+            return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE)
+                           == 0
+                       ? 0
+                       : errno;
+        },
+        chosen);
+}
+
+text::Status NotebookChange::addFileFlushedAtCommit(const fs::path &dir, std::string_view prefix,
+                                                     std::string_view suffix,
+                                                     std::string_view bytes, std::string &chosen)
+{
+    return placeFile(
+        dir, prefix, suffix,
+        [bytes](const fs::path &path) {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0) {
+                return errno;
+            }
+            const bool written = text::writeAll(fd, bytes);
+            int err = written ? 0 : errno;
+            if (::close(fd) != 0 && err == 0) {
+                err = errno;
+            }
+            if (err != 0) {
+                ::unlink(path.c_str()); // a part of a file would be taken for a document
+            }
+            return err == EEXIST ? EIO : err;
+        },
+        chosen);
+}
+
+text::Status NotebookChange::placeFile(const fs::path &dir, std::string_view prefix,
+                                        std::string_view suffix,
+                                        const std::function<int(const fs::path &)> &place,
+                                        std::string &chosen)
+{
     auto [taken, fresh] = m_taken.try_emplace(dir.string());
     if (fresh) {
         for (const std::string &name : text::listFiles(dir, "*")) {
@@ -150,11 +191,11 @@ text::Status NotebookChange::adoptFile(const fs::path &dir, std::string_view pre
             continue;
         }
         const fs::path path = dir / text::diskName(name);
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
-            if (errno == EEXIST) {
+        if (const int err = place(path); err != 0) {
+            if (err == EEXIST) {
                 continue; // a file that came after the folder was read: the next number
             }
-            return text::Status::fromErrno(errno, "Não foi possível gravar", path);
+            return text::Status::fromErrno(err, "Não foi possível gravar", path);
         }
         m_added.push_back(path);
         m_needsFlush = true;

@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,6 +73,15 @@ public:
     [[nodiscard]] text::Status adoptFile(const std::filesystem::path &dir, std::string_view prefix,
                                          std::string_view suffix, const std::filesystem::path &from,
                                          std::string &chosen);
+    // Writes a new file into `dir` under a name chosen as adoptFile chooses it, without a
+    // flush of its own: commit() flushes the file system once before the index names it, as
+    // for the moved files. For an import whose documents are still in memory: writing them
+    // once costs less than writing them to a staging folder and moving them.
+    [[nodiscard]] text::Status addFileFlushedAtCommit(const std::filesystem::path &dir,
+                                                       std::string_view prefix,
+                                                       std::string_view suffix,
+                                                       std::string_view bytes,
+                                                       std::string &chosen);
     // A file removed once the new index is published (a deleted recipe's document); a file
     // that is already gone is no error.
     void removeAfterPublish(const std::filesystem::path &path);
@@ -98,6 +108,13 @@ public:
     void setCommitCheckForTesting(text::CommitCheck check) { m_commitCheck = std::move(check); }
 
 private:
+    // Picks prefix + n + suffix in `dir` as adoptFile does and hands the path to `place`,
+    // which answers 0 or an errno; EEXIST tries the next number.
+    text::Status placeFile(const std::filesystem::path &dir, std::string_view prefix,
+                            std::string_view suffix,
+                            const std::function<int(const std::filesystem::path &)> &place,
+                            std::string &chosen);
+
     std::filesystem::path m_installDir;
     NotebookLock m_lock;
     std::string m_former; // the index file's bytes as read under the lock
@@ -107,7 +124,7 @@ private:
     std::string m_reloadError;
     std::vector<std::string> m_searchProblems;
     text::CommitCheck m_commitCheck;
-    // Lower-cased names of the folders adoptFile filled, read once per change: under the
+    // Lower-cased names of the folders adoptFile and addFileFlushedAtCommit filled, read once per change: under the
     // lock only this change adds files there.
     std::unordered_map<std::string, std::unordered_set<std::string>> m_taken;
     bool m_needsFlush = false;

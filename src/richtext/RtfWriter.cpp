@@ -228,60 +228,7 @@ void Writer::writeParagraphProperties(const QTextBlock &block)
 
 void Writer::writeText(const QString &text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        switch (c) {
-        case u'\u2028':
-        case u'\u2029':
-            word("line");
-            continue;
-        case u'\t':
-            word("tab");
-            continue;
-        case u'\u00A0':
-            m_out += "\\~";
-            m_pendingSpace = false;
-            continue;
-        case u'\u00AD':
-            m_out += "\\-";
-            m_pendingSpace = false;
-            continue;
-        case u'\u2011':
-            m_out += "\\_";
-            m_pendingSpace = false;
-            continue;
-        case u'\uFFFC':
-            continue;
-        default:
-            break;
-        }
-        if (c < 0x20) {
-            continue;
-        }
-        if (m_pendingSpace) {
-            m_out += ' ';
-            m_pendingSpace = false;
-        }
-        if (c < 0x80) {
-            if (c == u'\\' || c == u'{' || c == u'}') {
-                m_out += '\\';
-            }
-            m_out += static_cast<char>(c);
-            continue;
-        }
-        const char byte = QChar::isSurrogate(c) ? '?' : text::unicodeToCp1252(c);
-        if (byte != '?') {
-            char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "\\'%02x", static_cast<unsigned char>(byte));
-            m_out += buffer;
-        } else {
-            // RTF numbers are signed 16-bit; surrogate halves go out one by one.
-            char buffer[16];
-            std::snprintf(buffer, sizeof buffer, "\\u%d?",
-                          static_cast<int>(static_cast<qint16>(c)));
-            m_out += buffer;
-        }
-    }
+    appendRtfText(m_out, text, m_pendingSpace);
 }
 
 void Writer::writeImage(const QTextImageFormat &format)
@@ -380,6 +327,72 @@ std::string Writer::write()
 }
 
 } // namespace
+
+void appendRtfText(std::string &out, QStringView text, bool &pendingSpace)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        switch (c) {
+        case u'\r':
+            if (i + 1 < text.size() && text[i + 1] == u'\n') {
+                ++i;
+            }
+            [[fallthrough]];
+        case u'\n':
+        case u'\u2028':
+        case u'\u2029':
+            out += "\\line";
+            pendingSpace = true;
+            continue;
+        case u'\t':
+            out += "\\tab";
+            pendingSpace = true;
+            continue;
+        case u'\u00A0':
+            out += "\\~";
+            pendingSpace = false;
+            continue;
+        case u'\u00AD':
+            out += "\\-";
+            pendingSpace = false;
+            continue;
+        case u'\u2011':
+            out += "\\_";
+            pendingSpace = false;
+            continue;
+        case u'\uFFFC':
+            continue;
+        default:
+            break;
+        }
+        if (c < 0x20) {
+            continue;
+        }
+        if (pendingSpace) {
+            out += ' ';
+            pendingSpace = false;
+        }
+        if (c < 0x80) {
+            if (c == u'\\' || c == u'{' || c == u'}') {
+                out += '\\';
+            }
+            out += static_cast<char>(c);
+            continue;
+        }
+        const char byte = QChar::isSurrogate(c) ? '?' : text::unicodeToCp1252(c);
+        if (byte != '?') {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\'%02x", static_cast<unsigned char>(byte));
+            out += buffer;
+        } else {
+            // RTF numbers are signed 16-bit; surrogate halves go out one by one.
+            char buffer[16];
+            std::snprintf(buffer, sizeof buffer, "\\u%d?",
+                          static_cast<int>(static_cast<qint16>(c)));
+            out += buffer;
+        }
+    }
+}
 
 std::string writeRtf(const QTextDocument &document)
 {

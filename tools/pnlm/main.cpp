@@ -84,6 +84,7 @@ bool needsGui(std::string_view command)
 {
     static constexpr std::string_view withoutGui[] = {
         "list", "count", "categories", "check", "search", "backup", "restore", "container",
+        "import", // composes its RTF directly; converting pictures needs no GUI either
     };
     for (const std::string_view name : withoutGui) {
         if (command == name) {

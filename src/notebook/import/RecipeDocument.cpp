@@ -1,95 +1,295 @@
 #include "notebook/import/RecipeDocument.h"
 
-#include <QTextBlockFormat>
-#include <QTextCharFormat>
-#include <QTextCursor>
-#include <QTextList>
-#include <QTextListFormat>
+#include "richtext/RtfWriter.h"
+
+#include <QRgb>
+
+#include <charconv>
+#include <vector>
 
 namespace notebook::import {
 
 namespace {
 
-constexpr double bodySize = 11.0;
-const QString titleFont = QStringLiteral("Comic Sans MS");
-const QString bodyFont = QStringLiteral("Arial");
-const QColor titleColour(0x8b, 0x1a, 0x1a);
-const QColor headingColour(0x5d, 0x40, 0x37);
-
-QTextBlockFormat paragraph(Qt::Alignment alignment = Qt::AlignLeft, double spaceAfter = 2.0,
-                           double spaceBefore = 0.0)
+// How a run of text looks. The document's own font is Arial 11 pt in black; the title
+// alone is in Comic Sans MS.
+struct Style
 {
-    QTextBlockFormat format;
-    format.setAlignment(alignment);
-    format.setBottomMargin(spaceAfter);
-    format.setTopMargin(spaceBefore);
-    return format;
+    bool titleFont = false;
+    int halfPoints = 22;
+    QRgb colour = 0x000000;
+    bool bold = false;
+    bool italic = false;
+};
+
+constexpr QRgb black = 0x000000;
+constexpr QRgb titleColour = 0x8b1a1a;
+constexpr QRgb headingColour = 0x5d4037;
+constexpr QRgb grey = 0x555555;
+
+constexpr Style body{};
+constexpr Style titleStyle{true, 40, titleColour, true, false};
+constexpr Style infoStyle{false, 20, grey, false, true};
+constexpr Style descriptionStyle{false, 22, black, false, true};
+constexpr Style sectionStyle{false, 26, headingColour, true, false};
+constexpr Style groupStyle{false, 22, headingColour, true, false};
+constexpr Style numberStyle{false, 22, titleColour, true, false};
+constexpr Style sourceStyle{false, 16, grey, false, false};
+
+enum class Align { Left, Centre, Justify };
+
+// The document, paragraph by paragraph: out.paragraph(align, bullet) opens one and
+// out.run(style, text) adds text to it. Walked twice, once for the font and colour tables
+// and once for the text.
+template <typename Out>
+void layOut(const ImportedRecipe &recipe, const QString &title, Out &out)
+{
+    out.paragraph(Align::Centre, false);
+    out.run(titleStyle, title);
+
+    QString info;
+    if (!recipe.yield.isEmpty()) {
+        info = QStringLiteral("Rendimento: ") + recipe.yield;
+    }
+    if (recipe.totalMinutes >= 0) {
+        if (!info.isEmpty()) {
+            info += QStringLiteral("   \u2022   ");
+        }
+        info += QStringLiteral("Tempo de preparo: ") + durationText(recipe.totalMinutes);
+    }
+    if (!info.isEmpty()) {
+        out.paragraph(Align::Centre, false);
+        out.run(infoStyle, info);
+    }
+    if (!recipe.description.isEmpty()) {
+        out.paragraph(Align::Justify, false);
+        out.run(descriptionStyle, recipe.description);
+    }
+    if (!recipe.ingredients.empty()) {
+        out.paragraph(Align::Left, false);
+        out.run(sectionStyle, QStringLiteral("Ingredientes"));
+        for (const RecipeLine &line : recipe.ingredients) {
+            const bool heading = line.kind == RecipeLine::Kind::Heading;
+            out.paragraph(Align::Left, !heading);
+            out.run(heading ? groupStyle : body, line.text);
+        }
+    }
+    if (!recipe.instructions.empty()) {
+        out.paragraph(Align::Left, false);
+        out.run(sectionStyle, QStringLiteral("Modo de preparo"));
+        int number = 0;
+        for (const RecipeLine &line : recipe.instructions) {
+            if (line.kind == RecipeLine::Kind::Heading) {
+                out.paragraph(Align::Left, false);
+                out.run(groupStyle, line.text);
+            } else {
+                out.paragraph(Align::Justify, false);
+                out.run(numberStyle, QString::number(++number) + QStringLiteral(". "));
+                out.run(body, line.text);
+            }
+        }
+    }
+    if (!recipe.source.isEmpty()) {
+        out.paragraph(Align::Left, false);
+        out.run(sourceStyle, QStringLiteral("Fonte: ") + recipe.source);
+    }
 }
 
-class Builder
+// The font and colour tables in the order the rich-text writer fills them: the
+// document's font first, then each font and colour as the text first uses it; every
+// paragraph after the first starts in the document's font and colour.
+class Tables
 {
 public:
-    explicit Builder(QTextDocument &document) : m_cursor(&document)
+    void paragraph(Align, bool bullet)
     {
-        m_body.setFontFamilies({bodyFont});
-        m_body.setFontPointSize(bodySize);
-        m_body.setForeground(QColor(Qt::black));
-    }
-
-    const QTextCharFormat &body() const { return m_body; }
-
-    void block(const QTextBlockFormat &format, const QString &text, const QTextCharFormat &chars)
-    {
-        if (m_first) {
-            m_cursor.setBlockFormat(format);
-            m_cursor.setBlockCharFormat(m_body);
-            m_first = false;
-        } else {
-            m_cursor.insertBlock(format, m_body);
+        if (m_paragraphs++ > 0) {
+            use(body);
         }
-        m_list = nullptr;
-        m_cursor.insertText(text, chars);
+        m_bullets = m_bullets || bullet;
     }
 
-    void heading(const QString &text, double size)
+    void run(const Style &style, const QString &text)
     {
-        QTextCharFormat format = m_body;
-        format.setFontPointSize(size);
-        format.setFontWeight(QFont::Bold);
-        format.setForeground(headingColour);
-        block(paragraph(Qt::AlignLeft, 3.0, 6.0), text, format);
-    }
-
-    void bullet(const QString &text)
-    {
-        QTextList *list = m_list;
-        block(paragraph(), text, m_body);
-        if (list == nullptr) {
-            QTextListFormat format;
-            format.setStyle(QTextListFormat::ListDisc);
-            format.setIndent(1);
-            m_list = m_cursor.createList(format);
-        } else {
-            list->add(m_cursor.block());
-            m_list = list;
+        if (!text.isEmpty()) {
+            use(style);
         }
     }
 
-    void step(int number, const QString &text)
+    int font(const Style &style) const { return style.titleFont ? m_titleFont : 0; }
+    int fontCount() const { return m_titleFont > 0 ? 2 : 1; }
+    // The bullets' font comes after the others; -1 without a bulleted paragraph.
+    int symbolFont() const { return m_bullets ? fontCount() : -1; }
+
+    // Index in the colour table (entry 0 is the automatic colour).
+    int colour(QRgb rgb) const
     {
-        block(paragraph(Qt::AlignJustify, 4.0), QString(), m_body);
-        QTextCharFormat numberFormat = m_body;
-        numberFormat.setFontWeight(QFont::Bold);
-        numberFormat.setForeground(titleColour);
-        m_cursor.insertText(QString::number(number) + QStringLiteral(". "), numberFormat);
-        m_cursor.insertText(text, m_body);
+        for (std::size_t i = 0; i < m_colours.size(); ++i) {
+            if (m_colours[i] == rgb) {
+                return static_cast<int>(i) + 1;
+            }
+        }
+        return 0;
+    }
+    const std::vector<QRgb> &colours() const { return m_colours; }
+
+private:
+    void use(const Style &style)
+    {
+        if (style.titleFont && m_titleFont == 0) {
+            m_titleFont = 1;
+        }
+        if (colour(style.colour) == 0) {
+            m_colours.push_back(style.colour);
+        }
+    }
+
+    int m_paragraphs = 0;
+    bool m_bullets = false;
+    int m_titleFont = 0; // 0 until the title font is used
+    std::vector<QRgb> m_colours;
+};
+
+// Writes the RTF the way the rich-text writer does: a control word only where the run's
+// look changes, a blank after a control word only where text follows it.
+class Composer
+{
+public:
+    explicit Composer(const Tables &tables, std::size_t sizeHint) : m_tables(tables)
+    {
+        m_out.reserve(sizeHint);
+        m_out += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1046{\\fonttbl"
+                 "{\\f0\\fnil\\fcharset0 Arial;}";
+        if (tables.fontCount() > 1) {
+            m_out += "{\\f1\\fnil\\fcharset0 Comic Sans MS;}";
+        }
+        if (tables.symbolFont() >= 0) {
+            m_out += "{\\f";
+            number(tables.symbolFont());
+            m_out += "\\fnil\\fcharset2 Symbol;}";
+        }
+        m_out += "}\r\n{\\colortbl ;";
+        for (const QRgb rgb : tables.colours()) {
+            m_out += "\\red";
+            number(qRed(rgb));
+            m_out += "\\green";
+            number(qGreen(rgb));
+            m_out += "\\blue";
+            number(qBlue(rgb));
+            m_out += ';';
+        }
+        m_out += "}\r\n\\viewkind4\\uc1";
+        m_pendingSpace = true;
+    }
+
+    void paragraph(Align align, bool bullet)
+    {
+        endParagraph(true);
+        word("pard");
+        if (bullet) {
+            const int symbol = m_tables.symbolFont();
+            m_out += "{\\pntext\\f";
+            number(symbol);
+            m_out += "\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf";
+            number(symbol);
+            m_out += "\\pnindent0{\\pntxtb\\'B7}}";
+            word("fi", -360);
+            word("li", 360);
+        }
+        if (align == Align::Centre) {
+            word("qc");
+        } else if (align == Align::Justify) {
+            word("qj");
+        }
+        m_open = true;
+    }
+
+    void run(const Style &style, const QString &text)
+    {
+        if (!text.isEmpty()) {
+            switchTo(style);
+            richtext::appendRtfText(m_out, text, m_pendingSpace);
+        }
+    }
+
+    std::string finish()
+    {
+        endParagraph(false);
+        m_out += "}\r\n";
+        return std::move(m_out);
     }
 
 private:
-    QTextCursor m_cursor;
-    QTextCharFormat m_body;
-    QTextList *m_list = nullptr;
-    bool m_first = true;
+    struct RunState
+    {
+        int font = -1; // font and size go out with the first run, whatever they are
+        int halfPoints = -1;
+        int colour = 0;
+        bool bold = false;
+        bool italic = false;
+    };
+
+    // The paragraph mark carries the look the next paragraph starts with.
+    void endParagraph(bool another)
+    {
+        if (!m_open) {
+            return;
+        }
+        if (another) {
+            switchTo(body);
+        }
+        m_out += "\\par\r\n";
+        m_pendingSpace = false;
+        m_open = false;
+    }
+
+    void number(int value)
+    {
+        char buffer[16];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+        m_out.append(buffer, end);
+    }
+
+    void word(const char *name)
+    {
+        m_out += '\\';
+        m_out += name;
+        m_pendingSpace = true;
+    }
+
+    void word(const char *name, int value)
+    {
+        word(name);
+        number(value);
+    }
+
+    void switchTo(const Style &style)
+    {
+        const int font = m_tables.font(style);
+        const int colour = m_tables.colour(style.colour);
+        if (font != m_state.font) {
+            word("f", font);
+        }
+        if (style.halfPoints != m_state.halfPoints) {
+            word("fs", style.halfPoints);
+        }
+        if (colour != m_state.colour) {
+            word("cf", colour);
+        }
+        if (style.bold != m_state.bold) {
+            style.bold ? word("b") : word("b", 0);
+        }
+        if (style.italic != m_state.italic) {
+            style.italic ? word("i") : word("i", 0);
+        }
+        m_state = {font, style.halfPoints, colour, style.bold, style.italic};
+    }
+
+    const Tables &m_tables;
+    std::string m_out;
+    RunState m_state;
+    bool m_pendingSpace = false;
+    bool m_open = false;
 };
 
 } // namespace
@@ -108,71 +308,19 @@ QString durationText(int minutes)
                      : QStringLiteral("%1 h %2 min").arg(hours).arg(rest);
 }
 
-void buildRecipeDocument(const ImportedRecipe &recipe, const QString &title,
-                         QTextDocument &document)
+std::string recipeDocumentRtf(const ImportedRecipe &recipe, const QString &title)
 {
-    document.clear();
-    document.setUndoRedoEnabled(false);
-    QFont defaultFont(bodyFont);
-    defaultFont.setPointSizeF(bodySize);
-    document.setDefaultFont(defaultFont);
-    Builder b(document);
-
-    QTextCharFormat titleFormat = b.body();
-    titleFormat.setFontFamilies({titleFont});
-    titleFormat.setFontPointSize(20.0);
-    titleFormat.setFontWeight(QFont::Bold);
-    titleFormat.setForeground(titleColour);
-    b.block(paragraph(Qt::AlignHCenter, 4.0), title, titleFormat);
-
-    QStringList info;
-    if (!recipe.yield.isEmpty()) {
-        info << QStringLiteral("Rendimento: ") + recipe.yield;
-    }
-    if (recipe.totalMinutes >= 0) {
-        info << QStringLiteral("Tempo de preparo: ") + durationText(recipe.totalMinutes);
-    }
-    if (!info.isEmpty()) {
-        QTextCharFormat format = b.body();
-        format.setFontItalic(true);
-        format.setFontPointSize(10.0);
-        format.setForeground(QColor(0x55, 0x55, 0x55));
-        b.block(paragraph(Qt::AlignHCenter, 8.0), info.join(QStringLiteral("   \u2022   ")),
-                format);
-    }
-    if (!recipe.description.isEmpty()) {
-        QTextCharFormat format = b.body();
-        format.setFontItalic(true);
-        b.block(paragraph(Qt::AlignJustify, 4.0), recipe.description, format);
-    }
-    if (!recipe.ingredients.empty()) {
-        b.heading(QStringLiteral("Ingredientes"), 13.0);
-        for (const RecipeLine &line : recipe.ingredients) {
-            if (line.kind == RecipeLine::Kind::Heading) {
-                b.heading(line.text, 11.0);
-            } else {
-                b.bullet(line.text);
-            }
+    Tables tables;
+    layOut(recipe, title, tables);
+    std::size_t characters = static_cast<std::size_t>(title.size() + recipe.description.size());
+    for (const auto *lines : {&recipe.ingredients, &recipe.instructions}) {
+        for (const RecipeLine &line : *lines) {
+            characters += static_cast<std::size_t>(line.text.size()) + 80;
         }
     }
-    if (!recipe.instructions.empty()) {
-        b.heading(QStringLiteral("Modo de preparo"), 13.0);
-        int number = 0;
-        for (const RecipeLine &line : recipe.instructions) {
-            if (line.kind == RecipeLine::Kind::Heading) {
-                b.heading(line.text, 11.0);
-            } else {
-                b.step(++number, line.text);
-            }
-        }
-    }
-    if (!recipe.source.isEmpty()) {
-        QTextCharFormat format = b.body();
-        format.setFontPointSize(8.0);
-        format.setForeground(QColor(0x55, 0x55, 0x55));
-        b.block(paragraph(Qt::AlignLeft, 2.0, 8.0), QStringLiteral("Fonte: ") + recipe.source,
-                format);
-    }
+    Composer composer(tables, 512 + characters * 2);
+    layOut(recipe, title, composer);
+    return composer.finish();
 }
 
 } // namespace notebook::import

@@ -8,7 +8,6 @@
 #include "platform/StoreMessages.h"
 #include "richtext/Jpeg.h"
 #include "richtext/RtfReader.h"
-#include "richtext/RtfWriter.h"
 #include "store/IndexFormat.h"
 #include "store/NotebookFiles.h"
 #include "store/RecipeIndexEditor.h"
@@ -125,10 +124,16 @@ std::optional<std::string> notebookCategory(const QString &category)
     return text;
 }
 
-ImportStaging::ImportStaging(const platform::InstallPaths &paths) : m_paths(paths) {}
+ImportStaging::ImportStaging(const platform::InstallPaths &paths, std::size_t memoryForDocuments)
+    : m_paths(paths), m_memoryForDocuments(memoryForDocuments)
+{
+}
 
 ImportStaging::~ImportStaging()
 {
+    if (m_spillFile >= 0) {
+        ::close(m_spillFile);
+    }
     if (!m_folder.empty()) {
         text::removeTree(m_folder);
     }
@@ -189,7 +194,7 @@ bool ImportStaging::writeCarried(const CarriedRecipe &carried, StagedRecipe &sta
                                  QString *lostPicture)
 {
     staged.layout = carried.layout;
-    if (!writeNewFile(documentOf(staged), carried.rtf, error)) {
+    if (!holdDocument(carried.rtf, staged, error)) {
         return false;
     }
     if (carried.jpeg.empty()) {
@@ -219,6 +224,40 @@ bool ImportStaging::writeCarried(const CarriedRecipe &carried, StagedRecipe &sta
     return true;
 }
 
+// Documents stay in memory up to a bound, then go into one staging file: the commit writes
+// each once, straight into place.
+bool ImportStaging::holdDocument(std::string document, StagedRecipe &staged, QString *error)
+{
+    if (m_heldBytes + document.size() <= m_memoryForDocuments) {
+        document.shrink_to_fit(); // the composer reserves more than most documents need
+        m_heldBytes += document.capacity();
+        staged.document = std::move(document);
+    } else {
+        if (m_spillFile < 0) {
+            const fs::path path = m_folder / "documentos";
+            m_spillFile = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (m_spillFile < 0) {
+                *error = QString::fromStdString(
+                    text::describeError("Não foi possível criar", path, errno));
+                return false;
+            }
+        }
+        staged.spillOffset = m_spillSize;
+        staged.spillLength = static_cast<std::uint32_t>(document.size());
+        m_spillSize += document.size();
+        m_spillBuffer += document;
+        if (m_spillBuffer.size() >= (std::size_t{1} << 20)) {
+            if (!text::writeAll(m_spillFile, m_spillBuffer)) {
+                *error = QString::fromStdString(text::describeError(
+                    "Não foi possível gravar", m_folder / "documentos", errno));
+                return false;
+            }
+            m_spillBuffer.clear();
+        }
+    }
+    return true;
+}
+
 bool ImportStaging::writeComposed(const ImportedRecipe &recipe, StagedRecipe &staged,
                                   QString *error)
 {
@@ -229,11 +268,8 @@ bool ImportStaging::writeComposed(const ImportedRecipe &recipe, StagedRecipe &st
         staged.name && plainName && platform::fromCp1252(*plainName) == recipe.name.simplified()
             ? platform::fromCp1252(*staged.name)
             : recipe.name.simplified();
-    if (!m_document) {
-        m_document = std::make_unique<QTextDocument>();
-    }
-    buildRecipeDocument(recipe, title, *m_document);
-    if (!writeNewFile(documentOf(staged), richtext::writeRtf(*m_document), error)) {
+    std::string document = recipeDocumentRtf(recipe, title);
+    if (!holdDocument(std::move(document), staged, error)) {
         return false;
     }
     if (!recipe.image.isEmpty()) {
@@ -267,9 +303,33 @@ bool ImportStaging::writeComposed(const ImportedRecipe &recipe, StagedRecipe &st
     return true;
 }
 
-fs::path ImportStaging::documentOf(const StagedRecipe &recipe) const
+std::optional<std::string_view> ImportStaging::document(const StagedRecipe &recipe,
+                                                        std::string &buffer, QString *error) const
 {
-    return m_folder / (std::to_string(recipe.number) + ".rtf");
+    if (!recipe.document.empty()) {
+        return recipe.document;
+    }
+    const std::uint64_t buffered = m_spillSize - m_spillBuffer.size();
+    if (recipe.spillOffset >= buffered) {
+        return std::string_view(m_spillBuffer)
+            .substr(static_cast<std::size_t>(recipe.spillOffset - buffered), recipe.spillLength);
+    }
+    buffer.resize(recipe.spillLength);
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t n = ::pread(m_spillFile, buffer.data() + done, buffer.size() - done,
+                                  static_cast<off_t>(recipe.spillOffset + done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            *error = QString::fromStdString(text::describeError(
+                "Não foi possível ler", m_folder / "documentos", n < 0 ? errno : EIO));
+            return std::nullopt;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return std::string_view(buffer);
 }
 
 fs::path ImportStaging::pictureOf(const StagedRecipe &recipe) const
@@ -359,6 +419,7 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
         }
         return false;
     };
+    std::string documentBuffer; // a document read back from the staging folder
     for (const StagedRecipe &staged : staging.recipes()) {
         if (cancel()) {
             return result;
@@ -388,7 +449,15 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
                 // equal bytes settle it without reading either as rich text.
                 const fs::path theirs = text::resolveIn(documents, it->second);
                 if (!stagedBytes) {
-                    stagedBytes = text::readFile(staging.documentOf(staged)).value_or("");
+                    std::string buffer;
+                    QString readError;
+                    const auto bytes = staging.document(staged, buffer, &readError);
+                    if (!bytes) {
+                        result.error = readError;
+                        change.abandon();
+                        return result;
+                    }
+                    stagedBytes = std::string(*bytes);
                 }
                 const std::optional<std::string> theirBytes = text::readFile(theirs);
                 if (theirBytes && *theirBytes == *stagedBytes) {
@@ -428,10 +497,18 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
 
         const std::string key = fileKey(name);
         std::string documentFile;
-        if (text::Status moved = change.adoptFile(documents, "rt_" + key, ".rtf",
-                                                  staging.documentOf(staged), documentFile);
-            !moved) {
-            return fail(moved);
+        QString readError;
+        const std::optional<std::string_view> bytes =
+            staging.document(staged, documentBuffer, &readError);
+        if (!bytes) {
+            result.error = readError;
+            change.abandon();
+            return result;
+        }
+        if (text::Status placed =
+                change.addFileFlushedAtCommit(documents, "rt_" + key, ".rtf", *bytes, documentFile);
+            !placed) {
+            return fail(placed);
         }
         store::BlockFields fields;
         fields.name = name;

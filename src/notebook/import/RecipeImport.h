@@ -1,13 +1,13 @@
 #pragma once
 
 // What imported recipes become in the notebook. Importing is two steps: the recipes read
-// are first staged (their documents and pictures written into a private folder beside the
-// notebook's files, nothing of the notebook touched), then one commit takes the notebook's
-// current recipes and settles names, categories, duplicates and file names against them,
-// puts every file in place and flushed, publishes the index once and leaves the reload
-// message. A failure anywhere, or dropping the staging unused, leaves the notebook as it
-// was. Only the commit takes the notebook's change lock: the reading, however long, does not
-// keep other programs waiting.
+// are first staged (their documents kept in memory up to a bound, the others and the
+// pictures written into a private folder beside the notebook's files, nothing of the
+// notebook touched), then one commit takes the notebook's current recipes and settles
+// names, categories, duplicates and file names against them, puts every file in place and
+// flushed, publishes the index once and leaves the reload message. A failure anywhere, or
+// dropping the staging unused, leaves the notebook as it was. Only the commit takes the
+// notebook's change lock: the reading, however long, does not keep other programs waiting.
 
 #include "notebook/NotebookLock.h"
 #include "notebook/import/ImportedRecipe.h"
@@ -15,12 +15,11 @@
 #include "text/Files.h"
 
 #include <QString>
-#include <QTextDocument>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +54,11 @@ struct StagedRecipe
     int pictureWidth = 0;
     int pictureHeight = 0;
     std::optional<CarriedLayout> layout; // where a carried recipe had its picture and text
+    // The RTF document while the staging holds it in memory; empty: it was appended to the
+    // staging folder's one file of documents, at this offset and length.
+    std::string document;
+    std::uint64_t spillOffset = 0;
+    std::uint32_t spillLength = 0;
 };
 
 class ImportStaging
@@ -62,7 +66,13 @@ class ImportStaging
 public:
     // The staging folder goes into the notebook's recipe folder (same file system, so that
     // the commit only moves files into place). Call open() before adding.
-    explicit ImportStaging(const platform::InstallPaths &paths);
+    // Documents are held in memory up to `memoryForDocuments` bytes in all; the ones after
+    // are appended to one file in the staging folder, so that a large import keeps its
+    // memory bounded. Either way the commit writes each document once, straight into place:
+    // one file per recipe staged and then moved would cost two directory operations more.
+    static constexpr std::size_t defaultMemoryForDocuments = std::size_t{32} << 20;
+    explicit ImportStaging(const platform::InstallPaths &paths,
+                           std::size_t memoryForDocuments = defaultMemoryForDocuments);
     ~ImportStaging(); // removes the staging folder and all in it
     ImportStaging(const ImportStaging &) = delete;
     ImportStaging &operator=(const ImportStaging &) = delete;
@@ -74,12 +84,17 @@ public:
                            QString *lostPicture = nullptr);
 
     const std::vector<StagedRecipe> &recipes() const { return m_recipes; }
-    std::filesystem::path documentOf(const StagedRecipe &recipe) const;
+    // The staged document's bytes, from memory or read into `buffer` from the staging
+    // folder; nothing, with the reason, when it cannot be read back.
+    std::optional<std::string_view> document(const StagedRecipe &recipe, std::string &buffer,
+                                             QString *error) const;
+    // Where a picture was staged.
     std::filesystem::path pictureOf(const StagedRecipe &recipe) const;
     const std::filesystem::path &folder() const { return m_folder; }
 
 private:
     bool writeComposed(const ImportedRecipe &recipe, StagedRecipe &staged, QString *error);
+    bool holdDocument(std::string document, StagedRecipe &staged, QString *error);
     bool writeCarried(const CarriedRecipe &carried, StagedRecipe &staged, QString *error,
                       QString *lostPicture);
 
@@ -87,7 +102,11 @@ private:
     std::filesystem::path m_folder;
     std::vector<StagedRecipe> m_recipes;
     int m_counter = 0;
-    std::unique_ptr<QTextDocument> m_document; // reused for every recipe
+    std::size_t m_memoryForDocuments;
+    std::size_t m_heldBytes = 0;
+    int m_spillFile = -1; // the documents beyond the memory bound, one after the other
+    std::uint64_t m_spillSize = 0;    // including the buffer's
+    std::string m_spillBuffer;        // the last of them, written a megabyte at a time
 };
 
 struct ImportOptions

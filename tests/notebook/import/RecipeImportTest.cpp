@@ -56,10 +56,12 @@ protected:
                                 "{\\rtf1\\ansi Arroz Doce\\par}");
     }
 
-    CommitResult importFiles(const std::vector<fs::path> &files, ImportOptions options = {})
+    CommitResult importFiles(const std::vector<fs::path> &files, ImportOptions options = {},
+                             std::size_t memoryForDocuments =
+                                 ImportStaging::defaultMemoryForDocuments)
     {
         platform::InstallPaths paths(dir.path());
-        ImportStaging staging(paths);
+        ImportStaging staging(paths, memoryForDocuments);
         QString error;
         EXPECT_TRUE(staging.open(&error)) << (error).toStdString();
         int group = 0;
@@ -82,6 +84,21 @@ protected:
     testsupport::TempDir dir;
     fs::path stagingFolder;
 };
+
+// pagina.html in `folder`: "Pão de mel" with a 50 by 80 WebP picture in its files folder.
+bool writeWebPPage(const fs::path &folder)
+{
+    QImage picture(50, 80, QImage::Format_RGB32);
+    picture.fill(QColor(120, 60, 20));
+    fs::create_directories(folder / "pagina_files");
+    testsupport::writeBytes(
+        folder / "pagina.html",
+        "<html><body><div itemscope itemtype=\"http://schema.org/Recipe\">"
+        "<h2 itemprop=\"name\">Pão de mel</h2>"
+        "<img itemprop=\"image\" src=\"pagina_files/foto.webp\"></div></body></html>");
+    return picture.save(QString::fromStdString((folder / "pagina_files/foto.webp").string()),
+                        "WEBP");
+}
 
 std::vector<std::string> names(const CommitResult &result)
 {
@@ -190,6 +207,56 @@ TEST_F(ImportInto, SameRecipeAgainIsSkippedAndAChangedOneNumbered)
     EXPECT_TRUE(fs::exists(dir / "dados/rdg/rtf/rt_pudimdeleite(2)1.rtf"));
 }
 
+TEST_F(ImportInto, DocumentsBeyondTheMemoryBoundGoThroughTheStagingFolder)
+{
+    // The same import with every document in memory, with the first in memory and the
+    // others staged on disk, and with all staged: the same notebook, and a second import
+    // finds its recipes already there whichever way its documents were kept.
+    const fs::path file = dataPath("import/mealmaster/dois_formatos.mmf");
+    ASSERT_TRUE(importFiles({file}).ok);
+    const auto inMemory = snapshot(dir.path());
+    const std::size_t firstDocument = inMemory.at("dados/rdg/rtf/rt_bolodefubacremoso1.rtf").size();
+    for (const std::size_t memory : {firstDocument, std::size_t{0}}) {
+        SCOPED_TRACE(memory);
+        fs::remove_all(dir / "dados");
+        SetUp();
+        const CommitResult result = importFiles({file}, {}, memory);
+        ASSERT_TRUE(result.ok) << result.error.toStdString();
+        EXPECT_EQ(result.imported, 2);
+        EXPECT_EQ(snapshot(dir.path()), inMemory);
+        EXPECT_FALSE(fs::exists(stagingFolder));
+
+        const CommitResult again = importFiles({file}, {}, memory);
+        EXPECT_EQ(names(again), (std::vector<std::string>{"Bolo de Fubá Cremoso [ignorada]",
+                                                          "Pastel de Forno [ignorada]"}));
+        EXPECT_EQ(snapshot(dir.path()), inMemory);
+    }
+}
+
+TEST_F(ImportInto, ManyDocumentsStagedOnDiskComeBackWhole)
+{
+    // More than a megabyte of documents beyond the memory bound: most are written to the
+    // staging file and read back at the commit, the last ones are still in its buffer.
+    std::string mmf;
+    const std::string method(2000, 'x');
+    for (int i = 1; i <= 700; ++i) {
+        mmf += "MMMMM----- Recipe via Meal-Master (tm) v8.05\r\n\r\n      Title: Receita " +
+               std::to_string(i) + "\r\n Categories: Testes\r\n\r\n      1 c  farinha\r\n\r\n  " +
+               method.substr(0, 1200 + i) + " fim " + std::to_string(i) + ".\r\n\r\nMMMMM\r\n\r\n";
+    }
+    testsupport::writeBytes(dir / "muitas.mmf", mmf);
+    const CommitResult result = importFiles({dir / "muitas.mmf"}, {}, 0);
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    ASSERT_EQ(result.imported, 700);
+    for (const int i : {1, 350, 700}) {
+        const QString text = richtext::rtfToPlainText(
+            readBytes(dir / ("dados/rdg/rtf/rt_receita" + std::to_string(i) + "1.rtf")));
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Receita %1\r\n").arg(i))) << i;
+        EXPECT_TRUE(text.contains(QString(1200 + i, u'x') + QStringLiteral(" fim %1.").arg(i)))
+            << i;
+    }
+}
+
 TEST_F(ImportInto, FailedPublishLeavesTheNotebookAsItWas)
 {
     const auto before = snapshot(dir.path());
@@ -269,16 +336,7 @@ TEST_F(ImportInto, PageWithItsPictureBecomesARecipeWithAJpeg)
 
 TEST_F(ImportInto, WebPPictureIsConvertedToJpeg)
 {
-    QImage picture(50, 80, QImage::Format_RGB32);
-    picture.fill(QColor(120, 60, 20));
-    fs::create_directories(dir / "pagina_files");
-    ASSERT_TRUE(
-        picture.save(QString::fromStdString((dir / "pagina_files/foto.webp").string()), "WEBP"));
-    testsupport::writeBytes(
-        dir / "pagina.html",
-        "<html><body><div itemscope itemtype=\"http://schema.org/Recipe\">"
-        "<h2 itemprop=\"name\">Pão de mel</h2>"
-        "<img itemprop=\"image\" src=\"pagina_files/foto.webp\"></div></body></html>");
+    ASSERT_TRUE(writeWebPPage(dir.path()));
     const CommitResult result = importFiles({dir / "pagina.html"});
     ASSERT_TRUE(result.ok) << result.error.toStdString();
     const std::string jpeg = readBytes(dir / "dados/rdg/img/img_paodemel1.jpg");
@@ -288,6 +346,24 @@ TEST_F(ImportInto, WebPPictureIsConvertedToJpeg)
         index().find("img_paodemel1.jpg;2;10;90;120;\r\n[OBJ];[RICHTEXT];rt_paodemel1;0;130;"),
         std::string::npos)
         << index();
+}
+
+TEST(PnlmImport, PngAndWebPPicturesBecomeJpegsWithoutAGuiApplication)
+{
+    testsupport::TempDir dir;
+    testsupport::makeInstallation(dir.path(), "");
+    ASSERT_TRUE(writeWebPPage(dir.path()));
+    const auto result = testsupport::runProgram(
+        "pnlm", {"--data", dir.path().string(), "import", (dir / "pagina.html").string(),
+                 dataPath("import/pagina/Bolo de laranja.html").string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+    for (const auto &[file, width, height] :
+         {std::tuple{"img_paodemel1.jpg", 50, 80}, {"img_bolodelaranjacomcalda1.jpg", 400, 300}}) {
+        const std::string jpeg = readBytes(dir / "dados/rdg/img" / file);
+        EXPECT_TRUE(jpeg.starts_with("\xff\xd8\xff")) << file;
+        const QImage read = QImage::fromData(QByteArray::fromStdString(jpeg), "JPEG");
+        EXPECT_EQ(read.size(), QSize(width, height)) << file;
+    }
 }
 
 TEST(PnlmImport, DryRunPrintsJsonAndWritesNothing)
