@@ -3,7 +3,7 @@
 #include "funclib/SettingsFiles.h"
 
 #include "platform/InstallPaths.h"
-#include "platform/ScriptedDialogs.h"
+#include "support/CheckedDialogs.h"
 #include "platform/Services.h"
 #include "richtext/Jpeg.h"
 #include "support/JpegHeader.h"
@@ -164,7 +164,7 @@ namespace {
 
 TEST(StoreMessagesInApplication, AFatalLookupShowsItsBoxThenEndsTheEventLoop)
 {
-    platform::ScriptedDialogs dialogs;
+    testsupport::CheckedDialogs dialogs;
     platform::StoreMessages messages(dialogs);
 
     TempDir dir;

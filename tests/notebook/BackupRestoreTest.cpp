@@ -7,7 +7,7 @@
 
 #include "container/ContainerReader.h"
 #include "platform/InstallPaths.h"
-#include "platform/ScriptedDialogs.h"
+#include "support/CheckedDialogs.h"
 #include "platform/Services.h"
 
 #include "BackupRecorder.h"
@@ -104,7 +104,7 @@ protected:
     testsupport::TempDir dir;
     const fs::path tmp = dir / "tmp";
     const fs::path home = dir / "home";
-    platform::ScriptedDialogs dialogs;
+    testsupport::CheckedDialogs dialogs;
     platform::RecordingDesktop desktop;
     testsupport::RecordingMessages messages;
     text::Random random;

@@ -181,7 +181,7 @@ TEST_P(ExportFlow, AFailedWriteLeavesNoFileAndSaysSo)
 }
 
 // Dialogs under which the notebook reloads, as its ticks go on inside a modal dialog.
-class ReloadingDialogs : public platform::ScriptedDialogs
+class ReloadingDialogs : public testsupport::CheckedDialogs
 {
 public:
     std::function<void()> reload;

@@ -483,7 +483,7 @@ INSTANTIATE_TEST_SUITE_P(RecipeCategories, CategoryValidation, ::testing::Values
 
 TEST_P(CategoryValidation, GivesValidNamesOnly)
 {
-    platform::ScriptedDialogs dialogs;
+    testsupport::CheckedDialogs dialogs;
     notebook::RecipeCategories lists(dialogs);
     lists.setAvailableCategories({"Bolos", "Doces"});
     QString status;
@@ -515,7 +515,7 @@ TEST(RecipeCategories, TheRefusalSaysTheRule)
 
 TEST(RecipeCategories, GivingTakingAndRememberingKeepBothListsSorted)
 {
-    platform::ScriptedDialogs dialogs;
+    testsupport::CheckedDialogs dialogs;
     notebook::RecipeCategories lists(dialogs);
     lists.setAvailableCategories({"Doces", cp("Pães"), "Bolos", "aves"});
     EXPECT_EQ(lists.availableCategories(),

@@ -3,7 +3,7 @@
 
 #include "platform/InstallPaths.h"
 
-#include "platform/ScriptedDialogs.h"
+#include "support/CheckedDialogs.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -220,14 +220,14 @@ TEST(NotebookFolder, TheViewerOffersToMakeANotebookInTheChosenFolder)
     environment.dataVariable = q(machine / "familia/receitas");
     const KeepDataVariable keep;
 
-    platform::ScriptedDialogs refused;
+    testsupport::CheckedDialogs refused;
     refused.answerNext(platform::Dialogs::Answer::No);
     EXPECT_FALSE(platform::openNotebook(environment, refused, true));
     EXPECT_FALSE(fs::exists(machine / "familia"));
     ASSERT_EQ(refused.prompts().size(), 1u);
     EXPECT_TRUE(refused.prompts()[0].text.contains(q(machine / "familia/receitas")));
 
-    platform::ScriptedDialogs accepted;
+    testsupport::CheckedDialogs accepted;
     accepted.answerNext(platform::Dialogs::Answer::Yes);
     const std::optional<platform::InstallPaths> paths =
         platform::openNotebook(environment, accepted, true);
@@ -238,7 +238,7 @@ TEST(NotebookFolder, TheViewerOffersToMakeANotebookInTheChosenFolder)
     EXPECT_TRUE(fs::is_empty(machine.home()));
 
     // The writer only says what is wrong.
-    platform::ScriptedDialogs writer;
+    testsupport::CheckedDialogs writer;
     environment.dataVariable = q(machine / "outra");
     EXPECT_FALSE(platform::openNotebook(environment, writer, false));
     EXPECT_TRUE(writer.lastMessage().contains(q(machine / "outra")));

@@ -1,7 +1,7 @@
 #include "platform/widgets/Printing.h"
 
 #include "platform/InstallPaths.h"
-#include "platform/ScriptedDialogs.h"
+#include "support/CheckedDialogs.h"
 #include "support/TempDir.h"
 
 #include <QImage>
@@ -84,7 +84,7 @@ TEST_P(PrintingWithoutAPrinter, OffersToSaveAPdfFile)
 {
     PrintToPdf unset("");
     TempDir out;
-    platform::ScriptedDialogs dialogs;
+    testsupport::CheckedDialogs dialogs;
     dialogs.saveFileNext(q(out / "receita"));
     EXPECT_EQ(printBoth(GetParam(), dialogs), PrintOutcome::SavedAsPdf);
     ASSERT_EQ(dialogs.prompts().size(), 1u);
@@ -99,7 +99,7 @@ TEST_P(PrintingWithoutAPrinter, CancelledOrUnwritableLeavesNoFile)
 {
     PrintToPdf unset("");
     TempDir out;
-    platform::ScriptedDialogs dialogs;
+    testsupport::CheckedDialogs dialogs;
     dialogs.saveFileNext(std::nullopt);
     EXPECT_EQ(printBoth(GetParam(), dialogs), PrintOutcome::Cancelled);
     dialogs.saveFileNext(q(out / "falta" / "receita.pdf"));
@@ -117,7 +117,7 @@ TEST(Printing, PrintToPdfFolderNeedsNoDialog)
 {
     TempDir out;
     PrintToPdf folder(QByteArray::fromStdString(out.path().string()));
-    platform::ScriptedDialogs dialogs;
+    testsupport::CheckedDialogs dialogs;
     EXPECT_EQ(printBoth(false, dialogs), PrintOutcome::Printed);
     EXPECT_TRUE(dialogs.prompts().empty());
     EXPECT_TRUE(readBytes(out / "Receita.pdf").starts_with("%PDF"));

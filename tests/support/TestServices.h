@@ -1,14 +1,14 @@
 #pragma once
 
-// The services of one test: scripted dialogs, a recording desktop, the paths of an
+// The services of one test: checked scripted dialogs, a recording desktop, the paths of an
 // installation folder, recording store messages and a generator with a fixed clock. Each
 // test owns its own, so nothing leaks from one test to the next.
 
 #include "platform/Desktop.h"
 #include "platform/InstallPaths.h"
-#include "platform/ScriptedDialogs.h"
 #include "platform/Services.h"
 #include "store/Messages.h"
+#include "support/CheckedDialogs.h"
 #include "text/Cp1252.h"
 #include "text/Random.h"
 
@@ -42,7 +42,7 @@ struct TestServices
 
     platform::Services services() { return {dialogs, desktop, paths, messages, random}; }
 
-    platform::ScriptedDialogs dialogs;
+    CheckedDialogs dialogs; // fails the test on a dialog it did not plan or read
     platform::RecordingDesktop desktop;
     platform::InstallPaths paths;
     RecordingMessages messages;

@@ -220,7 +220,7 @@ TEST(DeskWriter, TheWriterIsTheInstallationsAndGetsTheViewersNotebook)
     environment.programDir = bin;
     environment.dataVariable = platform::toQString(notebookDir);
     environment.home = platform::toQString(dir / "casa");
-    platform::ScriptedDialogs dialogs;
+    testsupport::CheckedDialogs dialogs;
     const std::optional<platform::InstallPaths> paths =
         platform::openNotebook(environment, dialogs, true);
     ASSERT_TRUE(paths);
