@@ -4,6 +4,7 @@
 #include "platform/InstallPaths.h"
 
 #include "support/CheckedDialogs.h"
+#include "support/FileTree.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,10 @@ bool isRoot()
 class KeepDataVariable
 {
 public:
-    KeepDataVariable() : m_saved(qgetenv("PANELUME_DATA")), m_was(qEnvironmentVariableIsSet("PANELUME_DATA")) {}
+    KeepDataVariable()
+        : m_saved(qgetenv("PANELUME_DATA")), m_was(qEnvironmentVariableIsSet("PANELUME_DATA"))
+    {
+    }
     ~KeepDataVariable()
     {
         if (m_was) {
@@ -246,21 +250,12 @@ TEST(NotebookFolder, TheViewerOffersToMakeANotebookInTheChosenFolder)
 }
 
 // Every file of a folder with its bytes, by relative path.
-std::map<std::string, std::string> contents(const fs::path &root)
-{
-    std::map<std::string, std::string> files;
-    for (const auto &entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) {
-            files[entry.path().lexically_relative(root).string()] = readBytes(entry.path());
-        }
-    }
-    return files;
-}
+using testsupport::fileTree;
 
 TEST(FirstStartCopy, AnInterruptedCopyIsCompletedOnTheNextStart)
 {
     Machine machine;
-    const auto shipped = contents(machine.shipped());
+    const auto shipped = fileTree(machine.shipped());
     for (int stopAt : {0, 3, static_cast<int>(shipped.size()) - 1}) {
         SCOPED_TRACE(stopAt);
         TempDir user;
@@ -270,7 +265,7 @@ TEST(FirstStartCopy, AnInterruptedCopyIsCompletedOnTheNextStart)
                                         [&](const fs::path &) { return copied++ < stopAt; }),
                   -1);
         // Whatever was copied is whole; the recipe index, copied last, is not there yet.
-        for (const auto &[name, bytes] : contents(user.path())) {
+        for (const auto &[name, bytes] : fileTree(user.path())) {
             EXPECT_EQ(bytes, shipped.at(name)) << name;
         }
         EXPECT_FALSE(fs::exists(user / "dados/rdg/index.rdg"));
@@ -278,7 +273,7 @@ TEST(FirstStartCopy, AnInterruptedCopyIsCompletedOnTheNextStart)
         EXPECT_EQ(platform::copyMissing(machine.shipped(), user.path(), &error),
                   static_cast<int>(shipped.size()) - stopAt)
             << error;
-        EXPECT_EQ(contents(user.path()), shipped);
+        EXPECT_EQ(fileTree(user.path()), shipped);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "store/TReceitas.h"
 
-#include "RecordingMessages.h"
+#include "support/RecordingMessages.h"
 #include "support/TempDir.h"
 #include "text/Random.h"
 
@@ -27,7 +27,7 @@ struct Notebook
         testsupport::makeInstallation(dir.path(), index);
     }
     TempDir dir;
-    RecordingMessages messages;
+    testsupport::RecordingMessages messages;
     store::TReceitas recipes;
 };
 
@@ -118,7 +118,7 @@ TEST(Collection, LookupsByNameFindTheFirstAndFallBackToZero)
     Notebook notebook("[recName];Bolo;\r\n[recName];Pudim;\r\n[catName];Doces;\r\n"
                       "[OBJ];[IMAGE];p.jpg;0;0;1;1;\r\n[OBJ];[RICHTEXT];p;0;1;1;1;\r\n"
                       "[recName];Pudim;\r\n");
-    RecordingMessages &messages = notebook.messages;
+    testsupport::RecordingMessages &messages = notebook.messages;
     ASSERT_TRUE(notebook.recipes.load());
     EXPECT_EQ(notebook.recipes.indexOfName("Pudim"), 1);
     EXPECT_TRUE(notebook.recipes.existsName("Bolo"));
@@ -136,7 +136,7 @@ TEST(Collection, CopyRecipeFillsTheTargetInOrder)
 {
     Notebook notebook("[recName];Pudim;\r\n[catName];Doces;\r\n[catName];Festas;\r\n"
                       "[OBJ];[IMAGE];p.jpg;0;0;1;1;\r\n[OBJ];[RICHTEXT];p;0;1;1;1;\r\n");
-    RecordingMessages &messages = notebook.messages;
+    testsupport::RecordingMessages &messages = notebook.messages;
     ASSERT_TRUE(notebook.recipes.load());
     store::TReceita target;
     target.addCategory("Antiga");
@@ -157,7 +157,7 @@ TEST(Collection, CopyRecipeFillsTheTargetInOrder)
 TEST(Collection, GetRecipeOutOfRangeAsksToExitAndAnswersRecordZero)
 {
     Notebook notebook("[recName];Primeira;\r\n[recName];Segunda;\r\n");
-    RecordingMessages &messages = notebook.messages;
+    testsupport::RecordingMessages &messages = notebook.messages;
     ASSERT_TRUE(notebook.recipes.load());
     EXPECT_EQ(notebook.recipes.getRecipe(-1).getName(), "Primeira");
     EXPECT_EQ(notebook.recipes.getRecipe(2).getName(), "Primeira");

@@ -7,30 +7,13 @@
 #include "platform/Desktop.h"
 #include "platform/InstallPaths.h"
 #include "platform/Services.h"
-#include "store/Messages.h"
 #include "support/CheckedDialogs.h"
-#include "text/Cp1252.h"
+#include "support/RecordingMessages.h"
 #include "text/Random.h"
 
 #include <filesystem>
-#include <string>
-#include <vector>
 
 namespace testsupport {
-
-// Records what the store said and every exit request.
-class RecordingMessages : public store::Messages
-{
-public:
-    void showMessage(std::string_view cp1252Text) override
-    {
-        shown.push_back(text::cp1252ToUtf8(cp1252Text));
-    }
-    void requestExit() override { ++exitRequests; }
-
-    std::vector<std::string> shown; // UTF-8
-    int exitRequests = 0;
-};
 
 struct TestServices
 {

@@ -1,11 +1,12 @@
 #include "viewer/notebook/Tfr_caderno_aberto.h"
 
-#include "platform/widgets/PictureBox.h"
 #include "funclib/RecipePlacement.h"
+#include "platform/widgets/PictureBox.h"
 #include "platform/widgets/RichEdit.h"
 #include "platform/widgets/SpeedButton.h"
 #include "richtext/Jpeg.h"
 #include "store/TReceita.h"
+#include "support/Pictures.h"
 #include "text/Cp1252.h"
 #include "viewer/kernel/Tkernel.h"
 #include "viewer/notebook/NotebookLogic.h"
@@ -42,13 +43,7 @@ std::string cp(std::string_view utf8)
     return text::utf8ToCp1252(utf8);
 }
 
-void writePicture(const std::filesystem::path &path, int width, int height,
-                  Qt::GlobalColor colour = Qt::darkGreen)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    ASSERT_TRUE(richtext::writeJpeg(image, platform::toQString(path)));
-}
+using testsupport::writePicture;
 
 // One recipe block as the writer writes it; `picture` names its illustration.
 std::string block(const std::string &name, const std::string &category, const std::string &doc,

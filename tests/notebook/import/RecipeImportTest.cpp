@@ -4,6 +4,7 @@
 #include "notebook/import/WebPageReader.h"
 
 #include "richtext/RtfReader.h"
+#include "support/FileTree.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "text/Cp1252.h"
@@ -28,17 +29,9 @@ std::string cp(std::string_view utf8)
 }
 
 // Every file under the notebook's data folder with its bytes: "as it was" means equal.
-std::map<std::string, std::string> snapshot(const fs::path &root)
+testsupport::FileTree snapshot(const fs::path &root)
 {
-    std::map<std::string, std::string> files;
-    for (const auto &entry : fs::recursive_directory_iterator(root / "dados")) {
-        if (entry.path().filename() == "caderno.lock") {
-            continue; // left by every change, as the lock's own file
-        }
-        files[fs::relative(entry.path(), root).string()] =
-            entry.is_regular_file() ? readBytes(entry.path()) : std::string("<pasta>");
-    }
-    return files;
+    return testsupport::fileTree(root / "dados", testsupport::Folders::List);
 }
 
 // A notebook of one recipe, "Pudim de Leite" in the category "doces", whose document is
