@@ -7,8 +7,9 @@
 
 #include "container/ContainerReader.h"
 #include "platform/InstallPaths.h"
-#include "support/CheckedDialogs.h"
 #include "platform/Services.h"
+#include "support/CheckedDialogs.h"
+#include "support/FileTree.h"
 
 #include "BackupRecorder.h"
 #include "support/TempDir.h"
@@ -39,16 +40,7 @@ QString q(const fs::path &path)
 }
 
 // Every file below a folder, by relative path, with its bytes.
-std::map<std::string, std::string> tree(const fs::path &root)
-{
-    std::map<std::string, std::string> files;
-    for (const auto &item : fs::recursive_directory_iterator(root)) {
-        if (item.is_regular_file()) {
-            files[fs::relative(item.path(), root).string()] = readBytes(item.path());
-        }
-    }
-    return files;
-}
+using testsupport::fileTree;
 
 std::vector<std::string> entryNames(const fs::path &container)
 {
@@ -174,7 +166,7 @@ TEST_F(BackupRestoreTest, BackupThenRestoreIntoFreshInstallationGivesIdenticalSt
     EXPECT_FALSE(restore.restauracaoRealizada());
     ASSERT_EQ(restore.restoreFrom(target), Outcome::Succeeded);
 
-    EXPECT_EQ(tree(rdg(fresh)), tree(rdg(home)));
+    EXPECT_EQ(fileTree(rdg(fresh)), fileTree(rdg(home)));
     // Beside the store only the lock the restore took as a change of the notebook.
     EXPECT_EQ(folderNames(fresh / "dados"),
               (std::vector<std::string>{"caderno.lock", "cfg", "rdg"}));
@@ -283,7 +275,7 @@ TEST_F(BackupRestoreTest, ASearchIndexNeverBuiltIsLeftOutAndBuiltAtTheFirstSearc
 {
     copyFixtureNotebook(home);
     fs::remove(rdg(home) / "search.rdg");
-    const auto original = tree(rdg(home));
+    const auto original = fileTree(rdg(home));
     BackupRestore backup(servicesFor(home), report);
     ASSERT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Succeeded);
     EXPECT_FALSE(fs::exists(rdg(home) / "search.rdg")) << "a backup builds nothing";
@@ -296,7 +288,7 @@ TEST_F(BackupRestoreTest, ASearchIndexNeverBuiltIsLeftOutAndBuiltAtTheFirstSearc
     fs::remove_all(rdg(home) / "rtf");
     BackupRestore restore(servicesFor(home), report);
     ASSERT_EQ(restore.restoreFrom(q(dir / "b.bkr")), Outcome::Succeeded);
-    EXPECT_EQ(tree(rdg(home)), original);
+    EXPECT_EQ(fileTree(rdg(home)), original);
 }
 
 TEST_F(BackupRestoreTest, MissingIndexStopsTheBackupAtItsFirstEntry)
@@ -393,7 +385,7 @@ TEST_F(BackupRestoreTest, RestoreRefusesMissingFileAndOtherExtensions)
     EXPECT_EQ(dialogs.messages(),
               (QStringList{"Arquivo de Backup Não Existente", "Arquivo de Backup inválido"}));
     EXPECT_TRUE(report.statuses.isEmpty());
-    EXPECT_EQ(tree(rdg(home)), tree(testsupport::dataPath("backup/notebook/dados/rdg")));
+    EXPECT_EQ(fileTree(rdg(home)), fileTree(testsupport::dataPath("backup/notebook/dados/rdg")));
 }
 
 // A backup made elsewhere: entries written directly, without the first line.
@@ -434,17 +426,17 @@ TEST_F(BackupRestoreTest, RestoreRefusesNamesThatLeaveTheWorkingFolder)
     EXPECT_FALSE(fs::exists(home / "fora.jpg"));
     EXPECT_FALSE(fs::exists(home / "dados" / "fora.jpg"));
     EXPECT_FALSE(fs::exists(rdg(home) / "fora.rtf"));
-    EXPECT_EQ(tree(rdg(home)), (std::map<std::string, std::string>{{"index.rdg", index},
-                                                                   {"search.rdg", "s"},
-                                                                   {"img/ok.jpg", "OK"},
-                                                                   {"rtf/ok.rtf", "ok"},
-                                                                   {"rtf/x.rtf", "x"}}));
+    EXPECT_EQ(fileTree(rdg(home)), (std::map<std::string, std::string>{{"index.rdg", index},
+                                                                       {"search.rdg", "s"},
+                                                                       {"img/ok.jpg", "OK"},
+                                                                       {"rtf/ok.rtf", "ok"},
+                                                                       {"rtf/x.rtf", "x"}}));
 }
 
 TEST_F(BackupRestoreTest, MissingEntriesStopTheRestoreAndKeepTheStore)
 {
     copyFixtureNotebook(home);
-    const auto original = tree(rdg(home));
+    const auto original = fileTree(rdg(home));
     struct Case
     {
         std::vector<std::pair<std::string, std::string>> entries;
@@ -469,7 +461,7 @@ TEST_F(BackupRestoreTest, MissingEntriesStopTheRestoreAndKeepTheStore)
         EXPECT_EQ(dialogs.messages(), QStringList{c.message});
         EXPECT_EQ(report.statuses.back(), "Pronto. (obs: Erro na última tentativa de restauração)");
         EXPECT_FALSE(restore.restauracaoRealizada());
-        EXPECT_EQ(tree(rdg(home)), original);
+        EXPECT_EQ(fileTree(rdg(home)), original);
         fs::remove(dir / "x.bkr");
     }
 }
@@ -477,11 +469,11 @@ TEST_F(BackupRestoreTest, MissingEntriesStopTheRestoreAndKeepTheStore)
 TEST_F(BackupRestoreTest, FailedSwapPutsTheOldStoreBack)
 {
     copyFixtureNotebook(home);
-    const auto original = tree(rdg(home));
+    const auto original = fileTree(rdg(home));
     BackupRestore backup(servicesFor(home), report);
     ASSERT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Succeeded);
     writeBytes(rdg(home) / "index.rdg", "changed since the backup");
-    const auto changed = tree(rdg(home));
+    const auto changed = fileTree(rdg(home));
 
     // 0: the exchange of the two folders fails; 1, 2: on a file system that cannot
     // exchange them, the first or the second of the two renames fails.
@@ -503,7 +495,7 @@ TEST_F(BackupRestoreTest, FailedSwapPutsTheOldStoreBack)
                               : " [ERRO FATAL] Erro Reomeando diretório principal de dados");
         EXPECT_EQ(dialogs.messages(),
                   QStringList{"Erro restaurando Backup [!MoveFile(...sDelDir)]" + tryAgain});
-        EXPECT_EQ(tree(rdg(home)), changed);
+        EXPECT_EQ(fileTree(rdg(home)), changed);
         EXPECT_FALSE(restore.restauracaoRealizada());
         for (const auto &name : folderNames(home / "dados")) {
             EXPECT_FALSE(name.starts_with("rdg_del")) << name;
@@ -595,7 +587,7 @@ TEST_F(BackupRestoreTest, DamagedBackupIsRefusedBeforeAnythingIsSwapped)
     ASSERT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Succeeded);
     const std::string whole = readBytes(dir / "b.bkr");
     writeBytes(rdg(home) / "img" / "bolo.jpg", "the user's newer picture");
-    const auto current = tree(rdg(home));
+    const auto current = fileTree(rdg(home));
 
     const struct
     {
@@ -618,7 +610,7 @@ TEST_F(BackupRestoreTest, DamagedBackupIsRefusedBeforeAnythingIsSwapped)
         EXPECT_TRUE(
             dialogs.lastMessage().startsWith("Arquivo de Backup danificado ou incompleto."));
         EXPECT_FALSE(restore.restauracaoRealizada());
-        EXPECT_EQ(tree(rdg(home)), current);
+        EXPECT_EQ(fileTree(rdg(home)), current);
         EXPECT_EQ(foldersStartingWith(home / "dados", "rdgrestore"), 0);
     }
 }
@@ -634,7 +626,7 @@ TEST_F(BackupRestoreTest, BackupPackedWithEmptyEntriesIsRefusedBeforeAnythingIsS
         packed += "[FILEID]=a;0;";
     }
     writeBytes(dir / "b.bkr", packed);
-    const auto current = tree(rdg(home));
+    const auto current = fileTree(rdg(home));
     dialogs.clear();
     BackupRestore restore(servicesFor(home), report);
     EXPECT_EQ(restore.restoreFrom(q(dir / "b.bkr")), Outcome::Failed);
@@ -642,7 +634,7 @@ TEST_F(BackupRestoreTest, BackupPackedWithEmptyEntriesIsRefusedBeforeAnythingIsS
     EXPECT_TRUE(dialogs.lastMessage().contains(QStringLiteral("mais de 1000000 entradas")))
         << dialogs.lastMessage().toStdString();
     EXPECT_FALSE(restore.restauracaoRealizada());
-    EXPECT_EQ(tree(rdg(home)), current);
+    EXPECT_EQ(fileTree(rdg(home)), current);
     EXPECT_EQ(foldersStartingWith(home / "dados", "rdgrestore"), 0);
 }
 
@@ -669,7 +661,7 @@ TEST_F(BackupRestoreTest, PictureThatCannotBeWrittenStopsTheRestoreAndLeavesNoth
     copyFixtureNotebook(home);
     BackupRestore backup(servicesFor(home), report);
     ASSERT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Succeeded);
-    const auto original = tree(rdg(home));
+    const auto original = fileTree(rdg(home));
 
     BackupRestore restore(servicesFor(home), report);
     restore.setWriteRestoredForTesting([](const fs::path &path, std::string_view bytes) {
@@ -681,8 +673,11 @@ TEST_F(BackupRestoreTest, PictureThatCannotBeWrittenStopsTheRestoreAndLeavesNoth
     });
     EXPECT_EQ(restore.restoreFrom(q(dir / "b.bkr")), Outcome::Failed);
     EXPECT_TRUE(report.messages.back().startsWith(" [ERRO FATAL] Erro gravando imagem {"));
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.lastMessage().contains(
+        QStringLiteral("não foi possível gravar a imagem [bolo.jpg]. Nada foi alterado")));
     EXPECT_FALSE(restore.restauracaoRealizada());
-    EXPECT_EQ(tree(rdg(home)), original);
+    EXPECT_EQ(fileTree(rdg(home)), original);
     EXPECT_EQ(foldersStartingWith(home / "dados", "rdgrestore"), 0);
 }
 
@@ -697,4 +692,7 @@ TEST_F(BackupRestoreTest, PictureThatExistsButCannotBeReadStopsTheBackup)
     EXPECT_EQ(report.messages.back(),
               " [ERRO FATAL] Erro montando arquivo de Backup. Falha na inserção de {bolo.jpg}");
     EXPECT_FALSE(fs::exists(dir / "b.bkr"));
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.lastMessage().startsWith(
+        QStringLiteral("Erro Fatal realizando Backup [!f.addFileToBinaryFile(\"bolo.jpg\"")));
 }

@@ -8,6 +8,7 @@
 #include "platform/InstallPaths.h"
 #include "store/TReceitas.h"
 #include "store/TStringTokenizer.h"
+#include "support/FileTree.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
@@ -49,15 +50,7 @@ using Snapshot = std::map<std::string, std::string>;
 
 Snapshot snapshot(const fs::path &root)
 {
-    Snapshot entries;
-    for (const auto &item : fs::recursive_directory_iterator(root)) {
-        if (item.path().filename() == "caderno.lock") {
-            continue; // the change lock holds no data
-        }
-        const std::string name = fs::relative(item.path(), root).string();
-        entries[name] = item.is_directory() ? std::string("<pasta>") : readBytes(item.path());
-    }
-    return entries;
+    return testsupport::fileTree(root, testsupport::Folders::List);
 }
 
 // A small file system of its own, so that writes meet a real full disk. Mounting takes
@@ -151,9 +144,11 @@ protected:
     }
 
     // The free space, from none upwards a page at a time, until `attempt` succeeds; at every
-    // smaller size it must have failed without changing anything under `watched`.
+    // smaller size it must have failed without changing anything under `watched` and told
+    // the user so (where the operation speaks to the user: `dialogs` given).
     template <typename Attempt>
-    void fillUntilItSucceeds(const fs::path &watched, Attempt attempt)
+    void fillUntilItSucceeds(const fs::path &watched, platform::ScriptedDialogs *dialogs,
+                             Attempt attempt)
     {
         for (std::uint64_t free = 0; free <= (2u << 20); free += page) {
             SCOPED_TRACE("free bytes: " + std::to_string(free));
@@ -164,6 +159,10 @@ protected:
                 return;
             }
             ASSERT_EQ(snapshot(watched), before);
+            if (dialogs != nullptr) {
+                EXPECT_FALSE(dialogs->messages().isEmpty()) << "failed without a word";
+                dialogs->clear();
+            }
         }
         FAIL() << "never succeeded";
     }
@@ -225,7 +224,7 @@ TEST_F(FullDisk, WriterSaveEditAndDeleteChangeNothingUntilTheyFit)
         store::TReceitas recipes(home, ts.messages);
         ASSERT_TRUE(recipes.load().ok());
         notebook::RecipeSave save(ts.services(), recipes);
-        fillUntilItSucceeds(home, [&] { return op.run(save); });
+        fillUntilItSucceeds(home, &ts.dialogs, [&] { return op.run(save); });
         EXPECT_EQ(recipes.getCount(), static_cast<unsigned>(op.recipesAfter));
         // Saved whole: with its own picture, never quietly without it.
         const store::TReceita &last = recipes.getRecipe(static_cast<int>(recipes.getCount()) - 1);
@@ -245,7 +244,7 @@ TEST_F(FullDisk, BackupReplacesTheOldBackupOnlyWhenTheNewOneIsWhole)
     writeBytes(target, "BKR;1.0\r\nthe backup of last week");
     testsupport::TestServices ts(home, q(*disk / "tmp"));
     testsupport::BackupRecorder report;
-    fillUntilItSucceeds(disk->root() / "copias", [&] {
+    fillUntilItSucceeds(disk->root() / "copias", &ts.dialogs, [&] {
         EXPECT_TRUE(fs::is_empty(*disk / "tmp"));
         BackupRestore backup(ts.services(), report);
         const Outcome outcome = backup.backupTo(q(target));
@@ -276,7 +275,7 @@ TEST_F(FullDisk, RestoreLeavesTheStoreAsItWasUntilEverythingFits)
     // The user went on writing after the backup.
     fs::remove_all(home);
     layOutNotebook(home, 45);
-    fillUntilItSucceeds(home, [&] {
+    fillUntilItSucceeds(home, &ts.dialogs, [&] {
         BackupRestore restore(ts.services(), report);
         return restore.restoreFrom(q(backupFile)) == Outcome::Succeeded;
     });
@@ -289,7 +288,7 @@ TEST_F(FullDisk, SearchIndexRebuildKeepsTheFormerIndexUntilTheNewOneFits)
     layOutNotebook(home, 300);
     notebook::SearchIndex index(home);
     ASSERT_TRUE(index.load());
-    fillUntilItSucceeds(home, [&] {
+    fillUntilItSucceeds(home, nullptr, [&] {
         if (index.build().ok()) {
             return true;
         }

@@ -4,7 +4,9 @@
 #include "platform/StoreMessages.h"
 #include "richtext/Jpeg.h"
 #include "richtext/RtfReader.h"
+#include "support/FileTree.h"
 #include "support/NamedCase.h"
+#include "support/Pictures.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
 #include "text/Cp1252.h"
@@ -39,23 +41,9 @@ notebook::RecipeIdentity byName(std::string_view cp1252Name)
     return {std::string(cp1252Name), {}};
 }
 
-std::map<std::string, std::string> tree(const fs::path &root)
-{
-    std::map<std::string, std::string> files;
-    for (const auto &item : fs::recursive_directory_iterator(root)) {
-        if (item.is_regular_file() && item.path().filename() != "caderno.lock") {
-            files[fs::relative(item.path(), root).string()] = readBytes(item.path());
-        }
-    }
-    return files;
-}
+using testsupport::fileTree;
 
-void writePicture(const fs::path &path, int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkYellow);
-    ASSERT_TRUE(richtext::writeJpeg(image, QString::fromStdString(path.string())));
-}
+using testsupport::writePicture;
 
 const std::string threeRecipes =
     cp("[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
@@ -158,12 +146,12 @@ TEST(RecipeSave, EditingMovesTheRecipeToTheEndAndKeepsItsPicture)
     d.pictureWidth = 300;
     d.pictureHeight = 200;
     d.pictureControlHeight = 90;
-    const auto before = tree(nb.img);
+    const auto before = fileTree(nb.img);
 
     const SaveOutcome outcome = nb.run(d);
     ASSERT_EQ(outcome.result, SaveOutcome::Result::Saved);
     EXPECT_EQ(outcome.status, QStringLiteral("Receita atualizada"));
-    EXPECT_EQ(tree(nb.img), before);              // nothing copied
+    EXPECT_EQ(fileTree(nb.img), before);          // nothing copied
     EXPECT_TRUE(fs::exists(nb.rtf / "bolo.rtf")); // the old document stays
     const std::string index = nb.index();
     EXPECT_EQ(index.substr(index.find(cp("[recName];Bolo de Fubá;"))),
@@ -281,13 +269,16 @@ TEST(RecipeSave, ActsOnTheRecipeShownAfterAnotherProgramsChangeOrRefuses)
         Notebook nb(index);
         const auto shown = *nb.save.identityOf(arroz);
         ASSERT_EQ(edit(nb, shown).result, SaveOutcome::Result::Saved); // "another program"
-        const auto before = tree(nb.dir.path());
+        const auto before = fileTree(nb.dir.path());
         nb.ts.dialogs.answerNext(platform::Dialogs::Answer::Yes);
         EXPECT_EQ(nb.save.remove(shown).result, DeleteOutcome::Result::NotFound);
         EXPECT_TRUE(nb.ts.dialogs.lastMessage().contains(
             QStringLiteral("foi alterada ou excluída por outro programa")));
         EXPECT_EQ(edit(nb, shown).result, SaveOutcome::Result::Changed);
-        EXPECT_EQ(tree(nb.dir.path()), before);
+        EXPECT_EQ(nb.ts.dialogs.messages().size(), 2);
+        EXPECT_TRUE(nb.ts.dialogs.lastMessage().contains(
+            QStringLiteral("foi alterada ou excluída por outro programa")));
+        EXPECT_EQ(fileTree(nb.dir.path()), before);
         otherDeletes(nb, arroz);
         EXPECT_EQ(edit(nb, *nb.save.identityOf(bacalhau)).result, SaveOutcome::Result::Saved);
     }
@@ -326,10 +317,10 @@ INSTANTIATE_TEST_SUITE_P(RecipeSave, RecipeSaveRefusal, ::testing::ValuesIn(refu
 TEST_P(RecipeSaveRefusal, ShowsWhyAndWritesNothing)
 {
     Notebook nb(threeRecipes);
-    const auto before = tree(nb.dir.path());
+    const auto before = fileTree(nb.dir.path());
     const SaveOutcome outcome = nb.run(nb.insert(GetParam().recipeName, GetParam().categories));
     EXPECT_EQ(outcome.result, SaveOutcome::Result::Refused);
-    EXPECT_EQ(tree(nb.dir.path()), before);
+    EXPECT_EQ(fileTree(nb.dir.path()), before);
     ASSERT_EQ(nb.ts.dialogs.messages().size(), 1);
     EXPECT_TRUE(nb.ts.dialogs.lastMessage().startsWith(QString::fromUtf8(GetParam().message)))
         << nb.ts.dialogs.lastMessage().toStdString();
@@ -342,6 +333,8 @@ TEST(RecipeSave, AnEditMayKeepItsOwnNameButNotTakeAnothers)
     d.mode = RecipeDraft::Mode::Editing;
     d.edited = *nb.save.identityOf("Caldo Verde"); // renamed to an existing name
     EXPECT_EQ(nb.run(d).result, SaveOutcome::Result::Refused);
+    EXPECT_TRUE(nb.ts.dialogs.lastMessage().startsWith(
+        QStringLiteral("[Uma receita com este nome já existe no caderno]")));
     d.name = cp("caldo verde");
     EXPECT_EQ(nb.run(d).result, SaveOutcome::Result::Saved);
 }
@@ -351,7 +344,7 @@ TEST(RecipeSave, AFailedSaveLeavesTheNotebookAsItWas)
     Notebook nb(threeRecipes);
     testsupport::TempDir elsewhere;
     writePicture(elsewhere / "foto.jpg", 30, 20);
-    const auto before = tree(nb.dir.path());
+    const auto before = fileTree(nb.dir.path());
     for (const char *failing : {"img_pudim", "index.rdg", ".rtf", "escritor_msg.var"}) {
         nb.save.setCommitCheckForTesting([failing](const fs::path &target) {
             return target.string().find(failing) == std::string::npos;
@@ -366,7 +359,7 @@ TEST(RecipeSave, AFailedSaveLeavesTheNotebookAsItWas)
                 QStringLiteral("As receitas foram gravadas")));
         } else {
             EXPECT_EQ(outcome.result, SaveOutcome::Result::Failed) << failing;
-            EXPECT_EQ(tree(nb.dir.path()), before) << failing;
+            EXPECT_EQ(fileTree(nb.dir.path()), before) << failing;
             EXPECT_TRUE(nb.ts.dialogs.lastMessage().contains(QStringLiteral("Não foi possível")))
                 << failing;
         }
@@ -390,10 +383,10 @@ TEST(RecipeSave, KeysAreFileNamesTheDiskAccepts)
 TEST(RecipeSave, DeleteAsksThenRemovesBlockFilesAndTellsTheViewer)
 {
     Notebook nb(threeRecipes);
-    const auto before = tree(nb.dir.path());
+    const auto before = fileTree(nb.dir.path());
     nb.ts.dialogs.answerNext(platform::Dialogs::Answer::No);
     EXPECT_EQ(nb.save.remove(byName(cp("Bolo de Fubá"))).result, DeleteOutcome::Result::Cancelled);
-    EXPECT_EQ(tree(nb.dir.path()), before);
+    EXPECT_EQ(fileTree(nb.dir.path()), before);
     ASSERT_EQ(nb.ts.dialogs.prompts().size(), 1u);
     EXPECT_EQ(nb.ts.dialogs.prompts()[0].text,
               QStringLiteral("Deseja excluir a receita [Bolo de Fubá] ?"));
@@ -414,8 +407,8 @@ TEST(RecipeSave, DeleteAsksThenRemovesBlockFilesAndTellsTheViewer)
     const DeleteOutcome last = nb.save.remove(byName("Caldo Verde"), RecipeSave::Confirm::Yes);
     EXPECT_EQ(last.recipeCount, 0);
     EXPECT_EQ(nb.index(), "");
-    EXPECT_EQ(tree(nb.rtf).size(), 0u);
-    EXPECT_EQ(tree(nb.img).size(), 1u);
+    EXPECT_EQ(fileTree(nb.rtf).size(), 0u);
+    EXPECT_EQ(fileTree(nb.img).size(), 1u);
 
     // An empty notebook has nothing to delete.
     EXPECT_EQ(nb.save.remove(byName("Caldo Verde"), RecipeSave::Confirm::Yes).result,
@@ -430,12 +423,12 @@ TEST(RecipeSave, ANameTheIndexHoldsWithBlanksIsNeitherEditedNorDeletedByMistake)
                    "[recName]; Sopa ;\r\n[catName];Sopas;\r\n"
                    "[OBJ];[IMAGE];../../../fora.jpg;2;10;120;90;\r\n"
                    "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n"));
-    const auto before = tree(nb.dir.path());
+    const auto before = fileTree(nb.dir.path());
     // The window trims what it shows: "Sopa" is not what the index holds.
     EXPECT_EQ(nb.save.identityOf("Sopa"), std::nullopt);
     EXPECT_EQ(nb.save.remove(byName("Sopa"), RecipeSave::Confirm::Yes).result,
               DeleteOutcome::Result::NotFound);
-    EXPECT_EQ(tree(nb.dir.path()), before);
+    EXPECT_EQ(fileTree(nb.dir.path()), before);
     EXPECT_EQ(nb.ts.messages.shown.size(), 1u);
     EXPECT_EQ(nb.ts.dialogs.lastMessage(),
               QStringLiteral("A receita [Sopa] não foi encontrada no caderno. Nada foi excluído."));

@@ -4,6 +4,7 @@
 #include "platform/widgets/RichEdit.h"
 #include "richtext/Jpeg.h"
 #include "support/NamedCase.h"
+#include "support/Pictures.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
 #include "text/Cp1252.h"
@@ -24,6 +25,7 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -33,6 +35,9 @@ using writer::Tfr_prin;
 
 namespace {
 
+using ::testing::Each;
+using ::testing::Eq;
+
 using testsupport::PrintTo;
 
 std::string cp(std::string_view utf8)
@@ -40,13 +45,7 @@ std::string cp(std::string_view utf8)
     return text::utf8ToCp1252(utf8);
 }
 
-void writePicture(const fs::path &path, int width, int height,
-                  Qt::GlobalColor colour = Qt::darkGreen)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    ASSERT_TRUE(richtext::writeJpeg(image, QString::fromStdString(path.string())));
-}
+using testsupport::writePicture;
 
 struct ArgumentCase
 {
@@ -458,10 +457,13 @@ TEST(Writer, ARecipeStoredWithBlanksAroundItsNameIsNotEdited)
     w.click("bt_alterar");
     EXPECT_FALSE(w.window.writing());
     EXPECT_EQ(w.ts.messages.shown.size(), 1u);
+    w.ts.dialogs.answerNext(platform::Dialogs::Answer::No);
     w.click("bt_excluir");
     w.ts.dialogs.answerNext(platform::Dialogs::Answer::Yes);
     w.click("bt_excluir");
     EXPECT_EQ(w.index(), before);
+    EXPECT_TRUE(w.ts.dialogs.lastMessage().contains(
+        QStringLiteral("A receita [Sopa] não está mais no caderno como foi mostrada")));
 }
 
 TEST(Writer, ToolbarFollowsTheCaretAndBoundsTheFontSize)
@@ -546,7 +548,9 @@ TEST(Writer, ToolbarShowsTheNewTextsFontAndBoundsTheSizeUnderTheCaret)
     caretAt(2);
     ASSERT_EQ(fontSize->text(), QStringLiteral("14"));
     ASSERT_EQ(fontName->currentText(), QStringLiteral("DejaVu Serif"));
-    w.ts.dialogs.clear(); // what showing the recipe said; the caret landed in its large text
+    // Showing the recipe said only that: the caret landed in its large text.
+    EXPECT_THAT(w.ts.dialogs.messages(), Each(Eq(QStringLiteral("Tamanho de fonte acima 100"))));
+    w.ts.dialogs.clear();
 
     // "Escrever": the empty text starts in Arial 12 and the toolbar says so at once.
     w.click("bt_inserir");
@@ -555,6 +559,7 @@ TEST(Writer, ToolbarShowsTheNewTextsFontAndBoundsTheSizeUnderTheCaret)
     EXPECT_TRUE(w.ts.dialogs.messages().isEmpty());
     w.click("bt_cancelar");
     caretAt(2);
+    EXPECT_THAT(w.ts.dialogs.messages(), Each(Eq(QStringLiteral("Tamanho de fonte acima 100"))));
     w.ts.dialogs.clear();
 
     // Text above 100 points under the caret goes through the size box's steps.
