@@ -9,6 +9,7 @@
 #include "store/TReceitas.h"
 #include "store/TStringTokenizer.h"
 #include "support/FileTree.h"
+#include "support/QtPath.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
@@ -39,10 +40,7 @@ using Outcome = BackupRestore::Outcome;
 
 namespace {
 
-QString q(const fs::path &path)
-{
-    return platform::toQString(path);
-}
+using testsupport::qtPath;
 
 // Every file and folder below a root, by relative path, with a file's bytes; folders are
 // listed too, so that a working folder left behind shows.
@@ -220,7 +218,7 @@ TEST_F(FullDisk, WriterSaveEditAndDeleteChangeNothingUntilTheyFit)
         disk->leaveFree(4u << 20);
         fs::remove_all(home);
         layOutNotebook(home, 40);
-        testsupport::TestServices ts(home, q(*disk / "tmp"));
+        testsupport::TestServices ts(home, qtPath(*disk / "tmp"));
         store::TReceitas recipes(home, ts.messages);
         ASSERT_TRUE(recipes.load().ok());
         notebook::RecipeSave save(ts.services(), recipes);
@@ -242,21 +240,21 @@ TEST_F(FullDisk, BackupReplacesTheOldBackupOnlyWhenTheNewOneIsWhole)
     layOutNotebook(home, 60);
     const fs::path target = *disk / "copias/receitas.bkr";
     writeBytes(target, "BKR;1.0\r\nthe backup of last week");
-    testsupport::TestServices ts(home, q(*disk / "tmp"));
+    testsupport::TestServices ts(home, qtPath(*disk / "tmp"));
     testsupport::BackupRecorder report;
     fillUntilItSucceeds(disk->root() / "copias", &ts.dialogs, [&] {
         EXPECT_TRUE(fs::is_empty(*disk / "tmp"));
         BackupRestore backup(ts.services(), report);
-        const Outcome outcome = backup.backupTo(q(target));
+        const Outcome outcome = backup.backupTo(qtPath(target));
         EXPECT_TRUE(fs::is_empty(*disk / "tmp")) << "temporary backup left behind";
         return outcome == Outcome::Succeeded;
     });
     // The backup that made it holds every file: it restores into an identical store.
     const fs::path elsewhere = dir / "elsewhere";
     testsupport::makeInstallation(elsewhere, "");
-    testsupport::TestServices other(elsewhere, q(dir.path()));
+    testsupport::TestServices other(elsewhere, qtPath(dir.path()));
     BackupRestore restore(other.services(), report);
-    ASSERT_EQ(restore.restoreFrom(q(target)), Outcome::Succeeded);
+    ASSERT_EQ(restore.restoreFrom(qtPath(target)), Outcome::Succeeded);
     EXPECT_EQ(snapshot(elsewhere / "dados/rdg"), snapshot(home / "dados/rdg"));
 }
 
@@ -264,12 +262,12 @@ TEST_F(FullDisk, RestoreLeavesTheStoreAsItWasUntilEverythingFits)
 {
     const fs::path home = *disk / "home";
     layOutNotebook(home, 60);
-    testsupport::TestServices ts(home, q(dir.path()));
+    testsupport::TestServices ts(home, qtPath(dir.path()));
     testsupport::BackupRecorder report;
     const fs::path backupFile = dir / "b.bkr";
     {
         BackupRestore backup(ts.services(), report);
-        ASSERT_EQ(backup.backupTo(q(backupFile)), Outcome::Succeeded);
+        ASSERT_EQ(backup.backupTo(qtPath(backupFile)), Outcome::Succeeded);
     }
     const Snapshot backedUp = snapshot(home / "dados/rdg");
     // The user went on writing after the backup.
@@ -277,7 +275,7 @@ TEST_F(FullDisk, RestoreLeavesTheStoreAsItWasUntilEverythingFits)
     layOutNotebook(home, 45);
     fillUntilItSucceeds(home, &ts.dialogs, [&] {
         BackupRestore restore(ts.services(), report);
-        return restore.restoreFrom(q(backupFile)) == Outcome::Succeeded;
+        return restore.restoreFrom(qtPath(backupFile)) == Outcome::Succeeded;
     });
     EXPECT_EQ(snapshot(home / "dados/rdg"), backedUp);
 }
@@ -309,12 +307,12 @@ TEST(InterruptedRestore, EveryStepLeavesTheOldOrTheNewStoreWhole)
     testsupport::TempDir dir;
     const fs::path home = dir / "home";
     layOutNotebook(home, 12);
-    testsupport::TestServices ts(home, q(dir.path()));
+    testsupport::TestServices ts(home, qtPath(dir.path()));
     testsupport::BackupRecorder report;
     const fs::path backupFile = dir / "b.bkr";
     {
         BackupRestore backup(ts.services(), report);
-        ASSERT_EQ(backup.backupTo(q(backupFile)), Outcome::Succeeded);
+        ASSERT_EQ(backup.backupTo(qtPath(backupFile)), Outcome::Succeeded);
     }
     const Snapshot restored = snapshot(home / "dados/rdg");
 
@@ -366,7 +364,7 @@ TEST(InterruptedRestore, EveryStepLeavesTheOldOrTheNewStoreWhole)
                     }
                     return ::rename(from.c_str(), to.c_str()) == 0;
                 });
-                ::_exit(restore.restoreFrom(q(backupFile)) == Outcome::Succeeded ? 0 : 1);
+                ::_exit(restore.restoreFrom(qtPath(backupFile)) == Outcome::Succeeded ? 0 : 1);
             }
             int status = 0;
             ASSERT_EQ(::waitpid(child, &status, 0), child);

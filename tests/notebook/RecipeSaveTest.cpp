@@ -9,6 +9,7 @@
 #include "support/Pictures.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
+#include "support/TextBytes.h"
 #include "text/Cp1252.h"
 
 #include <QImage>
@@ -28,12 +29,9 @@ using testsupport::writeBytes;
 
 namespace {
 
-using testsupport::PrintTo;
+using testsupport::cp1252;
 
-std::string cp(std::string_view utf8)
-{
-    return text::utf8ToCp1252(utf8);
-}
+using testsupport::PrintTo;
 
 // A recipe named as pnlm names it: by its name alone.
 notebook::RecipeIdentity byName(std::string_view cp1252Name)
@@ -46,15 +44,15 @@ using testsupport::fileTree;
 using testsupport::writePicture;
 
 const std::string threeRecipes =
-    cp("[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
-       "[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
-       "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
-       "[recName];Pão de Queijo;\r\n[catName];Pães;\r\n"
-       "[OBJ];[IMAGE];semilustracao.jpg;0;0;real;real;\r\n"
-       "[OBJ];[RICHTEXT];paodequeijo;0;100;pagewidth;textheight;\r\n"
-       "[recName];Caldo Verde;\r\n[catName];Sopas;\r\n"
-       "[OBJ];[IMAGE];caldo.jpg;2;10;90;120;\r\n"
-       "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n");
+    cp1252("[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
+           "[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
+           "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
+           "[recName];Pão de Queijo;\r\n[catName];Pães;\r\n"
+           "[OBJ];[IMAGE];semilustracao.jpg;0;0;real;real;\r\n"
+           "[OBJ];[RICHTEXT];paodequeijo;0;100;pagewidth;textheight;\r\n"
+           "[recName];Caldo Verde;\r\n[catName];Sopas;\r\n"
+           "[OBJ];[IMAGE];caldo.jpg;2;10;90;120;\r\n"
+           "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n");
 
 // A notebook on disk with the writer's collection and save over it.
 struct Notebook
@@ -66,7 +64,7 @@ struct Notebook
         writePicture(img / "bolo.jpg", 300, 200);
         writePicture(img / "caldo.jpg", 200, 300);
         writeBytes(rtf / "bolo.rtf", "{\\rtf1 bolo}");
-        writeBytes(rtf / cp("paodequeijo.rtf"), "{\\rtf1 pao}");
+        writeBytes(rtf / cp1252("paodequeijo.rtf"), "{\\rtf1 pao}");
         writeBytes(rtf / "caldo.rtf", "{\\rtf1 caldo}");
         EXPECT_TRUE(recipes.load().ok());
     }
@@ -77,7 +75,7 @@ struct Notebook
     RecipeDraft insert(std::string_view utf8Name, std::vector<std::string> categories) const
     {
         RecipeDraft d;
-        d.name = cp(utf8Name);
+        d.name = cp1252(utf8Name);
         d.categories = std::move(categories);
         d.picture = d.initialPicture = save.placeholderPath();
         d.pictureWidth = 120;
@@ -111,12 +109,13 @@ TEST(RecipeSave, InsertTitlesTheNameSortsCategoriesAndWritesEveryFileInOrder)
     const SaveOutcome outcome = nb.run(nb.insert("  bolo de fubá ", categories.recipeCategories()),
                                        QStringLiteral("Farinha de milho"));
     ASSERT_EQ(outcome.result, SaveOutcome::Result::Saved);
-    EXPECT_EQ(outcome.name, cp("Bolo de Fubá"));
+    EXPECT_EQ(outcome.name, cp1252("Bolo de Fubá"));
     EXPECT_EQ(outcome.status, QStringLiteral("Receita inserida"));
     EXPECT_EQ(outcome.recipeCount, 1);
-    EXPECT_EQ(nb.index(), cp("[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
-                             "[OBJ];[IMAGE];semilustracao.jpg;2;10;real;real;\r\n"
-                             "[OBJ];[RICHTEXT];rt_bolodefuba1;0;90;pagewidth;textheight;\r\n"));
+    EXPECT_EQ(nb.index(),
+              cp1252("[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
+                     "[OBJ];[IMAGE];semilustracao.jpg;2;10;real;real;\r\n"
+                     "[OBJ];[RICHTEXT];rt_bolodefuba1;0;90;pagewidth;textheight;\r\n"));
     EXPECT_EQ(richtext::rtfToPlainText(readBytes(nb.rtf / "rt_bolodefuba1.rtf")),
               QStringLiteral("Farinha de milho"));
     EXPECT_EQ(readBytes(nb.dir / "dados/cfg/escritor_msg.var"), "RELOAD ALL\r\n");
@@ -133,13 +132,14 @@ TEST(RecipeSave, InsertTitlesTheNameSortsCategoriesAndWritesEveryFileInOrder)
 TEST(RecipeSave, EditingMovesTheRecipeToTheEndAndKeepsItsPicture)
 {
     Notebook nb(threeRecipes);
-    const std::optional<notebook::RecipeIdentity> shown = nb.save.identityOf(cp("Bolo de Fubá"));
+    const std::optional<notebook::RecipeIdentity> shown =
+        nb.save.identityOf(cp1252("Bolo de Fubá"));
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->documentName, "bolo");
     RecipeDraft d;
     d.mode = RecipeDraft::Mode::Editing;
     d.edited = *shown;
-    d.name = cp("Bolo de Fubá");
+    d.name = cp1252("Bolo de Fubá");
     d.categories = {"Bolos", "Doces"};
     d.picture = d.initialPicture = nb.img / "bolo.jpg";
     d.naturalSize = false;
@@ -154,12 +154,12 @@ TEST(RecipeSave, EditingMovesTheRecipeToTheEndAndKeepsItsPicture)
     EXPECT_EQ(fileTree(nb.img), before);          // nothing copied
     EXPECT_TRUE(fs::exists(nb.rtf / "bolo.rtf")); // the old document stays
     const std::string index = nb.index();
-    EXPECT_EQ(index.substr(index.find(cp("[recName];Bolo de Fubá;"))),
-              cp("[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
-                 "[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
-                 "[OBJ];[RICHTEXT];rt_bolodefuba1;0;100;pagewidth;textheight;\r\n"));
-    EXPECT_EQ(nb.recipes.indexOfName(cp("Pão de Queijo")), 0);
-    EXPECT_EQ(nb.recipes.indexOfName(cp("Bolo de Fubá")), 2);
+    EXPECT_EQ(index.substr(index.find(cp1252("[recName];Bolo de Fubá;"))),
+              cp1252("[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
+                     "[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
+                     "[OBJ];[RICHTEXT];rt_bolodefuba1;0;100;pagewidth;textheight;\r\n"));
+    EXPECT_EQ(nb.recipes.indexOfName(cp1252("Pão de Queijo")), 0);
+    EXPECT_EQ(nb.recipes.indexOfName(cp1252("Bolo de Fubá")), 2);
 }
 
 TEST(RecipeSave, ANewPictureIsCopiedUnderTheNextFreeNumberWithItsOwnExtension)
@@ -214,17 +214,17 @@ TEST(RecipeSave, AUsersOwnPictureNamedLikeThePlaceholderGetsANameOfItsOwn)
 // user acting on it.
 TEST(RecipeSave, ActsOnTheRecipeShownAfterAnotherProgramsChangeOrRefuses)
 {
-    const std::string index = cp("[recName];Açorda Alentejana;\r\n[catName];Sopas;\r\n"
-                                 "[OBJ];[IMAGE];semilustracao.jpg;0;0;real;real;\r\n"
-                                 "[OBJ];[RICHTEXT];acorda;0;100;pagewidth;textheight;\r\n"
-                                 "[recName];Arroz Doce;\r\n[catName];Doces;\r\n"
-                                 "[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
-                                 "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
-                                 "[recName];Bacalhau à Gomes de Sá;\r\n[catName];Peixes;\r\n"
-                                 "[OBJ];[IMAGE];caldo.jpg;2;10;90;120;\r\n"
-                                 "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n");
+    const std::string index = cp1252("[recName];Açorda Alentejana;\r\n[catName];Sopas;\r\n"
+                                     "[OBJ];[IMAGE];semilustracao.jpg;0;0;real;real;\r\n"
+                                     "[OBJ];[RICHTEXT];acorda;0;100;pagewidth;textheight;\r\n"
+                                     "[recName];Arroz Doce;\r\n[catName];Doces;\r\n"
+                                     "[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
+                                     "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
+                                     "[recName];Bacalhau à Gomes de Sá;\r\n[catName];Peixes;\r\n"
+                                     "[OBJ];[IMAGE];caldo.jpg;2;10;90;120;\r\n"
+                                     "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n");
     const std::string arroz = "Arroz Doce";
-    const std::string bacalhau = cp("Bacalhau à Gomes de Sá");
+    const std::string bacalhau = cp1252("Bacalhau à Gomes de Sá");
     // Another program, with a collection and a save of its own.
     auto otherDeletes = [](Notebook &nb, const std::string &name) {
         store::TReceitas theirs{nb.dir.path(), nb.ts.messages};
@@ -245,7 +245,7 @@ TEST(RecipeSave, ActsOnTheRecipeShownAfterAnotherProgramsChangeOrRefuses)
         Notebook nb(index);
         writeBytes(nb.rtf / "acorda.rtf", "{\\rtf1 acorda}");
         const auto shown = *nb.save.identityOf(arroz);
-        otherDeletes(nb, cp("Açorda Alentejana"));
+        otherDeletes(nb, cp1252("Açorda Alentejana"));
         nb.ts.dialogs.answerNext(platform::Dialogs::Answer::Yes);
         ASSERT_EQ(nb.save.remove(shown).result, DeleteOutcome::Result::Deleted);
         EXPECT_FALSE(nb.recipes.existsName(arroz));
@@ -259,7 +259,7 @@ TEST(RecipeSave, ActsOnTheRecipeShownAfterAnotherProgramsChangeOrRefuses)
         Notebook nb(index);
         writeBytes(nb.rtf / "acorda.rtf", "{\\rtf1 acorda}");
         const auto shown = *nb.save.identityOf(arroz);
-        otherDeletes(nb, cp("Açorda Alentejana"));
+        otherDeletes(nb, cp1252("Açorda Alentejana"));
         ASSERT_EQ(edit(nb, shown).result, SaveOutcome::Result::Saved);
         EXPECT_EQ(nb.recipes.getCount(), 2u);
         EXPECT_EQ(nb.recipes.indexOfName(bacalhau), 0);
@@ -335,7 +335,7 @@ TEST(RecipeSave, AnEditMayKeepItsOwnNameButNotTakeAnothers)
     EXPECT_EQ(nb.run(d).result, SaveOutcome::Result::Refused);
     EXPECT_TRUE(nb.ts.dialogs.lastMessage().startsWith(
         QStringLiteral("[Uma receita com este nome já existe no caderno]")));
-    d.name = cp("caldo verde");
+    d.name = cp1252("caldo verde");
     EXPECT_EQ(nb.run(d).result, SaveOutcome::Result::Saved);
 }
 
@@ -368,8 +368,8 @@ TEST(RecipeSave, AFailedSaveLeavesTheNotebookAsItWas)
 
 TEST(RecipeSave, KeysAreFileNamesTheDiskAccepts)
 {
-    EXPECT_EQ(notebook::fileKey(cp("Pão de Queijo")), "paodequeijo");
-    EXPECT_EQ(notebook::fileKey(cp("Bolo 1/2 Xícara\tDoce")), "bolo1_2xicara_doce");
+    EXPECT_EQ(notebook::fileKey(cp1252("Pão de Queijo")), "paodequeijo");
+    EXPECT_EQ(notebook::fileKey(cp1252("Bolo 1/2 Xícara\tDoce")), "bolo1_2xicara_doce");
     EXPECT_EQ(notebook::fileKey(std::string(10000, 'a')).size(), 60u);
 
     // A name of ten thousand letters is saved whole in the index under a short file name.
@@ -385,14 +385,15 @@ TEST(RecipeSave, DeleteAsksThenRemovesBlockFilesAndTellsTheViewer)
     Notebook nb(threeRecipes);
     const auto before = fileTree(nb.dir.path());
     nb.ts.dialogs.answerNext(platform::Dialogs::Answer::No);
-    EXPECT_EQ(nb.save.remove(byName(cp("Bolo de Fubá"))).result, DeleteOutcome::Result::Cancelled);
+    EXPECT_EQ(nb.save.remove(byName(cp1252("Bolo de Fubá"))).result,
+              DeleteOutcome::Result::Cancelled);
     EXPECT_EQ(fileTree(nb.dir.path()), before);
     ASSERT_EQ(nb.ts.dialogs.prompts().size(), 1u);
     EXPECT_EQ(nb.ts.dialogs.prompts()[0].text,
               QStringLiteral("Deseja excluir a receita [Bolo de Fubá] ?"));
 
     nb.ts.dialogs.answerNext(platform::Dialogs::Answer::Yes);
-    const DeleteOutcome gone = nb.save.remove(byName(cp("Bolo de Fubá")));
+    const DeleteOutcome gone = nb.save.remove(byName(cp1252("Bolo de Fubá")));
     EXPECT_EQ(gone.result, DeleteOutcome::Result::Deleted);
     EXPECT_EQ(gone.recipeCount, 2);
     EXPECT_FALSE(fs::exists(nb.img / "bolo.jpg"));
@@ -401,7 +402,7 @@ TEST(RecipeSave, DeleteAsksThenRemovesBlockFilesAndTellsTheViewer)
     EXPECT_EQ(readBytes(nb.dir / "dados/cfg/escritor_msg.var"), "RELOAD ALL\r\n");
 
     // The placeholder stays whoever named it; the last recipe leaves an empty index.
-    EXPECT_EQ(nb.save.remove(byName(cp("Pão de Queijo")), RecipeSave::Confirm::Yes).result,
+    EXPECT_EQ(nb.save.remove(byName(cp1252("Pão de Queijo")), RecipeSave::Confirm::Yes).result,
               DeleteOutcome::Result::Deleted);
     EXPECT_TRUE(fs::exists(nb.img / "semilustracao.jpg"));
     const DeleteOutcome last = nb.save.remove(byName("Caldo Verde"), RecipeSave::Confirm::Yes);
@@ -418,11 +419,12 @@ TEST(RecipeSave, DeleteAsksThenRemovesBlockFilesAndTellsTheViewer)
 
 TEST(RecipeSave, ANameTheIndexHoldsWithBlanksIsNeitherEditedNorDeletedByMistake)
 {
-    Notebook nb(cp("[recName];Bolo;\r\n[catName];Bolos;\r\n[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
-                   "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
-                   "[recName]; Sopa ;\r\n[catName];Sopas;\r\n"
-                   "[OBJ];[IMAGE];../../../fora.jpg;2;10;120;90;\r\n"
-                   "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n"));
+    Notebook nb(
+        cp1252("[recName];Bolo;\r\n[catName];Bolos;\r\n[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
+               "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
+               "[recName]; Sopa ;\r\n[catName];Sopas;\r\n"
+               "[OBJ];[IMAGE];../../../fora.jpg;2;10;120;90;\r\n"
+               "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n"));
     const auto before = fileTree(nb.dir.path());
     // The window trims what it shows: "Sopa" is not what the index holds.
     EXPECT_EQ(nb.save.identityOf("Sopa"), std::nullopt);
@@ -480,7 +482,7 @@ TEST_P(CategoryValidation, GivesValidNamesOnly)
     notebook::RecipeCategories lists(dialogs);
     lists.setAvailableCategories({"Bolos", "Doces"});
     QString status;
-    const auto result = lists.giveTyped(cp(GetParam().typed), nullptr, &status);
+    const auto result = lists.giveTyped(cp1252(GetParam().typed), nullptr, &status);
     EXPECT_EQ(result == notebook::RecipeCategories::Typed::Given, GetParam().accepted);
     if (GetParam().accepted) {
         ASSERT_EQ(lists.recipeCategories().size(), 1u);
@@ -497,33 +499,35 @@ TEST_P(CategoryValidation, GivesValidNamesOnly)
 TEST(RecipeCategories, TheRefusalSaysTheRule)
 {
     for (const char *typed : {"5 minutos", "!urgente", "", "\u00A0Doces"}) {
-        EXPECT_EQ(notebook::categoryRefusal(cp(typed)),
+        EXPECT_EQ(notebook::categoryRefusal(cp1252(typed)),
                   QStringLiteral("Categoria inválida: o nome de uma categoria começa com uma "
                                  "letra. Escolha um outro nome para esta categoria"))
             << typed;
     }
     EXPECT_TRUE(
-        notebook::categoryRefusal(cp("Bolos\tDoces")).contains(QStringLiteral("tabulação")));
+        notebook::categoryRefusal(cp1252("Bolos\tDoces")).contains(QStringLiteral("tabulação")));
 }
 
 TEST(RecipeCategories, GivingTakingAndRememberingKeepBothListsSorted)
 {
     testsupport::CheckedDialogs dialogs;
     notebook::RecipeCategories lists(dialogs);
-    lists.setAvailableCategories({"Doces", cp("Pães"), "Bolos", "aves"});
+    lists.setAvailableCategories({"Doces", cp1252("Pães"), "Bolos", "aves"});
     EXPECT_EQ(lists.availableCategories(),
-              (std::vector<std::string>{"aves", "Bolos", "Doces", cp("Pães")}));
+              (std::vector<std::string>{"aves", "Bolos", "Doces", cp1252("Pães")}));
 
     // A typed name in other letter case takes the entry out and is given as typed.
     ASSERT_EQ(lists.giveTyped("BOLOS"), notebook::RecipeCategories::Typed::Given);
     EXPECT_EQ(lists.recipeCategories(), std::vector<std::string>{"BOLOS"});
-    EXPECT_EQ(lists.availableCategories(), (std::vector<std::string>{"aves", "Doces", cp("Pães")}));
+    EXPECT_EQ(lists.availableCategories(),
+              (std::vector<std::string>{"aves", "Doces", cp1252("Pães")}));
 
     // Taking away and giving back returns both lists as they were.
     ASSERT_TRUE(lists.give(1)); // Doces
     ASSERT_TRUE(lists.takeAway(1));
     EXPECT_EQ(lists.recipeCategories(), std::vector<std::string>{"BOLOS"});
-    EXPECT_EQ(lists.availableCategories(), (std::vector<std::string>{"aves", "Doces", cp("Pães")}));
+    EXPECT_EQ(lists.availableCategories(),
+              (std::vector<std::string>{"aves", "Doces", cp1252("Pães")}));
     EXPECT_FALSE(lists.give(7));
     EXPECT_FALSE(lists.takeAway(-1));
 

@@ -5,6 +5,7 @@
 
 #include "support/CheckedDialogs.h"
 #include "support/FileTree.h"
+#include "support/QtPath.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@ using testsupport::TempDir;
 using testsupport::writeBytes;
 
 namespace {
+
+using testsupport::qtPath;
 
 bool isRoot()
 {
@@ -96,11 +99,6 @@ void makeNotebook(const fs::path &folder)
     writeBytes(folder / "dados/rdg/index.rdg", "[recName];Pudim;\r\n");
 }
 
-QString q(const fs::path &path)
-{
-    return QString::fromStdString(path.string());
-}
-
 TEST(NotebookFolder, IsFoundInItsOrder)
 {
     Machine machine;
@@ -110,7 +108,7 @@ TEST(NotebookFolder, IsFoundInItsOrder)
 
     platform::StartEnvironment environment = machine.environment();
     environment.data = machine / "opcao";
-    environment.dataVariable = q(machine / "variavel");
+    environment.dataVariable = qtPath(machine / "variavel");
     platform::NotebookStart start = platform::findNotebook(environment);
     EXPECT_EQ(start.layout, NotebookLayout::Chosen);
     EXPECT_EQ(start.folder, machine / "opcao");
@@ -137,7 +135,7 @@ TEST(NotebookFolder, IsFoundInItsOrder)
     EXPECT_EQ(start.layout, NotebookLayout::Installed);
     EXPECT_EQ(start.folder, machine.userNotebook());
 
-    environment.xdgDataHome = q(machine / "xdg");
+    environment.xdgDataHome = qtPath(machine / "xdg");
     EXPECT_EQ(platform::findNotebook(environment).folder, machine / "xdg/panelume");
     environment.xdgDataHome = QStringLiteral("relativa/xdg"); // invalid, so ignored
     EXPECT_EQ(platform::findNotebook(environment).folder, machine.userNotebook());
@@ -148,7 +146,7 @@ TEST(NotebookFolder, ProgramFilesComeFromTheInstallation)
     Machine machine;
     makeNotebook(machine / "compartilhada");
     platform::StartEnvironment environment = machine.environment();
-    environment.dataVariable = q(machine / "compartilhada");
+    environment.dataVariable = qtPath(machine / "compartilhada");
     const platform::InstallPaths paths = platform::findNotebook(environment).paths();
     EXPECT_EQ(paths.installDir(), machine / "compartilhada");
     EXPECT_EQ(paths.at("dados/rdg/index.rdg"), machine / "compartilhada/dados/rdg/index.rdg");
@@ -191,11 +189,11 @@ TEST(NotebookFolder, ABadChosenFolderIsNamedAndNothingIsMade)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.folder);
         platform::StartEnvironment environment = machine.environment();
-        environment.dataVariable = q(machine / c.folder);
+        environment.dataVariable = qtPath(machine / c.folder);
         const platform::NotebookStart start = platform::findNotebook(environment);
         EXPECT_EQ(start.problem, c.problem);
         const QString message = start.message();
-        EXPECT_TRUE(message.contains(q(machine / c.folder))) << message.toStdString();
+        EXPECT_TRUE(message.contains(qtPath(machine / c.folder))) << message.toStdString();
         EXPECT_TRUE(message.contains(QString::fromUtf8(c.says))) << message.toStdString();
         EXPECT_TRUE(message.contains(QStringLiteral("PANELUME_DATA")));
         EXPECT_TRUE(start.canCreate());
@@ -212,7 +210,7 @@ TEST(NotebookFolder, ABadChosenFolderIsNamedAndNothingIsMade)
         const platform::NotebookStart start = platform::findNotebook(environment);
         fs::permissions(machine / "fechada", fs::perms::owner_write, fs::perm_options::add);
         EXPECT_EQ(start.problem, NotebookProblem::NotWritable);
-        EXPECT_TRUE(start.message().contains(q(machine / "fechada")));
+        EXPECT_TRUE(start.message().contains(qtPath(machine / "fechada")));
         EXPECT_FALSE(start.canCreate());
     }
 }
@@ -221,7 +219,7 @@ TEST(NotebookFolder, TheViewerOffersToMakeANotebookInTheChosenFolder)
 {
     Machine machine;
     platform::StartEnvironment environment = machine.environment();
-    environment.dataVariable = q(machine / "familia/receitas");
+    environment.dataVariable = qtPath(machine / "familia/receitas");
     const KeepDataVariable keep;
 
     testsupport::CheckedDialogs refused;
@@ -229,7 +227,7 @@ TEST(NotebookFolder, TheViewerOffersToMakeANotebookInTheChosenFolder)
     EXPECT_FALSE(platform::openNotebook(environment, refused, true));
     EXPECT_FALSE(fs::exists(machine / "familia"));
     ASSERT_EQ(refused.prompts().size(), 1u);
-    EXPECT_TRUE(refused.prompts()[0].text.contains(q(machine / "familia/receitas")));
+    EXPECT_TRUE(refused.prompts()[0].text.contains(qtPath(machine / "familia/receitas")));
 
     testsupport::CheckedDialogs accepted;
     accepted.answerNext(platform::Dialogs::Answer::Yes);
@@ -243,9 +241,9 @@ TEST(NotebookFolder, TheViewerOffersToMakeANotebookInTheChosenFolder)
 
     // The writer only says what is wrong.
     testsupport::CheckedDialogs writer;
-    environment.dataVariable = q(machine / "outra");
+    environment.dataVariable = qtPath(machine / "outra");
     EXPECT_FALSE(platform::openNotebook(environment, writer, false));
-    EXPECT_TRUE(writer.lastMessage().contains(q(machine / "outra")));
+    EXPECT_TRUE(writer.lastMessage().contains(qtPath(machine / "outra")));
     EXPECT_TRUE(writer.unexpected().isEmpty());
 }
 
@@ -307,7 +305,7 @@ TEST(FirstStartCopy, AFailedCopyNamesTheUsersFolder)
     writeBytes(machine.home() / ".local/share", "um arquivo onde deveria haver uma pasta");
     const platform::NotebookStart start = platform::findNotebook(machine.environment());
     EXPECT_EQ(start.problem, NotebookProblem::CopyFailed);
-    EXPECT_TRUE(start.message().contains(q(machine.userNotebook())));
+    EXPECT_TRUE(start.message().contains(qtPath(machine.userNotebook())));
 
     fs::remove_all(machine.shipped());
     fs::remove(machine.home() / ".local/share");

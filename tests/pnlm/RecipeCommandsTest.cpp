@@ -4,6 +4,7 @@
 #include "support/Pictures.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
+#include "support/TextBytes.h"
 #include "text/Cp1252.h"
 
 #include <QImage>
@@ -22,10 +23,7 @@ using testsupport::writeBytes;
 
 namespace {
 
-std::string cp(std::string_view utf8)
-{
-    return text::utf8ToCp1252(utf8);
-}
+using testsupport::cp1252;
 
 using testsupport::writePicture;
 
@@ -61,9 +59,10 @@ TEST(PnlmRecipes, AddSavesAsTheWriterDoes)
                           "--text", nb.file("receita.txt")});
     ASSERT_EQ(added.exitCode, 0) << added.err;
     EXPECT_EQ(added.out, "Receita inserida\n");
-    EXPECT_EQ(nb.index(), cp("[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
-                             "[OBJ];[IMAGE];semilustracao.jpg;2;10;real;real;\r\n"
-                             "[OBJ];[RICHTEXT];rt_bolodefuba1;0;90;pagewidth;textheight;\r\n"));
+    EXPECT_EQ(nb.index(),
+              cp1252("[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
+                     "[OBJ];[IMAGE];semilustracao.jpg;2;10;real;real;\r\n"
+                     "[OBJ];[RICHTEXT];rt_bolodefuba1;0;90;pagewidth;textheight;\r\n"));
     EXPECT_EQ(richtext::rtfToPlainText(readBytes(nb.dir / "dados/rdg/rtf/rt_bolodefuba1.rtf")),
               QStringLiteral("Misture o fubá.\r\nAsse.\r\n"));
     EXPECT_EQ(readBytes(nb.dir / "dados/cfg/escritor_msg.var"), "RELOAD ALL\r\n");

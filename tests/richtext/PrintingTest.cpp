@@ -2,6 +2,7 @@
 
 #include "platform/InstallPaths.h"
 #include "support/CheckedDialogs.h"
+#include "support/QtPath.h"
 #include "support/TempDir.h"
 
 #include <QImage>
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using testsupport::qtPath;
 
 using platform::PrintOutcome;
 using testsupport::readBytes;
@@ -42,11 +45,6 @@ private:
     bool m_had;
     QByteArray m_old;
 };
-
-QString q(const std::filesystem::path &p)
-{
-    return platform::toQString(p);
-}
 
 std::vector<std::string> namesIn(const std::filesystem::path &folder)
 {
@@ -85,7 +83,7 @@ TEST_P(PrintingWithoutAPrinter, OffersToSaveAPdfFile)
     PrintToPdf unset("");
     TempDir out;
     testsupport::CheckedDialogs dialogs;
-    dialogs.saveFileNext(q(out / "receita"));
+    dialogs.saveFileNext(qtPath(out / "receita"));
     EXPECT_EQ(printBoth(GetParam(), dialogs), PrintOutcome::SavedAsPdf);
     ASSERT_EQ(dialogs.prompts().size(), 1u);
     EXPECT_EQ(dialogs.prompts()[0].file.filter, QStringLiteral("Documento PDF (*.pdf)|*.pdf"));
@@ -102,12 +100,12 @@ TEST_P(PrintingWithoutAPrinter, CancelledOrUnwritableLeavesNoFile)
     testsupport::CheckedDialogs dialogs;
     dialogs.saveFileNext(std::nullopt);
     EXPECT_EQ(printBoth(GetParam(), dialogs), PrintOutcome::Cancelled);
-    dialogs.saveFileNext(q(out / "falta" / "receita.pdf"));
+    dialogs.saveFileNext(qtPath(out / "falta" / "receita.pdf"));
     EXPECT_EQ(printBoth(GetParam(), dialogs), PrintOutcome::Failed);
     EXPECT_TRUE(std::filesystem::is_empty(out.path()));
     // A file the user chose to replace is replaced whole.
     testsupport::writeBytes(out / "velho.PDF", "old");
-    dialogs.saveFileNext(q(out / "velho.PDF"));
+    dialogs.saveFileNext(qtPath(out / "velho.PDF"));
     EXPECT_EQ(printBoth(GetParam(), dialogs), PrintOutcome::SavedAsPdf);
     EXPECT_EQ(namesIn(out.path()), std::vector<std::string>{"velho.PDF"});
     EXPECT_TRUE(readBytes(out / "velho.PDF").starts_with("%PDF"));

@@ -15,6 +15,7 @@
 #include "support/NamedCase.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
+#include "support/TextBytes.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -33,15 +34,12 @@
 
 namespace {
 
+using testsupport::cp1252;
+
 using testsupport::readBytes;
 using testsupport::writeBytes;
 using viewer::Slot;
 namespace codes = viewer::codes;
-
-std::string cp(std::string_view utf8)
-{
-    return text::utf8ToCp1252(utf8);
-}
 
 using testsupport::writePicture;
 
@@ -62,7 +60,7 @@ struct Viewer
         std::string index;
         for (int i = 0; i < count; ++i) {
             const std::string n = std::to_string(i);
-            index += block(cp("Receita ") + char('A' + (count - i) % 26) + n,
+            index += block(cp1252("Receita ") + char('A' + (count - i) % 26) + n,
                            i % 2 == 0 ? "Doces" : "Salgados", "doc" + n, "img" + n + ".jpg");
         }
         index += extra;
@@ -79,7 +77,7 @@ struct Viewer
             writePicture(dir / "dados/cfg/opened.jpg", 100, 60);
         }
         writeBytes(dir / "dados/recursos/index.rdg",
-                   cp("Recursos\r\n1 /Medidas/ #Medidas.RTF#\r\n2 /Forno/ #Forno.htm#\r\n"));
+                   cp1252("Recursos\r\n1 /Medidas/ #Medidas.RTF#\r\n2 /Forno/ #Forno.htm#\r\n"));
         writeBytes(dir / "dados/recursos/rtf/medidas.rtf", "{\\rtf1 Uma x\\'edcara}");
         kernel.start(nullptr, nullptr);
         kernel.attachNotebook(notebook);
@@ -254,7 +252,7 @@ TEST(Tfr_caderno_aberto, ARecipeWithSixPicturesEndsTheProgram)
 TEST(Tfr_caderno_aberto, IndexListsCategoriesAndOpensTheChosenRecipe)
 {
     Viewer v(5, block("Arroz", "Sopas", "doc0", "img0.jpg")
-                    + block(cp("Açorda"), "Sopas", "doc0", "img0.jpg"));
+                    + block(cp1252("Açorda"), "Sopas", "doc0", "img0.jpg"));
     v.command(codes::goToIndex);
     QListWidget *categorias = v.notebook.lvCategorias;
     ASSERT_EQ(categorias->count(), 4);

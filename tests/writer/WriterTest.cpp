@@ -7,6 +7,7 @@
 #include "support/Pictures.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
+#include "support/TextBytes.h"
 #include "text/Cp1252.h"
 #include "writer/Tfr_picture_editor.h"
 #include "writer/WriterRules.h"
@@ -35,15 +36,12 @@ using writer::Tfr_prin;
 
 namespace {
 
+using testsupport::cp1252;
+
 using ::testing::Each;
 using ::testing::Eq;
 
 using testsupport::PrintTo;
-
-std::string cp(std::string_view utf8)
-{
-    return text::utf8ToCp1252(utf8);
-}
 
 using testsupport::writePicture;
 
@@ -182,15 +180,15 @@ struct Writer
 };
 
 const std::string notebookIndex =
-    cp("[recName];Caldo Verde;\r\n[catName];Sopas;\r\n"
-       "[OBJ];[IMAGE];sumiu.jpg;2;10;real;real;\r\n"
-       "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n"
-       "[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
-       "[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
-       "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
-       "[recName];Arroz Doce;\r\n[catName];Aves;\r\n[catName];Doces;\r\n"
-       "[OBJ];[IMAGE];semilustracao.jpg;0;0;real;real;\r\n"
-       "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n");
+    cp1252("[recName];Caldo Verde;\r\n[catName];Sopas;\r\n"
+           "[OBJ];[IMAGE];sumiu.jpg;2;10;real;real;\r\n"
+           "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n"
+           "[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
+           "[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
+           "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
+           "[recName];Arroz Doce;\r\n[catName];Aves;\r\n[catName];Doces;\r\n"
+           "[OBJ];[IMAGE];semilustracao.jpg;0;0;real;real;\r\n"
+           "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n");
 
 TEST(Writer, ListsStartWithAllRecipesThenSortedAndShowTheFirstRecipe)
 {
@@ -219,12 +217,12 @@ TEST(Writer, ListsStartWithAllRecipesThenSortedAndShowTheFirstRecipe)
 
 TEST(Writer, ShowsEachRecipesPictureAtItsOwnSizeOrThePlaceholder)
 {
-    Writer w(cp("[recName];Com Foto;\r\n[catName];Bolos;\r\n"
-                "[OBJ];[IMAGE];bolo.jpg;2;10;real;real;\r\n"
-                "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
-                "[recName];Sumiu;\r\n[catName];Bolos;\r\n"
-                "[OBJ];[IMAGE];nao_ha.jpg;2;10;real;real;\r\n"
-                "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"));
+    Writer w(cp1252("[recName];Com Foto;\r\n[catName];Bolos;\r\n"
+                    "[OBJ];[IMAGE];bolo.jpg;2;10;real;real;\r\n"
+                    "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
+                    "[recName];Sumiu;\r\n[catName];Bolos;\r\n"
+                    "[OBJ];[IMAGE];nao_ha.jpg;2;10;real;real;\r\n"
+                    "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"));
     // The placeholder in a colour of its own: a picture left over from the recipe shown
     // before is told apart from it.
     writePicture(w.dir / "dados/rdg/img/semilustracao.jpg", 120, 80, Qt::yellow);
@@ -289,9 +287,10 @@ TEST(Writer, InsertingThroughTheWindowSavesAndShowsTheRecipe)
     w.click("bt_gravar");
 
     EXPECT_TRUE(w.ts.dialogs.messages().isEmpty()) << w.ts.dialogs.lastMessage().toStdString();
-    EXPECT_EQ(w.index(), cp("[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
-                            "[OBJ];[IMAGE];semilustracao.jpg;2;10;real;real;\r\n"
-                            "[OBJ];[RICHTEXT];rt_bolodefuba1;0;90;pagewidth;textheight;\r\n"));
+    EXPECT_EQ(w.index(),
+              cp1252("[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
+                     "[OBJ];[IMAGE];semilustracao.jpg;2;10;real;real;\r\n"
+                     "[OBJ];[RICHTEXT];rt_bolodefuba1;0;90;pagewidth;textheight;\r\n"));
     EXPECT_EQ(w.window.statusText(1), QStringLiteral("Receita inserida"));
     EXPECT_EQ(w.window.statusText(0), QStringLiteral("Caderno com 1 receitas."));
     EXPECT_FALSE(w.window.writing());
@@ -389,10 +388,10 @@ TEST(Writer, EditingMovesTheRecipeToTheEndAndDeletingTheLastEmptiesEverything)
     w.click("bt_gravar");
     EXPECT_EQ(w.window.statusText(1), QStringLiteral("Receita atualizada"));
     const std::string index = w.index();
-    EXPECT_EQ(index.substr(index.find(cp("[recName];Bolo de Fubá;"))),
-              cp("[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
-                 "[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
-                 "[OBJ];[RICHTEXT];rt_bolodefuba1;0;100;pagewidth;textheight;\r\n"));
+    EXPECT_EQ(index.substr(index.find(cp1252("[recName];Bolo de Fubá;"))),
+              cp1252("[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
+                     "[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
+                     "[OBJ];[RICHTEXT];rt_bolodefuba1;0;100;pagewidth;textheight;\r\n"));
 
     for (int i = 0; i < 3; ++i) {
         w.ts.dialogs.answerNext(platform::Dialogs::Answer::Yes);
@@ -451,8 +450,9 @@ TEST(Writer, DeleteKeyAndClosingChangeNothingStored)
 
 TEST(Writer, ARecipeStoredWithBlanksAroundItsNameIsNotEdited)
 {
-    Writer w(cp("[recName]; Sopa ;\r\n[catName];Sopas;\r\n[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
-                "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n"));
+    Writer w(
+        cp1252("[recName]; Sopa ;\r\n[catName];Sopas;\r\n[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
+               "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n"));
     const std::string before = w.index();
     w.click("bt_alterar");
     EXPECT_FALSE(w.window.writing());
@@ -531,8 +531,8 @@ TEST(Writer, ToolbarFollowsTheCaretAndBoundsTheFontSize)
 
 TEST(Writer, ToolbarShowsTheNewTextsFontAndBoundsTheSizeUnderTheCaret)
 {
-    Writer w(cp("[recName];Letreiro;\r\n[catName];Bolos;\r\n"
-                "[OBJ];[RICHTEXT];letreiro;0;100;pagewidth;textheight;\r\n"));
+    Writer w(cp1252("[recName];Letreiro;\r\n[catName];Bolos;\r\n"
+                    "[OBJ];[RICHTEXT];letreiro;0;100;pagewidth;textheight;\r\n"));
     writeBytes(w.dir / "dados/rdg/rtf/letreiro.rtf",
                "{\\rtf1{\\fonttbl{\\f0 DejaVu Serif;}}\\f0\\fs28 pequeno\\par\\fs300 ENORME\\par}");
     w.child<QListWidget>("lvReceitas")->setCurrentRow(-1);
@@ -694,7 +694,7 @@ TEST(Writer, AnotherProgramsChangeRefreshesTheListsKeepingTheDraftAndIsNeverUndo
     recipes->setCurrentRow(0);
     ASSERT_EQ(recipes->currentItem()->text(), QStringLiteral("Bolo de Fubá"));
     w.click("bt_alterar");
-    otherProgramDeletes(w.dir.path(), w.ts, cp("Bolo de Fubá"));
+    otherProgramDeletes(w.dir.path(), w.ts, cp1252("Bolo de Fubá"));
     const std::string index = w.index();
     w.click("bt_gravar");
     EXPECT_TRUE(w.ts.dialogs.lastMessage().contains(
