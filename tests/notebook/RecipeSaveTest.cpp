@@ -432,6 +432,7 @@ TEST(RecipeSave, ANameTheIndexHoldsWithBlanksIsNeitherEditedNorDeletedByMistake)
               DeleteOutcome::Result::NotFound);
     EXPECT_EQ(fileTree(nb.dir.path()), before);
     EXPECT_EQ(nb.ts.messages.shown.size(), 1u);
+    EXPECT_EQ(nb.ts.dialogs.messages().size(), 2); // the store's own, then the refusal
     EXPECT_EQ(nb.ts.dialogs.lastMessage(),
               QStringLiteral("A receita [Sopa] não foi encontrada no caderno. Nada foi excluído."));
 

@@ -1,4 +1,5 @@
 #include "support/CheckedDialogs.h"
+#include "support/TestServices.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -66,6 +67,15 @@ TEST(CheckedDialogs, PassesWhatWasPlannedOrRead)
         ASSERT_EQ(d.prompts().size(), 2u);
         d.clear();
     });
+}
+
+TEST(TestServices, WhatTheStoreSaysIsABoxTheTestMustRead)
+{
+    const auto storeSays = [](const char *text) {
+        testsupport::TestServices ts{std::filesystem::temp_directory_path()};
+        ts.messages.showMessage(text);
+    };
+    EXPECT_NONFATAL_FAILURE(storeSays("Receita perdida"), "message: \"Receita perdida\"");
 }
 
 } // namespace

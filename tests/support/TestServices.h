@@ -1,8 +1,8 @@
 #pragma once
 
 // The services of one test: checked scripted dialogs, a recording desktop, the paths of an
-// installation folder, recording store messages and a generator with a fixed clock. Each
-// test owns its own, so nothing leaks from one test to the next.
+// installation folder, recording store messages (shown as boxes too) and a generator with a fixed
+// clock. Each test owns its own, so nothing leaks from one test to the next.
 
 #include "platform/Desktop.h"
 #include "platform/InstallPaths.h"
@@ -28,7 +28,18 @@ struct TestServices
     CheckedDialogs dialogs; // fails the test on a dialog it did not plan or read
     platform::RecordingDesktop desktop;
     platform::InstallPaths paths;
-    RecordingMessages messages;
+    // As in the programs, what the store says is shown in a message box, so a test that
+    // never looks at it fails like one that ignores any other box.
+    struct ShownAsBoxes : RecordingMessages
+    {
+        explicit ShownAsBoxes(platform::Dialogs &boxes) : boxes(boxes) {}
+        void showMessage(std::string_view cp1252Text) override
+        {
+            RecordingMessages::showMessage(cp1252Text);
+            boxes.showMessage(QString::fromStdString(shown.back()));
+        }
+        platform::Dialogs &boxes;
+    } messages{dialogs};
     std::int64_t clockSeconds = 1'000'000'000;
     text::Random random;
 };

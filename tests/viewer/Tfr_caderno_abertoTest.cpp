@@ -247,6 +247,7 @@ TEST(Tfr_caderno_aberto, ARecipeWithSixPicturesEndsTheProgram)
     EXPECT_EQ(v.ts.messages.shown[0],
               " ERROR :: Impossível mostrar receita :: [nRichEdit>5||nImages>5]\n\n"
               "Application Will Exit");
+    EXPECT_EQ(v.ts.dialogs.messages(), QStringList{QString::fromStdString(v.ts.messages.shown[0])});
 }
 
 TEST(Tfr_caderno_aberto, IndexListsCategoriesAndOpensTheChosenRecipe)

@@ -457,6 +457,8 @@ TEST(Writer, ARecipeStoredWithBlanksAroundItsNameIsNotEdited)
     w.click("bt_alterar");
     EXPECT_FALSE(w.window.writing());
     EXPECT_EQ(w.ts.messages.shown.size(), 1u);
+    EXPECT_TRUE(w.ts.dialogs.lastMessage().startsWith(
+        QStringLiteral(" ERROR :: Impossível obter receita :: Nome da Receita=Sopa")));
     w.ts.dialogs.answerNext(platform::Dialogs::Answer::No);
     w.click("bt_excluir");
     w.ts.dialogs.answerNext(platform::Dialogs::Answer::Yes);
