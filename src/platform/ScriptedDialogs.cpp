@@ -8,12 +8,13 @@ namespace {
 
 template <typename T>
 std::optional<T> takeNext(std::deque<std::optional<T>> &plan, QStringList &unexpected,
-                          const QString &what)
+                          const QString &what, ScriptedDialogs::Prompt &prompt)
 {
     if (plan.empty()) {
         unexpected.push_back(what);
         return std::nullopt;
     }
+    prompt.planned = true;
     // Copied out by value: GCC 12 warns falsely (maybe-uninitialized) on moving the
     // optional itself at -O2.
     const bool planned = plan.front().has_value();
@@ -25,13 +26,48 @@ std::optional<T> takeNext(std::deque<std::optional<T>> &plan, QStringList &unexp
     return value;
 }
 
+QString kindName(ScriptedDialogs::Prompt::Kind kind)
+{
+    using Kind = ScriptedDialogs::Prompt::Kind;
+    switch (kind) {
+    case Kind::Message: return QStringLiteral("message");
+    case Kind::Question: return QStringLiteral("question");
+    case Kind::SaveFile: return QStringLiteral("save file dialog");
+    case Kind::OpenFile: return QStringLiteral("open file dialog");
+    case Kind::OpenFiles: return QStringLiteral("open files dialog");
+    case Kind::Color: return QStringLiteral("color dialog");
+    case Kind::Text: return QStringLiteral("text prompt");
+    }
+    return QStringLiteral("dialog");
+}
+
 } // namespace
+
+void ScriptedDialogs::record(Prompt::Kind kind, const QString &text, const FileRequest &file,
+                             const QString &caption)
+{
+    Prompt prompt;
+    prompt.kind = kind;
+    prompt.text = text;
+    prompt.file = file;
+    prompt.caption = caption;
+    m_prompts.push_back(std::move(prompt));
+}
+
+const std::vector<ScriptedDialogs::Prompt> &ScriptedDialogs::prompts() const
+{
+    for (const auto &prompt : m_prompts) {
+        prompt.read = true;
+    }
+    return m_prompts;
+}
 
 QStringList ScriptedDialogs::messages() const
 {
     QStringList texts;
     for (const auto &prompt : m_prompts) {
         if (prompt.kind == Prompt::Kind::Message) {
+            prompt.read = true;
             texts.push_back(prompt.text);
         }
     }
@@ -40,8 +76,40 @@ QStringList ScriptedDialogs::messages() const
 
 QString ScriptedDialogs::lastMessage() const
 {
-    const QStringList texts = messages();
-    return texts.isEmpty() ? QString() : texts.back();
+    for (auto it = m_prompts.rbegin(); it != m_prompts.rend(); ++it) {
+        if (it->kind == Prompt::Kind::Message) {
+            it->read = true;
+            return it->text;
+        }
+    }
+    return QString();
+}
+
+const QStringList &ScriptedDialogs::unexpected() const
+{
+    for (const auto &prompt : m_prompts) {
+        if (!prompt.planned) {
+            prompt.read = true;
+        }
+    }
+    return m_unexpected;
+}
+
+QStringList ScriptedDialogs::unhandled() const
+{
+    QStringList lines = m_unhandledBeforeClear;
+    for (const auto &prompt : m_prompts) {
+        if (prompt.planned || prompt.read) {
+            continue;
+        }
+        QString line = kindName(prompt.kind) + QStringLiteral(": ");
+        if (!prompt.caption.isEmpty()) {
+            line += QLatin1Char('[') + prompt.caption + QStringLiteral("] ");
+        }
+        line += QLatin1Char('"') + prompt.text + QLatin1Char('"');
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 bool ScriptedDialogs::allAnswersUsed() const
@@ -52,12 +120,21 @@ bool ScriptedDialogs::allAnswersUsed() const
 
 void ScriptedDialogs::clear()
 {
-    *this = ScriptedDialogs();
+    const QStringList kept = unhandled();
+    m_prompts.clear();
+    m_unexpected.clear();
+    m_answers.clear();
+    m_savePaths.clear();
+    m_openPaths.clear();
+    m_openLists.clear();
+    m_colors.clear();
+    m_texts.clear();
+    m_unhandledBeforeClear = kept;
 }
 
 void ScriptedDialogs::showMessage(const QString &text, Icon)
 {
-    m_prompts.push_back({Prompt::Kind::Message, text, {}, {}});
+    record(Prompt::Kind::Message, text, {}, {});
 }
 
 Dialogs::Answer ScriptedDialogs::ask(const QString &question, Buttons buttons, Icon icon)
@@ -68,11 +145,12 @@ Dialogs::Answer ScriptedDialogs::ask(const QString &question, Buttons buttons, I
 Dialogs::Answer ScriptedDialogs::askTitled(const QString &title, const QString &question, Buttons,
                                            Icon)
 {
-    m_prompts.push_back({Prompt::Kind::Question, question, {}, title});
+    record(Prompt::Kind::Question, question, {}, title);
     if (m_answers.empty()) {
         m_unexpected.push_back(QStringLiteral("question: ") + question);
         return Answer::Cancel;
     }
+    m_prompts.back().planned = true;
     const Answer answer = m_answers.front();
     m_answers.pop_front();
     return answer;
@@ -80,23 +158,26 @@ Dialogs::Answer ScriptedDialogs::askTitled(const QString &title, const QString &
 
 std::optional<QString> ScriptedDialogs::chooseSaveFile(const FileRequest &request)
 {
-    m_prompts.push_back({Prompt::Kind::SaveFile, request.title, request, {}});
-    return takeNext(m_savePaths, m_unexpected, QStringLiteral("save: ") + request.title);
+    record(Prompt::Kind::SaveFile, request.title, request, {});
+    return takeNext(m_savePaths, m_unexpected, QStringLiteral("save: ") + request.title,
+                    m_prompts.back());
 }
 
 std::optional<QString> ScriptedDialogs::chooseOpenFile(const FileRequest &request)
 {
-    m_prompts.push_back({Prompt::Kind::OpenFile, request.title, request, {}});
-    return takeNext(m_openPaths, m_unexpected, QStringLiteral("open: ") + request.title);
+    record(Prompt::Kind::OpenFile, request.title, request, {});
+    return takeNext(m_openPaths, m_unexpected, QStringLiteral("open: ") + request.title,
+                    m_prompts.back());
 }
 
 QStringList ScriptedDialogs::chooseOpenFiles(const FileRequest &request)
 {
-    m_prompts.push_back({Prompt::Kind::OpenFiles, request.title, request, {}});
+    record(Prompt::Kind::OpenFiles, request.title, request, {});
     if (m_openLists.empty()) {
         m_unexpected.push_back(QStringLiteral("open files: ") + request.title);
         return {};
     }
+    m_prompts.back().planned = true;
     QStringList paths = std::move(m_openLists.front());
     m_openLists.pop_front();
     return paths;
@@ -104,15 +185,15 @@ QStringList ScriptedDialogs::chooseOpenFiles(const FileRequest &request)
 
 std::optional<QColor> ScriptedDialogs::chooseColor(const QColor &initial)
 {
-    m_prompts.push_back({Prompt::Kind::Color, initial.name(), {}, {}});
-    return takeNext(m_colors, m_unexpected, QStringLiteral("color"));
+    record(Prompt::Kind::Color, initial.name(), {}, {});
+    return takeNext(m_colors, m_unexpected, QStringLiteral("color"), m_prompts.back());
 }
 
 std::optional<QString> ScriptedDialogs::askText(const QString &title, const QString &prompt,
                                                 const QString &)
 {
-    m_prompts.push_back({Prompt::Kind::Text, title + QStringLiteral(": ") + prompt, {}, {}});
-    return takeNext(m_texts, m_unexpected, QStringLiteral("text: ") + prompt);
+    record(Prompt::Kind::Text, title + QStringLiteral(": ") + prompt, {}, {});
+    return takeNext(m_texts, m_unexpected, QStringLiteral("text: ") + prompt, m_prompts.back());
 }
 
 bool planFromFile(ScriptedDialogs &dialogs, const QString &path)

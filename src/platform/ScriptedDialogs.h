@@ -3,6 +3,9 @@
 // Dialogs for tests: each prompt takes the next planned answer of its kind and is recorded
 // with its text. A prompt without a planned answer is recorded as unexpected and answered
 // as a cancel, so a test that forgot a prompt fails on allAnswersUsed()/unexpected().
+// A prompt counts as handled once it was answered from the plan or read back through
+// prompts(), messages(), lastMessage() or unexpected(); unhandled() lists the others, so
+// the tests' own services can fail a test that shows a box it never looked at.
 
 #include "platform/Dialogs.h"
 
@@ -15,10 +18,13 @@ class ScriptedDialogs : public Dialogs
 public:
     struct Prompt
     {
-        enum class Kind { Message, Question, SaveFile, OpenFile, OpenFiles, Color, Text } kind;
+        enum class Kind { Message, Question, SaveFile, OpenFile, OpenFiles, Color, Text };
+        Kind kind = Kind::Message;
         QString text;     // message or question text, or the dialog's title
         FileRequest file; // for file dialogs
         QString caption;  // of a question asked with its own caption
+        bool planned = false;      // answered from the plan
+        mutable bool read = false; // read back by the test
     };
 
     // Plans, consumed in order per kind.
@@ -30,13 +36,20 @@ public:
     void colorNext(std::optional<QColor> color) { m_colors.push_back(color); }
     void textNext(std::optional<QString> value) { m_texts.push_back(std::move(value)); }
 
-    const std::vector<Prompt> &prompts() const { return m_prompts; }
-    // Texts of the message boxes shown, in order.
+    // Reading every prompt marks them all read.
+    const std::vector<Prompt> &prompts() const;
+    // Texts of the message boxes shown, in order (marks them read).
     QStringList messages() const;
+    // Marks only the last message read.
     QString lastMessage() const;
-    const QStringList &unexpected() const { return m_unexpected; }
+    // Marks the prompts that had no planned answer read.
+    const QStringList &unexpected() const;
     bool allAnswersUsed() const;
+    // Forgets the prompts and plans; prompts not yet handled stay in unhandled().
     void clear();
+
+    // One line (kind, caption, text) per prompt neither planned nor read, in order.
+    QStringList unhandled() const;
 
     void showMessage(const QString &text, Icon icon = Icon::None) override;
     Answer ask(const QString &question, Buttons buttons = Buttons::YesNo,
@@ -51,7 +64,11 @@ public:
                                    const QString &initial) override;
 
 private:
+    void record(Prompt::Kind kind, const QString &text, const FileRequest &file,
+                const QString &caption);
+
     std::vector<Prompt> m_prompts;
+    QStringList m_unhandledBeforeClear;
     QStringList m_unexpected;
     std::deque<Answer> m_answers;
     std::deque<std::optional<QString>> m_savePaths;

@@ -5,6 +5,7 @@
 #include "platform/ScriptedDialogs.h"
 #include "platform/Services.h"
 
+#include "support/QtPath.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +16,7 @@ using testsupport::writeBytes;
 
 namespace {
 
-QString q(const std::filesystem::path &path)
-{
-    return platform::toQString(path);
-}
+using testsupport::qtPath;
 
 class FuncLibContainer : public ::testing::Test
 {
@@ -33,14 +31,14 @@ TEST_F(FuncLibContainer, FilesComeOutByName)
 {
     writeBytes(dir / "c.bin", "[FILEID]=a.txt;5;hello[FILEID]=vazio;0;");
 
-    EXPECT_TRUE(f.getFileFromBinaryFile("a.txt", q(dir / "c.bin"), q(dir / "out.txt")));
+    EXPECT_TRUE(f.getFileFromBinaryFile("a.txt", qtPath(dir / "c.bin"), qtPath(dir / "out.txt")));
     EXPECT_EQ(readBytes(dir / "out.txt"), "hello");
     writeBytes(dir / "out.txt", "old content");
-    EXPECT_TRUE(f.getFileFromBinaryFile("vazio", q(dir / "c.bin"), q(dir / "out.txt")));
+    EXPECT_TRUE(f.getFileFromBinaryFile("vazio", qtPath(dir / "c.bin"), qtPath(dir / "out.txt")));
     EXPECT_TRUE(std::filesystem::exists(dir / "out.txt"));
     EXPECT_EQ(readBytes(dir / "out.txt"), "");
 
-    EXPECT_FALSE(f.getFileFromBinaryFile("A.TXT", q(dir / "c.bin"), q(dir / "none.txt")));
+    EXPECT_FALSE(f.getFileFromBinaryFile("A.TXT", qtPath(dir / "c.bin"), qtPath(dir / "none.txt")));
     EXPECT_FALSE(std::filesystem::exists(dir / "none.txt"));
     EXPECT_TRUE(dialogs.prompts().empty());
 }

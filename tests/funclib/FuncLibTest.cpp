@@ -3,10 +3,11 @@
 #include "funclib/SettingsFiles.h"
 
 #include "platform/InstallPaths.h"
-#include "platform/ScriptedDialogs.h"
 #include "platform/Services.h"
 #include "richtext/Jpeg.h"
+#include "support/CheckedDialogs.h"
 #include "support/JpegHeader.h"
+#include "support/QtPath.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
 
@@ -16,20 +17,17 @@
 
 namespace {
 
+using testsupport::qtPath;
+
 using testsupport::readBytes;
 using testsupport::TempDir;
 using testsupport::writeBytes;
-
-QString q(const std::filesystem::path &p)
-{
-    return platform::toQString(p);
-}
 
 TEST(FuncLibSettings, WriteAndReadOneValue)
 {
     TempDir dir;
     using f = funclib::SettingsFiles;
-    const QString path = q(dir / "som.var");
+    const QString path = qtPath(dir / "som.var");
     EXPECT_EQ(f::readValue(0, path), "0"); // missing file
     ASSERT_TRUE(f::writeValue("1", path));
     EXPECT_EQ(readBytes(dir / "som.var"), "1\r\n");
@@ -37,9 +35,9 @@ TEST(FuncLibSettings, WriteAndReadOneValue)
     EXPECT_EQ(f::readValue(1, path), "");
 
     writeBytes(dir / "empty.var", "");
-    EXPECT_EQ(f::readValue(0, q(dir / "empty.var")), "");
+    EXPECT_EQ(f::readValue(0, qtPath(dir / "empty.var")), "");
     writeBytes(dir / "lines.var", "a\rb\nc");
-    EXPECT_EQ(f::readValue(2, q(dir / "lines.var")), "c");
+    EXPECT_EQ(f::readValue(2, qtPath(dir / "lines.var")), "c");
 }
 
 TEST(FuncLibDialogs, GoThroughTheInstalledDialogs)
@@ -75,30 +73,30 @@ TEST(FuncLibPictures, ChoosePictureLoadsTheChosenFile)
 
     QImage red(30, 20, QImage::Format_RGB32);
     red.fill(Qt::red);
-    const QString jpg = q(dir / "red.jpg");
+    const QString jpg = qtPath(dir / "red.jpg");
     ASSERT_TRUE(richtext::writeJpeg(red, jpg));
     writeBytes(dir / "broken.jpg", "not a picture");
 
     QImage picture;
     dialogs.openFileNext(jpg);
-    EXPECT_EQ(f.choosePicture(picture, QString(), q(dir.path())), jpg);
+    EXPECT_EQ(f.choosePicture(picture, QString(), qtPath(dir.path())), jpg);
     EXPECT_EQ(picture.size(), QSize(30, 20));
     EXPECT_EQ(dialogs.prompts()[0].text, QStringLiteral("Escolher Imagem"));
 
-    dialogs.openFileNext(q(dir / "broken.jpg"));
-    EXPECT_EQ(f.choosePicture(picture, QString(), q(dir.path())), QString());
+    dialogs.openFileNext(qtPath(dir / "broken.jpg"));
+    EXPECT_EQ(f.choosePicture(picture, QString(), qtPath(dir.path())), QString());
     EXPECT_EQ(picture.size(), QSize(30, 20)); // unchanged
     EXPECT_TRUE(dialogs.lastMessage().contains(QStringLiteral("broken.jpg")));
 
     // A picture too large to open says so, with its size.
     writeBytes(dir / "huge.jpg", testsupport::jpegDeclaring(20000, 20000));
-    dialogs.openFileNext(q(dir / "huge.jpg"));
-    EXPECT_EQ(f.choosePicture(picture, QString(), q(dir.path())), QString());
+    dialogs.openFileNext(qtPath(dir / "huge.jpg"));
+    EXPECT_EQ(f.choosePicture(picture, QString(), qtPath(dir.path())), QString());
     EXPECT_TRUE(dialogs.lastMessage().contains(QStringLiteral("20000 x 20000 pixels")))
         << dialogs.lastMessage().toStdString();
 
     dialogs.openFileNext(std::nullopt);
-    EXPECT_EQ(f.choosePicture(picture, QString(), q(dir.path())), QString());
+    EXPECT_EQ(f.choosePicture(picture, QString(), qtPath(dir.path())), QString());
 }
 
 TEST(FuncLibPictures, PictureToBitmapDrawsAtTheOrigin)
@@ -123,7 +121,7 @@ TEST(FuncLibRandom, RandomChoicesAgreeWithinOneSecondAndStayNonNegative)
         writeBytes(dir / name, "x");
     }
     const auto randomFileOf = [&](const QString &mask) {
-        return platform::randomFileOf(q(dir.path()), mask, ts.random);
+        return platform::randomFileOf(qtPath(dir.path()), mask, ts.random);
     };
     // Retry across a second boundary, which may fall between the two calls.
     bool same = false;
@@ -133,7 +131,7 @@ TEST(FuncLibRandom, RandomChoicesAgreeWithinOneSecondAndStayNonNegative)
     EXPECT_TRUE(same);
     EXPECT_TRUE(randomFileOf(QStringLiteral("*.jpg"))->endsWith(QStringLiteral(".jpg")));
     EXPECT_FALSE(randomFileOf(QStringLiteral("*.gif")));
-    EXPECT_EQ(platform::listFiles(q(dir.path()), QStringLiteral("*.bmp")),
+    EXPECT_EQ(platform::listFiles(qtPath(dir.path()), QStringLiteral("*.bmp")),
               QStringList{QStringLiteral("e.bmp")});
     for (int i = 0; i < 50; ++i) {
         EXPECT_GE(f.randomNumber(), 0);
@@ -148,8 +146,8 @@ TEST(InstallPathsOfTests, TempDirEndsWithASeparatorAndInstallDirIsTheGivenOne)
     EXPECT_TRUE(paths.tempDir().endsWith(QLatin1Char('/')));
     EXPECT_TRUE(QDir(paths.tempDir()).exists());
     EXPECT_EQ(paths.installDir(), dir.path());
-    const platform::InstallPaths own(dir.path(), q(dir.path()));
-    EXPECT_EQ(own.tempDir(), q(dir.path()) + QLatin1Char('/'));
+    const platform::InstallPaths own(dir.path(), qtPath(dir.path()));
+    EXPECT_EQ(own.tempDir(), qtPath(dir.path()) + QLatin1Char('/'));
 }
 
 } // namespace
@@ -164,7 +162,7 @@ namespace {
 
 TEST(StoreMessagesInApplication, AFatalLookupShowsItsBoxThenEndsTheEventLoop)
 {
-    platform::ScriptedDialogs dialogs;
+    testsupport::CheckedDialogs dialogs;
     platform::StoreMessages messages(dialogs);
 
     TempDir dir;

@@ -7,10 +7,12 @@
 
 #include "container/ContainerReader.h"
 #include "platform/InstallPaths.h"
-#include "platform/ScriptedDialogs.h"
 #include "platform/Services.h"
+#include "support/CheckedDialogs.h"
+#include "support/FileTree.h"
 
 #include "BackupRecorder.h"
+#include "support/QtPath.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -28,27 +30,15 @@ using Outcome = notebook::BackupRestore::Outcome;
 
 namespace {
 
+using testsupport::qtPath;
+
 using testsupport::PrintTo;
 
 const QString tryAgain =
     QStringLiteral("\n\nTente novamente\n\nSe o erro persistir\n\nTente Reiniciar o Panelume.");
 
-QString q(const fs::path &path)
-{
-    return platform::toQString(path);
-}
-
 // Every file below a folder, by relative path, with its bytes.
-std::map<std::string, std::string> tree(const fs::path &root)
-{
-    std::map<std::string, std::string> files;
-    for (const auto &item : fs::recursive_directory_iterator(root)) {
-        if (item.is_regular_file()) {
-            files[fs::relative(item.path(), root).string()] = readBytes(item.path());
-        }
-    }
-    return files;
-}
+using testsupport::fileTree;
 
 std::vector<std::string> entryNames(const fs::path &container)
 {
@@ -88,7 +78,7 @@ protected:
     // The services over an installation folder, with this test's own temporary folder.
     platform::Services servicesFor(const fs::path &install, const fs::path &temporary = {})
     {
-        m_paths.emplace_back(install, q(temporary.empty() ? tmp : temporary));
+        m_paths.emplace_back(install, qtPath(temporary.empty() ? tmp : temporary));
         return {dialogs, desktop, m_paths.back(), messages, random};
     }
 
@@ -104,7 +94,7 @@ protected:
     testsupport::TempDir dir;
     const fs::path tmp = dir / "tmp";
     const fs::path home = dir / "home";
-    platform::ScriptedDialogs dialogs;
+    testsupport::CheckedDialogs dialogs;
     platform::RecordingDesktop desktop;
     testsupport::RecordingMessages messages;
     text::Random random;
@@ -129,7 +119,7 @@ TEST_F(BackupRestoreTest, BackupThenRestoreIntoFreshInstallationGivesIdenticalSt
             tempModes.push_back(st.st_mode & 0777);
         }
     };
-    ASSERT_EQ(backup.backupTo(q(dir / "copia")), Outcome::Succeeded);
+    ASSERT_EQ(backup.backupTo(qtPath(dir / "copia")), Outcome::Succeeded);
     report.onStatus = nullptr;
 
     ASSERT_FALSE(tempModes.empty());
@@ -138,7 +128,7 @@ TEST_F(BackupRestoreTest, BackupThenRestoreIntoFreshInstallationGivesIdenticalSt
     }
     EXPECT_TRUE(fs::is_empty(tmp)) << "temporary backup file left behind";
     EXPECT_TRUE(dialogs.prompts().empty());
-    const QString target = q(dir / "copia.bkr");
+    const QString target = qtPath(dir / "copia.bkr");
     EXPECT_EQ(report.messages,
               (QStringList{
                   " [INFO] Log de realização de backup de receitas do caderno iniciado",
@@ -174,7 +164,7 @@ TEST_F(BackupRestoreTest, BackupThenRestoreIntoFreshInstallationGivesIdenticalSt
     EXPECT_FALSE(restore.restauracaoRealizada());
     ASSERT_EQ(restore.restoreFrom(target), Outcome::Succeeded);
 
-    EXPECT_EQ(tree(rdg(fresh)), tree(rdg(home)));
+    EXPECT_EQ(fileTree(rdg(fresh)), fileTree(rdg(home)));
     // Beside the store only the lock the restore took as a change of the notebook.
     EXPECT_EQ(folderNames(fresh / "dados"),
               (std::vector<std::string>{"caderno.lock", "cfg", "rdg"}));
@@ -212,13 +202,13 @@ TEST_F(BackupRestoreTest, TemporaryFileOnAnotherFileSystemIsCopied)
     }
     copyFixtureNotebook(home);
     BackupRestore backup(servicesFor(home), report);
-    ASSERT_EQ(backup.backupTo(q(dir / "same")), Outcome::Succeeded);
+    ASSERT_EQ(backup.backupTo(qtPath(dir / "same")), Outcome::Succeeded);
 
     testsupport::TempDir unused; // a unique name for the folder below
     const fs::path otherTmp = fs::path("/dev/shm") / unused.path().filename();
     fs::create_directories(otherTmp);
     BackupRestore fromOtherTmp(servicesFor(home, otherTmp), report);
-    const Outcome outcome = fromOtherTmp.backupTo(q(dir / "other"));
+    const Outcome outcome = fromOtherTmp.backupTo(qtPath(dir / "other"));
     const bool left = !fs::is_empty(otherTmp);
     fs::remove_all(otherTmp);
     ASSERT_EQ(outcome, Outcome::Succeeded);
@@ -245,7 +235,7 @@ TEST_F(BackupRestoreTest, PlaceholderStoredOnceAndMissingPictureCountedBothWays)
     writeBytes(rdg(home) / "img" / "semilustracao.jpg", "S");
 
     BackupRestore backup(servicesFor(home), report);
-    ASSERT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Succeeded);
+    ASSERT_EQ(backup.backupTo(qtPath(dir / "b.bkr")), Outcome::Succeeded);
     EXPECT_EQ(backup.errorCount(), 1);
     const auto names = entryNames(dir / "b.bkr");
     EXPECT_EQ(std::count(names.begin(), names.end(), "semilustracao.jpg"), 1);
@@ -254,7 +244,7 @@ TEST_F(BackupRestoreTest, PlaceholderStoredOnceAndMissingPictureCountedBothWays)
     EXPECT_EQ(report.messages.back(), " [INFO] Quantidade de Erros = 1");
 
     BackupRestore restore(servicesFor(home), report);
-    ASSERT_EQ(restore.restoreFrom(q(dir / "b.bkr")), Outcome::Succeeded);
+    ASSERT_EQ(restore.restoreFrom(qtPath(dir / "b.bkr")), Outcome::Succeeded);
     EXPECT_EQ(restore.errorCount(), 1);
     EXPECT_TRUE(report.messages.contains(" [ERRO] Erro Extraindo imagem {sumiu.jpg}"));
     EXPECT_EQ(report.messages.back(), " [INFO] Quantidade de Erros = 1");
@@ -268,7 +258,7 @@ TEST_F(BackupRestoreTest, MissingDocumentStopsTheBackup)
     writeBytes(rdg(home) / "search.rdg", "");
     writeBytes(dir / "b.bkr", "previous backup");
     BackupRestore backup(servicesFor(home), report);
-    EXPECT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Failed);
+    EXPECT_EQ(backup.backupTo(qtPath(dir / "b.bkr")), Outcome::Failed);
     EXPECT_EQ(dialogs.messages(),
               QStringList{"Erro realizando Backup [!FileExists(nada.rtf)]\n\nTente novamente\n\n"
                           "Se o erro persistir\n\nElimine esta receita, utilizando o escritor e, "
@@ -283,9 +273,9 @@ TEST_F(BackupRestoreTest, ASearchIndexNeverBuiltIsLeftOutAndBuiltAtTheFirstSearc
 {
     copyFixtureNotebook(home);
     fs::remove(rdg(home) / "search.rdg");
-    const auto original = tree(rdg(home));
+    const auto original = fileTree(rdg(home));
     BackupRestore backup(servicesFor(home), report);
-    ASSERT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Succeeded);
+    ASSERT_EQ(backup.backupTo(qtPath(dir / "b.bkr")), Outcome::Succeeded);
     EXPECT_FALSE(fs::exists(rdg(home) / "search.rdg")) << "a backup builds nothing";
     const std::vector<std::string> entries = entryNames(dir / "b.bkr");
     ASSERT_FALSE(entries.empty());
@@ -295,15 +285,15 @@ TEST_F(BackupRestoreTest, ASearchIndexNeverBuiltIsLeftOutAndBuiltAtTheFirstSearc
 
     fs::remove_all(rdg(home) / "rtf");
     BackupRestore restore(servicesFor(home), report);
-    ASSERT_EQ(restore.restoreFrom(q(dir / "b.bkr")), Outcome::Succeeded);
-    EXPECT_EQ(tree(rdg(home)), original);
+    ASSERT_EQ(restore.restoreFrom(qtPath(dir / "b.bkr")), Outcome::Succeeded);
+    EXPECT_EQ(fileTree(rdg(home)), original);
 }
 
 TEST_F(BackupRestoreTest, MissingIndexStopsTheBackupAtItsFirstEntry)
 {
     fs::create_directories(rdg(home));
     BackupRestore backup(servicesFor(home), report);
-    EXPECT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Failed);
+    EXPECT_EQ(backup.backupTo(qtPath(dir / "b.bkr")), Outcome::Failed);
     EXPECT_EQ(dialogs.lastMessage(),
               "Erro Fatal realizando Backup [!f.addFileToBinaryFile(\"index.rdg\"...]" + tryAgain);
     EXPECT_EQ(report.messages.back(), " [ERRO FATAL] Erro montando arquivo de Backup. Falha na "
@@ -337,7 +327,7 @@ TEST_P(BackupTarget, WritesToTheNameWithExtensionReplacingAnOldOne)
     copyFixtureNotebook(home);
     writeBytes(dir / GetParam().written, "old backup");
     BackupRestore backup(servicesFor(home), report);
-    ASSERT_EQ(backup.backupTo(q(dir / GetParam().chosen)), Outcome::Succeeded);
+    ASSERT_EQ(backup.backupTo(qtPath(dir / GetParam().chosen)), Outcome::Succeeded);
     EXPECT_EQ(readBytes(dir / GetParam().written).substr(0, 9), "BKR;1.0\r\n");
     EXPECT_EQ(folderNames(dir.path()).size(), 3u) << "only home, tmp and the backup";
 }
@@ -347,7 +337,7 @@ TEST_F(BackupRestoreTest, TargetThatCannotBeReplacedIsReported)
     copyFixtureNotebook(home);
     fs::create_directories(dir / "b.bkr" / "inside");
     BackupRestore backup(servicesFor(home), report);
-    EXPECT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Failed);
+    EXPECT_EQ(backup.backupTo(qtPath(dir / "b.bkr")), Outcome::Failed);
     EXPECT_EQ(report.messages.back(), " [ERRO FATAL] Erro na sobrescrita de arquivo já existente");
     // The message carries the system's reason.
     EXPECT_TRUE(dialogs.lastMessage().startsWith("Erro realizando Backup [!DeleteFile(...)]\n\n"));
@@ -388,12 +378,12 @@ TEST_F(BackupRestoreTest, RestoreRefusesMissingFileAndOtherExtensions)
     copyFixtureNotebook(home);
     writeBytes(dir / "b.zip", "[FILEID]=index.rdg;0;");
     BackupRestore restore(servicesFor(home), report);
-    EXPECT_EQ(restore.restoreFrom(q(dir / "none.bkr")), Outcome::Failed);
-    EXPECT_EQ(restore.restoreFrom(q(dir / "b.zip")), Outcome::Failed);
+    EXPECT_EQ(restore.restoreFrom(qtPath(dir / "none.bkr")), Outcome::Failed);
+    EXPECT_EQ(restore.restoreFrom(qtPath(dir / "b.zip")), Outcome::Failed);
     EXPECT_EQ(dialogs.messages(),
               (QStringList{"Arquivo de Backup Não Existente", "Arquivo de Backup inválido"}));
     EXPECT_TRUE(report.statuses.isEmpty());
-    EXPECT_EQ(tree(rdg(home)), tree(testsupport::dataPath("backup/notebook/dados/rdg")));
+    EXPECT_EQ(fileTree(rdg(home)), fileTree(testsupport::dataPath("backup/notebook/dados/rdg")));
 }
 
 // A backup made elsewhere: entries written directly, without the first line.
@@ -425,7 +415,7 @@ TEST_F(BackupRestoreTest, RestoreRefusesNamesThatLeaveTheWorkingFolder)
                                    {"..", "escaped"},
                                    {"x.rtf", "x"}});
     BackupRestore restore(servicesFor(home), report);
-    ASSERT_EQ(restore.restoreFrom(q(dir / "mau.BKR")), Outcome::Succeeded);
+    ASSERT_EQ(restore.restoreFrom(qtPath(dir / "mau.BKR")), Outcome::Succeeded);
     EXPECT_EQ(restore.errorCount(), 5);
     EXPECT_EQ(report.messages.filter(" [ERRO] Nome de arquivo recusado {").size(), 5);
     EXPECT_TRUE(report.messages.contains(" [ERRO] Nome de arquivo recusado {../../fora.jpg}: "
@@ -434,17 +424,17 @@ TEST_F(BackupRestoreTest, RestoreRefusesNamesThatLeaveTheWorkingFolder)
     EXPECT_FALSE(fs::exists(home / "fora.jpg"));
     EXPECT_FALSE(fs::exists(home / "dados" / "fora.jpg"));
     EXPECT_FALSE(fs::exists(rdg(home) / "fora.rtf"));
-    EXPECT_EQ(tree(rdg(home)), (std::map<std::string, std::string>{{"index.rdg", index},
-                                                                   {"search.rdg", "s"},
-                                                                   {"img/ok.jpg", "OK"},
-                                                                   {"rtf/ok.rtf", "ok"},
-                                                                   {"rtf/x.rtf", "x"}}));
+    EXPECT_EQ(fileTree(rdg(home)), (std::map<std::string, std::string>{{"index.rdg", index},
+                                                                       {"search.rdg", "s"},
+                                                                       {"img/ok.jpg", "OK"},
+                                                                       {"rtf/ok.rtf", "ok"},
+                                                                       {"rtf/x.rtf", "x"}}));
 }
 
 TEST_F(BackupRestoreTest, MissingEntriesStopTheRestoreAndKeepTheStore)
 {
     copyFixtureNotebook(home);
-    const auto original = tree(rdg(home));
+    const auto original = fileTree(rdg(home));
     struct Case
     {
         std::vector<std::pair<std::string, std::string>> entries;
@@ -464,12 +454,12 @@ TEST_F(BackupRestoreTest, MissingEntriesStopTheRestoreAndKeepTheStore)
         writeCrafted(dir / "x.bkr", c.entries);
         dialogs.clear();
         BackupRestore restore(servicesFor(home), report);
-        EXPECT_EQ(restore.restoreFrom(q(dir / "x.bkr")), Outcome::Failed);
+        EXPECT_EQ(restore.restoreFrom(qtPath(dir / "x.bkr")), Outcome::Failed);
         EXPECT_EQ(report.messages.back(), c.log);
         EXPECT_EQ(dialogs.messages(), QStringList{c.message});
         EXPECT_EQ(report.statuses.back(), "Pronto. (obs: Erro na última tentativa de restauração)");
         EXPECT_FALSE(restore.restauracaoRealizada());
-        EXPECT_EQ(tree(rdg(home)), original);
+        EXPECT_EQ(fileTree(rdg(home)), original);
         fs::remove(dir / "x.bkr");
     }
 }
@@ -477,11 +467,11 @@ TEST_F(BackupRestoreTest, MissingEntriesStopTheRestoreAndKeepTheStore)
 TEST_F(BackupRestoreTest, FailedSwapPutsTheOldStoreBack)
 {
     copyFixtureNotebook(home);
-    const auto original = tree(rdg(home));
+    const auto original = fileTree(rdg(home));
     BackupRestore backup(servicesFor(home), report);
-    ASSERT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Succeeded);
+    ASSERT_EQ(backup.backupTo(qtPath(dir / "b.bkr")), Outcome::Succeeded);
     writeBytes(rdg(home) / "index.rdg", "changed since the backup");
-    const auto changed = tree(rdg(home));
+    const auto changed = fileTree(rdg(home));
 
     // 0: the exchange of the two folders fails; 1, 2: on a file system that cannot
     // exchange them, the first or the second of the two renames fails.
@@ -497,13 +487,13 @@ TEST_F(BackupRestoreTest, FailedSwapPutsTheOldStoreBack)
         restore.setRenameFolderForTesting([&](const fs::path &from, const fs::path &to) {
             return ++call != failing && ::rename(from.c_str(), to.c_str()) == 0;
         });
-        EXPECT_EQ(restore.restoreFrom(q(dir / "b.bkr")), Outcome::Failed);
+        EXPECT_EQ(restore.restoreFrom(qtPath(dir / "b.bkr")), Outcome::Failed);
         EXPECT_EQ(report.messages.back(),
                   failing < 2 ? " [ERRO FATAL] Erro Reomeando diretório de dados"
                               : " [ERRO FATAL] Erro Reomeando diretório principal de dados");
         EXPECT_EQ(dialogs.messages(),
                   QStringList{"Erro restaurando Backup [!MoveFile(...sDelDir)]" + tryAgain});
-        EXPECT_EQ(tree(rdg(home)), changed);
+        EXPECT_EQ(fileTree(rdg(home)), changed);
         EXPECT_FALSE(restore.restauracaoRealizada());
         for (const auto &name : folderNames(home / "dados")) {
             EXPECT_FALSE(name.starts_with("rdg_del")) << name;
@@ -516,7 +506,7 @@ TEST_F(BackupRestoreTest, WorstFailureTellsWhereTheStoreIsAndWhomToAsk)
 {
     copyFixtureNotebook(home);
     BackupRestore backup(servicesFor(home), report);
-    ASSERT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Succeeded);
+    ASSERT_EQ(backup.backupTo(qtPath(dir / "b.bkr")), Outcome::Succeeded);
 
     for (const bool configured : {false, true}) {
         SCOPED_TRACE(configured);
@@ -540,10 +530,10 @@ TEST_F(BackupRestoreTest, WorstFailureTellsWhereTheStoreIsAndWhomToAsk)
             movedTo = to;
             return ::rename(from.c_str(), to.c_str()) == 0;
         });
-        EXPECT_EQ(restore.restoreFrom(q(dir / "b.bkr")), Outcome::Failed);
+        EXPECT_EQ(restore.restoreFrom(qtPath(dir / "b.bkr")), Outcome::Failed);
         ASSERT_TRUE(fs::is_directory(movedTo));
-        const QString old = q(movedTo);
-        const QString store = q(rdg(home));
+        const QString old = qtPath(movedTo);
+        const QString store = qtPath(rdg(home));
         const QString fix = "Suas receitas estão à salvo. porém o caderno não poderá reconhecê-las "
                             "agora.\n\nVocê poderá consertar este problema\nPara isso, basta "
                             "renomear o diretório ["
@@ -592,10 +582,10 @@ TEST_F(BackupRestoreTest, DamagedBackupIsRefusedBeforeAnythingIsSwapped)
 {
     copyFixtureNotebook(home);
     BackupRestore backup(servicesFor(home), report);
-    ASSERT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Succeeded);
+    ASSERT_EQ(backup.backupTo(qtPath(dir / "b.bkr")), Outcome::Succeeded);
     const std::string whole = readBytes(dir / "b.bkr");
     writeBytes(rdg(home) / "img" / "bolo.jpg", "the user's newer picture");
-    const auto current = tree(rdg(home));
+    const auto current = fileTree(rdg(home));
 
     const struct
     {
@@ -611,14 +601,14 @@ TEST_F(BackupRestoreTest, DamagedBackupIsRefusedBeforeAnythingIsSwapped)
         writeBytes(dir / "x.bkr", d.bytes);
         dialogs.clear();
         BackupRestore restore(servicesFor(home), report);
-        EXPECT_EQ(restore.restoreFrom(q(dir / "x.bkr")), Outcome::Failed);
+        EXPECT_EQ(restore.restoreFrom(qtPath(dir / "x.bkr")), Outcome::Failed);
         EXPECT_EQ(report.messages.back(),
                   " [ERRO FATAL] Arquivo de Backup danificado ou incompleto");
         ASSERT_EQ(dialogs.messages().size(), 1);
         EXPECT_TRUE(
             dialogs.lastMessage().startsWith("Arquivo de Backup danificado ou incompleto."));
         EXPECT_FALSE(restore.restauracaoRealizada());
-        EXPECT_EQ(tree(rdg(home)), current);
+        EXPECT_EQ(fileTree(rdg(home)), current);
         EXPECT_EQ(foldersStartingWith(home / "dados", "rdgrestore"), 0);
     }
 }
@@ -628,21 +618,21 @@ TEST_F(BackupRestoreTest, BackupPackedWithEmptyEntriesIsRefusedBeforeAnythingIsS
     // A crafted backup whose entry table would take many times its size in memory.
     copyFixtureNotebook(home);
     BackupRestore backup(servicesFor(home), report);
-    ASSERT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Succeeded);
+    ASSERT_EQ(backup.backupTo(qtPath(dir / "b.bkr")), Outcome::Succeeded);
     std::string packed = readBytes(dir / "b.bkr");
     for (std::size_t i = 0; i < container::maxEntries; ++i) {
         packed += "[FILEID]=a;0;";
     }
     writeBytes(dir / "b.bkr", packed);
-    const auto current = tree(rdg(home));
+    const auto current = fileTree(rdg(home));
     dialogs.clear();
     BackupRestore restore(servicesFor(home), report);
-    EXPECT_EQ(restore.restoreFrom(q(dir / "b.bkr")), Outcome::Failed);
+    EXPECT_EQ(restore.restoreFrom(qtPath(dir / "b.bkr")), Outcome::Failed);
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_TRUE(dialogs.lastMessage().contains(QStringLiteral("mais de 1000000 entradas")))
         << dialogs.lastMessage().toStdString();
     EXPECT_FALSE(restore.restauracaoRealizada());
-    EXPECT_EQ(tree(rdg(home)), current);
+    EXPECT_EQ(fileTree(rdg(home)), current);
     EXPECT_EQ(foldersStartingWith(home / "dados", "rdgrestore"), 0);
 }
 
@@ -652,12 +642,12 @@ TEST_F(BackupRestoreTest, PictureMissingFromTheBackupKeepsTheUsersPicture)
     writeBytes(rdg(home) / "search.rdg", "");
     writeBytes(rdg(home) / "rtf" / "a.rtf", "a");
     BackupRestore backup(servicesFor(home), report);
-    ASSERT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Succeeded); // a.jpg missing: counted
+    ASSERT_EQ(backup.backupTo(qtPath(dir / "b.bkr")), Outcome::Succeeded); // a.jpg missing: counted
     EXPECT_EQ(backup.errorCount(), 1);
 
     writeBytes(rdg(home) / "img" / "a.jpg", "the picture added since");
     BackupRestore restore(servicesFor(home), report);
-    ASSERT_EQ(restore.restoreFrom(q(dir / "b.bkr")), Outcome::Succeeded);
+    ASSERT_EQ(restore.restoreFrom(qtPath(dir / "b.bkr")), Outcome::Succeeded);
     EXPECT_EQ(restore.errorCount(), 1);
     EXPECT_EQ(readBytes(rdg(home) / "img" / "a.jpg"), "the picture added since");
     EXPECT_TRUE(report.messages.contains(
@@ -668,8 +658,8 @@ TEST_F(BackupRestoreTest, PictureThatCannotBeWrittenStopsTheRestoreAndLeavesNoth
 {
     copyFixtureNotebook(home);
     BackupRestore backup(servicesFor(home), report);
-    ASSERT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Succeeded);
-    const auto original = tree(rdg(home));
+    ASSERT_EQ(backup.backupTo(qtPath(dir / "b.bkr")), Outcome::Succeeded);
+    const auto original = fileTree(rdg(home));
 
     BackupRestore restore(servicesFor(home), report);
     restore.setWriteRestoredForTesting([](const fs::path &path, std::string_view bytes) {
@@ -679,10 +669,13 @@ TEST_F(BackupRestoreTest, PictureThatCannotBeWrittenStopsTheRestoreAndLeavesNoth
         testsupport::writeBytes(path, bytes);
         return true;
     });
-    EXPECT_EQ(restore.restoreFrom(q(dir / "b.bkr")), Outcome::Failed);
+    EXPECT_EQ(restore.restoreFrom(qtPath(dir / "b.bkr")), Outcome::Failed);
     EXPECT_TRUE(report.messages.back().startsWith(" [ERRO FATAL] Erro gravando imagem {"));
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.lastMessage().contains(
+        QStringLiteral("não foi possível gravar a imagem [bolo.jpg]. Nada foi alterado")));
     EXPECT_FALSE(restore.restauracaoRealizada());
-    EXPECT_EQ(tree(rdg(home)), original);
+    EXPECT_EQ(fileTree(rdg(home)), original);
     EXPECT_EQ(foldersStartingWith(home / "dados", "rdgrestore"), 0);
 }
 
@@ -693,8 +686,11 @@ TEST_F(BackupRestoreTest, PictureThatExistsButCannotBeReadStopsTheBackup)
     fs::remove(rdg(home) / "img" / "bolo.jpg");
     fs::create_directories(rdg(home) / "img" / "bolo.jpg");
     BackupRestore backup(servicesFor(home), report);
-    EXPECT_EQ(backup.backupTo(q(dir / "b.bkr")), Outcome::Failed);
+    EXPECT_EQ(backup.backupTo(qtPath(dir / "b.bkr")), Outcome::Failed);
     EXPECT_EQ(report.messages.back(),
               " [ERRO FATAL] Erro montando arquivo de Backup. Falha na inserção de {bolo.jpg}");
     EXPECT_FALSE(fs::exists(dir / "b.bkr"));
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.lastMessage().startsWith(
+        QStringLiteral("Erro Fatal realizando Backup [!f.addFileToBinaryFile(\"bolo.jpg\"")));
 }

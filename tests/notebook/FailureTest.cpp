@@ -8,6 +8,8 @@
 #include "platform/InstallPaths.h"
 #include "store/TReceitas.h"
 #include "store/TStringTokenizer.h"
+#include "support/FileTree.h"
+#include "support/QtPath.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
@@ -38,10 +40,7 @@ using Outcome = BackupRestore::Outcome;
 
 namespace {
 
-QString q(const fs::path &path)
-{
-    return platform::toQString(path);
-}
+using testsupport::qtPath;
 
 // Every file and folder below a root, by relative path, with a file's bytes; folders are
 // listed too, so that a working folder left behind shows.
@@ -49,15 +48,7 @@ using Snapshot = std::map<std::string, std::string>;
 
 Snapshot snapshot(const fs::path &root)
 {
-    Snapshot entries;
-    for (const auto &item : fs::recursive_directory_iterator(root)) {
-        if (item.path().filename() == "caderno.lock") {
-            continue; // the change lock holds no data
-        }
-        const std::string name = fs::relative(item.path(), root).string();
-        entries[name] = item.is_directory() ? std::string("<pasta>") : readBytes(item.path());
-    }
-    return entries;
+    return testsupport::fileTree(root, testsupport::Folders::List);
 }
 
 // A small file system of its own, so that writes meet a real full disk. Mounting takes
@@ -151,9 +142,11 @@ protected:
     }
 
     // The free space, from none upwards a page at a time, until `attempt` succeeds; at every
-    // smaller size it must have failed without changing anything under `watched`.
+    // smaller size it must have failed without changing anything under `watched` and told
+    // the user so (where the operation speaks to the user: `dialogs` given).
     template <typename Attempt>
-    void fillUntilItSucceeds(const fs::path &watched, Attempt attempt)
+    void fillUntilItSucceeds(const fs::path &watched, platform::ScriptedDialogs *dialogs,
+                             Attempt attempt)
     {
         for (std::uint64_t free = 0; free <= (2u << 20); free += page) {
             SCOPED_TRACE("free bytes: " + std::to_string(free));
@@ -164,6 +157,10 @@ protected:
                 return;
             }
             ASSERT_EQ(snapshot(watched), before);
+            if (dialogs != nullptr) {
+                EXPECT_FALSE(dialogs->messages().isEmpty()) << "failed without a word";
+                dialogs->clear();
+            }
         }
         FAIL() << "never succeeded";
     }
@@ -221,11 +218,11 @@ TEST_F(FullDisk, WriterSaveEditAndDeleteChangeNothingUntilTheyFit)
         disk->leaveFree(4u << 20);
         fs::remove_all(home);
         layOutNotebook(home, 40);
-        testsupport::TestServices ts(home, q(*disk / "tmp"));
+        testsupport::TestServices ts(home, qtPath(*disk / "tmp"));
         store::TReceitas recipes(home, ts.messages);
         ASSERT_TRUE(recipes.load().ok());
         notebook::RecipeSave save(ts.services(), recipes);
-        fillUntilItSucceeds(home, [&] { return op.run(save); });
+        fillUntilItSucceeds(home, &ts.dialogs, [&] { return op.run(save); });
         EXPECT_EQ(recipes.getCount(), static_cast<unsigned>(op.recipesAfter));
         // Saved whole: with its own picture, never quietly without it.
         const store::TReceita &last = recipes.getRecipe(static_cast<int>(recipes.getCount()) - 1);
@@ -243,21 +240,21 @@ TEST_F(FullDisk, BackupReplacesTheOldBackupOnlyWhenTheNewOneIsWhole)
     layOutNotebook(home, 60);
     const fs::path target = *disk / "copias/receitas.bkr";
     writeBytes(target, "BKR;1.0\r\nthe backup of last week");
-    testsupport::TestServices ts(home, q(*disk / "tmp"));
+    testsupport::TestServices ts(home, qtPath(*disk / "tmp"));
     testsupport::BackupRecorder report;
-    fillUntilItSucceeds(disk->root() / "copias", [&] {
+    fillUntilItSucceeds(disk->root() / "copias", &ts.dialogs, [&] {
         EXPECT_TRUE(fs::is_empty(*disk / "tmp"));
         BackupRestore backup(ts.services(), report);
-        const Outcome outcome = backup.backupTo(q(target));
+        const Outcome outcome = backup.backupTo(qtPath(target));
         EXPECT_TRUE(fs::is_empty(*disk / "tmp")) << "temporary backup left behind";
         return outcome == Outcome::Succeeded;
     });
     // The backup that made it holds every file: it restores into an identical store.
     const fs::path elsewhere = dir / "elsewhere";
     testsupport::makeInstallation(elsewhere, "");
-    testsupport::TestServices other(elsewhere, q(dir.path()));
+    testsupport::TestServices other(elsewhere, qtPath(dir.path()));
     BackupRestore restore(other.services(), report);
-    ASSERT_EQ(restore.restoreFrom(q(target)), Outcome::Succeeded);
+    ASSERT_EQ(restore.restoreFrom(qtPath(target)), Outcome::Succeeded);
     EXPECT_EQ(snapshot(elsewhere / "dados/rdg"), snapshot(home / "dados/rdg"));
 }
 
@@ -265,20 +262,20 @@ TEST_F(FullDisk, RestoreLeavesTheStoreAsItWasUntilEverythingFits)
 {
     const fs::path home = *disk / "home";
     layOutNotebook(home, 60);
-    testsupport::TestServices ts(home, q(dir.path()));
+    testsupport::TestServices ts(home, qtPath(dir.path()));
     testsupport::BackupRecorder report;
     const fs::path backupFile = dir / "b.bkr";
     {
         BackupRestore backup(ts.services(), report);
-        ASSERT_EQ(backup.backupTo(q(backupFile)), Outcome::Succeeded);
+        ASSERT_EQ(backup.backupTo(qtPath(backupFile)), Outcome::Succeeded);
     }
     const Snapshot backedUp = snapshot(home / "dados/rdg");
     // The user went on writing after the backup.
     fs::remove_all(home);
     layOutNotebook(home, 45);
-    fillUntilItSucceeds(home, [&] {
+    fillUntilItSucceeds(home, &ts.dialogs, [&] {
         BackupRestore restore(ts.services(), report);
-        return restore.restoreFrom(q(backupFile)) == Outcome::Succeeded;
+        return restore.restoreFrom(qtPath(backupFile)) == Outcome::Succeeded;
     });
     EXPECT_EQ(snapshot(home / "dados/rdg"), backedUp);
 }
@@ -289,7 +286,7 @@ TEST_F(FullDisk, SearchIndexRebuildKeepsTheFormerIndexUntilTheNewOneFits)
     layOutNotebook(home, 300);
     notebook::SearchIndex index(home);
     ASSERT_TRUE(index.load());
-    fillUntilItSucceeds(home, [&] {
+    fillUntilItSucceeds(home, nullptr, [&] {
         if (index.build().ok()) {
             return true;
         }
@@ -310,12 +307,12 @@ TEST(InterruptedRestore, EveryStepLeavesTheOldOrTheNewStoreWhole)
     testsupport::TempDir dir;
     const fs::path home = dir / "home";
     layOutNotebook(home, 12);
-    testsupport::TestServices ts(home, q(dir.path()));
+    testsupport::TestServices ts(home, qtPath(dir.path()));
     testsupport::BackupRecorder report;
     const fs::path backupFile = dir / "b.bkr";
     {
         BackupRestore backup(ts.services(), report);
-        ASSERT_EQ(backup.backupTo(q(backupFile)), Outcome::Succeeded);
+        ASSERT_EQ(backup.backupTo(qtPath(backupFile)), Outcome::Succeeded);
     }
     const Snapshot restored = snapshot(home / "dados/rdg");
 
@@ -367,7 +364,7 @@ TEST(InterruptedRestore, EveryStepLeavesTheOldOrTheNewStoreWhole)
                     }
                     return ::rename(from.c_str(), to.c_str()) == 0;
                 });
-                ::_exit(restore.restoreFrom(q(backupFile)) == Outcome::Succeeded ? 0 : 1);
+                ::_exit(restore.restoreFrom(qtPath(backupFile)) == Outcome::Succeeded ? 0 : 1);
             }
             int status = 0;
             ASSERT_EQ(::waitpid(child, &status, 0), child);

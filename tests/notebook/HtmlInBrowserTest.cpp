@@ -4,6 +4,7 @@
 #include "richtext/FlatText.h"
 #include "richtext/Jpeg.h"
 #include "store/TReceitas.h"
+#include "support/QtPath.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
@@ -19,12 +20,9 @@
 
 namespace {
 
-using testsupport::TempDir;
+using testsupport::qtPath;
 
-QString q(const std::filesystem::path &p)
-{
-    return platform::toQString(p);
-}
+using testsupport::TempDir;
 
 // Blanks of every kind collapsed into one space, as a browser lays text out.
 QString collapsed(QString text)
@@ -62,7 +60,7 @@ TEST(HtmlInBrowser, ShowsThePictureAndTheAccentedText)
     const std::filesystem::path bin = PANELUME_BIN_DIR;
     TempDir out;
     TempDir profile;
-    testsupport::TestServices ts(bin, q(out.path()) + QLatin1Char('/'));
+    testsupport::TestServices ts(bin, qtPath(out.path()) + QLatin1Char('/'));
     store::TReceitas recipes(bin, ts.messages);
     ASSERT_TRUE(recipes.load().ok());
     const std::string name = "Bolo de Fub\xE1";
@@ -72,8 +70,8 @@ TEST(HtmlInBrowser, ShowsThePictureAndTheAccentedText)
     const int width = notebook::RecipeExport::designTextWidth(recipe);
     const std::unique_ptr<QTextDocument> page = exporter.loadStoredDocument(recipe, width);
     ASSERT_NE(page, nullptr);
-    const auto result =
-        exporter.writeTo(notebook::ExportKind::Html, {recipe, *page, width}, q(out / "bolo.html"));
+    const auto result = exporter.writeTo(notebook::ExportKind::Html, {recipe, *page, width},
+                                         qtPath(out / "bolo.html"));
     ASSERT_TRUE(result.written) << result.message.toStdString();
 
     const std::vector<std::string> browser = {"120",
@@ -101,7 +99,7 @@ TEST(HtmlInBrowser, ShowsThePictureAndTheAccentedText)
     shot.push_back(url);
     const auto screenshot = testsupport::runProgram("/usr/bin/timeout", shot);
     ASSERT_EQ(screenshot.exitCode, 0) << screenshot.err;
-    const QImage rendered(q(out / "shot.png"));
+    const QImage rendered(qtPath(out / "shot.png"));
     ASSERT_FALSE(rendered.isNull());
     // The picture at the top of the page, inside the body's margin of 8 pixels.
     const QImage picture = richtext::loadPicture(

@@ -3,9 +3,11 @@
 #include "platform/QtText.h"
 #include "richtext/Jpeg.h"
 #include "store/TReceitas.h"
+#include "support/QtPath.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
+#include "support/TextBytes.h"
 #include "text/Cp1252.h"
 
 #include <QDir>
@@ -25,19 +27,13 @@
 
 namespace {
 
+using testsupport::cp1252;
+
+using testsupport::qtPath;
+
 using notebook::NotebookBook;
 using testsupport::TempDir;
 using testsupport::writeBytes;
-
-QString q(const std::filesystem::path &p)
-{
-    return platform::toQString(p);
-}
-
-std::string cp(const char *utf8)
-{
-    return text::utf8ToCp1252(utf8);
-}
 
 std::string block(const std::string &name, const std::vector<std::string> &categories,
                   const std::string &doc, const std::string &picture)
@@ -65,7 +61,7 @@ struct Notebook
     Notebook()
     {
         std::string index;
-        index += block(cp("Bolo de Fubá"), {"Doces"}, "bolo", "bolo.jpg");
+        index += block(cp1252("Bolo de Fubá"), {"Doces"}, "bolo", "bolo.jpg");
         index += block("Pudim", {"Doces", "Festas"}, "pudim", "quebrada.jpg");
         index += block("Sopa de Legumes", {"Salgados"}, "sopa", "");
         index += block("Torta Salgada", {"Salgados", "Festas"}, "torta", "sumiu.jpg");
@@ -83,8 +79,8 @@ struct Notebook
         writeBytes(install / "dados/rdg/rtf/torta.rtf", rtf("Massa e recheio.\\par"));
         QImage picture(400, 300, QImage::Format_RGB32);
         picture.fill(QColor(200, 120, 40));
-        EXPECT_TRUE(richtext::writeJpeg(picture, q(install / "dados/rdg/img/bolo.jpg")));
-        writeBytes(install / "dados/cfg/pertencea.rdg", cp("Maria Ant\xC3\xB4nia") + "\r\n");
+        EXPECT_TRUE(richtext::writeJpeg(picture, qtPath(install / "dados/rdg/img/bolo.jpg")));
+        writeBytes(install / "dados/cfg/pertencea.rdg", cp1252("Maria Ant\xC3\xB4nia") + "\r\n");
     }
 
     NotebookBook::Result write(const NotebookBook::Options &options,
@@ -92,7 +88,7 @@ struct Notebook
     {
         store::TReceitas recipes(install.path(), ts.messages);
         EXPECT_TRUE(recipes.load());
-        return NotebookBook(ts.services()).write(recipes, options, q(pdf()), progress);
+        return NotebookBook(ts.services()).write(recipes, options, qtPath(pdf()), progress);
     }
     std::filesystem::path pdf() const { return out / "livro.pdf"; }
 
@@ -117,9 +113,9 @@ QString run(const QString &program, const QStringList &args)
 // The text of every page, as a reader of the PDF gets it.
 QStringList pagesOf(const std::filesystem::path &pdf)
 {
-    QStringList pages =
-        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), q(pdf), QStringLiteral("-")})
-            .split(QLatin1Char('\f'));
+    QStringList pages = run(QStringLiteral("pdftotext"),
+                            {QStringLiteral("-layout"), qtPath(pdf), QStringLiteral("-")})
+                            .split(QLatin1Char('\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) {
         pages.removeLast();
     }
@@ -463,7 +459,7 @@ TEST(NotebookBook, LaysOutTheWholeNotebookWithContentsAndIndexPointingToTheRecip
     EXPECT_TRUE(pages[startOf[QStringLiteral("Torta Salgada")] - 1].contains(
         QStringLiteral("Massa e recheio.")));
 
-    const QString info = run(QStringLiteral("pdfinfo"), {q(notebook.pdf())});
+    const QString info = run(QStringLiteral("pdfinfo"), {qtPath(notebook.pdf())});
     EXPECT_TRUE(info.contains(QStringLiteral("Caderno de receitas de Maria Antônia")))
         << info.toStdString();
 }
@@ -598,7 +594,7 @@ TEST(NotebookBook, WritesEachPaperSize)
         options.paper = c.paper;
         const NotebookBook::Result result = notebook.write(options);
         ASSERT_TRUE(result.written) << result.message.toStdString();
-        const QString info = run(QStringLiteral("pdfinfo"), {q(notebook.pdf())});
+        const QString info = run(QStringLiteral("pdfinfo"), {qtPath(notebook.pdf())});
         EXPECT_TRUE(info.contains(QString::fromLatin1(c.size))) << info.toStdString();
         expectNumbersAgree(notebook.pdf(), result);
         expectNavigationAgrees(notebook.pdf());
@@ -643,7 +639,7 @@ TEST(NotebookBook, CancelLeavesNoFileAndKeepsTheOldOne)
         EXPECT_FALSE(result.written);
         EXPECT_TRUE(result.cancelled);
         EXPECT_EQ(testsupport::readBytes(notebook.pdf()), "o livro de antes");
-        EXPECT_EQ(QDir(q(notebook.out.path())).entryList(QDir::Files | QDir::Hidden),
+        EXPECT_EQ(QDir(qtPath(notebook.out.path())).entryList(QDir::Files | QDir::Hidden),
                   QStringList{QStringLiteral("livro.pdf")});
     }
 }
@@ -660,7 +656,7 @@ TEST(NotebookBook, RefusesAnEmptySelectionAndAnUnwritableFolder)
     ASSERT_TRUE(recipes.load());
     const NotebookBook::Result result =
         NotebookBook(notebook.ts.services())
-            .write(recipes, {}, q(notebook.out / "falta/livro.pdf"));
+            .write(recipes, {}, qtPath(notebook.out / "falta/livro.pdf"));
     EXPECT_FALSE(result.written);
     EXPECT_FALSE(result.message.isEmpty());
 }
@@ -675,10 +671,10 @@ TEST(NotebookBook, DemoNotebookBookPassesAPdfCheck)
     ASSERT_TRUE(recipes.load());
     TempDir out;
     const NotebookBook::Result result =
-        NotebookBook(ts.services()).write(recipes, {}, q(out / "demo.pdf"));
+        NotebookBook(ts.services()).write(recipes, {}, qtPath(out / "demo.pdf"));
     ASSERT_TRUE(result.written) << result.message.toStdString();
     QProcess check;
-    check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), q(out / "demo.pdf")});
+    check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), qtPath(out / "demo.pdf")});
     ASSERT_TRUE(check.waitForFinished(60000));
     EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
 }

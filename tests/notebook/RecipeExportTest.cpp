@@ -5,6 +5,7 @@
 #include "richtext/Jpeg.h"
 #include "store/TReceita.h"
 #include "support/NamedCase.h"
+#include "support/QtPath.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
 
@@ -18,6 +19,8 @@
 
 namespace {
 
+using testsupport::qtPath;
+
 using notebook::ExportKind;
 using notebook::RecipeExport;
 using platform::Dialogs;
@@ -25,11 +28,6 @@ using testsupport::PrintTo;
 using testsupport::readBytes;
 using testsupport::TempDir;
 using testsupport::writeBytes;
-
-QString q(const std::filesystem::path &p)
-{
-    return platform::toQString(p);
-}
 
 // Windows-1252, as the notebook stores it: "Bolo de Fubá", then a line with markup characters.
 const char *recipeRtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}"
@@ -49,7 +47,7 @@ struct Notebook
         writeBytes(install / "dados/rdg/rtf/bolo.rtf", recipeRtf);
         QImage picture(pictureWidth, 30, QImage::Format_RGB32);
         picture.fill(QColor(200, 120, 40));
-        EXPECT_TRUE(richtext::writeJpeg(picture, q(install / "dados/rdg/img/bolo.jpg")));
+        EXPECT_TRUE(richtext::writeJpeg(picture, qtPath(install / "dados/rdg/img/bolo.jpg")));
         writeBytes(install / "dados/bin/Folheto.bin", fakeProgram);
         recipe.setName("Bolo de Fub\xE1");
         recipe.addObject("[OBJ];[IMAGE];bolo.jpg;2;10;120;90;");
@@ -62,7 +60,7 @@ struct Notebook
     TempDir install;
     TempDir temporary;
     TempDir out;
-    testsupport::TestServices ts{install.path(), q(temporary.path()) + QLatin1Char('/')};
+    testsupport::TestServices ts{install.path(), qtPath(temporary.path()) + QLatin1Char('/')};
     store::TReceita recipe;
     int width = 336;
     std::unique_ptr<QTextDocument> document;
@@ -116,12 +114,12 @@ TEST_P(ExportFlow, AsksWritesWithItsExtensionAndOpensOnYes)
     const FlowCase &c = GetParam();
     Notebook notebook;
     auto &dialogs = notebook.ts.dialogs;
-    dialogs.saveFileNext(q(notebook.out / c.chosen));
+    dialogs.saveFileNext(qtPath(notebook.out / c.chosen));
     dialogs.answerNext(Dialogs::Answer::Yes);
     RecipeExport exporter(notebook.ts.services());
     EXPECT_EQ(exporter.run(c.kind, notebook.exported()), RecipeExport::Outcome::Opened);
 
-    const QString written = q(notebook.out / c.written);
+    const QString written = qtPath(notebook.out / c.written);
     ASSERT_TRUE(std::filesystem::is_regular_file(notebook.out / c.written));
     ASSERT_EQ(dialogs.prompts().size(), 2u);
     EXPECT_EQ(dialogs.prompts()[0].file.filter, QString::fromUtf8(c.filter));
@@ -141,7 +139,7 @@ TEST_P(ExportFlow, AsksWritesWithItsExtensionAndOpensOnYes)
 TEST_P(ExportFlow, NoLeavesTheFileUnopened)
 {
     Notebook notebook;
-    notebook.ts.dialogs.saveFileNext(q(notebook.out / GetParam().chosen));
+    notebook.ts.dialogs.saveFileNext(qtPath(notebook.out / GetParam().chosen));
     notebook.ts.dialogs.answerNext(Dialogs::Answer::No);
     EXPECT_EQ(RecipeExport(notebook.ts.services()).run(GetParam().kind, notebook.exported()),
               RecipeExport::Outcome::Written);
@@ -156,7 +154,7 @@ TEST_P(ExportFlow, AFailedWriteLeavesNoFileAndSaysSo)
     // there stays.
     Notebook notebook;
     std::filesystem::create_directories(notebook.out / GetParam().written / "dentro");
-    notebook.ts.dialogs.saveFileNext(q(notebook.out / GetParam().chosen));
+    notebook.ts.dialogs.saveFileNext(qtPath(notebook.out / GetParam().chosen));
     EXPECT_EQ(RecipeExport(notebook.ts.services()).run(GetParam().kind, notebook.exported()),
               RecipeExport::Outcome::Failed);
     const QString message = notebook.ts.dialogs.lastMessage();
@@ -167,7 +165,7 @@ TEST_P(ExportFlow, AFailedWriteLeavesNoFileAndSaysSo)
     } else {
         EXPECT_TRUE(message.startsWith(
             QStringLiteral("Falha na exportação da receita!\nO arquivo [")
-            + q(notebook.out / GetParam().written) + QStringLiteral("] não foi gravado.")))
+            + qtPath(notebook.out / GetParam().written) + QStringLiteral("] não foi gravado.")))
             << message.toStdString();
     }
     // Nothing beside it either: no picture of a page that was not written, no temporary file.
@@ -181,7 +179,7 @@ TEST_P(ExportFlow, AFailedWriteLeavesNoFileAndSaysSo)
 }
 
 // Dialogs under which the notebook reloads, as its ticks go on inside a modal dialog.
-class ReloadingDialogs : public platform::ScriptedDialogs
+class ReloadingDialogs : public testsupport::CheckedDialogs
 {
 public:
     std::function<void()> reload;
@@ -202,7 +200,7 @@ TEST(RecipeExport, ExportsWhatWasShownWhenAReloadHappensUnderTheDialog)
         notebook.document->setPlainText(QStringLiteral("Outra receita"));
         notebook.recipe.clear();
     };
-    dialogs.saveFileNext(q(notebook.out / "r.txt"));
+    dialogs.saveFileNext(qtPath(notebook.out / "r.txt"));
     dialogs.answerNext(Dialogs::Answer::No);
     const platform::Services services{dialogs, ts.desktop, ts.paths, ts.messages, ts.random};
     EXPECT_EQ(RecipeExport(services).run(ExportKind::PlainText, notebook.exported()),
@@ -211,7 +209,7 @@ TEST(RecipeExport, ExportsWhatWasShownWhenAReloadHappensUnderTheDialog)
     EXPECT_TRUE(textFile.starts_with("Bolo de Fub\xE1\r\n1 < 2 & 3")) << textFile;
     EXPECT_GE(std::count(textFile.begin(), textFile.end(), '\n'), 3); // still the page's lines
 
-    dialogs.saveFileNext(q(notebook.out / "r.exe"));
+    dialogs.saveFileNext(qtPath(notebook.out / "r.exe"));
     dialogs.answerNext(Dialogs::Answer::No);
     notebook.recipe.addObject("[OBJ];[IMAGE];bolo.jpg;2;10;120;90;");
     notebook.recipe.addObject("[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;");
@@ -267,7 +265,7 @@ TEST(RecipeExport, HtmlPageCarriesEscapedTextAccentsCharsetAndPicture)
     Notebook notebook;
     RecipeExport exporter(notebook.ts.services());
     const auto result =
-        exporter.writeTo(ExportKind::Html, notebook.exported(), q(notebook.out / "r"));
+        exporter.writeTo(ExportKind::Html, notebook.exported(), qtPath(notebook.out / "r"));
     ASSERT_TRUE(result.written) << result.message.toStdString();
     const std::string page = readBytes(notebook.out / "r.html");
 
@@ -299,15 +297,15 @@ TEST(RecipeExport, HtmlPageOfAMissingPictureShowsThePlaceholderAsItsPageDoes)
     std::filesystem::remove(notebook.install / "dados/rdg/img/bolo.jpg");
     writeBytes(notebook.install / "dados/rdg/img/semilustracao.jpg", "placeholder");
     RecipeExport exporter(notebook.ts.services());
-    ASSERT_TRUE(
-        exporter.writeTo(ExportKind::Html, notebook.exported(), q(notebook.out / "a")).written);
+    ASSERT_TRUE(exporter.writeTo(ExportKind::Html, notebook.exported(), qtPath(notebook.out / "a"))
+                    .written);
     EXPECT_EQ(readBytes(notebook.out / pictureOf(readBytes(notebook.out / "a.html"))),
               "placeholder");
 
     // Without the placeholder too, the page is written without a picture.
     std::filesystem::remove(notebook.install / "dados/rdg/img/semilustracao.jpg");
-    ASSERT_TRUE(
-        exporter.writeTo(ExportKind::Html, notebook.exported(), q(notebook.out / "b")).written);
+    ASSERT_TRUE(exporter.writeTo(ExportKind::Html, notebook.exported(), qtPath(notebook.out / "b"))
+                    .written);
     const std::string page = readBytes(notebook.out / "b.html");
     EXPECT_NE(page.find("<BODY OnMouseDown=receitaclick()><FONT"), std::string::npos);
     EXPECT_EQ(page.find("<img"), std::string::npos);
@@ -318,10 +316,10 @@ TEST(RecipeExport, TwoHtmlExportsIntoOneFolderKeepBothPictures)
     // The clock stands still, so both exports draw the same first number.
     Notebook notebook;
     RecipeExport exporter(notebook.ts.services());
-    ASSERT_TRUE(
-        exporter.writeTo(ExportKind::Html, notebook.exported(), q(notebook.out / "a")).written);
-    ASSERT_TRUE(
-        exporter.writeTo(ExportKind::Html, notebook.exported(), q(notebook.out / "b")).written);
+    ASSERT_TRUE(exporter.writeTo(ExportKind::Html, notebook.exported(), qtPath(notebook.out / "a"))
+                    .written);
+    ASSERT_TRUE(exporter.writeTo(ExportKind::Html, notebook.exported(), qtPath(notebook.out / "b"))
+                    .written);
     const std::string first = pictureOf(readBytes(notebook.out / "a.html"));
     const std::string second = pictureOf(readBytes(notebook.out / "b.html"));
     EXPECT_NE(first, second);
@@ -329,8 +327,8 @@ TEST(RecipeExport, TwoHtmlExportsIntoOneFolderKeepBothPictures)
     EXPECT_TRUE(std::filesystem::exists(notebook.out / second));
     // A file of the user's under a name the draw would give is not replaced either.
     writeBytes(notebook.out / "keep", "mine");
-    ASSERT_TRUE(
-        exporter.writeTo(ExportKind::Html, notebook.exported(), q(notebook.out / "c")).written);
+    ASSERT_TRUE(exporter.writeTo(ExportKind::Html, notebook.exported(), qtPath(notebook.out / "c"))
+                    .written);
     const std::string third = pictureOf(readBytes(notebook.out / "c.html"));
     EXPECT_NE(third, first);
     EXPECT_NE(third, second);
@@ -342,7 +340,7 @@ TEST(RecipeExport, ProgramCarriesTheStoredPictureAndDocument)
     Notebook notebook;
     const auto result =
         RecipeExport(notebook.ts.services())
-            .writeTo(ExportKind::Program, notebook.exported(), q(notebook.out / "r.exe"));
+            .writeTo(ExportKind::Program, notebook.exported(), qtPath(notebook.out / "r.exe"));
     ASSERT_TRUE(result.written) << result.message.toStdString();
     const auto program = notebook.out / "r.exe";
     EXPECT_TRUE(readBytes(program).starts_with(fakeProgram));
@@ -367,7 +365,7 @@ TEST(RecipeExport, ProgramWithoutTheShippedProgramFails)
     std::filesystem::remove(notebook.install / "dados/bin/Folheto.bin");
     const auto result =
         RecipeExport(notebook.ts.services())
-            .writeTo(ExportKind::Program, notebook.exported(), q(notebook.out / "r"));
+            .writeTo(ExportKind::Program, notebook.exported(), qtPath(notebook.out / "r"));
     EXPECT_FALSE(result.written);
     EXPECT_TRUE(result.message.startsWith(
         QStringLiteral("Falha na Geração da Receita AutoeXecutável\nTente novamente\n\n")));
@@ -379,7 +377,7 @@ TEST(RecipeExport, RichTextHoldsTheTextAndNoPicture)
 {
     Notebook notebook;
     ASSERT_TRUE(RecipeExport(notebook.ts.services())
-                    .writeTo(ExportKind::RichText, notebook.exported(), q(notebook.out / "r"))
+                    .writeTo(ExportKind::RichText, notebook.exported(), qtPath(notebook.out / "r"))
                     .written);
     const std::string rtf = readBytes(notebook.out / "r.rtf");
     EXPECT_TRUE(rtf.starts_with("{\\rtf1"));
@@ -392,7 +390,7 @@ TEST(RecipeExport, PlainTextKeepsThePageLines)
     Notebook notebook;
     notebook.document->setTextWidth(150); // a narrow page: the second paragraph wraps
     ASSERT_TRUE(RecipeExport(notebook.ts.services())
-                    .writeTo(ExportKind::PlainText, notebook.exported(), q(notebook.out / "r"))
+                    .writeTo(ExportKind::PlainText, notebook.exported(), qtPath(notebook.out / "r"))
                     .written);
     const std::string textFile = readBytes(notebook.out / "r.txt");
     EXPECT_TRUE(textFile.starts_with("Bolo de Fub\xE1\r\n1 < 2 & 3")) << textFile;
@@ -411,10 +409,11 @@ TEST(RecipeExport, PictureIsTwiceTheTextWidthOrThePicturesWidth)
     } cases[] = {{40, 2 * 336}, {900, 900}};
     for (const auto &c : cases) {
         Notebook notebook(c.pictureWidth);
-        ASSERT_TRUE(RecipeExport(notebook.ts.services())
-                        .writeTo(ExportKind::Picture, notebook.exported(), q(notebook.out / "r"))
-                        .written);
-        const QImage picture = richtext::readJpeg(q(notebook.out / "r.jpg"));
+        ASSERT_TRUE(
+            RecipeExport(notebook.ts.services())
+                .writeTo(ExportKind::Picture, notebook.exported(), qtPath(notebook.out / "r"))
+                .written);
+        const QImage picture = richtext::readJpeg(qtPath(notebook.out / "r.jpg"));
         EXPECT_EQ(picture.width(), c.expectedWidth) << c.pictureWidth;
         // The recipe's picture above a text of two short lines (one strip of 200 pixels).
         EXPECT_EQ(picture.height(), 30 + 200) << c.pictureWidth;

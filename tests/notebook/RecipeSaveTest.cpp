@@ -4,9 +4,12 @@
 #include "platform/StoreMessages.h"
 #include "richtext/Jpeg.h"
 #include "richtext/RtfReader.h"
+#include "support/FileTree.h"
 #include "support/NamedCase.h"
+#include "support/Pictures.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
+#include "support/TextBytes.h"
 #include "text/Cp1252.h"
 
 #include <QImage>
@@ -26,12 +29,9 @@ using testsupport::writeBytes;
 
 namespace {
 
-using testsupport::PrintTo;
+using testsupport::cp1252;
 
-std::string cp(std::string_view utf8)
-{
-    return text::utf8ToCp1252(utf8);
-}
+using testsupport::PrintTo;
 
 // A recipe named as pnlm names it: by its name alone.
 notebook::RecipeIdentity byName(std::string_view cp1252Name)
@@ -39,34 +39,20 @@ notebook::RecipeIdentity byName(std::string_view cp1252Name)
     return {std::string(cp1252Name), {}};
 }
 
-std::map<std::string, std::string> tree(const fs::path &root)
-{
-    std::map<std::string, std::string> files;
-    for (const auto &item : fs::recursive_directory_iterator(root)) {
-        if (item.is_regular_file() && item.path().filename() != "caderno.lock") {
-            files[fs::relative(item.path(), root).string()] = readBytes(item.path());
-        }
-    }
-    return files;
-}
+using testsupport::fileTree;
 
-void writePicture(const fs::path &path, int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkYellow);
-    ASSERT_TRUE(richtext::writeJpeg(image, QString::fromStdString(path.string())));
-}
+using testsupport::writePicture;
 
 const std::string threeRecipes =
-    cp("[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
-       "[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
-       "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
-       "[recName];Pão de Queijo;\r\n[catName];Pães;\r\n"
-       "[OBJ];[IMAGE];semilustracao.jpg;0;0;real;real;\r\n"
-       "[OBJ];[RICHTEXT];paodequeijo;0;100;pagewidth;textheight;\r\n"
-       "[recName];Caldo Verde;\r\n[catName];Sopas;\r\n"
-       "[OBJ];[IMAGE];caldo.jpg;2;10;90;120;\r\n"
-       "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n");
+    cp1252("[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
+           "[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
+           "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
+           "[recName];Pão de Queijo;\r\n[catName];Pães;\r\n"
+           "[OBJ];[IMAGE];semilustracao.jpg;0;0;real;real;\r\n"
+           "[OBJ];[RICHTEXT];paodequeijo;0;100;pagewidth;textheight;\r\n"
+           "[recName];Caldo Verde;\r\n[catName];Sopas;\r\n"
+           "[OBJ];[IMAGE];caldo.jpg;2;10;90;120;\r\n"
+           "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n");
 
 // A notebook on disk with the writer's collection and save over it.
 struct Notebook
@@ -78,7 +64,7 @@ struct Notebook
         writePicture(img / "bolo.jpg", 300, 200);
         writePicture(img / "caldo.jpg", 200, 300);
         writeBytes(rtf / "bolo.rtf", "{\\rtf1 bolo}");
-        writeBytes(rtf / cp("paodequeijo.rtf"), "{\\rtf1 pao}");
+        writeBytes(rtf / cp1252("paodequeijo.rtf"), "{\\rtf1 pao}");
         writeBytes(rtf / "caldo.rtf", "{\\rtf1 caldo}");
         EXPECT_TRUE(recipes.load().ok());
     }
@@ -89,7 +75,7 @@ struct Notebook
     RecipeDraft insert(std::string_view utf8Name, std::vector<std::string> categories) const
     {
         RecipeDraft d;
-        d.name = cp(utf8Name);
+        d.name = cp1252(utf8Name);
         d.categories = std::move(categories);
         d.picture = d.initialPicture = save.placeholderPath();
         d.pictureWidth = 120;
@@ -123,12 +109,13 @@ TEST(RecipeSave, InsertTitlesTheNameSortsCategoriesAndWritesEveryFileInOrder)
     const SaveOutcome outcome = nb.run(nb.insert("  bolo de fubá ", categories.recipeCategories()),
                                        QStringLiteral("Farinha de milho"));
     ASSERT_EQ(outcome.result, SaveOutcome::Result::Saved);
-    EXPECT_EQ(outcome.name, cp("Bolo de Fubá"));
+    EXPECT_EQ(outcome.name, cp1252("Bolo de Fubá"));
     EXPECT_EQ(outcome.status, QStringLiteral("Receita inserida"));
     EXPECT_EQ(outcome.recipeCount, 1);
-    EXPECT_EQ(nb.index(), cp("[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
-                             "[OBJ];[IMAGE];semilustracao.jpg;2;10;real;real;\r\n"
-                             "[OBJ];[RICHTEXT];rt_bolodefuba1;0;90;pagewidth;textheight;\r\n"));
+    EXPECT_EQ(nb.index(),
+              cp1252("[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
+                     "[OBJ];[IMAGE];semilustracao.jpg;2;10;real;real;\r\n"
+                     "[OBJ];[RICHTEXT];rt_bolodefuba1;0;90;pagewidth;textheight;\r\n"));
     EXPECT_EQ(richtext::rtfToPlainText(readBytes(nb.rtf / "rt_bolodefuba1.rtf")),
               QStringLiteral("Farinha de milho"));
     EXPECT_EQ(readBytes(nb.dir / "dados/cfg/escritor_msg.var"), "RELOAD ALL\r\n");
@@ -145,33 +132,34 @@ TEST(RecipeSave, InsertTitlesTheNameSortsCategoriesAndWritesEveryFileInOrder)
 TEST(RecipeSave, EditingMovesTheRecipeToTheEndAndKeepsItsPicture)
 {
     Notebook nb(threeRecipes);
-    const std::optional<notebook::RecipeIdentity> shown = nb.save.identityOf(cp("Bolo de Fubá"));
+    const std::optional<notebook::RecipeIdentity> shown =
+        nb.save.identityOf(cp1252("Bolo de Fubá"));
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->documentName, "bolo");
     RecipeDraft d;
     d.mode = RecipeDraft::Mode::Editing;
     d.edited = *shown;
-    d.name = cp("Bolo de Fubá");
+    d.name = cp1252("Bolo de Fubá");
     d.categories = {"Bolos", "Doces"};
     d.picture = d.initialPicture = nb.img / "bolo.jpg";
     d.naturalSize = false;
     d.pictureWidth = 300;
     d.pictureHeight = 200;
     d.pictureControlHeight = 90;
-    const auto before = tree(nb.img);
+    const auto before = fileTree(nb.img);
 
     const SaveOutcome outcome = nb.run(d);
     ASSERT_EQ(outcome.result, SaveOutcome::Result::Saved);
     EXPECT_EQ(outcome.status, QStringLiteral("Receita atualizada"));
-    EXPECT_EQ(tree(nb.img), before);              // nothing copied
+    EXPECT_EQ(fileTree(nb.img), before);          // nothing copied
     EXPECT_TRUE(fs::exists(nb.rtf / "bolo.rtf")); // the old document stays
     const std::string index = nb.index();
-    EXPECT_EQ(index.substr(index.find(cp("[recName];Bolo de Fubá;"))),
-              cp("[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
-                 "[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
-                 "[OBJ];[RICHTEXT];rt_bolodefuba1;0;100;pagewidth;textheight;\r\n"));
-    EXPECT_EQ(nb.recipes.indexOfName(cp("Pão de Queijo")), 0);
-    EXPECT_EQ(nb.recipes.indexOfName(cp("Bolo de Fubá")), 2);
+    EXPECT_EQ(index.substr(index.find(cp1252("[recName];Bolo de Fubá;"))),
+              cp1252("[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
+                     "[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
+                     "[OBJ];[RICHTEXT];rt_bolodefuba1;0;100;pagewidth;textheight;\r\n"));
+    EXPECT_EQ(nb.recipes.indexOfName(cp1252("Pão de Queijo")), 0);
+    EXPECT_EQ(nb.recipes.indexOfName(cp1252("Bolo de Fubá")), 2);
 }
 
 TEST(RecipeSave, ANewPictureIsCopiedUnderTheNextFreeNumberWithItsOwnExtension)
@@ -226,17 +214,17 @@ TEST(RecipeSave, AUsersOwnPictureNamedLikeThePlaceholderGetsANameOfItsOwn)
 // user acting on it.
 TEST(RecipeSave, ActsOnTheRecipeShownAfterAnotherProgramsChangeOrRefuses)
 {
-    const std::string index = cp("[recName];Açorda Alentejana;\r\n[catName];Sopas;\r\n"
-                                 "[OBJ];[IMAGE];semilustracao.jpg;0;0;real;real;\r\n"
-                                 "[OBJ];[RICHTEXT];acorda;0;100;pagewidth;textheight;\r\n"
-                                 "[recName];Arroz Doce;\r\n[catName];Doces;\r\n"
-                                 "[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
-                                 "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
-                                 "[recName];Bacalhau à Gomes de Sá;\r\n[catName];Peixes;\r\n"
-                                 "[OBJ];[IMAGE];caldo.jpg;2;10;90;120;\r\n"
-                                 "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n");
+    const std::string index = cp1252("[recName];Açorda Alentejana;\r\n[catName];Sopas;\r\n"
+                                     "[OBJ];[IMAGE];semilustracao.jpg;0;0;real;real;\r\n"
+                                     "[OBJ];[RICHTEXT];acorda;0;100;pagewidth;textheight;\r\n"
+                                     "[recName];Arroz Doce;\r\n[catName];Doces;\r\n"
+                                     "[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
+                                     "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
+                                     "[recName];Bacalhau à Gomes de Sá;\r\n[catName];Peixes;\r\n"
+                                     "[OBJ];[IMAGE];caldo.jpg;2;10;90;120;\r\n"
+                                     "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n");
     const std::string arroz = "Arroz Doce";
-    const std::string bacalhau = cp("Bacalhau à Gomes de Sá");
+    const std::string bacalhau = cp1252("Bacalhau à Gomes de Sá");
     // Another program, with a collection and a save of its own.
     auto otherDeletes = [](Notebook &nb, const std::string &name) {
         store::TReceitas theirs{nb.dir.path(), nb.ts.messages};
@@ -257,7 +245,7 @@ TEST(RecipeSave, ActsOnTheRecipeShownAfterAnotherProgramsChangeOrRefuses)
         Notebook nb(index);
         writeBytes(nb.rtf / "acorda.rtf", "{\\rtf1 acorda}");
         const auto shown = *nb.save.identityOf(arroz);
-        otherDeletes(nb, cp("Açorda Alentejana"));
+        otherDeletes(nb, cp1252("Açorda Alentejana"));
         nb.ts.dialogs.answerNext(platform::Dialogs::Answer::Yes);
         ASSERT_EQ(nb.save.remove(shown).result, DeleteOutcome::Result::Deleted);
         EXPECT_FALSE(nb.recipes.existsName(arroz));
@@ -271,7 +259,7 @@ TEST(RecipeSave, ActsOnTheRecipeShownAfterAnotherProgramsChangeOrRefuses)
         Notebook nb(index);
         writeBytes(nb.rtf / "acorda.rtf", "{\\rtf1 acorda}");
         const auto shown = *nb.save.identityOf(arroz);
-        otherDeletes(nb, cp("Açorda Alentejana"));
+        otherDeletes(nb, cp1252("Açorda Alentejana"));
         ASSERT_EQ(edit(nb, shown).result, SaveOutcome::Result::Saved);
         EXPECT_EQ(nb.recipes.getCount(), 2u);
         EXPECT_EQ(nb.recipes.indexOfName(bacalhau), 0);
@@ -281,13 +269,16 @@ TEST(RecipeSave, ActsOnTheRecipeShownAfterAnotherProgramsChangeOrRefuses)
         Notebook nb(index);
         const auto shown = *nb.save.identityOf(arroz);
         ASSERT_EQ(edit(nb, shown).result, SaveOutcome::Result::Saved); // "another program"
-        const auto before = tree(nb.dir.path());
+        const auto before = fileTree(nb.dir.path());
         nb.ts.dialogs.answerNext(platform::Dialogs::Answer::Yes);
         EXPECT_EQ(nb.save.remove(shown).result, DeleteOutcome::Result::NotFound);
         EXPECT_TRUE(nb.ts.dialogs.lastMessage().contains(
             QStringLiteral("foi alterada ou excluída por outro programa")));
         EXPECT_EQ(edit(nb, shown).result, SaveOutcome::Result::Changed);
-        EXPECT_EQ(tree(nb.dir.path()), before);
+        EXPECT_EQ(nb.ts.dialogs.messages().size(), 2);
+        EXPECT_TRUE(nb.ts.dialogs.lastMessage().contains(
+            QStringLiteral("foi alterada ou excluída por outro programa")));
+        EXPECT_EQ(fileTree(nb.dir.path()), before);
         otherDeletes(nb, arroz);
         EXPECT_EQ(edit(nb, *nb.save.identityOf(bacalhau)).result, SaveOutcome::Result::Saved);
     }
@@ -326,10 +317,10 @@ INSTANTIATE_TEST_SUITE_P(RecipeSave, RecipeSaveRefusal, ::testing::ValuesIn(refu
 TEST_P(RecipeSaveRefusal, ShowsWhyAndWritesNothing)
 {
     Notebook nb(threeRecipes);
-    const auto before = tree(nb.dir.path());
+    const auto before = fileTree(nb.dir.path());
     const SaveOutcome outcome = nb.run(nb.insert(GetParam().recipeName, GetParam().categories));
     EXPECT_EQ(outcome.result, SaveOutcome::Result::Refused);
-    EXPECT_EQ(tree(nb.dir.path()), before);
+    EXPECT_EQ(fileTree(nb.dir.path()), before);
     ASSERT_EQ(nb.ts.dialogs.messages().size(), 1);
     EXPECT_TRUE(nb.ts.dialogs.lastMessage().startsWith(QString::fromUtf8(GetParam().message)))
         << nb.ts.dialogs.lastMessage().toStdString();
@@ -342,7 +333,9 @@ TEST(RecipeSave, AnEditMayKeepItsOwnNameButNotTakeAnothers)
     d.mode = RecipeDraft::Mode::Editing;
     d.edited = *nb.save.identityOf("Caldo Verde"); // renamed to an existing name
     EXPECT_EQ(nb.run(d).result, SaveOutcome::Result::Refused);
-    d.name = cp("caldo verde");
+    EXPECT_TRUE(nb.ts.dialogs.lastMessage().startsWith(
+        QStringLiteral("[Uma receita com este nome já existe no caderno]")));
+    d.name = cp1252("caldo verde");
     EXPECT_EQ(nb.run(d).result, SaveOutcome::Result::Saved);
 }
 
@@ -351,7 +344,7 @@ TEST(RecipeSave, AFailedSaveLeavesTheNotebookAsItWas)
     Notebook nb(threeRecipes);
     testsupport::TempDir elsewhere;
     writePicture(elsewhere / "foto.jpg", 30, 20);
-    const auto before = tree(nb.dir.path());
+    const auto before = fileTree(nb.dir.path());
     for (const char *failing : {"img_pudim", "index.rdg", ".rtf", "escritor_msg.var"}) {
         nb.save.setCommitCheckForTesting([failing](const fs::path &target) {
             return target.string().find(failing) == std::string::npos;
@@ -366,7 +359,7 @@ TEST(RecipeSave, AFailedSaveLeavesTheNotebookAsItWas)
                 QStringLiteral("As receitas foram gravadas")));
         } else {
             EXPECT_EQ(outcome.result, SaveOutcome::Result::Failed) << failing;
-            EXPECT_EQ(tree(nb.dir.path()), before) << failing;
+            EXPECT_EQ(fileTree(nb.dir.path()), before) << failing;
             EXPECT_TRUE(nb.ts.dialogs.lastMessage().contains(QStringLiteral("Não foi possível")))
                 << failing;
         }
@@ -375,8 +368,8 @@ TEST(RecipeSave, AFailedSaveLeavesTheNotebookAsItWas)
 
 TEST(RecipeSave, KeysAreFileNamesTheDiskAccepts)
 {
-    EXPECT_EQ(notebook::fileKey(cp("Pão de Queijo")), "paodequeijo");
-    EXPECT_EQ(notebook::fileKey(cp("Bolo 1/2 Xícara\tDoce")), "bolo1_2xicara_doce");
+    EXPECT_EQ(notebook::fileKey(cp1252("Pão de Queijo")), "paodequeijo");
+    EXPECT_EQ(notebook::fileKey(cp1252("Bolo 1/2 Xícara\tDoce")), "bolo1_2xicara_doce");
     EXPECT_EQ(notebook::fileKey(std::string(10000, 'a')).size(), 60u);
 
     // A name of ten thousand letters is saved whole in the index under a short file name.
@@ -390,16 +383,17 @@ TEST(RecipeSave, KeysAreFileNamesTheDiskAccepts)
 TEST(RecipeSave, DeleteAsksThenRemovesBlockFilesAndTellsTheViewer)
 {
     Notebook nb(threeRecipes);
-    const auto before = tree(nb.dir.path());
+    const auto before = fileTree(nb.dir.path());
     nb.ts.dialogs.answerNext(platform::Dialogs::Answer::No);
-    EXPECT_EQ(nb.save.remove(byName(cp("Bolo de Fubá"))).result, DeleteOutcome::Result::Cancelled);
-    EXPECT_EQ(tree(nb.dir.path()), before);
+    EXPECT_EQ(nb.save.remove(byName(cp1252("Bolo de Fubá"))).result,
+              DeleteOutcome::Result::Cancelled);
+    EXPECT_EQ(fileTree(nb.dir.path()), before);
     ASSERT_EQ(nb.ts.dialogs.prompts().size(), 1u);
     EXPECT_EQ(nb.ts.dialogs.prompts()[0].text,
               QStringLiteral("Deseja excluir a receita [Bolo de Fubá] ?"));
 
     nb.ts.dialogs.answerNext(platform::Dialogs::Answer::Yes);
-    const DeleteOutcome gone = nb.save.remove(byName(cp("Bolo de Fubá")));
+    const DeleteOutcome gone = nb.save.remove(byName(cp1252("Bolo de Fubá")));
     EXPECT_EQ(gone.result, DeleteOutcome::Result::Deleted);
     EXPECT_EQ(gone.recipeCount, 2);
     EXPECT_FALSE(fs::exists(nb.img / "bolo.jpg"));
@@ -408,14 +402,14 @@ TEST(RecipeSave, DeleteAsksThenRemovesBlockFilesAndTellsTheViewer)
     EXPECT_EQ(readBytes(nb.dir / "dados/cfg/escritor_msg.var"), "RELOAD ALL\r\n");
 
     // The placeholder stays whoever named it; the last recipe leaves an empty index.
-    EXPECT_EQ(nb.save.remove(byName(cp("Pão de Queijo")), RecipeSave::Confirm::Yes).result,
+    EXPECT_EQ(nb.save.remove(byName(cp1252("Pão de Queijo")), RecipeSave::Confirm::Yes).result,
               DeleteOutcome::Result::Deleted);
     EXPECT_TRUE(fs::exists(nb.img / "semilustracao.jpg"));
     const DeleteOutcome last = nb.save.remove(byName("Caldo Verde"), RecipeSave::Confirm::Yes);
     EXPECT_EQ(last.recipeCount, 0);
     EXPECT_EQ(nb.index(), "");
-    EXPECT_EQ(tree(nb.rtf).size(), 0u);
-    EXPECT_EQ(tree(nb.img).size(), 1u);
+    EXPECT_EQ(fileTree(nb.rtf).size(), 0u);
+    EXPECT_EQ(fileTree(nb.img).size(), 1u);
 
     // An empty notebook has nothing to delete.
     EXPECT_EQ(nb.save.remove(byName("Caldo Verde"), RecipeSave::Confirm::Yes).result,
@@ -425,18 +419,20 @@ TEST(RecipeSave, DeleteAsksThenRemovesBlockFilesAndTellsTheViewer)
 
 TEST(RecipeSave, ANameTheIndexHoldsWithBlanksIsNeitherEditedNorDeletedByMistake)
 {
-    Notebook nb(cp("[recName];Bolo;\r\n[catName];Bolos;\r\n[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
-                   "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
-                   "[recName]; Sopa ;\r\n[catName];Sopas;\r\n"
-                   "[OBJ];[IMAGE];../../../fora.jpg;2;10;120;90;\r\n"
-                   "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n"));
-    const auto before = tree(nb.dir.path());
+    Notebook nb(
+        cp1252("[recName];Bolo;\r\n[catName];Bolos;\r\n[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
+               "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
+               "[recName]; Sopa ;\r\n[catName];Sopas;\r\n"
+               "[OBJ];[IMAGE];../../../fora.jpg;2;10;120;90;\r\n"
+               "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n"));
+    const auto before = fileTree(nb.dir.path());
     // The window trims what it shows: "Sopa" is not what the index holds.
     EXPECT_EQ(nb.save.identityOf("Sopa"), std::nullopt);
     EXPECT_EQ(nb.save.remove(byName("Sopa"), RecipeSave::Confirm::Yes).result,
               DeleteOutcome::Result::NotFound);
-    EXPECT_EQ(tree(nb.dir.path()), before);
+    EXPECT_EQ(fileTree(nb.dir.path()), before);
     EXPECT_EQ(nb.ts.messages.shown.size(), 1u);
+    EXPECT_EQ(nb.ts.dialogs.messages().size(), 2); // the store's own, then the refusal
     EXPECT_EQ(nb.ts.dialogs.lastMessage(),
               QStringLiteral("A receita [Sopa] não foi encontrada no caderno. Nada foi excluído."));
 
@@ -483,11 +479,11 @@ INSTANTIATE_TEST_SUITE_P(RecipeCategories, CategoryValidation, ::testing::Values
 
 TEST_P(CategoryValidation, GivesValidNamesOnly)
 {
-    platform::ScriptedDialogs dialogs;
+    testsupport::CheckedDialogs dialogs;
     notebook::RecipeCategories lists(dialogs);
     lists.setAvailableCategories({"Bolos", "Doces"});
     QString status;
-    const auto result = lists.giveTyped(cp(GetParam().typed), nullptr, &status);
+    const auto result = lists.giveTyped(cp1252(GetParam().typed), nullptr, &status);
     EXPECT_EQ(result == notebook::RecipeCategories::Typed::Given, GetParam().accepted);
     if (GetParam().accepted) {
         ASSERT_EQ(lists.recipeCategories().size(), 1u);
@@ -504,33 +500,35 @@ TEST_P(CategoryValidation, GivesValidNamesOnly)
 TEST(RecipeCategories, TheRefusalSaysTheRule)
 {
     for (const char *typed : {"5 minutos", "!urgente", "", "\u00A0Doces"}) {
-        EXPECT_EQ(notebook::categoryRefusal(cp(typed)),
+        EXPECT_EQ(notebook::categoryRefusal(cp1252(typed)),
                   QStringLiteral("Categoria inválida: o nome de uma categoria começa com uma "
                                  "letra. Escolha um outro nome para esta categoria"))
             << typed;
     }
     EXPECT_TRUE(
-        notebook::categoryRefusal(cp("Bolos\tDoces")).contains(QStringLiteral("tabulação")));
+        notebook::categoryRefusal(cp1252("Bolos\tDoces")).contains(QStringLiteral("tabulação")));
 }
 
 TEST(RecipeCategories, GivingTakingAndRememberingKeepBothListsSorted)
 {
-    platform::ScriptedDialogs dialogs;
+    testsupport::CheckedDialogs dialogs;
     notebook::RecipeCategories lists(dialogs);
-    lists.setAvailableCategories({"Doces", cp("Pães"), "Bolos", "aves"});
+    lists.setAvailableCategories({"Doces", cp1252("Pães"), "Bolos", "aves"});
     EXPECT_EQ(lists.availableCategories(),
-              (std::vector<std::string>{"aves", "Bolos", "Doces", cp("Pães")}));
+              (std::vector<std::string>{"aves", "Bolos", "Doces", cp1252("Pães")}));
 
     // A typed name in other letter case takes the entry out and is given as typed.
     ASSERT_EQ(lists.giveTyped("BOLOS"), notebook::RecipeCategories::Typed::Given);
     EXPECT_EQ(lists.recipeCategories(), std::vector<std::string>{"BOLOS"});
-    EXPECT_EQ(lists.availableCategories(), (std::vector<std::string>{"aves", "Doces", cp("Pães")}));
+    EXPECT_EQ(lists.availableCategories(),
+              (std::vector<std::string>{"aves", "Doces", cp1252("Pães")}));
 
     // Taking away and giving back returns both lists as they were.
     ASSERT_TRUE(lists.give(1)); // Doces
     ASSERT_TRUE(lists.takeAway(1));
     EXPECT_EQ(lists.recipeCategories(), std::vector<std::string>{"BOLOS"});
-    EXPECT_EQ(lists.availableCategories(), (std::vector<std::string>{"aves", "Doces", cp("Pães")}));
+    EXPECT_EQ(lists.availableCategories(),
+              (std::vector<std::string>{"aves", "Doces", cp1252("Pães")}));
     EXPECT_FALSE(lists.give(7));
     EXPECT_FALSE(lists.takeAway(-1));
 

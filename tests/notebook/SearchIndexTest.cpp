@@ -3,6 +3,7 @@
 #include "support/NamedCase.h"
 #include "support/NotebookBuilder.h"
 #include "support/TempDir.h"
+#include "support/TextBytes.h"
 
 #include "text/Cp1252.h"
 
@@ -10,14 +11,11 @@
 
 namespace {
 
+using testsupport::cp1252;
+
 using testsupport::PrintTo;
 using testsupport::readBytes;
 using testsupport::writeBytes;
-
-std::string cp(std::string_view utf8)
-{
-    return text::utf8ToCp1252(utf8);
-}
 
 // Three recipes as the writer writes them (categories before objects); one document spans
 // a word over two paragraphs, another holds a ";".
@@ -26,10 +24,10 @@ struct Notebook
     Notebook()
     {
         testsupport::NotebookBuilder index;
-        index.recipe(cp("Pão de Ló")).category("Doces").category("  Festas Juninas ");
+        index.recipe(cp1252("Pão de Ló")).category("Doces").category("  Festas Juninas ");
         index.picture("pao.jpg").document("pao");
         index.recipe("Caldo Verde").category("Sopas").document("caldo");
-        index.recipe(cp("Açorda")).category("Sopas").document("acorda");
+        index.recipe(cp1252("Açorda")).category("Sopas").document("acorda");
         testsupport::makeInstallation(dir.path(), index.text());
         writeDocument(
             "pao",
@@ -52,9 +50,9 @@ TEST(SearchIndex, BuildsOneFoldedLinePerRecipe)
     notebook::SearchIndex index(notebook.dir.path());
     ASSERT_TRUE(index.build());
     EXPECT_EQ(readBytes(notebook.searchFile()),
-              cp("Pão de Ló;Doces;doces;pao de lo;festas juninas;bata os ovoscom acucar;\r\n"
-                 "Caldo Verde;Sopas;sopas;caldo verde;couve; batata;\r\n"
-                 "Açorda;Sopas;sopas;acorda;pao alentejano;\r\n"));
+              cp1252("Pão de Ló;Doces;doces;pao de lo;festas juninas;bata os ovoscom acucar;\r\n"
+                     "Caldo Verde;Sopas;sopas;caldo verde;couve; batata;\r\n"
+                     "Açorda;Sopas;sopas;acorda;pao alentejano;\r\n"));
     ASSERT_EQ(index.lineCount(), 3u);
 
     // A second index over the same file reads what the first wrote.
@@ -130,7 +128,7 @@ TEST_P(Search, FindsTheFoldedTermInNameCategoriesAndText)
     notebook::SearchIndex index(notebook.dir.path());
     ASSERT_TRUE(index.build());
     const auto hits = index.searchTyped(QString::fromUtf8(c.term));
-    EXPECT_EQ(hits.size(), index.search(cp(c.term)).size());
+    EXPECT_EQ(hits.size(), index.search(cp1252(c.term)).size());
     std::vector<std::string> names, categories;
     for (const auto &hit : hits) {
         names.push_back(text::cp1252ToUtf8(hit.name));
@@ -197,7 +195,7 @@ TEST(SearchIndex, OddFilesLoadAndSearchWithoutHarm)
     EXPECT_EQ(hits[0].name, "sem campos");
     EXPECT_EQ(hits[0].category, "");
     // The term is folded, the lines are taken as they stand: accents in the file never match.
-    EXPECT_EQ(index.search(cp("ÇÃO")).size(), 0u);
+    EXPECT_EQ(index.search(cp1252("ÇÃO")).size(), 0u);
     EXPECT_EQ(index.search("\xfe").size(), 1u);
     EXPECT_EQ(readBytes(notebook.searchFile()), "sem campos\rA;B;\xe7\xe3o;\n;;;\r\n\x80\xff;\xfe");
 

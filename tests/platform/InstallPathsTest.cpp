@@ -3,7 +3,9 @@
 
 #include "platform/InstallPaths.h"
 
-#include "platform/ScriptedDialogs.h"
+#include "support/CheckedDialogs.h"
+#include "support/FileTree.h"
+#include "support/QtPath.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +23,8 @@ using testsupport::writeBytes;
 
 namespace {
 
+using testsupport::qtPath;
+
 bool isRoot()
 {
     return ::geteuid() == 0;
@@ -31,7 +35,10 @@ bool isRoot()
 class KeepDataVariable
 {
 public:
-    KeepDataVariable() : m_saved(qgetenv("PANELUME_DATA")), m_was(qEnvironmentVariableIsSet("PANELUME_DATA")) {}
+    KeepDataVariable()
+        : m_saved(qgetenv("PANELUME_DATA")), m_was(qEnvironmentVariableIsSet("PANELUME_DATA"))
+    {
+    }
     ~KeepDataVariable()
     {
         if (m_was) {
@@ -92,11 +99,6 @@ void makeNotebook(const fs::path &folder)
     writeBytes(folder / "dados/rdg/index.rdg", "[recName];Pudim;\r\n");
 }
 
-QString q(const fs::path &path)
-{
-    return QString::fromStdString(path.string());
-}
-
 TEST(NotebookFolder, IsFoundInItsOrder)
 {
     Machine machine;
@@ -106,7 +108,7 @@ TEST(NotebookFolder, IsFoundInItsOrder)
 
     platform::StartEnvironment environment = machine.environment();
     environment.data = machine / "opcao";
-    environment.dataVariable = q(machine / "variavel");
+    environment.dataVariable = qtPath(machine / "variavel");
     platform::NotebookStart start = platform::findNotebook(environment);
     EXPECT_EQ(start.layout, NotebookLayout::Chosen);
     EXPECT_EQ(start.folder, machine / "opcao");
@@ -133,7 +135,7 @@ TEST(NotebookFolder, IsFoundInItsOrder)
     EXPECT_EQ(start.layout, NotebookLayout::Installed);
     EXPECT_EQ(start.folder, machine.userNotebook());
 
-    environment.xdgDataHome = q(machine / "xdg");
+    environment.xdgDataHome = qtPath(machine / "xdg");
     EXPECT_EQ(platform::findNotebook(environment).folder, machine / "xdg/panelume");
     environment.xdgDataHome = QStringLiteral("relativa/xdg"); // invalid, so ignored
     EXPECT_EQ(platform::findNotebook(environment).folder, machine.userNotebook());
@@ -144,7 +146,7 @@ TEST(NotebookFolder, ProgramFilesComeFromTheInstallation)
     Machine machine;
     makeNotebook(machine / "compartilhada");
     platform::StartEnvironment environment = machine.environment();
-    environment.dataVariable = q(machine / "compartilhada");
+    environment.dataVariable = qtPath(machine / "compartilhada");
     const platform::InstallPaths paths = platform::findNotebook(environment).paths();
     EXPECT_EQ(paths.installDir(), machine / "compartilhada");
     EXPECT_EQ(paths.at("dados/rdg/index.rdg"), machine / "compartilhada/dados/rdg/index.rdg");
@@ -187,11 +189,11 @@ TEST(NotebookFolder, ABadChosenFolderIsNamedAndNothingIsMade)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.folder);
         platform::StartEnvironment environment = machine.environment();
-        environment.dataVariable = q(machine / c.folder);
+        environment.dataVariable = qtPath(machine / c.folder);
         const platform::NotebookStart start = platform::findNotebook(environment);
         EXPECT_EQ(start.problem, c.problem);
         const QString message = start.message();
-        EXPECT_TRUE(message.contains(q(machine / c.folder))) << message.toStdString();
+        EXPECT_TRUE(message.contains(qtPath(machine / c.folder))) << message.toStdString();
         EXPECT_TRUE(message.contains(QString::fromUtf8(c.says))) << message.toStdString();
         EXPECT_TRUE(message.contains(QStringLiteral("PANELUME_DATA")));
         EXPECT_TRUE(start.canCreate());
@@ -208,7 +210,7 @@ TEST(NotebookFolder, ABadChosenFolderIsNamedAndNothingIsMade)
         const platform::NotebookStart start = platform::findNotebook(environment);
         fs::permissions(machine / "fechada", fs::perms::owner_write, fs::perm_options::add);
         EXPECT_EQ(start.problem, NotebookProblem::NotWritable);
-        EXPECT_TRUE(start.message().contains(q(machine / "fechada")));
+        EXPECT_TRUE(start.message().contains(qtPath(machine / "fechada")));
         EXPECT_FALSE(start.canCreate());
     }
 }
@@ -217,17 +219,17 @@ TEST(NotebookFolder, TheViewerOffersToMakeANotebookInTheChosenFolder)
 {
     Machine machine;
     platform::StartEnvironment environment = machine.environment();
-    environment.dataVariable = q(machine / "familia/receitas");
+    environment.dataVariable = qtPath(machine / "familia/receitas");
     const KeepDataVariable keep;
 
-    platform::ScriptedDialogs refused;
+    testsupport::CheckedDialogs refused;
     refused.answerNext(platform::Dialogs::Answer::No);
     EXPECT_FALSE(platform::openNotebook(environment, refused, true));
     EXPECT_FALSE(fs::exists(machine / "familia"));
     ASSERT_EQ(refused.prompts().size(), 1u);
-    EXPECT_TRUE(refused.prompts()[0].text.contains(q(machine / "familia/receitas")));
+    EXPECT_TRUE(refused.prompts()[0].text.contains(qtPath(machine / "familia/receitas")));
 
-    platform::ScriptedDialogs accepted;
+    testsupport::CheckedDialogs accepted;
     accepted.answerNext(platform::Dialogs::Answer::Yes);
     const std::optional<platform::InstallPaths> paths =
         platform::openNotebook(environment, accepted, true);
@@ -238,29 +240,20 @@ TEST(NotebookFolder, TheViewerOffersToMakeANotebookInTheChosenFolder)
     EXPECT_TRUE(fs::is_empty(machine.home()));
 
     // The writer only says what is wrong.
-    platform::ScriptedDialogs writer;
-    environment.dataVariable = q(machine / "outra");
+    testsupport::CheckedDialogs writer;
+    environment.dataVariable = qtPath(machine / "outra");
     EXPECT_FALSE(platform::openNotebook(environment, writer, false));
-    EXPECT_TRUE(writer.lastMessage().contains(q(machine / "outra")));
+    EXPECT_TRUE(writer.lastMessage().contains(qtPath(machine / "outra")));
     EXPECT_TRUE(writer.unexpected().isEmpty());
 }
 
 // Every file of a folder with its bytes, by relative path.
-std::map<std::string, std::string> contents(const fs::path &root)
-{
-    std::map<std::string, std::string> files;
-    for (const auto &entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) {
-            files[entry.path().lexically_relative(root).string()] = readBytes(entry.path());
-        }
-    }
-    return files;
-}
+using testsupport::fileTree;
 
 TEST(FirstStartCopy, AnInterruptedCopyIsCompletedOnTheNextStart)
 {
     Machine machine;
-    const auto shipped = contents(machine.shipped());
+    const auto shipped = fileTree(machine.shipped());
     for (int stopAt : {0, 3, static_cast<int>(shipped.size()) - 1}) {
         SCOPED_TRACE(stopAt);
         TempDir user;
@@ -270,7 +263,7 @@ TEST(FirstStartCopy, AnInterruptedCopyIsCompletedOnTheNextStart)
                                         [&](const fs::path &) { return copied++ < stopAt; }),
                   -1);
         // Whatever was copied is whole; the recipe index, copied last, is not there yet.
-        for (const auto &[name, bytes] : contents(user.path())) {
+        for (const auto &[name, bytes] : fileTree(user.path())) {
             EXPECT_EQ(bytes, shipped.at(name)) << name;
         }
         EXPECT_FALSE(fs::exists(user / "dados/rdg/index.rdg"));
@@ -278,7 +271,7 @@ TEST(FirstStartCopy, AnInterruptedCopyIsCompletedOnTheNextStart)
         EXPECT_EQ(platform::copyMissing(machine.shipped(), user.path(), &error),
                   static_cast<int>(shipped.size()) - stopAt)
             << error;
-        EXPECT_EQ(contents(user.path()), shipped);
+        EXPECT_EQ(fileTree(user.path()), shipped);
     }
 }
 
@@ -312,7 +305,7 @@ TEST(FirstStartCopy, AFailedCopyNamesTheUsersFolder)
     writeBytes(machine.home() / ".local/share", "um arquivo onde deveria haver uma pasta");
     const platform::NotebookStart start = platform::findNotebook(machine.environment());
     EXPECT_EQ(start.problem, NotebookProblem::CopyFailed);
-    EXPECT_TRUE(start.message().contains(q(machine.userNotebook())));
+    EXPECT_TRUE(start.message().contains(qtPath(machine.userNotebook())));
 
     fs::remove_all(machine.shipped());
     fs::remove(machine.home() / ".local/share");

@@ -1,3 +1,4 @@
+#include "support/FileTree.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -137,17 +138,7 @@ TEST(Pnlm, CheckTakesANameHoldingAZeroByteForMissingAsTheBackupDoes)
 namespace {
 
 // Every file of a folder tree with its bytes, by relative path.
-std::map<std::string, std::string> treeOf(const std::filesystem::path &root)
-{
-    std::map<std::string, std::string> files;
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) {
-            files[std::filesystem::relative(entry.path(), root).string()] =
-                testsupport::readBytes(entry.path());
-        }
-    }
-    return files;
-}
+using testsupport::fileTree;
 
 TEST(PnlmGenerate, MakesTheSameValidNotebookForTheSameSeed)
 {
@@ -156,8 +147,8 @@ TEST(PnlmGenerate, MakesTheSameValidNotebookForTheSameSeed)
     ASSERT_EQ(first.exitCode, 0) << first.err;
     ASSERT_EQ(runProgram("pnlm", {"generate", "60", (dir / "b").string(), "--seed", "5"}).exitCode,
               0);
-    const auto a = treeOf(dir / "a/dados/rdg");
-    EXPECT_EQ(a, treeOf(dir / "b/dados/rdg"));
+    const auto a = fileTree(dir / "a/dados/rdg");
+    EXPECT_EQ(a, fileTree(dir / "b/dados/rdg"));
 
     EXPECT_EQ(runProgram("pnlm", {"--data", (dir / "a").string(), "count"}).out, "60\n");
     const auto check = runProgram("pnlm", {"--data", (dir / "a").string(), "check"});
@@ -182,10 +173,10 @@ TEST(PnlmGenerate, MakesTheSameValidNotebookForTheSameSeed)
     // Another seed, another notebook; an existing notebook is never overwritten.
     ASSERT_EQ(runProgram("pnlm", {"generate", "60", (dir / "c").string(), "--seed", "6"}).exitCode,
               0);
-    EXPECT_NE(treeOf(dir / "c/dados/rdg").at("index.rdg"), index);
+    EXPECT_NE(fileTree(dir / "c/dados/rdg").at("index.rdg"), index);
     const auto again = runProgram("pnlm", {"generate", "10", (dir / "a").string()});
     EXPECT_EQ(again.exitCode, 1);
-    EXPECT_EQ(treeOf(dir / "a/dados/rdg"), a);
+    EXPECT_EQ(fileTree(dir / "a/dados/rdg"), a);
 }
 
 } // namespace

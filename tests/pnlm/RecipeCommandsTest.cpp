@@ -1,7 +1,10 @@
 #include "richtext/Jpeg.h"
 #include "richtext/RtfReader.h"
+#include "support/FileTree.h"
+#include "support/Pictures.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
+#include "support/TextBytes.h"
 #include "text/Cp1252.h"
 
 #include <QImage>
@@ -20,28 +23,11 @@ using testsupport::writeBytes;
 
 namespace {
 
-std::string cp(std::string_view utf8)
-{
-    return text::utf8ToCp1252(utf8);
-}
+using testsupport::cp1252;
 
-void writePicture(const fs::path &path, int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkRed);
-    ASSERT_TRUE(richtext::writeJpeg(image, QString::fromStdString(path.string())));
-}
+using testsupport::writePicture;
 
-std::map<std::string, std::string> tree(const fs::path &root)
-{
-    std::map<std::string, std::string> files;
-    for (const auto &item : fs::recursive_directory_iterator(root)) {
-        if (item.is_regular_file()) {
-            files[fs::relative(item.path(), root).string()] = readBytes(item.path());
-        }
-    }
-    return files;
-}
+using testsupport::fileTree;
 
 struct Notebook
 {
@@ -73,9 +59,10 @@ TEST(PnlmRecipes, AddSavesAsTheWriterDoes)
                           "--text", nb.file("receita.txt")});
     ASSERT_EQ(added.exitCode, 0) << added.err;
     EXPECT_EQ(added.out, "Receita inserida\n");
-    EXPECT_EQ(nb.index(), cp("[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
-                             "[OBJ];[IMAGE];semilustracao.jpg;2;10;real;real;\r\n"
-                             "[OBJ];[RICHTEXT];rt_bolodefuba1;0;90;pagewidth;textheight;\r\n"));
+    EXPECT_EQ(nb.index(),
+              cp1252("[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
+                     "[OBJ];[IMAGE];semilustracao.jpg;2;10;real;real;\r\n"
+                     "[OBJ];[RICHTEXT];rt_bolodefuba1;0;90;pagewidth;textheight;\r\n"));
     EXPECT_EQ(richtext::rtfToPlainText(readBytes(nb.dir / "dados/rdg/rtf/rt_bolodefuba1.rtf")),
               QStringLiteral("Misture o fubá.\r\nAsse.\r\n"));
     EXPECT_EQ(readBytes(nb.dir / "dados/cfg/escritor_msg.var"), "RELOAD ALL\r\n");
@@ -182,7 +169,7 @@ TEST(PnlmRecipes, AddRefusesWithTheWritersMessageAndWritesNothing)
     // Nothing ever writes to the FIFO: a command that opened it to read would wait for good.
     ASSERT_EQ(::mkfifo(nb.file("fifo").c_str(), 0600), 0);
     fs::create_symlink("/dev/zero", nb.file("zero"));
-    const auto before = tree(nb.dir.path());
+    const auto before = fileTree(nb.dir.path());
     for (const RefusedAdd &row : cases) {
         std::vector<std::string> args{"add"};
         for (const auto &arg : row.args) {
@@ -192,7 +179,7 @@ TEST(PnlmRecipes, AddRefusesWithTheWritersMessageAndWritesNothing)
         EXPECT_EQ(result.exitCode, row.exitCode) << row.name;
         EXPECT_NE(result.err.find(row.error), std::string::npos) << row.name << ": " << result.err;
         EXPECT_EQ(result.out, "") << row.name;
-        EXPECT_EQ(tree(nb.dir.path()), before) << row.name;
+        EXPECT_EQ(fileTree(nb.dir.path()), before) << row.name;
     }
 }
 

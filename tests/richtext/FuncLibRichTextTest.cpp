@@ -3,6 +3,7 @@
 
 #include "funclib/TFuncLib.h"
 #include "platform/widgets/RichEdit.h"
+#include "support/QtPath.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
 
@@ -17,10 +18,7 @@ using testsupport::TempDir;
 
 namespace {
 
-QString q(const std::filesystem::path &p)
-{
-    return QString::fromStdString(p.string());
-}
+using testsupport::qtPath;
 
 // Runs a program; its standard output, or nothing when it is not installed or failed.
 std::optional<QByteArray> run(const QString &program, const QStringList &args)
@@ -73,13 +71,13 @@ TEST(FuncLibRichText, JpegIsBaselineQuality90ForIndependentDecoders)
     testsupport::TestServices ts{std::filesystem::temp_directory_path()};
     const TFuncLib f{ts.services()};
     const auto path = dir / "receita.jpg";
-    ASSERT_TRUE(f.saveBitmapAsJpeg(image, q(path)));
-    EXPECT_FALSE(f.saveBitmapAsJpeg(image, q(dir / "missing" / "x.jpg")));
+    ASSERT_TRUE(f.saveBitmapAsJpeg(image, qtPath(path)));
+    EXPECT_FALSE(f.saveBitmapAsJpeg(image, qtPath(dir / "missing" / "x.jpg")));
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 
-    const std::optional<QByteArray> ppm = run("djpeg", {q(path)});
+    const std::optional<QByteArray> ppm = run("djpeg", {qtPath(path)});
     const std::optional<QByteArray> quality =
-        run("identify", {"-format", "%Q %[interlace] %[colorspace] %w %h", q(path)});
+        run("identify", {"-format", "%Q %[interlace] %[colorspace] %w %h", qtPath(path)});
     if (!ppm && !quality) {
         GTEST_SKIP() << "neither djpeg nor ImageMagick is installed";
     }

@@ -4,6 +4,7 @@
 #include "richtext/FlatText.h"
 #include "richtext/RtfReader.h"
 #include "richtext/RtfWriter.h"
+#include "support/QtPath.h"
 #include "support/TempDir.h"
 
 #include <QProcess>
@@ -19,10 +20,7 @@ using testsupport::TempDir;
 
 namespace {
 
-QString q(const std::filesystem::path &p)
-{
-    return QString::fromStdString(p.string());
-}
+using testsupport::qtPath;
 
 // Converts `input` with LibreOffice into `outDir`; false when it did not run.
 bool convert(const TempDir &dir, const std::filesystem::path &input, const QString &filter,
@@ -30,10 +28,10 @@ bool convert(const TempDir &dir, const std::filesystem::path &input, const QStri
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", q(dir / "home")); // a profile of its own, in the test's folder
+    env.insert("HOME", qtPath(dir / "home")); // a profile of its own, in the test's folder
     p.setProcessEnvironment(env);
-    p.start("soffice", {"-env:UserInstallation=file://" + q(dir / "profile"), "--headless",
-                        "--convert-to", filter, "--outdir", q(outDir), q(input)});
+    p.start("soffice", {"-env:UserInstallation=file://" + qtPath(dir / "profile"), "--headless",
+                        "--convert-to", filter, "--outdir", qtPath(outDir), qtPath(input)});
     return p.waitForFinished(180000) && p.exitCode() == 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "richtext/Jpeg.h"
 #include "support/JpegHeader.h"
+#include "support/QtPath.h"
 #include "support/TempDir.h"
 
 #include <QImage>
@@ -12,6 +13,8 @@
 using testsupport::TempDir;
 
 namespace {
+
+using testsupport::qtPath;
 
 struct Result
 {
@@ -30,11 +33,6 @@ Result pnlm(const QStringList &args)
     return {p.exitCode(), p.readAllStandardOutput()};
 }
 
-QString q(const std::filesystem::path &p)
-{
-    return QString::fromStdString(p.string());
-}
-
 const std::string kDoc =
     "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Arroz & Feij\\'e3o\\par\\b 1 < 2\\par}";
 
@@ -44,17 +42,17 @@ TEST(PnlmRichText, TextHtmlAndRewrite)
 {
     TempDir dir;
     testsupport::writeBytes(dir / "r.rtf", kDoc);
-    const Result text = pnlm({"rtf2txt", q(dir / "r.rtf")});
+    const Result text = pnlm({"rtf2txt", qtPath(dir / "r.rtf")});
     EXPECT_EQ(text.code, 0);
     EXPECT_EQ(text.out, QByteArray("Arroz & Feijão\n1 < 2\n"));
 
-    const Result html = pnlm({"rtf2html", q(dir / "r.rtf")});
+    const Result html = pnlm({"rtf2html", qtPath(dir / "r.rtf")});
     EXPECT_EQ(html.code, 0);
     EXPECT_TRUE(html.out.contains("Arroz &amp; Feijão\r<BR>\n")) << html.out.toStdString();
     EXPECT_TRUE(html.out.contains("<B>1 &lt; 2</FONT>")) << html.out.toStdString();
 
-    EXPECT_EQ(pnlm({"rtf2rtf", q(dir / "r.rtf"), q(dir / "again.rtf")}).code, 0);
-    const Result again = pnlm({"rtf2txt", q(dir / "again.rtf")});
+    EXPECT_EQ(pnlm({"rtf2rtf", qtPath(dir / "r.rtf"), qtPath(dir / "again.rtf")}).code, 0);
+    const Result again = pnlm({"rtf2txt", qtPath(dir / "again.rtf")});
     EXPECT_EQ(again.out, text.out);
 }
 
@@ -64,12 +62,12 @@ TEST(PnlmRichText, RenderStacksThePictureOnTheText)
     testsupport::writeBytes(dir / "r.rtf", kDoc);
     QImage illustration(300, 50, QImage::Format_RGB32);
     illustration.fill(Qt::red);
-    ASSERT_TRUE(illustration.save(q(dir / "pic.png")));
-    ASSERT_EQ(
-        pnlm({"render", q(dir / "r.rtf"), "500", q(dir / "out.jpg"), "--image", q(dir / "pic.png")})
-            .code,
-        0);
-    const QImage out = richtext::readJpeg(q(dir / "out.jpg"));
+    ASSERT_TRUE(illustration.save(qtPath(dir / "pic.png")));
+    ASSERT_EQ(pnlm({"render", qtPath(dir / "r.rtf"), "500", qtPath(dir / "out.jpg"), "--image",
+                    qtPath(dir / "pic.png")})
+                  .code,
+              0);
+    const QImage out = richtext::readJpeg(qtPath(dir / "out.jpg"));
     EXPECT_EQ(out.size(), QSize(500, 250));
 }
 
@@ -114,7 +112,7 @@ TEST_P(PnlmRichTextErrors, FailWithAnExitCode)
     testsupport::writeBytes(dir / "long.rtf", lines + "}");
     QStringList args;
     for (const char *a : GetParam().args) {
-        args << QString::fromUtf8(a).replace("@", q(dir.path()));
+        args << QString::fromUtf8(a).replace("@", qtPath(dir.path()));
     }
     EXPECT_EQ(pnlm(args).code, GetParam().code);
 }

@@ -1,7 +1,8 @@
 #include "platform/widgets/Printing.h"
 
 #include "platform/InstallPaths.h"
-#include "platform/ScriptedDialogs.h"
+#include "support/CheckedDialogs.h"
+#include "support/QtPath.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/TempDir.h"
 #include "text/Status.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using testsupport::qtPath;
 
 using platform::PrintOutcome;
 using testsupport::readBytes;
@@ -44,11 +47,6 @@ private:
     bool m_had;
     QByteArray m_old;
 };
-
-QString q(const std::filesystem::path &p)
-{
-    return platform::toQString(p);
-}
 
 std::vector<std::string> namesIn(const std::filesystem::path &folder)
 {
@@ -86,8 +84,8 @@ TEST_P(PrintingWithoutAPrinter, OffersToSaveAPdfFile)
 {
     PrintToPdf unset("");
     TempDir out;
-    platform::ScriptedDialogs dialogs;
-    dialogs.saveFileNext(q(out / "receita"));
+    testsupport::CheckedDialogs dialogs;
+    dialogs.saveFileNext(qtPath(out / "receita"));
     EXPECT_EQ(printBoth(GetParam(), dialogs), PrintOutcome::SavedAsPdf);
     ASSERT_EQ(dialogs.prompts().size(), 1u);
     EXPECT_EQ(dialogs.prompts()[0].file.filter, QStringLiteral("Documento PDF (*.pdf)|*.pdf"));
@@ -101,15 +99,15 @@ TEST_P(PrintingWithoutAPrinter, CancelledOrUnwritableLeavesNoFile)
 {
     PrintToPdf unset("");
     TempDir out;
-    platform::ScriptedDialogs dialogs;
+    testsupport::CheckedDialogs dialogs;
     dialogs.saveFileNext(std::nullopt);
     EXPECT_EQ(printBoth(GetParam(), dialogs), PrintOutcome::Cancelled);
-    dialogs.saveFileNext(q(out / "falta" / "receita.pdf"));
+    dialogs.saveFileNext(qtPath(out / "falta" / "receita.pdf"));
     EXPECT_EQ(printBoth(GetParam(), dialogs), PrintOutcome::Failed);
     EXPECT_TRUE(std::filesystem::is_empty(out.path()));
     // A file the user chose to replace is replaced whole.
     testsupport::writeBytes(out / "velho.PDF", "old");
-    dialogs.saveFileNext(q(out / "velho.PDF"));
+    dialogs.saveFileNext(qtPath(out / "velho.PDF"));
     EXPECT_EQ(printBoth(GetParam(), dialogs), PrintOutcome::SavedAsPdf);
     EXPECT_EQ(namesIn(out.path()), std::vector<std::string>{"velho.PDF"});
     EXPECT_TRUE(readBytes(out / "velho.PDF").starts_with("%PDF"));
@@ -139,7 +137,7 @@ TEST(Printing, PrintToPdfFolderNeedsNoDialog)
 {
     TempDir out;
     PrintToPdf folder(QByteArray::fromStdString(out.path().string()));
-    platform::ScriptedDialogs dialogs;
+    testsupport::CheckedDialogs dialogs;
     EXPECT_EQ(printBoth(false, dialogs), PrintOutcome::Printed);
     EXPECT_TRUE(dialogs.prompts().empty());
     EXPECT_TRUE(readBytes(out / "Receita.pdf").starts_with("%PDF"));

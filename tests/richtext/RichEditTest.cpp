@@ -2,6 +2,7 @@
 
 #include "platform/widgets/RichEdit.h"
 #include "richtext/FlatText.h"
+#include "support/QtPath.h"
 #include "support/TempDir.h"
 
 #include <QTextBlock>
@@ -16,10 +17,7 @@ using testsupport::TempDir;
 
 namespace {
 
-QString q(const std::filesystem::path &p)
-{
-    return QString::fromStdString(p.string());
-}
+using testsupport::qtPath;
 
 void select(RichEdit &edit, int from, int to)
 {
@@ -62,20 +60,20 @@ TEST(RichEdit, FilesLoadSaveAndFailWithoutDamage)
     testsupport::writeBytes(dir / "a.rtf", kSample);
     testsupport::writeBytes(dir / "plain.txt", "linha um\r\nP\xe3o");
     RichEdit edit;
-    ASSERT_TRUE(edit.loadFromFile(q(dir / "a.rtf")));
+    ASSERT_TRUE(edit.loadFromFile(qtPath(dir / "a.rtf")));
     const QString text = edit.plainTextCrLf();
 
-    EXPECT_FALSE(edit.loadFromFile(q(dir / "missing.rtf")));
+    EXPECT_FALSE(edit.loadFromFile(qtPath(dir / "missing.rtf")));
     EXPECT_EQ(edit.plainTextCrLf(), text) << "a failed load changes nothing";
 
-    ASSERT_TRUE(edit.saveToFile(q(dir / "b.rtf")));
+    ASSERT_TRUE(edit.saveToFile(qtPath(dir / "b.rtf")));
     RichEdit again;
-    ASSERT_TRUE(again.loadFromFile(q(dir / "b.rtf")));
+    ASSERT_TRUE(again.loadFromFile(qtPath(dir / "b.rtf")));
     EXPECT_EQ(again.plainTextCrLf(), text);
     EXPECT_EQ(again.attributesAt(4), edit.attributesAt(4));
-    EXPECT_FALSE(edit.saveToFile(q(dir / "no" / "such" / "dir.rtf")));
+    EXPECT_FALSE(edit.saveToFile(qtPath(dir / "no" / "such" / "dir.rtf")));
 
-    ASSERT_TRUE(edit.loadFromFile(q(dir / "plain.txt")));
+    ASSERT_TRUE(edit.loadFromFile(qtPath(dir / "plain.txt")));
     EXPECT_EQ(edit.plainTextCrLf(), QString::fromUtf8("linha um\r\nPão"));
 }
 

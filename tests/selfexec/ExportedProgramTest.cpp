@@ -3,9 +3,11 @@
 #include "platform/InstallPaths.h"
 #include "richtext/RtfReader.h"
 #include "store/TReceitas.h"
+#include "support/QtPath.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
+#include "support/TextBytes.h"
 #include "text/Strings.h"
 
 #include <QTextDocument>
@@ -17,21 +19,11 @@
 
 namespace {
 
+using testsupport::withUnixLineEndsTrimmed;
+
+using testsupport::qtPath;
+
 using testsupport::TempDir;
-
-QString q(const std::filesystem::path &p)
-{
-    return platform::toQString(p);
-}
-
-std::string withoutCarriageReturns(std::string text)
-{
-    std::erase(text, '\r');
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
-        text.pop_back();
-    }
-    return text;
-}
 
 TEST(ExportedProgram, RunsByItselfAndShowsTheRecipesText)
 {
@@ -43,7 +35,7 @@ TEST(ExportedProgram, RunsByItselfAndShowsTheRecipesText)
     // The demo notebook beside the programs, only read; everything written goes below `out`.
     TempDir out;
     TempDir temporary;
-    testsupport::TestServices ts(bin, q(temporary.path()) + QLatin1Char('/'));
+    testsupport::TestServices ts(bin, qtPath(temporary.path()) + QLatin1Char('/'));
     store::TReceitas recipes(bin, ts.messages);
     ASSERT_TRUE(recipes.load().ok());
     const std::string name = "Bolo de Fub\xE1";
@@ -55,13 +47,13 @@ TEST(ExportedProgram, RunsByItselfAndShowsTheRecipesText)
     ASSERT_NE(page, nullptr);
 
     // Exported from the notebook's flow, the save dialog answered and the program run on Yes.
-    ts.dialogs.saveFileNext(q(out / "bolo"));
+    ts.dialogs.saveFileNext(qtPath(out / "bolo"));
     ts.dialogs.answerNext(platform::Dialogs::Answer::Yes);
     ASSERT_EQ(exporter.run(notebook::ExportKind::Program, {recipe, *page, width}),
               notebook::RecipeExport::Outcome::Opened)
         << ts.dialogs.lastMessage().toStdString();
     const std::filesystem::path program = out / "bolo.exe";
-    ASSERT_EQ(ts.desktop.started, QStringList{q(program) + QLatin1Char(' ')});
+    ASSERT_EQ(ts.desktop.started, QStringList{qtPath(program) + QLatin1Char(' ')});
 
     // The exported file run directly on a virtual screen; its text copied out of its window.
     // (libxkbcommon-x11 upsets AddressSanitizer's strndup check: see the Folheto test.)
@@ -80,7 +72,7 @@ TEST(ExportedProgram, RunsByItselfAndShowsTheRecipesText)
         bin / "dados/rdg/rtf" / (text::getField(2, recipe.getRichText(0), ';') + ".rtf"));
     const std::string expected = richtext::rtfToPlainText(stored).toStdString();
     ASSERT_NE(expected.find("Bolo de Fubá"), std::string::npos);
-    EXPECT_EQ(withoutCarriageReturns(shown.out), withoutCarriageReturns(expected));
+    EXPECT_EQ(withUnixLineEndsTrimmed(shown.out), withUnixLineEndsTrimmed(expected));
     // The program went away cleanly, taking the recipe it had unpacked with it.
     EXPECT_EQ(shown.err.find("did not close"), std::string::npos) << shown.err;
     for (const auto &entry : std::filesystem::directory_iterator(temporary.path())) {

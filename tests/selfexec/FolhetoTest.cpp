@@ -11,6 +11,7 @@
 #include "platform/widgets/RichEdit.h"
 #include "platform/widgets/SpeedButton.h"
 #include "richtext/Jpeg.h"
+#include "support/QtPath.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
@@ -29,17 +30,14 @@
 
 namespace {
 
+using testsupport::qtPath;
+
 using container::AddResult::Added;
 using testsupport::PrintTo;
 
 using testsupport::readBytes;
 using testsupport::TempDir;
 using testsupport::writeBytes;
-
-QString q(const std::filesystem::path &p)
-{
-    return platform::toQString(p);
-}
 
 const char *recipeRtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}"
                         "\\f0\\fs24{\\b Bolo de Fub\\'e1}\\par Misture tudo & asse.\\par}";
@@ -56,7 +54,7 @@ struct RecipeProgram
         if (withPayload) {
             QImage picture(40, 30, QImage::Format_RGB32);
             picture.fill(QColor(200, 120, 40));
-            EXPECT_TRUE(richtext::writeJpeg(picture, q(dir / "p.jpg")));
+            EXPECT_TRUE(richtext::writeJpeg(picture, qtPath(dir / "p.jpg")));
             writeBytes(dir / "r.rtf", recipeRtf);
             EXPECT_EQ(container::addFile("pnlm_img1", dir / "p.jpg", program), Added);
             EXPECT_EQ(container::addFile("pnlm_rtf1", dir / "r.rtf", program), Added);
@@ -78,7 +76,7 @@ TEST(Folheto, ShowsTheRecipeItCarriesOnce)
 {
     Scripted s;
     RecipeProgram carrier;
-    selfexec::Tfr_prin window(s.services(), q(carrier.program));
+    selfexec::Tfr_prin window(s.services(), qtPath(carrier.program));
     window.show();
     ASSERT_TRUE(window.recipeLoaded()) << s.dialogs.lastMessage().toStdString();
     auto *re1 = window.findChild<platform::RichEdit *>(QStringLiteral("re1"));
@@ -99,7 +97,7 @@ TEST(Folheto, CreditFollowsTheRightEdgeAndTheButtonsCarryGlyphs)
 {
     Scripted s;
     RecipeProgram carrier;
-    selfexec::Tfr_prin window(s.services(), q(carrier.program));
+    selfexec::Tfr_prin window(s.services(), qtPath(carrier.program));
     window.show();
     ASSERT_TRUE(window.recipeLoaded());
     auto *panel = window.findChild<QWidget *>(QStringLiteral("panel_img1"));
@@ -134,7 +132,7 @@ TEST(Folheto, AProgramWithoutARecipeSaysSoAndEnds)
 {
     Scripted s;
     RecipeProgram carrier(false);
-    selfexec::Tfr_prin window(s.services(), q(carrier.program));
+    selfexec::Tfr_prin window(s.services(), qtPath(carrier.program));
     window.show();
     EXPECT_FALSE(window.recipeLoaded());
     EXPECT_EQ(
@@ -178,10 +176,10 @@ TEST_P(FolhetoSave, TheExtensionDecidesTheFormat)
     Scripted s;
     RecipeProgram carrier;
     TempDir out;
-    selfexec::Tfr_prin window(s.services(), q(carrier.program));
+    selfexec::Tfr_prin window(s.services(), qtPath(carrier.program));
     window.show();
     ASSERT_TRUE(window.recipeLoaded());
-    s.dialogs.saveFileNext(q(out / GetParam().file));
+    s.dialogs.saveFileNext(qtPath(out / GetParam().file));
     window.findChild<platform::SpeedButton *>(QStringLiteral("bt_salvar"))->click();
 
     EXPECT_TRUE(s.dialogs.lastMessage().startsWith(QString::fromUtf8(GetParam().message)))
@@ -197,7 +195,7 @@ TEST_P(FolhetoSave, TheExtensionDecidesTheFormat)
         return;
     }
     ASSERT_TRUE(std::filesystem::exists(out / written));
-    EXPECT_TRUE(s.dialogs.lastMessage().endsWith(q(out / written) + QLatin1Char(']')));
+    EXPECT_TRUE(s.dialogs.lastMessage().endsWith(qtPath(out / written) + QLatin1Char(']')));
     const std::string bytes = readBytes(out / written);
     const std::string extension = std::filesystem::path(written).extension().string();
     if (extension == ".rtf") {
@@ -230,7 +228,7 @@ TEST(Folheto, CancellingTheSaveShowsNothing)
 {
     Scripted s;
     RecipeProgram carrier;
-    selfexec::Tfr_prin window(s.services(), q(carrier.program));
+    selfexec::Tfr_prin window(s.services(), qtPath(carrier.program));
     window.show();
     s.dialogs.saveFileNext(std::nullopt);
     window.bt_salvarClick();
@@ -257,7 +255,7 @@ TEST(Folheto, PrintingAsksAndLeavesTheTextAsItWas)
     RecipeProgram carrier;
     TempDir pdfs;
     qputenv("PANELUME_PRINT_TO_PDF", pdfs.path().c_str());
-    selfexec::Tfr_prin window(s.services(), q(carrier.program));
+    selfexec::Tfr_prin window(s.services(), qtPath(carrier.program));
     window.show();
     auto *re1 = window.findChild<platform::RichEdit *>(QStringLiteral("re1"));
     const QString before = re1->plainTextCrLf();
@@ -285,10 +283,10 @@ TEST(Folheto, PrintingWithoutAPrinterOffersAPdfFile)
     Scripted s;
     RecipeProgram carrier;
     TempDir out;
-    selfexec::Tfr_prin window(s.services(), q(carrier.program));
+    selfexec::Tfr_prin window(s.services(), qtPath(carrier.program));
     window.show();
     s.dialogs.answerNext(platform::Dialogs::Answer::Yes);
-    s.dialogs.saveFileNext(q(out / "receita"));
+    s.dialogs.saveFileNext(qtPath(out / "receita"));
     window.bt_printClick();
     if (!before.isEmpty()) {
         qputenv("PANELUME_PRINT_TO_PDF", before);
@@ -312,7 +310,7 @@ TEST(Folheto, TheLogoOpensTheMakersAddress)
 {
     Scripted s;
     RecipeProgram carrier;
-    selfexec::Tfr_prin window(s.services(), q(carrier.program));
+    selfexec::Tfr_prin window(s.services(), qtPath(carrier.program));
     window.show();
     QTest::mouseClick(window.findChild<QLabel *>(QStringLiteral("img_powered")), Qt::LeftButton);
     ASSERT_EQ(s.desktop.opened.size(), 1);
@@ -330,7 +328,8 @@ TEST(FolhetoProgram, TheRealProgramReadsItsOwnPayload)
     const funclib::TFuncLib f{ts.services()};
     ASSERT_EQ(container::addFile("pnlm_img1", carrier.dir / "p.jpg", program), Added);
     ASSERT_EQ(container::addFile("pnlm_rtf1", carrier.dir / "r.rtf", program), Added);
-    EXPECT_TRUE(f.getFileFromBinaryFile("pnlm_rtf1", q(program), q(carrier.dir / "out.rtf")));
+    EXPECT_TRUE(
+        f.getFileFromBinaryFile("pnlm_rtf1", qtPath(program), qtPath(carrier.dir / "out.rtf")));
     EXPECT_EQ(readBytes(carrier.dir / "out.rtf"), recipeRtf);
 
     // Started for real, on a virtual screen where there is one, it stays up showing the

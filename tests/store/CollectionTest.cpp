@@ -1,19 +1,17 @@
 #include "store/TReceitas.h"
 
-#include "RecordingMessages.h"
+#include "support/RecordingMessages.h"
 #include "support/TempDir.h"
+#include "support/TextBytes.h"
 #include "text/Random.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using testsupport::TempDir;
+using testsupport::cp1252;
 
-std::string cp(std::string_view utf8)
-{
-    return text::utf8ToCp1252(utf8);
-}
+using testsupport::TempDir;
 
 std::string fixture(std::string_view name)
 {
@@ -27,7 +25,7 @@ struct Notebook
         testsupport::makeInstallation(dir.path(), index);
     }
     TempDir dir;
-    RecordingMessages messages;
+    testsupport::RecordingMessages messages;
     store::TReceitas recipes;
 };
 
@@ -37,13 +35,14 @@ TEST(Collection, LoadsRecordsCategoriesAndObjects)
     ASSERT_TRUE(notebook.recipes.load());
     const store::TReceitas &r = notebook.recipes;
     ASSERT_EQ(r.getCount(), 3u);
-    EXPECT_EQ(r.getRecipe(0).getName(), cp("Bolo de Fubá"));
-    EXPECT_EQ((r.getRecipe(1).getCategories()), (std::vector<std::string>{cp("Pães"), "bolos"}));
+    EXPECT_EQ(r.getRecipe(0).getName(), cp1252("Bolo de Fubá"));
+    EXPECT_EQ((r.getRecipe(1).getCategories()),
+              (std::vector<std::string>{cp1252("Pães"), "bolos"}));
     EXPECT_EQ(r.getRecipe(2).getImage(0), "[OBJ];[IMAGE];caldo.jpg;2;10;90;120;");
     EXPECT_EQ(r.getRecipe(2).getRichText(0), "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;");
     // The notebook keeps a category as first written, blanks included.
     EXPECT_EQ(r.getCategories(),
-              (std::vector<std::string>{"Bolos", "Doces", cp("Pães"), "  bolos  ", "Sopas"}));
+              (std::vector<std::string>{"Bolos", "Doces", cp1252("Pães"), "  bolos  ", "Sopas"}));
 }
 
 TEST(Collection, CategoryLookupIgnoresCaseAndTrimsItsArgument)
@@ -68,7 +67,7 @@ TEST(Collection, OddLinesFollowTheGrammar)
     EXPECT_EQ((r.getRecipe(0).getCategories()), (std::vector<std::string>{"Carnes"}));
     EXPECT_EQ(r.getRecipe(0).countImages(), 1); // the picture named "[recName].jpg"
     EXPECT_EQ(r.getRecipe(1).getName(), "");
-    EXPECT_EQ(r.getRecipe(2).getName(), cp("Linha com CR só"));
+    EXPECT_EQ(r.getRecipe(2).getName(), cp1252("Linha com CR só"));
     EXPECT_EQ((r.getRecipe(2).getCategories()), (std::vector<std::string>{"Aves"}));
     for (int n = 3; n < 6; ++n) {
         EXPECT_EQ(r.getRecipe(n).getName(), "");
@@ -118,7 +117,7 @@ TEST(Collection, LookupsByNameFindTheFirstAndFallBackToZero)
     Notebook notebook("[recName];Bolo;\r\n[recName];Pudim;\r\n[catName];Doces;\r\n"
                       "[OBJ];[IMAGE];p.jpg;0;0;1;1;\r\n[OBJ];[RICHTEXT];p;0;1;1;1;\r\n"
                       "[recName];Pudim;\r\n");
-    RecordingMessages &messages = notebook.messages;
+    testsupport::RecordingMessages &messages = notebook.messages;
     ASSERT_TRUE(notebook.recipes.load());
     EXPECT_EQ(notebook.recipes.indexOfName("Pudim"), 1);
     EXPECT_TRUE(notebook.recipes.existsName("Bolo"));
@@ -136,7 +135,7 @@ TEST(Collection, CopyRecipeFillsTheTargetInOrder)
 {
     Notebook notebook("[recName];Pudim;\r\n[catName];Doces;\r\n[catName];Festas;\r\n"
                       "[OBJ];[IMAGE];p.jpg;0;0;1;1;\r\n[OBJ];[RICHTEXT];p;0;1;1;1;\r\n");
-    RecordingMessages &messages = notebook.messages;
+    testsupport::RecordingMessages &messages = notebook.messages;
     ASSERT_TRUE(notebook.recipes.load());
     store::TReceita target;
     target.addCategory("Antiga");
@@ -157,7 +156,7 @@ TEST(Collection, CopyRecipeFillsTheTargetInOrder)
 TEST(Collection, GetRecipeOutOfRangeAsksToExitAndAnswersRecordZero)
 {
     Notebook notebook("[recName];Primeira;\r\n[recName];Segunda;\r\n");
-    RecordingMessages &messages = notebook.messages;
+    testsupport::RecordingMessages &messages = notebook.messages;
     ASSERT_TRUE(notebook.recipes.load());
     EXPECT_EQ(notebook.recipes.getRecipe(-1).getName(), "Primeira");
     EXPECT_EQ(notebook.recipes.getRecipe(2).getName(), "Primeira");

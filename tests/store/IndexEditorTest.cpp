@@ -1,8 +1,7 @@
 #include "store/RecipeIndexEditor.h"
 #include "store/TReceitas.h"
 
-#include "RecordingMessages.h"
-
+#include "support/RecordingMessages.h"
 #include "support/TempDir.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
@@ -100,7 +99,7 @@ TEST(IndexEditor, ReplacingMovesTheEditedRecipeToTheEnd)
     // The collection numbers follow the file: the edited recipe is now number 2.
     std::filesystem::create_directories(index.dir / "dados/rdg");
     std::filesystem::copy_file(index.path, index.dir / "dados/rdg/index.rdg");
-    RecordingMessages messages;
+    testsupport::RecordingMessages messages;
     store::TReceitas recipes(index.dir.path(), messages);
     ASSERT_TRUE(recipes.load());
     EXPECT_EQ(recipes.indexOfName("A2"), 2);

@@ -1,6 +1,6 @@
 #include "store/TReceita.h"
 
-#include "RecordingMessages.h"
+#include "support/RecordingMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ TEST(Recipe, KeepsOnlyRichTextAndImageLinesAsTheyStand)
 
 TEST(Recipe, GetCategoryOutOfRangeAnswersGeralAfterAMessage)
 {
-    RecordingMessages messages;
+    testsupport::RecordingMessages messages;
     store::TReceita recipe;
     EXPECT_EQ(recipe.getCategory(0, messages), "Geral[?]");
     recipe.addCategory("Sopas");

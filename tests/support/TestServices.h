@@ -1,36 +1,19 @@
 #pragma once
 
-// The services of one test: scripted dialogs, a recording desktop, the paths of an
-// installation folder, recording store messages and a generator with a fixed clock. Each
-// test owns its own, so nothing leaks from one test to the next.
+// The services of one test: checked scripted dialogs, a recording desktop, the paths of an
+// installation folder, recording store messages (shown as boxes too) and a generator with a fixed
+// clock. Each test owns its own, so nothing leaks from one test to the next.
 
 #include "platform/Desktop.h"
 #include "platform/InstallPaths.h"
-#include "platform/ScriptedDialogs.h"
 #include "platform/Services.h"
-#include "store/Messages.h"
-#include "text/Cp1252.h"
+#include "support/CheckedDialogs.h"
+#include "support/RecordingMessages.h"
 #include "text/Random.h"
 
 #include <filesystem>
-#include <string>
-#include <vector>
 
 namespace testsupport {
-
-// Records what the store said and every exit request.
-class RecordingMessages : public store::Messages
-{
-public:
-    void showMessage(std::string_view cp1252Text) override
-    {
-        shown.push_back(text::cp1252ToUtf8(cp1252Text));
-    }
-    void requestExit() override { ++exitRequests; }
-
-    std::vector<std::string> shown; // UTF-8
-    int exitRequests = 0;
-};
 
 struct TestServices
 {
@@ -42,10 +25,21 @@ struct TestServices
 
     platform::Services services() { return {dialogs, desktop, paths, messages, random}; }
 
-    platform::ScriptedDialogs dialogs;
+    CheckedDialogs dialogs; // fails the test on a dialog it did not plan or read
     platform::RecordingDesktop desktop;
     platform::InstallPaths paths;
-    RecordingMessages messages;
+    // As in the programs, what the store says is shown in a message box, so a test that
+    // never looks at it fails like one that ignores any other box.
+    struct ShownAsBoxes : RecordingMessages
+    {
+        explicit ShownAsBoxes(platform::Dialogs &boxes) : boxes(boxes) {}
+        void showMessage(std::string_view cp1252Text) override
+        {
+            RecordingMessages::showMessage(cp1252Text);
+            boxes.showMessage(QString::fromStdString(shown.back()));
+        }
+        platform::Dialogs &boxes;
+    } messages{dialogs};
     std::int64_t clockSeconds = 1'000'000'000;
     text::Random random;
 };

@@ -1,17 +1,15 @@
 #include "text/Strings.h"
 #include "support/NamedCase.h"
+#include "support/TextBytes.h"
 #include "text/Cp1252.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using testsupport::PrintTo;
+using testsupport::cp1252;
 
-std::string cp(std::string_view utf8)
-{
-    return text::utf8ToCp1252(utf8);
-}
+using testsupport::PrintTo;
 
 struct ExtensionCase
 {
@@ -86,15 +84,15 @@ INSTANTIATE_TEST_SUITE_P(Text, Capitalize, ::testing::ValuesIn(capitalizeCases),
 
 TEST_P(Capitalize, TitleCasesKeepingShortInnerWordsSmall)
 {
-    EXPECT_EQ(text::capitalizeWords(cp(GetParam().in)), cp(GetParam().out));
+    EXPECT_EQ(text::capitalizeWords(cp1252(GetParam().in)), cp1252(GetParam().out));
 }
 
 TEST(Strings, StripAccentsFoldsOnlyTheTabledLetters)
 {
-    EXPECT_EQ(text::stripAccents(cp("Pão de Açúcar")), "Pao de Acucar");
-    EXPECT_EQ(text::stripAccents(cp("ÀÁÂÃÄÇÈÉÊËÌÍÎÏÑÒÓÔÕÖÙÚÛÜ")), "AAAAACEEEEIIIINOOOOOUUUU");
-    EXPECT_EQ(text::stripAccents(cp("àáâãäçèéêëìíîïñòóôõöùúûü")), "aaaaaceeeeiiiinooooouuuu");
-    const std::string untouched = cp("ÅÆØÝßåæøýÿ×÷");
+    EXPECT_EQ(text::stripAccents(cp1252("Pão de Açúcar")), "Pao de Acucar");
+    EXPECT_EQ(text::stripAccents(cp1252("ÀÁÂÃÄÇÈÉÊËÌÍÎÏÑÒÓÔÕÖÙÚÛÜ")), "AAAAACEEEEIIIINOOOOOUUUU");
+    EXPECT_EQ(text::stripAccents(cp1252("àáâãäçèéêëìíîïñòóôõöùúûü")), "aaaaaceeeeiiiinooooouuuu");
+    const std::string untouched = cp1252("ÅÆØÝßåæøýÿ×÷");
     EXPECT_EQ(text::stripAccents(untouched), untouched);
 }
 

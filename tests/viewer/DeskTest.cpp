@@ -9,6 +9,7 @@
 #include "platform/widgets/ShapedPicture.h"
 #include "platform/widgets/SpeedButton.h"
 #include "support/NamedCase.h"
+#include "support/Pictures.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
 #include "support/Wait.h"
@@ -69,12 +70,7 @@ TEST_P(ColorText, ReadsAndWritesTheSettingsForm)
     }
 }
 
-void writePicture(const fs::path &path, QSize size, QColor color)
-{
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(color);
-    ASSERT_TRUE(picture.save(QString::fromStdString(path.string())));
-}
+using testsupport::writePicture;
 
 std::string setting(const fs::path &home, const char *name)
 {
@@ -93,8 +89,8 @@ struct DeskFixture : ::testing::Test
         fs::create_directories(home / "dados/cfg");
         fs::create_directories(home / "dados/img_gallery/covers");
         fs::create_directories(home / "dados/img_gallery/wallpaper");
-        writePicture(home / "dados/img_gallery/covers/azul.jpg", {40, 60}, Qt::blue);
-        writePicture(home / "dados/img_gallery/wallpaper/xadrez.bmp", {100, 80}, Qt::red);
+        writePicture(home / "dados/img_gallery/covers/azul.jpg", 40, 60, Qt::blue);
+        writePicture(home / "dados/img_gallery/wallpaper/xadrez.bmp", 100, 80, Qt::red);
     }
 
     testsupport::TempDir dir;
@@ -178,7 +174,7 @@ TEST_F(DeskFixture, CancelledCoverChoiceChangesNothingAndAChosenOneIsKept)
     EXPECT_EQ(setting(home, "imgcoverpnlm.var"), "<missing>");
 
     const fs::path chosen = dir / "minha_capa.png";
-    writePicture(chosen, {30, 30}, Qt::green);
+    writePicture(chosen, 30, 30, Qt::green);
     ts.dialogs.openFileNext(QString::fromStdString(chosen.string()));
     desk.bt_imagem_capaClick();
     EXPECT_EQ(cover.coverPicture().size(), QSize(30, 30));
@@ -220,7 +216,7 @@ TEST(DeskWriter, TheWriterIsTheInstallationsAndGetsTheViewersNotebook)
     environment.programDir = bin;
     environment.dataVariable = platform::toQString(notebookDir);
     environment.home = platform::toQString(dir / "casa");
-    platform::ScriptedDialogs dialogs;
+    testsupport::CheckedDialogs dialogs;
     const std::optional<platform::InstallPaths> paths =
         platform::openNotebook(environment, dialogs, true);
     ASSERT_TRUE(paths);

@@ -1,11 +1,12 @@
 #include "viewer/notebook/Tfr_caderno_aberto.h"
 
-#include "platform/widgets/PictureBox.h"
 #include "funclib/RecipePlacement.h"
+#include "platform/widgets/PictureBox.h"
 #include "platform/widgets/RichEdit.h"
 #include "platform/widgets/SpeedButton.h"
 #include "richtext/Jpeg.h"
 #include "store/TReceita.h"
+#include "support/Pictures.h"
 #include "text/Cp1252.h"
 #include "viewer/kernel/Tkernel.h"
 #include "viewer/notebook/NotebookLogic.h"
@@ -15,6 +16,7 @@
 #include "support/ReadOnlyFolder.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
+#include "support/TextBytes.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -33,23 +35,14 @@
 
 namespace {
 
+using testsupport::cp1252;
+
 using testsupport::readBytes;
 using testsupport::writeBytes;
 using viewer::Slot;
 namespace codes = viewer::codes;
 
-std::string cp(std::string_view utf8)
-{
-    return text::utf8ToCp1252(utf8);
-}
-
-void writePicture(const std::filesystem::path &path, int width, int height,
-                  Qt::GlobalColor colour = Qt::darkGreen)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    ASSERT_TRUE(richtext::writeJpeg(image, platform::toQString(path)));
-}
+using testsupport::writePicture;
 
 // One recipe block as the writer writes it; `picture` names its illustration.
 std::string block(const std::string &name, const std::string &category, const std::string &doc,
@@ -68,7 +61,7 @@ struct Viewer
         std::string index;
         for (int i = 0; i < count; ++i) {
             const std::string n = std::to_string(i);
-            index += block(cp("Receita ") + char('A' + (count - i) % 26) + n,
+            index += block(cp1252("Receita ") + char('A' + (count - i) % 26) + n,
                            i % 2 == 0 ? "Doces" : "Salgados", "doc" + n, "img" + n + ".jpg");
         }
         index += extra;
@@ -85,7 +78,7 @@ struct Viewer
             writePicture(dir / "dados/cfg/opened.jpg", 100, 60);
         }
         writeBytes(dir / "dados/recursos/index.rdg",
-                   cp("Recursos\r\n1 /Medidas/ #Medidas.RTF#\r\n2 /Forno/ #Forno.htm#\r\n"));
+                   cp1252("Recursos\r\n1 /Medidas/ #Medidas.RTF#\r\n2 /Forno/ #Forno.htm#\r\n"));
         writeBytes(dir / "dados/recursos/rtf/medidas.rtf", "{\\rtf1 Uma x\\'edcara}");
         kernel.start(nullptr, nullptr);
         kernel.attachNotebook(notebook);
@@ -277,12 +270,13 @@ TEST(Tfr_caderno_aberto, ARecipeWithSixPicturesEndsTheProgram)
     EXPECT_EQ(v.ts.messages.shown[0],
               " ERROR :: Impossível mostrar receita :: [nRichEdit>5||nImages>5]\n\n"
               "Application Will Exit");
+    EXPECT_EQ(v.ts.dialogs.messages(), QStringList{QString::fromStdString(v.ts.messages.shown[0])});
 }
 
 TEST(Tfr_caderno_aberto, IndexListsCategoriesAndOpensTheChosenRecipe)
 {
     Viewer v(5, block("Arroz", "Sopas", "doc0", "img0.jpg")
-                    + block(cp("Açorda"), "Sopas", "doc0", "img0.jpg"));
+                    + block(cp1252("Açorda"), "Sopas", "doc0", "img0.jpg"));
     auto *lvCategorias = v.child<QListWidget>("lvCategorias");
     auto *lvReceitas = v.child<QListWidget>("lvReceitas");
     auto *bt_aba_receitas = v.child<platform::SpeedButton>("bt_aba_receitas");

@@ -101,7 +101,7 @@ public:
 };
 
 // Asks the hook before answering from the script: a tick nested in a modal question.
-class HookedDialogs : public platform::ScriptedDialogs
+class HookedDialogs : public testsupport::CheckedDialogs
 {
 public:
     Answer ask(const QString &question, Buttons buttons, Icon icon) override

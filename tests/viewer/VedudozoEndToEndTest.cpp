@@ -8,6 +8,7 @@
 #include "support/PageLog.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
+#include "support/TextBytes.h"
 #include "support/Wait.h"
 
 #include "richtext/RtfReader.h"
@@ -30,6 +31,8 @@
 #include <utility>
 
 namespace {
+
+using testsupport::withUnixLineEndsTrimmed;
 
 using testsupport::waitFor;
 
@@ -364,15 +367,6 @@ TEST(VedudozoProgram, PrintsTheNotebookAsABookFromTheIndexPageWithTheKeyboard)
     }
 }
 
-std::string withoutCarriageReturns(std::string text)
-{
-    std::erase(text, '\r');
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
-        text.pop_back();
-    }
-    return text;
-}
-
 TEST(VedudozoProgram, ExportsARecipeProgramThatShowsTheRecipeByItself)
 {
     XTest x;
@@ -410,7 +404,7 @@ TEST(VedudozoProgram, ExportsARecipeProgramThatShowsTheRecipeByItself)
         richtext::rtfToPlainText(readBytes(bin / "dados/rdg/rtf/acorda_alentejana.rtf"))
             .toStdString();
     ASSERT_NE(expected.find("Açorda"), std::string::npos);
-    EXPECT_EQ(withoutCarriageReturns(shown.out), withoutCarriageReturns(expected));
+    EXPECT_EQ(withUnixLineEndsTrimmed(shown.out), withUnixLineEndsTrimmed(expected));
 }
 
 struct ScreenCase

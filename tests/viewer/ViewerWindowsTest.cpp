@@ -10,6 +10,7 @@
 #include "viewer/search/Tfr_pesquisa.h"
 #include "viewer/zoom/Tfr_zoom.h"
 
+#include "support/Pictures.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
 
@@ -28,12 +29,7 @@ using testsupport::writeBytes;
 using viewer::Slot;
 namespace codes = viewer::codes;
 
-void writePicture(const fs::path &path, int width, int height, QColor color)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(color);
-    ASSERT_TRUE(richtext::writeJpeg(image, platform::toQString(path)));
-}
+using testsupport::writePicture;
 
 // The whole viewer without a screen: the kernel, the notebook and every later window, on a
 // fresh installation of two recipes with no settings files.

@@ -1,5 +1,6 @@
 #include "writer/ImportAction.h"
 
+#include "support/FileTree.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
 #include "text/Cp1252.h"
@@ -34,16 +35,9 @@ struct ScriptedProgress : writer::ImportProgress
     bool ended = false;
 };
 
-std::map<std::string, std::string> snapshot(const fs::path &root)
+testsupport::FileTree snapshot(const fs::path &root)
 {
-    std::map<std::string, std::string> files;
-    for (const auto &entry : fs::recursive_directory_iterator(root / "dados")) {
-        if (entry.path().filename() != "caderno.lock") {
-            files[fs::relative(entry.path(), root).string()] =
-                entry.is_regular_file() ? readBytes(entry.path()) : std::string("<pasta>");
-        }
-    }
-    return files;
+    return testsupport::fileTree(root / "dados", testsupport::Folders::List);
 }
 
 struct Notebook

@@ -4,8 +4,10 @@
 #include "platform/widgets/RichEdit.h"
 #include "richtext/Jpeg.h"
 #include "support/NamedCase.h"
+#include "support/Pictures.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
+#include "support/TextBytes.h"
 #include "text/Cp1252.h"
 #include "writer/FormatToolbar.h"
 #include "writer/Tfr_picture_editor.h"
@@ -25,6 +27,7 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -34,20 +37,14 @@ using writer::Tfr_prin;
 
 namespace {
 
+using testsupport::cp1252;
+
+using ::testing::Each;
+using ::testing::Eq;
+
 using testsupport::PrintTo;
 
-std::string cp(std::string_view utf8)
-{
-    return text::utf8ToCp1252(utf8);
-}
-
-void writePicture(const fs::path &path, int width, int height,
-                  Qt::GlobalColor colour = Qt::darkGreen)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    ASSERT_TRUE(richtext::writeJpeg(image, QString::fromStdString(path.string())));
-}
+using testsupport::writePicture;
 
 struct ArgumentCase
 {
@@ -184,15 +181,15 @@ struct Writer
 };
 
 const std::string notebookIndex =
-    cp("[recName];Caldo Verde;\r\n[catName];Sopas;\r\n"
-       "[OBJ];[IMAGE];sumiu.jpg;2;10;real;real;\r\n"
-       "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n"
-       "[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
-       "[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
-       "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
-       "[recName];Arroz Doce;\r\n[catName];Aves;\r\n[catName];Doces;\r\n"
-       "[OBJ];[IMAGE];semilustracao.jpg;0;0;real;real;\r\n"
-       "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n");
+    cp1252("[recName];Caldo Verde;\r\n[catName];Sopas;\r\n"
+           "[OBJ];[IMAGE];sumiu.jpg;2;10;real;real;\r\n"
+           "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n"
+           "[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
+           "[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
+           "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
+           "[recName];Arroz Doce;\r\n[catName];Aves;\r\n[catName];Doces;\r\n"
+           "[OBJ];[IMAGE];semilustracao.jpg;0;0;real;real;\r\n"
+           "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n");
 
 TEST(Writer, ListsStartWithAllRecipesThenSortedAndShowTheFirstRecipe)
 {
@@ -221,21 +218,21 @@ TEST(Writer, ListsStartWithAllRecipesThenSortedAndShowTheFirstRecipe)
 
 TEST(Writer, ShowsEachRecipesPictureAtItsOwnSizeOrThePlaceholder)
 {
-    Writer w(cp("[recName];A Com Foto;\r\n[catName];Bolos;\r\n"
-                "[OBJ];[IMAGE];bolo.jpg;2;10;real;real;\r\n"
-                "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
-                "[recName];B Sumiu;\r\n[catName];Bolos;\r\n"
-                "[OBJ];[IMAGE];nao_ha.jpg;2;10;real;real;\r\n"
-                "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
-                "[recName];C Numérica;\r\n[catName];Bolos;\r\n"
-                "[OBJ];[IMAGE];bolo.jpg;2;10;150;100;\r\n"
-                "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
-                "[recName];D Largura Real;\r\n[catName];Bolos;\r\n"
-                "[OBJ];[IMAGE];bolo.jpg;4;12;real;90;\r\n"
-                "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
-                "[recName];E Altura Real;\r\n[catName];Bolos;\r\n"
-                "[OBJ];[IMAGE];bolo.jpg;4;12;150;real;\r\n"
-                "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"));
+    Writer w(cp1252("[recName];A Com Foto;\r\n[catName];Bolos;\r\n"
+                    "[OBJ];[IMAGE];bolo.jpg;2;10;real;real;\r\n"
+                    "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
+                    "[recName];B Sumiu;\r\n[catName];Bolos;\r\n"
+                    "[OBJ];[IMAGE];nao_ha.jpg;2;10;real;real;\r\n"
+                    "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
+                    "[recName];C Numérica;\r\n[catName];Bolos;\r\n"
+                    "[OBJ];[IMAGE];bolo.jpg;2;10;150;100;\r\n"
+                    "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
+                    "[recName];D Largura Real;\r\n[catName];Bolos;\r\n"
+                    "[OBJ];[IMAGE];bolo.jpg;4;12;real;90;\r\n"
+                    "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"
+                    "[recName];E Altura Real;\r\n[catName];Bolos;\r\n"
+                    "[OBJ];[IMAGE];bolo.jpg;4;12;150;real;\r\n"
+                    "[OBJ];[RICHTEXT];bolo;0;100;pagewidth;textheight;\r\n"));
     // The placeholder in a colour of its own: a picture left over from the recipe shown
     // before is told apart from it.
     writePicture(w.dir / "dados/rdg/img/semilustracao.jpg", 120, 80, Qt::yellow);
@@ -317,9 +314,10 @@ TEST(Writer, InsertingThroughTheWindowSavesAndShowsTheRecipe)
     w.click("bt_gravar");
 
     EXPECT_TRUE(w.ts.dialogs.messages().isEmpty()) << w.ts.dialogs.lastMessage().toStdString();
-    EXPECT_EQ(w.index(), cp("[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
-                            "[OBJ];[IMAGE];semilustracao.jpg;2;10;real;real;\r\n"
-                            "[OBJ];[RICHTEXT];rt_bolodefuba1;0;90;pagewidth;textheight;\r\n"));
+    EXPECT_EQ(w.index(),
+              cp1252("[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
+                     "[OBJ];[IMAGE];semilustracao.jpg;2;10;real;real;\r\n"
+                     "[OBJ];[RICHTEXT];rt_bolodefuba1;0;90;pagewidth;textheight;\r\n"));
     EXPECT_EQ(w.window.statusText(1), QStringLiteral("Receita inserida"));
     EXPECT_EQ(w.window.statusText(0), QStringLiteral("Caderno com 1 receitas."));
     EXPECT_FALSE(w.window.writing());
@@ -417,10 +415,10 @@ TEST(Writer, EditingMovesTheRecipeToTheEndAndDeletingTheLastEmptiesEverything)
     w.click("bt_gravar");
     EXPECT_EQ(w.window.statusText(1), QStringLiteral("Receita atualizada"));
     const std::string index = w.index();
-    EXPECT_EQ(index.substr(index.find(cp("[recName];Bolo de Fubá;"))),
-              cp("[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
-                 "[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
-                 "[OBJ];[RICHTEXT];rt_bolodefuba1;0;100;pagewidth;textheight;\r\n"));
+    EXPECT_EQ(index.substr(index.find(cp1252("[recName];Bolo de Fubá;"))),
+              cp1252("[recName];Bolo de Fubá;\r\n[catName];Bolos;\r\n[catName];Doces;\r\n"
+                     "[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
+                     "[OBJ];[RICHTEXT];rt_bolodefuba1;0;100;pagewidth;textheight;\r\n"));
 
     for (int i = 0; i < 3; ++i) {
         w.ts.dialogs.answerNext(platform::Dialogs::Answer::Yes);
@@ -479,22 +477,28 @@ TEST(Writer, DeleteKeyAndClosingChangeNothingStored)
 
 TEST(Writer, ARecipeStoredWithBlanksAroundItsNameIsNotEdited)
 {
-    Writer w(cp("[recName]; Sopa ;\r\n[catName];Sopas;\r\n[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
-                "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n"));
+    Writer w(
+        cp1252("[recName]; Sopa ;\r\n[catName];Sopas;\r\n[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
+               "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n"));
     const std::string before = w.index();
     w.click("bt_alterar");
     EXPECT_FALSE(w.window.writing());
     EXPECT_EQ(w.ts.messages.shown.size(), 1u);
+    EXPECT_TRUE(w.ts.dialogs.lastMessage().startsWith(
+        QStringLiteral(" ERROR :: Impossível obter receita :: Nome da Receita=Sopa")));
+    w.ts.dialogs.answerNext(platform::Dialogs::Answer::No);
     w.click("bt_excluir");
     w.ts.dialogs.answerNext(platform::Dialogs::Answer::Yes);
     w.click("bt_excluir");
     EXPECT_EQ(w.index(), before);
+    EXPECT_TRUE(w.ts.dialogs.lastMessage().contains(
+        QStringLiteral("A receita [Sopa] não está mais no caderno como foi mostrada")));
 }
 
 TEST(Writer, EscreverShowsArial12AtOnceWhereverTheCaretWas)
 {
-    Writer w(cp("[recName];Letreiro;\r\n[catName];Bolos;\r\n"
-                "[OBJ];[RICHTEXT];letreiro;0;100;pagewidth;textheight;\r\n"));
+    Writer w(cp1252("[recName];Letreiro;\r\n[catName];Bolos;\r\n"
+                    "[OBJ];[RICHTEXT];letreiro;0;100;pagewidth;textheight;\r\n"));
     writeBytes(w.dir / "dados/rdg/rtf/letreiro.rtf",
                "{\\rtf1{\\fonttbl{\\f0 DejaVu Serif;}}\\f0\\fs28 pequeno\\par}");
     w.child<QListWidget>("lvReceitas")->setCurrentRow(-1);
@@ -637,7 +641,7 @@ TEST(Writer, AnotherProgramsChangeRefreshesTheListsKeepingTheDraftAndIsNeverUndo
     recipes->setCurrentRow(0);
     ASSERT_EQ(recipes->currentItem()->text(), QStringLiteral("Bolo de Fubá"));
     w.click("bt_alterar");
-    otherProgramDeletes(w.dir.path(), w.ts, cp("Bolo de Fubá"));
+    otherProgramDeletes(w.dir.path(), w.ts, cp1252("Bolo de Fubá"));
     const std::string index = w.index();
     w.click("bt_gravar");
     EXPECT_TRUE(w.ts.dialogs.lastMessage().contains(

@@ -4,8 +4,10 @@
 #include "notebook/import/WebPageReader.h"
 
 #include "richtext/RtfReader.h"
+#include "support/FileTree.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
+#include "support/TextBytes.h"
 #include "text/Cp1252.h"
 
 #include <gtest/gtest.h>
@@ -22,23 +24,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string cp(std::string_view utf8)
-{
-    return text::utf8ToCp1252(utf8);
-}
+using testsupport::cp1252;
 
 // Every file under the notebook's data folder with its bytes: "as it was" means equal.
-std::map<std::string, std::string> snapshot(const fs::path &root)
+testsupport::FileTree snapshot(const fs::path &root)
 {
-    std::map<std::string, std::string> files;
-    for (const auto &entry : fs::recursive_directory_iterator(root / "dados")) {
-        if (entry.path().filename() == "caderno.lock") {
-            continue; // left by every change, as the lock's own file
-        }
-        files[fs::relative(entry.path(), root).string()] =
-            entry.is_regular_file() ? readBytes(entry.path()) : std::string("<pasta>");
-    }
-    return files;
+    return testsupport::fileTree(root / "dados", testsupport::Folders::List);
 }
 
 // A notebook of one recipe, "Pudim de Leite" in the category "doces", whose document is
@@ -49,9 +40,9 @@ protected:
     void SetUp() override
     {
         testsupport::makeInstallation(
-            dir.path(), cp("[recName];Arroz Doce;\r\n[catName];doces;\r\n"
-                           "[OBJ];[IMAGE];semilustracao.jpg;2;10;real;real;\r\n"
-                           "[OBJ];[RICHTEXT];rt_arrozdoce1;0;10;pagewidth;textheight;\r\n"));
+            dir.path(), cp1252("[recName];Arroz Doce;\r\n[catName];doces;\r\n"
+                               "[OBJ];[IMAGE];semilustracao.jpg;2;10;real;real;\r\n"
+                               "[OBJ];[RICHTEXT];rt_arrozdoce1;0;10;pagewidth;textheight;\r\n"));
         testsupport::writeBytes(dir / "dados/rdg/rtf/rt_arrozdoce1.rtf",
                                 "{\\rtf1\\ansi Arroz Doce\\par}");
     }
@@ -143,7 +134,7 @@ TEST_P(ImportName, NotebookNameKeepsWhatWindows1252Holds)
 TEST(ImportCategory, TheWritersRuleDecides)
 {
     EXPECT_EQ(notebookCategory(QStringLiteral("  Doces ")), std::optional<std::string>("Doces"));
-    EXPECT_EQ(notebookCategory(QStringLiteral("Pães")), cp("Pães"));
+    EXPECT_EQ(notebookCategory(QStringLiteral("Pães")), cp1252("Pães"));
     for (const QString &refused :
          {QString(), QStringLiteral("5 minutos"), QStringLiteral("@Todas as Vedudozo"),
           QStringLiteral("-Doces")}) {
@@ -160,13 +151,13 @@ TEST_F(ImportInto, WritesEveryRecipeAndPublishesTheIndexOnce)
     EXPECT_EQ(names(result), (std::vector<std::string>{"Bolo de Fubá Cremoso", "Pastel de Forno"}));
     // Categories of other letter case take the notebook's spelling; the placeholder's
     // natural size as the writer's insert leaves it.
-    EXPECT_EQ(index().substr(index().find(cp("[recName];Bolo"))),
-              cp("[recName];Bolo de Fubá Cremoso;\r\n[catName];Bolos;\r\n[catName];doces;\r\n"
-                 "[catName];lanches;\r\n[OBJ];[IMAGE];semilustracao.jpg;2;10;real;real;\r\n"
-                 "[OBJ];[RICHTEXT];rt_bolodefubacremoso1;0;10;pagewidth;textheight;\r\n"
-                 "[recName];Pastel de Forno;\r\n[catName];Salgados;\r\n"
-                 "[OBJ];[IMAGE];semilustracao.jpg;2;10;real;real;\r\n"
-                 "[OBJ];[RICHTEXT];rt_pasteldeforno1;0;10;pagewidth;textheight;\r\n"));
+    EXPECT_EQ(index().substr(index().find(cp1252("[recName];Bolo"))),
+              cp1252("[recName];Bolo de Fubá Cremoso;\r\n[catName];Bolos;\r\n[catName];doces;\r\n"
+                     "[catName];lanches;\r\n[OBJ];[IMAGE];semilustracao.jpg;2;10;real;real;\r\n"
+                     "[OBJ];[RICHTEXT];rt_bolodefubacremoso1;0;10;pagewidth;textheight;\r\n"
+                     "[recName];Pastel de Forno;\r\n[catName];Salgados;\r\n"
+                     "[OBJ];[IMAGE];semilustracao.jpg;2;10;real;real;\r\n"
+                     "[OBJ];[RICHTEXT];rt_pasteldeforno1;0;10;pagewidth;textheight;\r\n"));
     EXPECT_EQ(readBytes(dir / "dados/cfg/escritor_msg.var"), "RELOAD ALL\r\n");
     EXPECT_FALSE(fs::exists(stagingFolder));
 
@@ -308,7 +299,7 @@ TEST_F(ImportInto, NamesWithoutWindows1252LettersAndRecipesWithoutCategories)
                             "MMMMM----- Recipe via Meal-Master\n      Title: Щи\n"
                             " Categories: 1 panela, ;\n\n      1    repolho\nMMMMM\n");
     ImportOptions options;
-    options.category = cp("Sopas do mundo");
+    options.category = cp1252("Sopas do mundo");
     const CommitResult result = importFiles({dir / "russas.mmf"}, options);
     ASSERT_TRUE(result.ok);
     EXPECT_EQ(names(result),

@@ -1,12 +1,14 @@
 #pragma once
 
-// Records what the store said and every exit request.
+// Store messages for tests: records what the store said (as UTF-8) and every exit request.
 
 #include "store/Messages.h"
 #include "text/Cp1252.h"
 
 #include <string>
 #include <vector>
+
+namespace testsupport {
 
 class RecordingMessages : public store::Messages
 {
@@ -20,3 +22,5 @@ public:
     std::vector<std::string> shown; // UTF-8
     int exitRequests = 0;
 };
+
+} // namespace testsupport
