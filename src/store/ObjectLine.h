@@ -30,7 +30,7 @@ struct ObjectLine
 // Reads a "[OBJ];[RICHTEXT];..." or "[OBJ];[IMAGE];..." line. Left and top are read as
 // they stand; width and height are lowered and trimmed before they are compared with the
 // keywords of their kind of line. A field that is neither a keyword nor a decimal number
-// fails with NotANumber, naming the field.
+// fails as Damaged, naming the field.
 text::Status parseObjectLine(std::string_view line, ObjectLine &out);
 
 } // namespace store

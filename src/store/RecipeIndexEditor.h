@@ -35,7 +35,7 @@ public:
     explicit RecipeIndexEditor(std::filesystem::path indexPath);
 
     // The block's lines. A text holding ";" or a line break would break the file's grammar,
-    // so such a block is refused (InvalidText) and `lines` left empty.
+    // so such a block is refused (Invalid) and `lines` left empty.
     [[nodiscard]] static text::Status composeBlock(const BlockFields &fields,
                                                    std::vector<std::string> &lines);
 

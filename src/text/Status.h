@@ -24,14 +24,6 @@ public:
         Invalid,        // the caller's input is not admitted (a name with a separator, ...)
         Cancelled,      // the user or the caller gave up
         Other,
-
-        // The former store::Status kinds, kept while branches written against them are
-        // merged; new code names the cause instead.
-        ReadFailed = Other,
-        WriteFailed = Other,
-        InvalidText = Invalid,
-        NoSuchBlock = NotFound,
-        NotANumber = Damaged,
     };
 
     Status() = default;
@@ -54,8 +46,6 @@ public:
     const std::string &item() const { return m_item; }
     // What failed and why, in Portuguese, ready for the user (UTF-8).
     const std::string &message() const { return m_message; }
-    // The former name of message(), kept while other branches still call it.
-    const std::string &detail() const { return m_message; }
 
     // The reason as a sentence of its own: "Permissão negada."; empty without a reason.
     std::string reasonSentence() const;

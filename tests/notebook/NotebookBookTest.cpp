@@ -306,7 +306,7 @@ struct Word
 std::vector<std::vector<Word>> wordsOf(const std::filesystem::path &pdf)
 {
     const QString xhtml =
-        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), q(pdf), QStringLiteral("-")});
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), qtPath(pdf), QStringLiteral("-")});
     static const QRegularExpression word(
         QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
                        "yMax=\"([\\d.]+)\">([^<]*)</word>"));
@@ -512,7 +512,7 @@ TEST(NotebookBook, ContentsAndIndexOverSeveralPagesLinkEachLineToItsRecipe)
     ASSERT_TRUE(recipes.load());
     TempDir out;
     const NotebookBook::Result result =
-        NotebookBook(ts.services()).write(recipes, {}, q(out / "livro.pdf"));
+        NotebookBook(ts.services()).write(recipes, {}, qtPath(out / "livro.pdf"));
     ASSERT_TRUE(result.written) << result.message.toStdString();
     ASSERT_GE(result.starts.front().page, 7) << "the contents take several pages";
     expectNumbersAgree(out / "livro.pdf", result);
@@ -615,14 +615,14 @@ TEST(NotebookBook, DrawsOnADeviceOfItsOwnResolutionAndPaper)
     options.paper = NotebookBook::Paper::A4; // the device's own paper wins
     NotebookBook::Result result;
     {
-        QPdfWriter device(q(notebook.pdf()));
+        QPdfWriter device(qtPath(notebook.pdf()));
         device.setResolution(1200);
         device.setPageLayout(QPageLayout(NotebookBook::pageSizeOf(NotebookBook::Paper::A5),
                                          QPageLayout::Portrait, QMarginsF()));
         result = NotebookBook(notebook.ts.services()).draw(recipes, options, device);
     }
     ASSERT_TRUE(result.written) << result.message.toStdString();
-    const QString info = run(QStringLiteral("pdfinfo"), {q(notebook.pdf())});
+    const QString info = run(QStringLiteral("pdfinfo"), {qtPath(notebook.pdf())});
     EXPECT_TRUE(info.contains(QStringLiteral("420 x 595 pts (A5)"))) << info.toStdString();
     expectNumbersAgree(notebook.pdf(), result);
 }

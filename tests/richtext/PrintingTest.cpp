@@ -121,8 +121,8 @@ TEST_P(PrintingWithoutAPrinter, AFolderThatCannotBeWrittenSaysWhy)
     if (!folder.lock()) {
         GTEST_SKIP() << "no read-only folder can be made here";
     }
-    platform::ScriptedDialogs dialogs;
-    dialogs.saveFileNext(q(folder / "receita.pdf"));
+    testsupport::CheckedDialogs dialogs;
+    dialogs.saveFileNext(qtPath(folder / "receita.pdf"));
     text::Status why;
     EXPECT_EQ(printBoth(GetParam(), dialogs, &why), PrintOutcome::Failed);
     EXPECT_EQ(why.kind(), text::Status::Kind::Permission) << why.message();

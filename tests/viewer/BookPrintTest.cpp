@@ -12,6 +12,7 @@
 #include "viewer/search/Tfr_pesquisa.h"
 
 #include "support/TempDir.h"
+#include "support/TextBytes.h"
 #include "support/TestServices.h"
 
 #include <QApplication>
@@ -32,11 +33,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::cp1252;
 using testsupport::writeBytes;
 using viewer::Slot;
 namespace codes = viewer::codes;
 
-std::string cp(const char *utf8)
+std::string cp1252(const char *utf8)
 {
     return text::utf8ToCp1252(utf8);
 }
@@ -87,10 +89,10 @@ struct Viewer
     Viewer()
     {
         testsupport::makeInstallation(
-            dir.path(), block(cp("Sopa de Abóbora"), "Salgados", "sopa", "sopa.jpg")
+            dir.path(), block(cp1252("Sopa de Abóbora"), "Salgados", "sopa", "sopa.jpg")
                             + block("Caldo Verde", "Salgados", "caldo", "sopa.jpg")
-                            + block(cp("Bolo de Fubá"), "Doces", "bolo", "bolo.jpg")
-                            + block(cp("Torta de Maçã"), "Doces", "torta", "sumiu.jpg"));
+                            + block(cp1252("Bolo de Fubá"), "Doces", "bolo", "bolo.jpg")
+                            + block(cp1252("Torta de Maçã"), "Doces", "torta", "sumiu.jpg"));
         const char *docs[][2] = {{"sopa", "Abobora cozida"},
                                  {"caldo", "Couve em tiras"},
                                  {"bolo", "Fuba e ovos"},

@@ -148,7 +148,11 @@ TEST(FormatToolbar, ANewTextShowsArial12AndLargeTextUnderTheCaretIsBounded)
     auto *fontSize = t.child<QLineEdit>("FontSize");
     auto *fontName = t.child<QComboBox>("FontName");
     t.caretAt(2);
-    t.ts.dialogs.clear(); // loading left the caret in the large text, which said so
+    // Loading left the caret in the large text, which said so, and said only that.
+    for (const QString &message : t.ts.dialogs.messages()) {
+        EXPECT_EQ(message, QStringLiteral("Tamanho de fonte acima 100"));
+    }
+    t.ts.dialogs.clear();
     ASSERT_EQ(fontSize->text(), QStringLiteral("14"));
     ASSERT_EQ(fontName->currentText(), QStringLiteral("DejaVu Serif"));
 

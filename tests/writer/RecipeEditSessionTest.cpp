@@ -2,6 +2,7 @@
 
 #include "support/NotebookBuilder.h"
 #include "support/TempDir.h"
+#include "support/TextBytes.h"
 #include "support/TestServices.h"
 #include "text/Cp1252.h"
 
@@ -11,6 +12,7 @@
 
 namespace fs = std::filesystem;
 using testsupport::readBytes;
+using testsupport::cp1252;
 using testsupport::writeBytes;
 using writer::RecipeEditSession;
 using State = writer::RecipeEditSession::State;
@@ -18,16 +20,11 @@ using SaveKind = writer::RecipeEditSession::SaveResult::Kind;
 
 namespace {
 
-std::string cp(std::string_view utf8)
-{
-    return text::utf8ToCp1252(utf8);
-}
-
 std::vector<std::string> cps(std::initializer_list<const char *> utf8)
 {
     std::vector<std::string> out;
     for (const char *s : utf8) {
-        out.push_back(cp(s));
+        out.push_back(cp1252(s));
     }
     return out;
 }
@@ -37,7 +34,7 @@ std::string threeRecipes()
 {
     testsupport::NotebookBuilder index;
     index.recipe("Caldo Verde").category("Sopas").picture("caldo.jpg", 2, 10).document("caldo");
-    index.recipe(cp("Bolo de Fubá"))
+    index.recipe(cp1252("Bolo de Fubá"))
         .category("Bolos")
         .category("Doces")
         .picture("bolo.jpg", 2, 10, "120;90")
@@ -109,14 +106,14 @@ TEST(RecipeEditSession, BrowsesByCaptionWithCategoriesMatchedWhateverTheirLetter
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.asked);
-        s.session.selectCategory(cp(c.asked));
-        EXPECT_EQ(s.session.selectedCategory(), cp(c.selected));
-        EXPECT_EQ(s.session.selectedRecipe(), cp(c.firstRecipe));
-        EXPECT_EQ(std::string(s.session.record().getName()), cp(c.firstRecipe));
+        s.session.selectCategory(cp1252(c.asked));
+        EXPECT_EQ(s.session.selectedCategory(), cp1252(c.selected));
+        EXPECT_EQ(s.session.selectedRecipe(), cp1252(c.firstRecipe));
+        EXPECT_EQ(std::string(s.session.record().getName()), cp1252(c.firstRecipe));
     }
 
     s.session.selectCategory("Doces");
-    s.session.selectRecipe(cp("Bolo de Fubá"));
+    s.session.selectRecipe(cp1252("Bolo de Fubá"));
     EXPECT_EQ(s.session.categories().recipeCategories(), cps({"Bolos", "Doces"}));
     EXPECT_FALSE(s.session.naturalSize()); // "120;90"
     EXPECT_EQ(s.session.picturePath().toStdString(), (s.dir / "dados/rdg/img/bolo.jpg").string());
@@ -159,6 +156,8 @@ TEST(RecipeEditSession, InsertSavesAndShowsTheRecipeInTheCategoryAsTheNotebookSp
     EXPECT_EQ(s.session.categories().recipeCategories(), cps({"doces"}));
     const std::string before = s.index();
     EXPECT_EQ(s.save("PUDIM DE LEITE").kind, SaveKind::Refused);
+    EXPECT_TRUE(s.ts.dialogs.lastMessage().startsWith(
+        QStringLiteral("[Uma receita com este nome já existe no caderno]")));
     EXPECT_EQ(s.session.state(), State::Inserting);
     EXPECT_EQ(s.index(), before);
     s.session.setRemembersCategories(false);
@@ -171,7 +170,7 @@ TEST(RecipeEditSession, EditCancelAndAnEmptyNotebook)
 {
     Session s(threeRecipes());
     s.session.selectCategory("Doces");
-    s.session.selectRecipe(cp("Bolo de Fubá"));
+    s.session.selectRecipe(cp1252("Bolo de Fubá"));
     ASSERT_TRUE(s.session.startEdit());
     EXPECT_EQ(s.session.state(), State::Editing);
     EXPECT_EQ(s.session.status(1), QString::fromUtf8("Editando [Bolo de Fubá]"));
@@ -254,8 +253,11 @@ TEST(RecipeEditSession, ASaveMadeStaleByAnotherProgramWritesNothingAndKeepsTheDr
     EXPECT_EQ(s.session.categories().recipeCategories(), cps({"Sopas"}));
     EXPECT_EQ(s.session.status(0), QStringLiteral("Caderno com 2 receitas."));
 
-    // Saved again, the draft becomes a recipe of its own.
+    // Saved again, the draft becomes a recipe of its own; the picture it showed is gone
+    // with their delete (the fixture has no caldo.jpg), and the user is told.
     ASSERT_EQ(s.save("Caldo Verde").kind, SaveKind::Saved);
+    EXPECT_TRUE(s.ts.dialogs.lastMessage().startsWith(
+        QStringLiteral("Erro ao adicionar o arquivo de ilustração desta receita.")));
     EXPECT_EQ(s.session.status(1), QStringLiteral("Receita inserida"));
     EXPECT_EQ(s.session.selectedCategory(), "Sopas");
     EXPECT_EQ(s.recipes.getCount(), 3u);
@@ -266,18 +268,18 @@ TEST(RecipeEditSession, RefreshKeepsTheSelectionAndTheDraft)
     Session s(threeRecipes());
     EXPECT_FALSE(s.session.refresh()) << "nothing changed";
     s.session.selectCategory("Doces");
-    s.session.selectRecipe(cp("Bolo de Fubá"));
+    s.session.selectRecipe(cp1252("Bolo de Fubá"));
     otherProgramDeletes(s, "Arroz Doce");
     ASSERT_TRUE(s.session.refresh());
     EXPECT_EQ(s.session.selectedCategory(), "Doces");
-    EXPECT_EQ(s.session.selectedRecipe(), cp("Bolo de Fubá"));
+    EXPECT_EQ(s.session.selectedRecipe(), cp1252("Bolo de Fubá"));
     EXPECT_EQ(s.session.categoryCaptions(), cps({"@Todas as Vedudozo", "Bolos", "Doces", "Sopas"}));
     EXPECT_EQ(s.session.status(0), QStringLiteral("Caderno com 2 receitas."));
 
     s.session.startInsert();
     s.session.setName("Quindim");
     s.type("Doces");
-    otherProgramDeletes(s, cp("Bolo de Fubá"));
+    otherProgramDeletes(s, cp1252("Bolo de Fubá"));
     ASSERT_TRUE(s.session.refresh());
     EXPECT_EQ(s.session.state(), State::Inserting);
     EXPECT_EQ(std::string(s.session.record().getName()), "Quindim");
@@ -301,7 +303,7 @@ TEST(RecipeEditSession, DeleteKeepsTheCategoryWhileItHasRecipesAndEmptiesTheLast
     s.ts.dialogs.answerNext(platform::Dialogs::Answer::Yes);
     ASSERT_TRUE(s.session.remove());
     EXPECT_EQ(s.session.selectedCategory(), "Doces");
-    EXPECT_EQ(s.session.selectedRecipe(), cp("Bolo de Fubá"));
+    EXPECT_EQ(s.session.selectedRecipe(), cp1252("Bolo de Fubá"));
     EXPECT_EQ(s.session.status(1), QStringLiteral("Receita Excluida."));
     s.ts.dialogs.answerNext(platform::Dialogs::Answer::Yes);
     ASSERT_TRUE(s.session.remove());
@@ -316,6 +318,7 @@ TEST(RecipeEditSession, DeleteKeepsTheCategoryWhileItHasRecipesAndEmptiesTheLast
     EXPECT_TRUE(s.session.categories().availableCategories().empty());
     EXPECT_EQ(s.index(), "");
     EXPECT_FALSE(s.session.remove());
+    EXPECT_EQ(s.ts.dialogs.lastMessage(), QStringLiteral("Não existem receitas no caderno"));
     EXPECT_FALSE(s.session.editAndDeleteEnabled());
     EXPECT_TRUE(s.ts.dialogs.allAnswersUsed());
 }

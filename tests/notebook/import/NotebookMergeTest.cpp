@@ -8,6 +8,7 @@
 #include "support/NotebookBuilder.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
+#include "support/TextBytes.h"
 #include "text/Cp1252.h"
 
 #include <gtest/gtest.h>
@@ -20,21 +21,17 @@
 
 using namespace notebook::import;
 using testsupport::readBytes;
+using testsupport::cp1252;
 using testsupport::writeBytes;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string cp(std::string_view utf8)
-{
-    return text::utf8ToCp1252(utf8);
-}
-
 // A document of one paragraph per line of the text.
 std::string rtf(std::string_view utf8Text)
 {
     std::string body;
-    for (const char c : cp(utf8Text)) {
+    for (const char c : cp1252(utf8Text)) {
         body += c == '\n' ? std::string("\\par ") : std::string(1, c);
     }
     return "{\\rtf1\\ansi\\ansicpg1252 " + body + "\\par}";
@@ -75,9 +72,9 @@ void makeNotebook(const fs::path &root, const std::vector<Recipe> &recipes)
 {
     testsupport::NotebookBuilder index;
     for (const Recipe &r : recipes) {
-        index.recipe(cp(r.name));
+        index.recipe(cp1252(r.name));
         for (const std::string &c : r.categories) {
-            index.category(cp(c));
+            index.category(cp1252(c));
         }
         const std::string picture = r.picture.empty() ? "semilustracao.jpg" : r.key + ".jpg";
         index.picture(picture, 2, 10, r.picture.empty() ? "120;90" : "real;real");
@@ -109,7 +106,7 @@ std::string index(const fs::path &root)
 std::string blockOf(const fs::path &root, std::string_view utf8Name)
 {
     const std::string all = index(root);
-    const std::size_t at = all.find("[recName];" + cp(utf8Name) + ";\r\n");
+    const std::size_t at = all.find("[recName];" + cp1252(utf8Name) + ";\r\n");
     if (at == std::string::npos) {
         return {};
     }
@@ -185,13 +182,13 @@ TEST(NotebookMerge, BackupsMergeBothWays)
               QStringList{QStringLiteral("Bolo de Fubá: já está no caderno")});
 
     EXPECT_EQ(blockOf(a.path(), "Pão de Queijo (2)"),
-              cp("[recName];Pão de Queijo (2);\r\n[catName];Lanches;\r\n"
+              cp1252("[recName];Pão de Queijo (2);\r\n[catName];Lanches;\r\n"
                  "[OBJ];[IMAGE];semilustracao.jpg;2;10;120;90;\r\n"
                  "[OBJ];[RICHTEXT];rt_paodequeijo(2)1;0;44;pagewidth;textheight;\r\n"));
     // The page keeps the layout the other notebook gave it; its picture, by this notebook's
     // key, holds the very bytes.
     EXPECT_EQ(blockOf(a.path(), "Torta de Limão"),
-              cp("[recName];Torta de Limão;\r\n[catName];doces;\r\n[catName];Tortas;\r\n"
+              cp1252("[recName];Torta de Limão;\r\n[catName];doces;\r\n[catName];Tortas;\r\n"
                  "[OBJ];[IMAGE];img_tortadelimao1.jpg;2;10;real;real;\r\n"
                  "[OBJ];[RICHTEXT];rt_tortadelimao1;0;44;pagewidth;textheight;\r\n"));
     EXPECT_EQ(readBytes(a / "dados/rdg/img/img_tortadelimao1.jpg"), theirs[2].picture);
@@ -202,8 +199,8 @@ TEST(NotebookMerge, BackupsMergeBothWays)
             EXPECT_EQ(ourFilesAfter.at(file), bytes) << file;
         }
     }
-    EXPECT_EQ(index(a.path()).find(cp("[recName];Bolo de Fubá;")),
-              index(a.path()).rfind(cp("[recName];Bolo de Fubá;")));
+    EXPECT_EQ(index(a.path()).find(cp1252("[recName];Bolo de Fubá;")),
+              index(a.path()).rfind(cp1252("[recName];Bolo de Fubá;")));
 
     // The other way: ours into theirs. Their "Pão de Queijo" stays, ours comes in as (2).
     testsupport::TempDir c;
@@ -279,7 +276,7 @@ TEST(FolhetoImport, ExportedProgramRoundTrip)
     ASSERT_TRUE(result.ok) << result.error.toStdString();
     EXPECT_EQ(result.imported, 1);
     EXPECT_EQ(blockOf(b.path(), "Bolo de Fubá da Vovó"),
-              cp("[recName];Bolo de Fubá da Vovó;\r\n[catName];Importadas;\r\n"
+              cp1252("[recName];Bolo de Fubá da Vovó;\r\n[catName];Importadas;\r\n"
                  "[OBJ];[IMAGE];img_bolodefubadavovo1.jpg;2;10;120;90;\r\n"
                  "[OBJ];[RICHTEXT];rt_bolodefubadavovo1;0;100;pagewidth;textheight;\r\n"));
     EXPECT_EQ(readBytes(b / "dados/rdg/rtf/rt_bolodefubadavovo1.rtf"),
@@ -346,7 +343,7 @@ struct BadInputCase
 
 std::string goodBackup()
 {
-    return backupBytes({{"index.rdg", cp("[recName];Pudim;\r\n[catName];Doces;\r\n"
+    return backupBytes({{"index.rdg", cp1252("[recName];Pudim;\r\n[catName];Doces;\r\n"
                                          "[OBJ];[IMAGE];pudim.jpg;2;10;real;real;\r\n"
                                          "[OBJ];[RICHTEXT];pudim;0;200;pagewidth;textheight;\r\n")},
                         {"search.rdg", ""},
@@ -376,7 +373,7 @@ const BadInputCase badInputCases[] = {
     {"robust_document_with_folder_part",
      [] {
          return backupBytes(
-             {{"index.rdg", cp("[recName];Fuga;\r\n[catName];Doces;\r\n"
+             {{"index.rdg", cp1252("[recName];Fuga;\r\n[catName];Doces;\r\n"
                                "[OBJ];[RICHTEXT];../../fora;0;10;pagewidth;textheight;\r\n"
                                "[recName];Pudim;\r\n[catName];Doces;\r\n"
                                "[OBJ];[IMAGE];../img/x.jpg;2;10;real;real;\r\n"
@@ -387,13 +384,13 @@ const BadInputCase badInputCases[] = {
      "fuga.bkr", false, 1, "nome de arquivo recusado {../../fora.rtf}"},
     {"robust_document_missing",
      [] {
-         return backupBytes({{"index.rdg", cp("[recName];Pudim;\r\n[catName];Doces;\r\n"
+         return backupBytes({{"index.rdg", cp1252("[recName];Pudim;\r\n[catName];Doces;\r\n"
                                               "[OBJ];[RICHTEXT];pudim;0;10;x;y;\r\n")}});
      },
      "sem_documento.bkr", false, 0, "Pudim: documento {pudim.rtf} ausente"},
     {"robust_picture_that_is_no_picture",
      [] {
-         return backupBytes({{"index.rdg", cp("[recName];Pudim;\r\n[catName];Doces;\r\n"
+         return backupBytes({{"index.rdg", cp1252("[recName];Pudim;\r\n[catName];Doces;\r\n"
                                               "[OBJ];[IMAGE];pudim.jpg;2;10;real;real;\r\n"
                                               "[OBJ];[RICHTEXT];pudim;0;10;x;y;\r\n")},
                              {"pudim.rtf", rtf("Pudim")},

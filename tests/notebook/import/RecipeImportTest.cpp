@@ -206,7 +206,7 @@ TEST_F(ImportInto, DocumentsBeyondTheMemoryBoundGoThroughTheStagingFolder)
     const fs::path file = dataPath("import/mealmaster/dois_formatos.mmf");
     ASSERT_TRUE(importFiles({file}).ok);
     const auto inMemory = snapshot(dir.path());
-    const std::size_t firstDocument = inMemory.at("dados/rdg/rtf/rt_bolodefubacremoso1.rtf").size();
+    const std::size_t firstDocument = inMemory.at("rdg/rtf/rt_bolodefubacremoso1.rtf").size();
     for (const std::size_t memory : {firstDocument, std::size_t{0}}) {
         SCOPED_TRACE(memory);
         fs::remove_all(dir / "dados");
