@@ -240,6 +240,12 @@ void addListLinks(const QTextDocument &document,
     }
 }
 
+QString bookTitle(const QString &owner)
+{
+    return owner.isEmpty() ? QStringLiteral("Caderno de receitas")
+                           : QStringLiteral("Caderno de receitas de %1").arg(owner);
+}
+
 } // namespace
 
 NotebookBook::NotebookBook(const platform::Services &services) : m_services(services) {}
@@ -525,9 +531,7 @@ NotebookBook::Result BookWriter::write(const QString &path)
     writer.setResolution(pdfResolution);
     writer.setPageLayout(
         QPageLayout(NotebookBook::pageSizeOf(m_options.paper), QPageLayout::Portrait, QMarginsF()));
-    const QString title = owner.isEmpty() ? QStringLiteral("Caderno de receitas")
-                                          : QStringLiteral("Caderno de receitas de %1").arg(owner);
-    writer.setTitle(title);
+    writer.setTitle(bookTitle(owner));
     writer.setCreator(QStringLiteral("Panelume"));
     result = draw(writer);
     if (!result.written) {
@@ -536,8 +540,6 @@ NotebookBook::Result BookWriter::write(const QString &path)
     }
     // The writer has no author, outline or links of its own: they are added as the draft is
     // copied into the book's file.
-    m_outline.metadata = {title, owner, QStringLiteral("Panelume"),
-                          QDateTime::currentDateTimeUtc()};
     if (!draft.flush()) {
         file.cancelWriting();
         result.written = false;
@@ -545,7 +547,7 @@ NotebookBook::Result BookWriter::write(const QString &path)
                              .arg(QDir::toNativeSeparators(path), draft.errorString());
         return result;
     }
-    if (const QString failure = m_outline.write(draft.fileName(), file); !failure.isEmpty()) {
+    if (const QString failure = result.navigation.write(draft.fileName(), file); !failure.isEmpty()) {
         file.cancelWriting();
         result.written = false;
         result.message = QStringLiteral("Não foi possível gravar o arquivo %1: %2")
@@ -765,6 +767,9 @@ NotebookBook::Result BookWriter::draw(QPagedPaintDevice &device)
     }
     result.written = true;
     result.pages = page;
+    m_outline.metadata = {bookTitle(owner), owner, QStringLiteral("Panelume"),
+                          QDateTime::currentDateTimeUtc()};
+    result.navigation = std::move(m_outline);
     for (const Entry &entry : m_entries) {
         result.starts.push_back({entry.name, entry.category, entry.page});
         if (entry.damaged) {

@@ -7,6 +7,7 @@
 // notebook of any size fits.
 // Two passes: the first finds where each recipe starts, the second draws.
 
+#include "notebook/BookOutline.h"
 #include "platform/Services.h"
 
 #include <QPageSize>
@@ -57,6 +58,9 @@ public:
         // pages with what could be shown.
         std::vector<QString> damaged;
         std::vector<Start> starts; // in the book's order
+        // What Qt's PDF output of the drawn pages lacks (the outline, the links from the
+        // contents and the index, the author), for a caller that drew the book into a PDF.
+        BookOutline navigation;
     };
 
     // Called as the work goes; answering false cancels (no file is left). The first half of

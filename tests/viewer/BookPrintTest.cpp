@@ -188,6 +188,18 @@ TEST(BookPrint, TheIndexPageOpensTheWindowAndAnUntickedCategoryStaysOutOfTheBook
     EXPECT_FALSE(text.contains(QStringLiteral("Salgados")));
     EXPECT_FALSE(text.contains(QStringLiteral("Caldo Verde")));
     EXPECT_FALSE(text.contains(QStringLiteral("Couve")));
+    // Saved as a PDF, the book is as navigable as the one `pnlm book` writes.
+    if (!QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty()) {
+        const QString outline =
+            run(QStringLiteral("qpdf"), {QStringLiteral("--json"),
+                                         QStringLiteral("--json-key=outlines"),
+                                         platform::toQString(book)});
+        EXPECT_TRUE(outline.contains(QStringLiteral("\"title\": \"Doces\"")))
+            << outline.toStdString();
+        EXPECT_TRUE(run(QStringLiteral("qpdf"), {QStringLiteral("--check"),
+                                                 platform::toQString(book)})
+                        .contains(QStringLiteral("No syntax or stream encoding errors")));
+    }
 
     // The summary names the recipe whose picture is missing, and the window closes.
     ASSERT_EQ(v.ts.dialogs.messages().size(), 1) << v.ts.dialogs.messages().join("|").toStdString();

@@ -79,8 +79,10 @@ public:
     bool toPrinter() const { return m_printer && m_printer->outputFileName().isEmpty(); }
     bool cancelled() const { return m_cancelled; }
 
-    // After the job was drawn: puts a chosen PDF in place.
-    PrintOutcome finish(bool drawn)
+    // After the job was drawn: completes a PDF (finishPdf) and puts it in place.
+    PrintOutcome finish(bool drawn,
+                        const std::function<text::Status(const std::filesystem::path &)>
+                            &finishPdf = {})
     {
         if (!drawn || m_printer->printerState() == QPrinter::Error) {
             // Qt says no more than that the job failed.
@@ -94,6 +96,12 @@ public:
         }
         // The printer closes its file when it is destroyed.
         m_printer.reset();
+        if (finishPdf) {
+            if (const text::Status finished = finishPdf(m_file->temporaryPath()); !finished) {
+                report(finished);
+                return PrintOutcome::Failed;
+            }
+        }
         // The user confirmed replacing a file of that name in the save dialog.
         if (const text::Status published = m_file->publish(text::AtomicFile::Mode::Replace);
             !published) {
@@ -214,7 +222,7 @@ PrintOutcome printImage(const QImage &image, const QString &jobTitle, Dialogs &d
 PrintOutcome printPages(
     const QString &jobTitle, const QPageSize &pageSize, Dialogs &dialogs,
     const std::function<PagesDrawn(QPagedPaintDevice &device, bool toPrinter)> &draw,
-    text::Status *why)
+    text::Status *why, const std::function<text::Status(const std::filesystem::path &pdf)> &finishPdf)
 {
     PrintJob job(jobTitle, &dialogs, why, true);
     QPrinter *printer = job.printer();
@@ -226,7 +234,7 @@ PrintOutcome printPages(
     printer->setPageSize(pageSize);
     switch (draw(*printer, job.toPrinter())) {
     case PagesDrawn::Done:
-        return job.finish(true);
+        return job.finish(true, finishPdf);
     case PagesDrawn::Cancelled:
         return PrintOutcome::Cancelled;
     case PagesDrawn::Failed:

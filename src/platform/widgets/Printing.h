@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <filesystem>
 #include <functional>
 
 class QTextDocument;
@@ -49,10 +50,13 @@ enum class PagesDrawn { Done, Cancelled, Failed };
 // place only once whole, so a cancelled or failed job leaves no file. toPrinter tells the
 // drawing that its pages go to a real printer, where a job once begun cannot be taken back.
 // When it fails, *why (when given) says why the PDF could not be made, when that is known.
+// finishPdf, when given, completes a PDF once drawn and before it is put in place (it may
+// rewrite the file at that path; a failure fails the job and leaves no file).
 PrintOutcome printPages(
     const QString &jobTitle, const QPageSize &pageSize, Dialogs &dialogs,
     const std::function<PagesDrawn(QPagedPaintDevice &device, bool toPrinter)> &draw,
-    text::Status *why = nullptr);
+    text::Status *why = nullptr,
+    const std::function<text::Status(const std::filesystem::path &pdf)> &finishPdf = {});
 
 // The PDF a job of that title is written to under PANELUME_PRINT_TO_PDF; empty when unset.
 QString pdfPathForJob(const QString &jobTitle);

@@ -5,7 +5,9 @@
 #include "text/Status.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPageSize>
+#include <QTemporaryFile>
 
 namespace viewer {
 
@@ -27,6 +29,43 @@ QString summaryOf(const BookPrint::Outcome &outcome)
         }
     }
     return text;
+}
+
+// A book saved as PDF is navigable as `pnlm book` makes it: the outline, the links of the
+// contents and the index, and the author are added to what the printer drew. The file keeps
+// its place (the job publishes it after), so it is rewritten where it is.
+text::Status addNavigation(const notebook::BookOutline &navigation,
+                           const std::filesystem::path &pdf)
+{
+    const QString drawn = QString::fromStdString(pdf.string());
+    const auto failed = [&](const QString &why) {
+        return text::Status::failure(text::Status::Kind::Other,
+                                     "Não foi possível completar o PDF " + pdf.string() + ": "
+                                         + why.toStdString(),
+                                     why.toStdString(), pdf.string());
+    };
+    QTemporaryFile complete(QString::fromStdString(pdf.parent_path().string())
+                            + QStringLiteral("/.livro-XXXXXX.pdf"));
+    if (!complete.open()) {
+        return failed(complete.errorString());
+    }
+    if (const QString why = navigation.write(drawn, complete); !why.isEmpty()) {
+        return failed(why);
+    }
+    QFile target(drawn);
+    if (!complete.seek(0) || !target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return failed(target.errorString());
+    }
+    while (!complete.atEnd()) {
+        const QByteArray piece = complete.read(1 << 20);
+        if (piece.isEmpty() || target.write(piece) != piece.size()) {
+            return failed(target.errorString());
+        }
+    }
+    if (!target.flush()) {
+        return failed(target.errorString());
+    }
+    return {};
 }
 
 } // namespace
@@ -62,7 +101,8 @@ BookPrint::Outcome BookPrint::print(const Choice &choice, const Progress &progre
             }
             return outcome.book.written ? platform::PagesDrawn::Done : platform::PagesDrawn::Failed;
         },
-        &why);
+        &why,
+        [&](const std::filesystem::path &pdf) { return addNavigation(outcome.book.navigation, pdf); });
 
     switch (outcome.printed) {
     case platform::PrintOutcome::Printed:
