@@ -181,15 +181,6 @@ std::optional<IngredientRow> parseIngredientRow(const QString &line)
     return IngredientRow{*left, std::nullopt};
 }
 
-bool startsStep(const QString &trimmed)
-{
-    qsizetype i = 0;
-    while (i < trimmed.size() && i < 3 && trimmed.at(i).isDigit()) {
-        ++i;
-    }
-    return i > 0 && i < trimmed.size() && (trimmed.at(i) == u'.' || trimmed.at(i) == u')');
-}
-
 // Builds recipes line by line.
 class Parser
 {

@@ -137,4 +137,13 @@ QString sourceName(const std::filesystem::path &file)
     return QString::fromStdString(std::filesystem::absolute(file, ec).string());
 }
 
+bool startsStep(const QString &trimmed)
+{
+    qsizetype i = 0;
+    while (i < trimmed.size() && i < 3 && trimmed.at(i).isDigit()) {
+        ++i;
+    }
+    return i > 0 && i < trimmed.size() && (trimmed.at(i) == u'.' || trimmed.at(i) == u')');
+}
+
 } // namespace notebook::import

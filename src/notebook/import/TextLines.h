@@ -34,4 +34,7 @@ void readTextLines(std::string_view bytes, const TextLines &lines, ReadSummary &
 // The absolute form of a file's name, as recipes name their source.
 QString sourceName(const std::filesystem::path &file);
 
+// Whether a trimmed method line opens a numbered step ("1.", "12)"): a break in the text.
+bool startsStep(const QString &trimmed);
+
 } // namespace notebook::import

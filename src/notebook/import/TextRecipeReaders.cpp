@@ -17,15 +17,6 @@ namespace {
 // held whole).
 constexpr int maxRecipeLines = 20'000;
 
-bool isStepStart(const QString &trimmed)
-{
-    qsizetype i = 0;
-    while (i < trimmed.size() && i < 3 && trimmed.at(i).isDigit()) {
-        ++i;
-    }
-    return i > 0 && i < trimmed.size() && (trimmed.at(i) == u'.' || trimmed.at(i) == u')');
-}
-
 // What the text formats have in common: recipes opened by a header, taken line by line,
 // handed over when the next header, the end marker or the end of the file closes them.
 class TextRecipeParser
@@ -84,7 +75,7 @@ protected:
             flushParagraph();
             return;
         }
-        if (isStepStart(trimmed)) {
+        if (startsStep(trimmed)) {
             flushParagraph();
         }
         if (!m_paragraph.isEmpty()) {
