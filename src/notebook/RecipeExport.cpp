@@ -356,11 +356,13 @@ bool RecipeExport::writeProgram(const ExportedRecipe &recipe, const QString &pat
         *error = "A receita não indica sua ilustração e seu texto.";
         return false;
     }
-    if (container::addFile("pnlm_img1", platform::toPath(picture), copy, error)
-            != container::AddResult::Added
-        || container::addFile("pnlm_rtf1", platform::toPath(document), copy, error)
-               != container::AddResult::Added) {
-        return false;
+    for (const auto &[name, source] : {std::pair{"pnlm_img1", picture}, {"pnlm_rtf1", document}}) {
+        const container::AddOutcome added =
+            container::addFile(name, platform::toPath(source), copy);
+        if (!added.added()) {
+            setError(error, added.status.message());
+            return false;
+        }
     }
     const std::optional<std::string> assembled = text::readFile(copy, error);
     const fs::path target = platform::toPath(path);
