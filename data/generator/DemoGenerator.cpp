@@ -84,8 +84,9 @@ bool write(const fs::path &path, const std::string &bytes, std::string *error)
 
 bool writePicture(const QImage &image, const fs::path &path, std::string *error)
 {
-    const bool ok = path.extension() == ".bmp" ? image.save(toQString(path), "BMP")
-                                               : richtext::writeJpeg(image, toQString(path), 90);
+    const bool ok = path.extension() == ".bmp"
+                        ? image.save(toQString(path), "BMP")
+                        : richtext::writeJpeg(image, toQString(path), 90).ok();
     return ok || fail(error, path.string() + ": não foi possível gravar a imagem");
 }
 
