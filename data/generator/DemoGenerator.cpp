@@ -322,7 +322,14 @@ bool DemoGenerator::writeReadMe(std::string *error)
 int installMissing(const fs::path &staging, const fs::path &target, std::string *error)
 {
     // The same rules as a user's first start from the installed copy.
-    return platform::copyMissing(staging, target, error);
+    int copied = 0;
+    if (const text::Status status = platform::copyMissing(staging, target, {}, &copied); !status) {
+        if (error != nullptr) {
+            *error = status.message();
+        }
+        return -1;
+    }
+    return copied;
 }
 
 } // namespace generator
