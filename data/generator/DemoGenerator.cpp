@@ -84,8 +84,9 @@ bool write(const fs::path &path, const std::string &bytes, std::string *error)
 
 bool writePicture(const QImage &image, const fs::path &path, std::string *error)
 {
-    const bool ok = path.extension() == ".bmp" ? image.save(toQString(path), "BMP")
-                                               : richtext::writeJpeg(image, toQString(path), 90);
+    const bool ok = path.extension() == ".bmp"
+                        ? image.save(toQString(path), "BMP")
+                        : richtext::writeJpeg(image, toQString(path), 90).ok();
     return ok || fail(error, path.string() + ": não foi possível gravar a imagem");
 }
 
@@ -321,7 +322,14 @@ bool DemoGenerator::writeReadMe(std::string *error)
 int installMissing(const fs::path &staging, const fs::path &target, std::string *error)
 {
     // The same rules as a user's first start from the installed copy.
-    return platform::copyMissing(staging, target, error);
+    int copied = 0;
+    if (const text::Status status = platform::copyMissing(staging, target, {}, &copied); !status) {
+        if (error != nullptr) {
+            *error = status.message();
+        }
+        return -1;
+    }
+    return copied;
 }
 
 } // namespace generator

@@ -18,11 +18,9 @@ namespace container {
 
 namespace {
 
-void setError(std::string *error, const std::string &what, const fs::path &path, int err)
+AddOutcome notAdded(AddResult result, text::Status why)
 {
-    if (error != nullptr) {
-        *error = what + " " + path.string() + ": " + text::systemReason(err);
-    }
+    return {result, std::move(why)};
 }
 
 // Writes both pieces, continuing after short writes.
@@ -77,25 +75,26 @@ ContainerWriter::~ContainerWriter()
     close();
 }
 
-bool ContainerWriter::open(const fs::path &containerPath, std::string *error)
+text::Status ContainerWriter::open(const fs::path &containerPath)
 {
     close();
     m_fd = ::open(containerPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (m_fd < 0) {
-        setError(error, "Não foi possível abrir o contêiner", containerPath, errno);
-        return false;
+        return text::Status::fromErrno(errno, "Não foi possível abrir o contêiner", containerPath);
     }
     struct stat st
     {
     };
     if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        setError(error, "O contêiner não é um arquivo comum:", containerPath, EINVAL);
         close();
-        return false;
+        const text::Status why =
+            text::Status::fromErrno(EINVAL, "O contêiner não é um arquivo comum:", containerPath);
+        return text::Status::failure(text::Status::Kind::NotRegularFile, why.message(),
+                                     why.reason(), why.item());
     }
     m_path = containerPath;
     m_written = 0;
-    return true;
+    return {};
 }
 
 void ContainerWriter::startWriteback()
@@ -116,51 +115,63 @@ void ContainerWriter::close()
 namespace {
 
 // Why a name cannot stand in a container, or nothing when it can.
-std::optional<AddResult> refuseName(std::string_view name)
+std::optional<AddOutcome> refuseName(std::string_view name)
 {
     if (isReservedName(name)) {
-        return AddResult::ReservedName;
+        return notAdded(AddResult::ReservedName,
+                        text::Status::failure(text::Status::Kind::Invalid,
+                                              "O nome da entrada contém \"[FILEID]\" ou \";\""));
     }
     if (name.size() > maxNameLength) {
-        return AddResult::NameTooLong;
+        return notAdded(AddResult::NameTooLong,
+                        text::Status::failure(text::Status::Kind::Invalid,
+                                              "O nome da entrada tem mais de "
+                                                  + std::to_string(maxNameLength) + " bytes"));
     }
     return std::nullopt;
 }
 
-} // namespace
-
-AddResult ContainerWriter::addFile(std::string_view name, const fs::path &source,
-                                   std::string *error)
+AddOutcome sourceUnreadable(const text::Status &why)
 {
-    if (const std::optional<AddResult> refused = refuseName(name)) {
-        return *refused;
-    }
-    std::optional<std::string> content = text::readFile(source, error);
-    if (!content) {
-        return AddResult::SourceUnreadable;
-    }
-    return addBytes(name, *content, error);
+    return notAdded(AddResult::SourceUnreadable, why);
 }
 
-AddResult ContainerWriter::addBytes(std::string_view name, std::string_view content,
-                                    std::string *error)
+} // namespace
+
+AddOutcome ContainerWriter::addFile(std::string_view name, const fs::path &source)
 {
-    if (const std::optional<AddResult> refused = refuseName(name)) {
-        return *refused;
+    if (std::optional<AddOutcome> refused = refuseName(name)) {
+        return std::move(*refused);
+    }
+    text::Status read;
+    std::optional<std::string> content = text::readFile(source, read);
+    if (!content) {
+        return sourceUnreadable(read);
+    }
+    return addBytes(name, *content);
+}
+
+AddOutcome ContainerWriter::addBytes(std::string_view name, std::string_view content)
+{
+    if (std::optional<AddOutcome> refused = refuseName(name)) {
+        return std::move(*refused);
     }
     if (content.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-        return AddResult::TooLarge;
+        return notAdded(AddResult::TooLarge,
+                        text::Status::failure(text::Status::Kind::TooLarge,
+                                              "A entrada passa de 2 GB, o máximo de um contêiner"));
     }
     if (m_fd < 0) {
-        setError(error, "Contêiner não aberto:", m_path, EBADF);
-        return AddResult::WriteFailed;
+        return notAdded(AddResult::WriteFailed,
+                        text::Status::fromErrno(EBADF, "Contêiner não aberto:", m_path));
     }
     struct stat st
     {
     };
     if (::fstat(m_fd, &st) != 0) {
-        setError(error, "Não foi possível examinar o contêiner", m_path, errno);
-        return AddResult::WriteFailed;
+        return notAdded(
+            AddResult::WriteFailed,
+            text::Status::fromErrno(errno, "Não foi possível examinar o contêiner", m_path));
     }
     m_buffer = entryHeader(name, content.size());
     if (!writeBoth(m_fd, m_buffer, content)) {
@@ -170,54 +181,52 @@ AddResult ContainerWriter::addBytes(std::string_view name, std::string_view cont
         if (::ftruncate(m_fd, st.st_size) != 0) {
             // Nothing more can be done; the failure is reported either way.
         }
-        setError(error, "Não foi possível gravar no contêiner", m_path, err);
-        return AddResult::WriteFailed;
+        return notAdded(
+            AddResult::WriteFailed,
+            text::Status::fromErrno(err, "Não foi possível gravar no contêiner", m_path));
     }
     m_written += m_buffer.size() + content.size();
-    return AddResult::Added;
+    return {};
 }
 
-AddResult addFile(std::string_view name, const fs::path &source, const fs::path &containerPath,
-                  std::string *error)
+AddOutcome addFile(std::string_view name, const fs::path &source, const fs::path &containerPath)
 {
-    if (const std::optional<AddResult> refused = refuseName(name)) {
-        return *refused;
+    if (std::optional<AddOutcome> refused = refuseName(name)) {
+        return std::move(*refused);
     }
     // Read the source before the container is opened, so that an unreadable source leaves
     // no trace (not even a newly created, empty container).
-    std::optional<std::string> content = text::readFile(source, error);
+    text::Status read;
+    std::optional<std::string> content = text::readFile(source, read);
     if (!content) {
-        return AddResult::SourceUnreadable;
+        return sourceUnreadable(read);
     }
     ContainerWriter writer;
-    if (!writer.open(containerPath, error)) {
-        return AddResult::WriteFailed;
+    if (text::Status opened = writer.open(containerPath); !opened) {
+        return notAdded(AddResult::WriteFailed, std::move(opened));
     }
-    return writer.addBytes(name, *content, error);
+    return writer.addBytes(name, *content);
 }
 
-bool extractFile(std::string_view name, const fs::path &containerPath, const fs::path &output,
-                 std::string *error)
+text::Status extractFile(std::string_view name, const fs::path &containerPath,
+                         const fs::path &output)
 {
     ContainerReader reader;
-    if (!reader.open(containerPath, error)) {
-        return false;
+    if (text::Status opened = reader.open(containerPath); !opened) {
+        return opened;
     }
     const Entry *entry = reader.find(name);
     if (entry == nullptr) {
-        if (error != nullptr) {
-            *error = "Entrada não encontrada no contêiner";
-        }
-        return false;
+        return text::Status::failure(text::Status::Kind::NotFound,
+                                     "Entrada não encontrada no contêiner", {}, std::string(name));
     }
     const std::optional<std::string_view> content = reader.content(*entry);
     if (!content) {
-        if (error != nullptr) {
-            *error = "O contêiner mudou durante a leitura";
-        }
-        return false;
+        return text::Status::failure(text::Status::Kind::Damaged,
+                                     "O contêiner mudou durante a leitura", {},
+                                     containerPath.string());
     }
-    return text::writeFileAtomic(output, *content, error);
+    return text::atomicWrite(output, *content);
 }
 
 } // namespace container

@@ -4,6 +4,8 @@
 // and the content's bytes, possibly behind any other bytes (a first line, a program).
 // Names and contents are bytes as the files hold them.
 
+#include "text/Status.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -40,6 +42,15 @@ enum class AddResult {
     WriteFailed,      // container cannot be opened or written; it keeps its former bytes
 };
 
+// What became of an entry, with why it was not added.
+struct [[nodiscard]] AddOutcome
+{
+    AddResult result = AddResult::Added;
+    text::Status status; // the failure and its reason; ok when added
+    bool added() const { return result == AddResult::Added; }
+    bool operator==(AddResult other) const { return result == other; }
+};
+
 // Appends entries to one container, keeping it open between them. The container is
 // created when missing (an ordinary file, mode from the umask) and never truncated.
 class ContainerWriter
@@ -50,15 +61,14 @@ public:
     ContainerWriter(const ContainerWriter &) = delete;
     ContainerWriter &operator=(const ContainerWriter &) = delete;
 
-    [[nodiscard]] bool open(const fs::path &containerPath, std::string *error = nullptr);
+    text::Status open(const fs::path &containerPath);
     bool isOpen() const { return m_fd >= 0; }
     void close();
 
     // Appends the whole source file as an entry of that name.
-    AddResult addFile(std::string_view name, const fs::path &source, std::string *error = nullptr);
+    AddOutcome addFile(std::string_view name, const fs::path &source);
     // Appends bytes held in memory as an entry of that name.
-    AddResult addBytes(std::string_view name, std::string_view content,
-                       std::string *error = nullptr);
+    AddOutcome addBytes(std::string_view name, std::string_view content);
 
     // Bytes appended since the writer was opened.
     std::uint64_t bytesWritten() const { return m_written; }
@@ -74,12 +84,11 @@ private:
 };
 
 // Opens the container, appends one entry and closes it again.
-AddResult addFile(std::string_view name, const fs::path &source, const fs::path &containerPath,
-                  std::string *error = nullptr);
+AddOutcome addFile(std::string_view name, const fs::path &source, const fs::path &containerPath);
 
-// Writes the content of the first entry of that name to `output` atomically. False, and no
-// output file, when the container cannot be read or holds no such entry.
-[[nodiscard]] bool extractFile(std::string_view name, const fs::path &containerPath,
-                               const fs::path &output, std::string *error = nullptr);
+// Writes the content of the first entry of that name to `output` atomically. A failure, and
+// no output file, when the container cannot be read or holds no such entry.
+text::Status extractFile(std::string_view name, const fs::path &containerPath,
+                         const fs::path &output);
 
 } // namespace container

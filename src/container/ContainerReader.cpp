@@ -198,7 +198,7 @@ void ContainerReader::closeFile()
     }
 }
 
-bool ContainerReader::open(const fs::path &containerPath, std::string *error)
+text::Status ContainerReader::open(const fs::path &containerPath)
 {
     closeFile();
     m_bytes.clear();
@@ -211,18 +211,19 @@ bool ContainerReader::open(const fs::path &containerPath, std::string *error)
     };
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int err = errno;
-        if (error != nullptr) {
-            *error = "Não foi possível ler o arquivo " + containerPath.string() + ": ";
-            if (m_fd < 0) {
-                *error += text::systemReason(err);
-            } else if (S_ISDIR(st.st_mode)) {
-                *error += text::systemReason(EISDIR);
-            } else {
-                *error += "não é um arquivo comum";
-            }
-        }
+        const bool opened = m_fd >= 0;
         closeFile();
-        return false;
+        const std::string what = "Não foi possível ler o arquivo";
+        if (!opened) {
+            return text::Status::fromErrno(err, what, containerPath);
+        }
+        if (S_ISDIR(st.st_mode)) {
+            return text::Status::fromErrno(EISDIR, what, containerPath);
+        }
+        const std::string reason = "não é um arquivo comum";
+        return text::Status::failure(text::Status::Kind::NotRegularFile,
+                                     what + " " + containerPath.string() + ": " + reason, reason,
+                                     containerPath.string());
     }
     FileSource source(m_fd, static_cast<std::size_t>(st.st_size));
     bool tooMany = false;
@@ -230,16 +231,15 @@ bool ContainerReader::open(const fs::path &containerPath, std::string *error)
     if (tooMany) {
         m_entries = {};
         closeFile();
-        if (error != nullptr) {
-            *error = tooManyEntries(containerPath.string());
-        }
-        return false;
+        return text::Status::failure(text::Status::Kind::Damaged,
+                                     tooManyEntries(containerPath.string()), {},
+                                     containerPath.string());
     }
     indexNames();
-    return true;
+    return {};
 }
 
-bool ContainerReader::setBytes(std::string bytes, std::string *error)
+text::Status ContainerReader::setBytes(std::string bytes)
 {
     closeFile();
     m_first.clear();
@@ -249,12 +249,11 @@ bool ContainerReader::setBytes(std::string bytes, std::string *error)
     if (tooMany) {
         m_entries = {};
         m_bytes.clear();
-        if (error != nullptr) {
-            *error = tooManyEntries("O contêiner");
-        }
+        indexNames();
+        return text::Status::failure(text::Status::Kind::Damaged, tooManyEntries("O contêiner"));
     }
     indexNames();
-    return !tooMany;
+    return {};
 }
 
 void ContainerReader::indexNames()

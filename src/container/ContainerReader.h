@@ -49,9 +49,9 @@ public:
     // Lists the entries of a container file in one pass, reading it through a small window,
     // and keeps the file open to read contents from. False when it cannot be read or holds
     // more than maxEntries markers (then it lists nothing).
-    [[nodiscard]] bool open(const fs::path &containerPath, std::string *error = nullptr);
-    // Takes bytes already in memory; false as for open.
-    [[nodiscard]] bool setBytes(std::string bytes, std::string *error = nullptr);
+    text::Status open(const fs::path &containerPath);
+    // Takes bytes already in memory; fails as open does.
+    text::Status setBytes(std::string bytes);
 
     const std::vector<Entry> &entries() const { return m_entries; }
     // The first entry of that name, or nullptr (see findEntry).

@@ -46,11 +46,10 @@ QString TFuncLib::choosePicture(QImage &picture, const QString &filter,
         return {};
     }
     QImage loaded;
-    QString reason;
-    if (!loadPictureIntoBitmap(*path, loaded, &reason)) {
-        m_services.dialogs.showMessage(
-            QStringLiteral("Não foi possível abrir a imagem %1\n\n%2").arg(*path, reason),
-            platform::Dialogs::Icon::Error);
+    if (const text::Status read = loadPictureIntoBitmap(*path, loaded); !read) {
+        m_services.dialogs.showMessage(QStringLiteral("Não foi possível abrir a imagem %1\n\n%2")
+                                           .arg(*path, QString::fromStdString(read.message())),
+                                       platform::Dialogs::Icon::Error);
         return {};
     }
     picture = loaded;
@@ -67,18 +66,21 @@ void TFuncLib::runProgram(const QString &documentOrProgram) const
     m_services.desktop.openDocument(documentOrProgram);
 }
 
-bool TFuncLib::loadPictureIntoBitmap(const QString &path, QImage &bitmap, QString *error) const
+text::Status TFuncLib::loadPictureIntoBitmap(const QString &path, QImage &bitmap) const
 {
-    const QImage loaded = richtext::loadPicture(path, error);
+    text::Status why;
+    const QImage loaded = richtext::loadPicture(path, &why);
     if (loaded.isNull()) {
-        return false;
+        return why.ok() ? text::Status::failure(text::Status::Kind::Damaged,
+                                                "Não foi possível abrir a imagem")
+                        : why;
     }
     bitmap = pictureToBitmap(loaded);
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr
         && QGuiApplication::clipboard() != nullptr) {
         QGuiApplication::clipboard()->setImage(bitmap);
     }
-    return true;
+    return {};
 }
 
 QImage TFuncLib::pictureToBitmap(const QImage &picture) const

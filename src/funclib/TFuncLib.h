@@ -8,6 +8,7 @@
 #include "platform/Services.h"
 #include "richtext/CharAttributes.h"
 #include "richtext/PictureExport.h"
+#include "text/Status.h"
 
 #include <QColor>
 #include <QImage>
@@ -46,9 +47,8 @@ public:
     // --- Pictures and random values.
 
     // Loads a picture of any supported kind into `bitmap` and leaves a copy on the
-    // clipboard; false when the file cannot be read, with the reason in `error` if given.
-    [[nodiscard]] bool loadPictureIntoBitmap(const QString &path, QImage &bitmap,
-                                             QString *error = nullptr) const;
+    // clipboard; the failure and its reason when the file cannot be read.
+    text::Status loadPictureIntoBitmap(const QString &path, QImage &bitmap) const;
     // A new bitmap of the picture's size with the picture drawn at (0, 0).
     QImage pictureToBitmap(const QImage &picture) const;
     // A non-negative pseudo-random number drawn from the clock, the mouse and the date.
@@ -61,8 +61,8 @@ public:
     // <, > and & of the text are written as entities; characters outside Windows-1252 as
     // numeric character references.
     std::string richTextToHtml(const platform::RichEdit &control) const;
-    // JPEG at quality 90, baseline, colour, written atomically; false on any failure, silently.
-    [[nodiscard]] bool saveBitmapAsJpeg(const QImage &bitmap, const QString &path) const;
+    // JPEG at quality 90, baseline, colour, written atomically; the failure and its reason.
+    text::Status saveBitmapAsJpeg(const QImage &bitmap, const QString &path) const;
     // Estimated height in pixels of the control's text (a line every 70 characters).
     int estimateTextHeight(const platform::RichEdit &control) const;
 

@@ -10,7 +10,8 @@ bool TFuncLib::getFileFromBinaryFile(std::string_view name, const QString &conta
                                      const QString &outputPath) const
 {
     return container::extractFile(name, platform::toPath(containerPath),
-                                  platform::toPath(outputPath));
+                                  platform::toPath(outputPath))
+        .ok();
 }
 
 } // namespace funclib

@@ -18,7 +18,7 @@ std::string TFuncLib::richTextToHtml(const platform::RichEdit &control) const
     return richtext::htmlToCp1252(richtext::richTextToHtml(control.flatText()));
 }
 
-bool TFuncLib::saveBitmapAsJpeg(const QImage &bitmap, const QString &path) const
+text::Status TFuncLib::saveBitmapAsJpeg(const QImage &bitmap, const QString &path) const
 {
     return richtext::writeJpeg(bitmap, path, 90);
 }

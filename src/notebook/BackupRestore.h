@@ -7,6 +7,7 @@
 // it was given, so the window, pnlm and tests observe the same run.
 
 #include "platform/Services.h"
+#include "text/Status.h"
 
 #include <QString>
 
@@ -84,7 +85,8 @@ private:
     Outcome failBackup(const QString &statusText, const QString &logMessage,
                        const QString &boxMessage);
     // A document or picture that could not be added to the backup.
-    Outcome insertFailed(const QString &fileName);
+    // The box says why the file could not go in, when that is known (`why` failed).
+    Outcome insertFailed(const QString &fileName, const text::Status &why);
     Outcome failRestore(const QString &logMessage, const QString &boxMessage);
     bool publishBackup(const std::filesystem::path &temporary, const QString &target);
 

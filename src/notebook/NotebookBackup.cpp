@@ -83,7 +83,9 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
 
     const fs::path rdg = m_installDir / "dados" / "rdg";
     container::ContainerWriter writer;
-    const bool opened = !temporary.empty() && writer.open(temporary);
+    const text::Status opened = temporary.empty()
+                                    ? text::Status::failure(text::Status::Kind::Other, {})
+                                    : writer.open(temporary);
 
     // A shared lock: programs changing the notebook wait until the backup has read it, so
     // the backup is one consistent picture. A notebook no one can write needs none.
@@ -108,15 +110,11 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
             continue;
         }
         log(QStringLiteral(" [INFO] Backup do arquivo: {%1}").arg(qname));
-        if (!opened || writer.addFile(name, rdg / name) != container::AddResult::Added) {
-            return failBackup(
-                backupFailedStatus,
-                QStringLiteral(" [ERRO FATAL] Erro montando arquivo de Backup. Falha na "
-                               "inserção de {%1}")
-                    .arg(qname),
-                QStringLiteral("Erro Fatal realizando Backup [!f.addFileToBinaryFile(\"%1\"...]")
-                        .arg(qname)
-                    + tryAgainRestart);
+        if (!opened) {
+            return insertFailed(qname, opened);
+        }
+        if (const container::AddOutcome added = writer.addFile(name, rdg / name); !added.added()) {
+            return insertFailed(qname, added.status);
         }
     }
 
@@ -154,8 +152,8 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
                                    "Backup novamente.")
                         .arg(qname));
             }
-            if (writer.addFile(name, *source) != container::AddResult::Added) {
-                return insertFailed(qname);
+            if (const container::AddOutcome added = writer.addFile(name, *source); !added.added()) {
+                return insertFailed(qname, added.status);
             }
         } else if (kind == "[IMAGE]") {
             // The placeholder stands for every recipe without a picture: stored once.
@@ -174,9 +172,11 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
                 ++m_errors;
                 continue;
             }
-            if (presence == Presence::Unreadable
-                || writer.addFile(file, source) != container::AddResult::Added) {
-                return insertFailed(qname);
+            if (presence == Presence::Unreadable) {
+                return insertFailed(qname, {});
+            }
+            if (const container::AddOutcome added = writer.addFile(file, source); !added.added()) {
+                return insertFailed(qname, added.status);
             }
         }
     }
@@ -238,8 +238,11 @@ BackupRestore::Outcome BackupRestore::failBackup(const QString &statusText,
     return Outcome::Failed;
 }
 
-BackupRestore::Outcome BackupRestore::insertFailed(const QString &fileName)
+BackupRestore::Outcome BackupRestore::insertFailed(const QString &fileName, const text::Status &why)
 {
+    const QString reason = why.message().empty()
+                               ? QString()
+                               : QStringLiteral("\n\n") + QString::fromStdString(why.message());
     return failBackup(backupFailedStatus,
                       QStringLiteral(" [ERRO FATAL] Erro montando arquivo de Backup. Falha na "
                                      "inserção de {%1}")
@@ -247,7 +250,7 @@ BackupRestore::Outcome BackupRestore::insertFailed(const QString &fileName)
                       QStringLiteral("Erro Fatal realizando Backup "
                                      "[!f.addFileToBinaryFile(\"%1\"...]")
                               .arg(fileName)
-                          + tryAgainRestart);
+                          + reason + tryAgainRestart);
 }
 
 } // namespace notebook

@@ -45,26 +45,24 @@ constexpr int designPageTextWidth = designPageBoxWidth - 20;
 const QString programFailure =
     QStringLiteral("Falha na Geração da Receita AutoeXecutável\nTente novamente");
 
-QString withReason(QString message, const std::string &reason)
+QString withReason(QString message, const text::Status &why)
 {
-    if (!reason.empty()) {
-        message += QStringLiteral("\n\n") + QString::fromStdString(reason);
+    if (!why.message().empty()) {
+        message += QStringLiteral("\n\n") + QString::fromStdString(why.message());
     }
     return message;
 }
 
-QString failureMessage(const QString &path, const std::string &reason)
+QString failureMessage(const QString &path, const text::Status &why)
 {
     return withReason(QStringLiteral("Falha na exportação da receita!\nO arquivo [") + path
                           + QStringLiteral("] não foi gravado."),
-                      reason);
+                      why);
 }
 
-void setError(std::string *error, const std::string &text)
+text::Status failed(text::Status::Kind kind, std::string message)
 {
-    if (error != nullptr) {
-        *error = text;
-    }
+    return text::Status::failure(kind, std::move(message));
 }
 
 // Publishes a finished file under a name chosen by `nameOf` (Windows-1252), drawing again
@@ -72,7 +70,7 @@ void setError(std::string *error, const std::string &text)
 // the name.
 template <typename NameOf>
 std::optional<std::string> publishUnderFreeName(text::AtomicFile &file, const fs::path &folder,
-                                                NameOf nameOf, std::string *error)
+                                                NameOf nameOf, text::Status &why)
 {
     // A picture name has 100000 numbers; a folder that holds most of them is no real case.
     for (int attempt = 0; attempt < 1000; ++attempt) {
@@ -83,11 +81,11 @@ std::optional<std::string> publishUnderFreeName(text::AtomicFile &file, const fs
             return name;
         }
         if (published.kind() != text::Status::Kind::Exists) {
-            setError(error, published.message());
+            why = published;
             return std::nullopt;
         }
     }
-    setError(error, text::describeError("Não foi possível criar o arquivo", folder, EEXIST));
+    why = text::Status::fromErrno(EEXIST, "Não foi possível criar o arquivo", folder);
     return std::nullopt;
 }
 
@@ -207,34 +205,34 @@ RecipeExport::Result RecipeExport::writeTo(ExportKind kind, const ExportedRecipe
     Result result;
     result.path = QString::fromStdString(
         text::ensureExtension(chosenPath.toStdString(), flowOf(kind).extension.toStdString()));
-    std::string error;
+    text::Status &why = result.why;
     switch (kind) {
     case ExportKind::Html:
-        result.written = writeHtml(recipe, result.path, &error);
+        why = writeHtml(recipe, result.path);
         break;
     case ExportKind::Program:
-        result.written = writeProgram(recipe, result.path, &error);
+        why = writeProgram(recipe, result.path);
         break;
     case ExportKind::RichText:
-        result.written = text::writeFileAtomic(platform::toPath(result.path),
-                                               richtext::writeRtf(recipe.document), &error);
+        why = text::atomicWrite(platform::toPath(result.path), richtext::writeRtf(recipe.document));
         break;
     case ExportKind::PlainText:
-        result.written = writePlainText(recipe, result.path, &error);
+        why = writePlainText(recipe, result.path);
         break;
     case ExportKind::Picture:
-        result.written = writePicture(recipe, result.path, &error);
+        why = writePicture(recipe, result.path);
         break;
     }
+    result.written = why.ok();
     if (!result.written) {
         // The program's failure keeps its own words; the others say what was not written.
-        result.message = kind == ExportKind::Program ? withReason(programFailure, error)
-                                                     : failureMessage(result.path, error);
+        result.message = kind == ExportKind::Program ? withReason(programFailure, why)
+                                                     : failureMessage(result.path, why);
     }
     return result;
 }
 
-bool RecipeExport::writeHtml(const ExportedRecipe &recipe, const QString &path, std::string *error)
+text::Status RecipeExport::writeHtml(const ExportedRecipe &recipe, const QString &path)
 {
     const fs::path target = platform::toPath(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
@@ -255,8 +253,7 @@ bool RecipeExport::writeHtml(const ExportedRecipe &recipe, const QString &path, 
             written = pictureFile.write(*pictureBytes);
         }
         if (!written) {
-            setError(error, written.message());
-            return false;
+            return written;
         }
         const std::string extension =
             text::getFileExtension(text::cp1252Name(platform::toPath(picture).filename()));
@@ -266,9 +263,9 @@ bool RecipeExport::writeHtml(const ExportedRecipe &recipe, const QString &path, 
             [&] {
                 return "img" + std::to_string(m_services.random.next() % 100000) + "." + extension;
             },
-            error);
+            written);
         if (!name) {
-            return false;
+            return written;
         }
         pictureName = *name;
         removePicture.reset(folder / text::diskName(pictureName));
@@ -305,15 +302,15 @@ bool RecipeExport::writeHtml(const ExportedRecipe &recipe, const QString &path, 
             + url
             + QStringLiteral("' target=_blank><font color=gray><b>Zelvaro "
                              "Software</b></font></a></BODY>"));
-    if (!text::writeFileAtomic(target, richtext::htmlToCp1252(page) + "\r\n", error)) {
-        return false;
+    if (text::Status written = text::atomicWrite(target, richtext::htmlToCp1252(page) + "\r\n");
+        !written) {
+        return written;
     }
     removePicture.release();
-    return true;
+    return {};
 }
 
-bool RecipeExport::writeProgram(const ExportedRecipe &recipe, const QString &path,
-                                std::string *error)
+text::Status RecipeExport::writeProgram(const ExportedRecipe &recipe, const QString &path)
 {
     const QString picture = picturePath(recipe.recipe);
     const QString document = documentPath(recipe.recipe);
@@ -321,8 +318,7 @@ bool RecipeExport::writeProgram(const ExportedRecipe &recipe, const QString &pat
     const QTemporaryDir work(
         QDir(m_services.paths.tempDir()).filePath(QStringLiteral("panelume-XXXXXX")));
     if (!work.isValid()) {
-        *error = work.errorString().toStdString();
-        return false;
+        return failed(text::Status::Kind::Other, work.errorString().toStdString());
     }
     m_services.random.randomize();
     const fs::path copy = platform::toPath(
@@ -345,27 +341,34 @@ bool RecipeExport::writeProgram(const ExportedRecipe &recipe, const QString &pat
         for (const fs::path &file : tried) {
             message += "\n" + file.string();
         }
-        setError(error, message);
-        return false;
+        return failed(text::Status::Kind::NotFound, message);
     }
-    const std::optional<std::string> program = text::readFile(*present, error);
-    if (!program || !text::writeFileAtomic(copy, *program, error)) {
-        return false;
+    text::Status status;
+    const std::optional<std::string> program = text::readFile(*present, status);
+    if (!program) {
+        return status;
+    }
+    if (status = text::atomicWrite(copy, *program); !status) {
+        return status;
     }
     if (picture.isEmpty() || document.isEmpty()) {
-        *error = "A receita não indica sua ilustração e seu texto.";
-        return false;
+        return failed(text::Status::Kind::Invalid,
+                      "A receita não indica sua ilustração e seu texto.");
     }
-    if (container::addFile("pnlm_img1", platform::toPath(picture), copy, error)
-            != container::AddResult::Added
-        || container::addFile("pnlm_rtf1", platform::toPath(document), copy, error)
-               != container::AddResult::Added) {
-        return false;
+    for (const auto &[name, source] : {std::pair{"pnlm_img1", picture}, {"pnlm_rtf1", document}}) {
+        const container::AddOutcome added =
+            container::addFile(name, platform::toPath(source), copy);
+        if (!added.added()) {
+            return added.status;
+        }
     }
-    const std::optional<std::string> assembled = text::readFile(copy, error);
+    const std::optional<std::string> assembled = text::readFile(copy, status);
+    if (!assembled) {
+        return status;
+    }
     const fs::path target = platform::toPath(path);
-    if (!assembled || !text::writeFileAtomic(target, *assembled, error)) {
-        return false;
+    if (status = text::atomicWrite(target, *assembled); !status) {
+        return status;
     }
     // A program runs for whoever may read it.
     struct stat st
@@ -373,41 +376,39 @@ bool RecipeExport::writeProgram(const ExportedRecipe &recipe, const QString &pat
     };
     if (::stat(target.c_str(), &st) != 0
         || ::chmod(target.c_str(), (st.st_mode & 07777) | ((st.st_mode & 0444) >> 2)) != 0) {
-        *error = text::describeError("Não foi possível tornar executável o arquivo", target, errno);
+        status =
+            text::Status::fromErrno(errno, "Não foi possível tornar executável o arquivo", target);
         ::unlink(target.c_str());
-        return false;
+        return status;
     }
-    return true;
+    return {};
 }
 
-bool RecipeExport::writePlainText(const ExportedRecipe &recipe, const QString &path,
-                                  std::string *error)
+text::Status RecipeExport::writePlainText(const ExportedRecipe &recipe, const QString &path)
 {
     std::string content;
     for (const QString &line : richtext::displayedLines(recipe.document)) {
         content += platform::toCp1252(line);
         content += "\r\n";
     }
-    return text::writeFileAtomic(platform::toPath(path), content, error);
+    return text::atomicWrite(platform::toPath(path), content);
 }
 
-bool RecipeExport::writePicture(const ExportedRecipe &recipe, const QString &path,
-                                std::string *error)
+text::Status RecipeExport::writePicture(const ExportedRecipe &recipe, const QString &path)
 {
     const richtext::Picture text = richtext::renderRichTextToPicture(
         richtext::flatten(recipe.document), 2 * std::max(recipe.textWidth, 1));
     const richtext::Picture whole =
         richtext::stackPictures(richtext::Picture::fromImage(pagePicture(recipe.recipe)), text);
     if (whole.image.isNull()) {
-        setError(error, "A receita não tem texto nem ilustração para desenhar.");
-        return false;
+        return failed(text::Status::Kind::Invalid,
+                      "A receita não tem texto nem ilustração para desenhar.");
     }
     const std::string bytes = richtext::encodeJpeg(whole.image, 90);
     if (bytes.empty()) {
-        setError(error, "Não foi possível codificar a imagem JPEG.");
-        return false;
+        return failed(text::Status::Kind::Other, "Não foi possível codificar a imagem JPEG.");
     }
-    return text::writeFileAtomic(platform::toPath(path), bytes, error);
+    return text::atomicWrite(platform::toPath(path), bytes);
 }
 
 QString RecipeExport::picturePath(const store::TReceita &recipe) const
@@ -469,16 +470,23 @@ int RecipeExport::designTextWidth(const store::TReceita &recipe)
 }
 
 std::unique_ptr<QTextDocument> RecipeExport::loadStoredDocument(const store::TReceita &recipe,
+                                                                int textWidth) const
+{
+    text::Status ignored;
+    return loadStoredDocument(recipe, textWidth, ignored);
+}
+
+std::unique_ptr<QTextDocument> RecipeExport::loadStoredDocument(const store::TReceita &recipe,
                                                                 int textWidth,
-                                                                std::string *error) const
+                                                                text::Status &why) const
 {
     const QString path = documentPath(recipe);
     if (path.isEmpty()) {
-        setError(error, "A receita não indica seu texto.");
+        why = failed(text::Status::Kind::Invalid, "A receita não indica seu texto.");
         return nullptr;
     }
     const std::optional<std::string> bytes =
-        text::readFile(platform::toPath(path), error, text::readBound::document);
+        text::readFile(platform::toPath(path), why, text::readBound::document);
     if (!bytes) {
         return nullptr;
     }

@@ -8,6 +8,7 @@
 
 #include "notebook/ExportKind.h"
 #include "platform/Services.h"
+#include "text/Status.h"
 
 #include <QString>
 
@@ -66,8 +67,9 @@ public:
     struct Result
     {
         bool written = false;
-        QString path;    // the file written (the chosen name with its extension)
-        QString message; // why not, for the user, when nothing was written
+        QString path;     // the file written (the chosen name with its extension)
+        QString message;  // why not, for the user, when nothing was written
+        text::Status why; // the failure and the system's reason, when nothing was written
     };
 
     // Works on the notebook of services.paths; the services must outlive this.
@@ -87,19 +89,21 @@ public:
     // object's width, "pagewidth" being the page box's width less 20.
     static int designTextWidth(const store::TReceita &recipe);
     // The recipe's stored document as a page of that width shows it at its own font sizes;
-    // nothing, with the reason in *error, when it cannot be read.
+    // nothing, with the failure in `why`, when it cannot be read.
     std::unique_ptr<QTextDocument> loadStoredDocument(const store::TReceita &recipe, int textWidth,
-                                                      std::string *error = nullptr) const;
+                                                      text::Status &why) const;
+    std::unique_ptr<QTextDocument> loadStoredDocument(const store::TReceita &recipe,
+                                                      int textWidth) const;
 
     // The self-executing program to copy when the notebook holds none (a notebook restored
     // from a backup or written elsewhere): pnlm offers its own installation's.
     void setSpareProgram(std::filesystem::path program) { m_spareProgram = std::move(program); }
 
 private:
-    bool writeHtml(const ExportedRecipe &recipe, const QString &path, std::string *error);
-    bool writeProgram(const ExportedRecipe &recipe, const QString &path, std::string *error);
-    bool writePlainText(const ExportedRecipe &recipe, const QString &path, std::string *error);
-    bool writePicture(const ExportedRecipe &recipe, const QString &path, std::string *error);
+    text::Status writeHtml(const ExportedRecipe &recipe, const QString &path);
+    text::Status writeProgram(const ExportedRecipe &recipe, const QString &path);
+    text::Status writePlainText(const ExportedRecipe &recipe, const QString &path);
+    text::Status writePicture(const ExportedRecipe &recipe, const QString &path);
 
     // Where the recipe's picture and document lie; empty when the record names none.
     QString picturePath(const store::TReceita &recipe) const;

@@ -153,14 +153,14 @@ bool RestoreRun::createWorkingFolder()
 // The backup is read and its entries listed once; every file is then taken from memory.
 bool RestoreRun::openBackup()
 {
-    std::string openError;
-    if (!m_reader.open(m_backup, &openError)) {
-        return fail(QStringLiteral(" [ERRO FATAL] Erro abrindo o arquivo de Backup: %1")
-                        .arg(QString::fromStdString(openError)),
-                    QStringLiteral("Erro restaurando Backup: não foi possível abrir o "
-                                   "arquivo.\n\n%1")
-                            .arg(QString::fromStdString(openError))
-                        + tryAgainRestart);
+    if (const text::Status opened = m_reader.open(m_backup); !opened) {
+        const QString openError = QString::fromStdString(opened.message());
+        return fail(
+            QStringLiteral(" [ERRO FATAL] Erro abrindo o arquivo de Backup: %1").arg(openError),
+            QStringLiteral("Erro restaurando Backup: não foi possível abrir o "
+                           "arquivo.\n\n%1")
+                    .arg(openError)
+                + tryAgainRestart);
     }
     std::error_code sizeError;
     const std::uintmax_t backupSize = fs::file_size(m_backup, sizeError);

@@ -91,8 +91,9 @@ bool fillFromShippedCopy(NotebookStart &start)
             text::describeError("Não foi possível criar a pasta", start.folder, ec.value());
         return false;
     }
-    if (copyMissing(start.shippedDir, start.folder, &start.detail) < 0) {
+    if (const text::Status copied = copyMissing(start.shippedDir, start.folder); !copied) {
         start.problem = NotebookProblem::CopyFailed;
+        start.detail = copied.message();
         return false;
     }
     return true;
@@ -271,9 +272,13 @@ void passNotebookToChildren(const InstallPaths &paths)
     qputenv("PANELUME_DATA", QFile::encodeName(toQString(paths.installDir())));
 }
 
-int copyMissing(const fs::path &shipped, const fs::path &target, std::string *error,
-                const CopyCheck &check)
+text::Status copyMissing(const fs::path &shipped, const fs::path &target, const CopyCheck &check,
+                         int *copied)
 {
+    int count = 0;
+    if (copied != nullptr) {
+        *copied = 0;
+    }
     const fs::path recipes = fs::path(store::files::recipeIndex).parent_path();
     const fs::path recipeIndex(store::files::recipeIndex);
     const bool haveRecipes = fs::exists(target / recipeIndex);
@@ -298,10 +303,7 @@ int copyMissing(const fs::path &shipped, const fs::path &target, std::string *er
         }
     }
     if (ec) {
-        if (error) {
-            *error = text::describeError("Não foi possível ler", shipped, ec.value());
-        }
-        return -1;
+        return text::Status::fromErrno(ec.value(), "Não foi possível ler", shipped);
     }
     // The recipe index last: until it is there, the next start copies the recipes again.
     std::sort(files.begin(), files.end());
@@ -311,36 +313,34 @@ int copyMissing(const fs::path &shipped, const fs::path &target, std::string *er
     for (const fs::path &folder : folders) {
         fs::create_directories(target / folder, ec);
         if (ec) {
-            if (error) {
-                *error = text::describeError("Não foi possível criar a pasta", target / folder,
-                                             ec.value());
-            }
-            return -1;
+            return text::Status::fromErrno(ec.value(), "Não foi possível criar a pasta",
+                                           target / folder);
         }
     }
-    int copied = 0;
     for (const fs::path &file : files) {
         const fs::path destination = target / file;
         if (fs::exists(fs::symlink_status(destination, ec))) {
             continue;
         }
         if (check && !check(destination)) {
-            if (error) {
-                *error = destination.string() + ": interrompido";
-            }
-            return -1;
+            return text::Status::failure(text::Status::Kind::Cancelled,
+                                         destination.string() + ": interrompido", {},
+                                         destination.string());
         }
-        std::string reason;
-        const auto bytes = text::readFile(shipped / file, &reason);
-        if (!bytes || !text::writeFileAtomic(destination, *bytes, &reason)) {
-            if (error) {
-                *error = reason;
-            }
-            return -1;
+        text::Status status;
+        const auto bytes = text::readFile(shipped / file, status);
+        if (!bytes) {
+            return status;
         }
-        ++copied;
+        if (status = text::atomicWrite(destination, *bytes); !status) {
+            return status;
+        }
+        ++count;
+        if (copied != nullptr) {
+            *copied = count;
+        }
     }
-    return copied;
+    return {};
 }
 
 QString systemTempDir()

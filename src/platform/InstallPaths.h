@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 
 #include "platform/QtText.h"
+#include "text/Status.h"
 
 #include <QString>
 #include <QStringList>
@@ -96,7 +97,7 @@ struct NotebookStart
 {
     NotebookLayout layout = NotebookLayout::Portable;
     NotebookProblem problem = NotebookProblem::None;
-    std::filesystem::path folder;     // the notebook folder, or the one that is wrong
+    std::filesystem::path folder; // the notebook folder, or the one that is wrong
     std::filesystem::path programDir;
     std::filesystem::path shippedDir; // empty when there is no installed copy
     std::string detail;               // the system's reason, for CopyFailed
@@ -139,10 +140,10 @@ using CopyCheck = std::function<bool(const std::filesystem::path &target)>;
 // Copies into `target` every file of `shipped` that it lacks, never replacing one. The
 // recipes (dados/rdg) go only as a whole set, into a notebook without a recipe index, with
 // the index last: the user's own recipes never get the demo's files beside them, and a copy
-// broken off halfway is completed on the next call. Answers how many files were copied, or
-// -1 with the reason in *error.
-int copyMissing(const std::filesystem::path &shipped, const std::filesystem::path &target,
-                std::string *error = nullptr, const CopyCheck &check = {});
+// broken off halfway is completed on the next call. Answers the failure and its reason;
+// `copied`, when given, receives how many files were copied.
+text::Status copyMissing(const std::filesystem::path &shipped, const std::filesystem::path &target,
+                         const CopyCheck &check = {}, int *copied = nullptr);
 
 // The system's temporary directory, ending with a separator.
 QString systemTempDir();

@@ -51,14 +51,19 @@ QString tooManyPixels(long long width, long long height)
         .arg(kMaxPicturePixels / 1'000'000);
 }
 
-bool decodeInto(std::string_view bytes, QImage &image, QString &error)
+text::Status failure(text::Status::Kind kind, const QString &message)
+{
+    return text::Status::failure(kind, message.toStdString());
+}
+
+bool decodeInto(std::string_view bytes, QImage &image, text::Status &why)
 {
     jpeg_decompress_struct info{};
     ErrorManager errors{};
     info.err = errors.install();
     if (setjmp(errors.jump) != 0) {
         jpeg_destroy_decompress(&info);
-        error = invalidJpeg();
+        why = failure(text::Status::Kind::Damaged, invalidJpeg());
         return false;
     }
     jpeg_create_decompress(&info);
@@ -66,7 +71,7 @@ bool decodeInto(std::string_view bytes, QImage &image, QString &error)
                  static_cast<unsigned long>(bytes.size()));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
         jpeg_destroy_decompress(&info);
-        error = invalidJpeg();
+        why = failure(text::Status::Kind::Damaged, invalidJpeg());
         return false;
     }
     // Before the decoder sets up its buffers (a progressive picture's are as large as the
@@ -75,7 +80,7 @@ bool decodeInto(std::string_view bytes, QImage &image, QString &error)
     const long long declaredHeight = info.image_height;
     if (declaredWidth * declaredHeight > kMaxPicturePixels) {
         jpeg_destroy_decompress(&info);
-        error = tooManyPixels(declaredWidth, declaredHeight);
+        why = failure(text::Status::Kind::TooLarge, tooManyPixels(declaredWidth, declaredHeight));
         return false;
     }
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
@@ -85,15 +90,16 @@ bool decodeInto(std::string_view bytes, QImage &image, QString &error)
     const auto height = static_cast<int>(info.output_height);
     if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxPicturePixels) {
         jpeg_destroy_decompress(&info);
-        error = invalidJpeg();
+        why = failure(text::Status::Kind::Damaged, invalidJpeg());
         return false;
     }
     image = QImage(width, height, QImage::Format_RGBX8888);
     if (image.isNull()) {
         jpeg_destroy_decompress(&info);
-        error = QStringLiteral("Não há memória para abrir a imagem de %1 x %2 pixels.")
-                    .arg(width)
-                    .arg(height);
+        why = failure(text::Status::Kind::TooLarge,
+                      QStringLiteral("Não há memória para abrir a imagem de %1 x %2 pixels.")
+                          .arg(width)
+                          .arg(height));
         return false;
     }
     while (info.output_scanline < info.output_height) {
@@ -244,13 +250,13 @@ QImage orientedUpright(const QImage &stored, int orientation)
     }
 }
 
-QImage decodeJpeg(std::string_view bytes, QString *error)
+QImage decodeJpeg(std::string_view bytes, text::Status *why)
 {
     QImage image;
-    QString reason;
+    text::Status reason;
     if (!decodeInto(bytes, image, reason)) {
-        if (error != nullptr) {
-            *error = reason;
+        if (why != nullptr) {
+            *why = reason;
         }
         return {};
     }
@@ -294,50 +300,52 @@ std::string encodeJpeg(const QImage &image, int quality)
     return bytes;
 }
 
-QImage readJpeg(const QString &path, QString *error)
+QImage readJpeg(const QString &path, text::Status *why)
 {
-    std::string reason;
-    const std::optional<std::string> bytes = text::readFile(
-        std::filesystem::path(path.toStdString()), &reason, text::readBound::picture);
+    text::Status read;
+    const std::optional<std::string> bytes =
+        text::readFile(std::filesystem::path(path.toStdString()), read, text::readBound::picture);
     if (!bytes) {
-        if (error != nullptr) {
-            *error = QString::fromStdString(reason);
+        if (why != nullptr) {
+            *why = read;
         }
         return {};
     }
-    return decodeJpeg(*bytes, error);
+    return decodeJpeg(*bytes, why);
 }
 
-bool writeJpeg(const QImage &image, const QString &path, int quality)
+text::Status writeJpeg(const QImage &image, const QString &path, int quality)
 {
     const std::string bytes = encodeJpeg(image, quality);
     if (bytes.empty()) {
-        return false;
+        return text::Status::failure(text::Status::Kind::Other,
+                                     "Não foi possível codificar a imagem JPEG.");
     }
-    return text::writeFileAtomic(std::filesystem::path(path.toStdString()), bytes);
+    return text::atomicWrite(std::filesystem::path(path.toStdString()), bytes);
 }
 
-QImage loadPicture(const QString &path, QString *error)
+QImage loadPicture(const QString &path, text::Status *why)
 {
-    std::string reason;
-    const std::optional<std::string> bytes = text::readFile(
-        std::filesystem::path(path.toStdString()), &reason, text::readBound::picture);
+    text::Status read;
+    const std::optional<std::string> bytes =
+        text::readFile(std::filesystem::path(path.toStdString()), read, text::readBound::picture);
     if (!bytes) {
-        if (error != nullptr) {
-            *error = QString::fromStdString(reason);
+        if (why != nullptr) {
+            *why = read;
         }
         return {};
     }
     if (bytes->size() >= 3 && static_cast<unsigned char>((*bytes)[0]) == 0xFF
         && static_cast<unsigned char>((*bytes)[1]) == 0xD8) {
-        return decodeJpeg(*bytes, error);
+        return decodeJpeg(*bytes, why);
     }
     QImage image;
     image.loadFromData(reinterpret_cast<const uchar *>(bytes->data()),
                        static_cast<int>(bytes->size()));
-    if (image.isNull() && error != nullptr) {
-        *error = QStringLiteral("Formato de imagem desconhecido, imagem danificada ou grande "
-                                "demais.");
+    if (image.isNull() && why != nullptr) {
+        *why = text::Status::failure(text::Status::Kind::Damaged,
+                                     "Formato de imagem desconhecido, imagem danificada ou grande "
+                                     "demais.");
     }
     return image;
 }

@@ -2,6 +2,8 @@
 
 // JPEG reading and writing through libjpeg-turbo; Qt's image classes hold the pixels.
 
+#include "text/Status.h"
+
 #include <QImage>
 #include <QString>
 
@@ -18,9 +20,9 @@ inline constexpr long long kMaxPicturePixels = 100'000'000;
 
 // Decodes JPEG bytes, turned upright as their Exif orientation says; a null image when they
 // are no JPEG the library can read, or when the header declares more than
-// kMaxPicturePixels (checked before anything is allocated). `error`, when given, receives
-// why, in Portuguese.
-QImage decodeJpeg(std::string_view bytes, QString *error = nullptr);
+// kMaxPicturePixels (checked before anything is allocated). `why`, when given, receives the
+// failure, in Portuguese.
+QImage decodeJpeg(std::string_view bytes, text::Status *why = nullptr);
 // The Exif orientation of JPEG bytes (1 to 8; 1, upright, when there is none).
 int jpegOrientation(std::string_view bytes);
 // The stored pixels turned and mirrored as an Exif orientation says.
@@ -28,11 +30,11 @@ QImage orientedUpright(const QImage &stored, int orientation);
 // Encodes in colour, baseline, at the given quality; empty when encoding failed.
 std::string encodeJpeg(const QImage &image, int quality = 90);
 
-QImage readJpeg(const QString &path, QString *error = nullptr);
-// Writes atomically (temporary file and rename); false when encoding or writing failed.
-[[nodiscard]] bool writeJpeg(const QImage &image, const QString &path, int quality = 90);
+QImage readJpeg(const QString &path, text::Status *why = nullptr);
+// Writes atomically (temporary file and rename); the failure when encoding or writing failed.
+text::Status writeJpeg(const QImage &image, const QString &path, int quality = 90);
 
 // A picture of any supported kind: JPEG through libjpeg-turbo, the rest through Qt.
-QImage loadPicture(const QString &path, QString *error = nullptr);
+QImage loadPicture(const QString &path, text::Status *why = nullptr);
 
 } // namespace richtext

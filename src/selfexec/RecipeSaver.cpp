@@ -15,6 +15,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 namespace selfexec {
 
 namespace {
@@ -83,22 +85,20 @@ RecipeSaver::RecipeSaver(const platform::Services &services, const platform::Ric
 QString RecipeSaver::save(QString path) const
 {
     const funclib::TFuncLib f(m_services);
-    std::string error;
-    bool saved = false;
+    text::Status saved;
     QString kind;
     switch (formatOf(path)) {
     case SaveFormat::RichText:
         kind = QStringLiteral("Arquivo RTF (sem imagem)");
-        saved = m_text.saveToFile(path, &error);
+        saved = m_text.saveToFile(path);
         break;
     case SaveFormat::Html:
         kind = QStringLiteral("Arquivo HTML/HTM");
-        saved = saveHtml(path, &error);
+        saved = saveHtml(path);
         break;
     case SaveFormat::PlainText:
         kind = QStringLiteral("Arquivo TXT");
-        saved = text::writeFileAtomic(platform::toPath(path), cp(m_text.plainTextCrLf()) + "\r\n",
-                                      &error);
+        saved = text::atomicWrite(platform::toPath(path), cp(m_text.plainTextCrLf()) + "\r\n");
         break;
     case SaveFormat::Program:
         kind = QStringLiteral("Arquivo EXE");
@@ -106,7 +106,7 @@ QString RecipeSaver::save(QString path) const
             == QLatin1String(text::noExtension.data())) {
             path += QStringLiteral(".exe");
         }
-        saved = saveProgram(path, &error);
+        saved = saveProgram(path);
         break;
     case SaveFormat::Unsupported:
         return QStringLiteral(
@@ -116,40 +116,52 @@ QString RecipeSaver::save(QString path) const
         QString message =
             QStringLiteral("A Receita não foi Salva!\n\nNão foi possível gravar o arquivo [") + path
             + QLatin1Char(']');
-        if (!error.empty()) {
-            message += QStringLiteral("\n\n") + QString::fromStdString(error);
+        if (!saved.message().empty()) {
+            message += QStringLiteral("\n\n") + QString::fromStdString(saved.message());
         }
         return message;
     }
     return kind + QStringLiteral(" gravado em [") + path + QLatin1Char(']');
 }
 
-bool RecipeSaver::saveHtml(const QString &path, std::string *error) const
+text::Status RecipeSaver::saveHtml(const QString &path) const
 {
     const funclib::TFuncLib f(m_services);
     m_services.random.randomize();
     const std::string pictureName =
         "img" + std::to_string(m_services.random.next() % 100000) + ".jpg";
     const QString picture = QFileInfo(path).dir().filePath(QString::fromStdString(pictureName));
+    text::Status status;
     const std::optional<std::string> bytes =
-        text::readFile(platform::toPath(m_illustrationPath), error);
-    if (!bytes || !text::writeFileAtomic(platform::toPath(picture), *bytes, error)) {
-        return false;
+        text::readFile(platform::toPath(m_illustrationPath), status);
+    if (!bytes) {
+        return status;
     }
-    return text::writeFileAtomic(platform::toPath(path),
-                                 decorateHtml(f.richTextToHtml(m_text), pictureName) + "\r\n",
-                                 error);
+    if (status = text::atomicWrite(platform::toPath(picture), *bytes); !status) {
+        return status;
+    }
+    return text::atomicWrite(platform::toPath(path),
+                             decorateHtml(f.richTextToHtml(m_text), pictureName) + "\r\n");
 }
 
-bool RecipeSaver::saveProgram(const QString &path, std::string *error) const
+text::Status RecipeSaver::saveProgram(const QString &path) const
 {
+    text::Status status;
     const std::optional<std::string> program =
-        text::readFile(platform::toPath(m_programPath), error);
-    if (!program || !text::writeFileAtomic(platform::toPath(path), *program, error)) {
-        return false;
+        text::readFile(platform::toPath(m_programPath), status);
+    if (!program) {
+        return status;
+    }
+    const std::filesystem::path target = platform::toPath(path);
+    if (status = text::atomicWrite(target, *program); !status) {
+        return status;
     }
     // The copy is a program: it must run like the original.
-    return ::chmod(platform::toPath(path).c_str(), 0755) == 0;
+    if (::chmod(target.c_str(), 0755) != 0) {
+        return text::Status::fromErrno(errno, "Não foi possível tornar executável o arquivo",
+                                       target);
+    }
+    return {};
 }
 
 } // namespace selfexec

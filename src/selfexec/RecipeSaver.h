@@ -5,6 +5,7 @@
 // with its recipe). Answers the message the user is shown.
 
 #include "platform/Services.h"
+#include "text/Status.h"
 
 #include <QString>
 
@@ -36,9 +37,8 @@ public:
     QString save(QString path) const;
 
 private:
-    // Each answers false with the reason in *error.
-    bool saveHtml(const QString &path, std::string *error) const;
-    bool saveProgram(const QString &path, std::string *error) const;
+    text::Status saveHtml(const QString &path) const;
+    text::Status saveProgram(const QString &path) const;
 
     platform::Services m_services;
     const platform::RichEdit &m_text;

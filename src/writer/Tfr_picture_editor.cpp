@@ -1,6 +1,7 @@
 #include "writer/Tfr_picture_editor.h"
 
 #include "platform/InstallPaths.h"
+#include "platform/QtText.h"
 #include "platform/widgets/PictureBox.h"
 #include "richtext/Jpeg.h"
 #include "store/NotebookFiles.h"
@@ -195,11 +196,14 @@ void Tfr_picture_editor::bt_colarClick()
     }
     img->setPicture(pasted.convertToFormat(QImage::Format_RGB32));
     m_pasted = true;
-    if (m_f.saveBitmapAsJpeg(img->picture(), pastedPicturePath())) {
+    if (const text::Status saved = m_f.saveBitmapAsJpeg(img->picture(), pastedPicturePath());
+        saved) {
         m_caminhoImagem = pastedPicturePath();
     } else {
         m_services.dialogs.showMessage(
-            QStringLiteral("PASTE IMAGE ERROR :: Não foi possível colar a imagem da receita"),
+            platform::withReason(
+                QStringLiteral("PASTE IMAGE ERROR :: Não foi possível colar a imagem da receita"),
+                saved),
             platform::Dialogs::Icon::Error);
     }
 }

@@ -66,7 +66,10 @@ TEST(ContainerAdd, RefusesReservedAndOverlongNamesWithoutTouchingAnything)
 TEST(ContainerAdd, UnreadableSourceLeavesNoContainer)
 {
     TempDir dir;
-    EXPECT_EQ(container::addFile("a", dir / "missing", dir / "c.bin"), AddResult::SourceUnreadable);
+    const container::AddOutcome added = container::addFile("a", dir / "missing", dir / "c.bin");
+    EXPECT_EQ(added.result, AddResult::SourceUnreadable);
+    EXPECT_EQ(added.status.kind(), text::Status::Kind::NotFound);
+    EXPECT_NE(added.status.message().find("missing"), std::string::npos) << added.status.message();
     EXPECT_FALSE(std::filesystem::exists(dir / "c.bin"));
 }
 
@@ -82,10 +85,13 @@ TEST(ContainerAdd, FailedWriteTakesBackThePartialEntry)
     rlimit limited = previous;
     limited.rlim_cur = 1000;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const AddResult result = container::addFile("big", dir / "big", dir / "c.bin");
+    const container::AddOutcome added = container::addFile("big", dir / "big", dir / "c.bin");
     ::setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
-    EXPECT_EQ(result, AddResult::WriteFailed);
+    EXPECT_EQ(added.result, AddResult::WriteFailed);
+    // The system's reason reaches the caller.
+    EXPECT_EQ(added.status.kind(), text::Status::Kind::TooLarge);
+    EXPECT_FALSE(added.status.reason().empty());
     EXPECT_EQ(readBytes(dir / "c.bin"), "BKR;1.0\r\n");
 }
 
@@ -164,8 +170,8 @@ TEST_P(ContainerFind, ReaderAndExtractionAgree)
     TempDir dir;
     writeBytes(dir / "c.bin", c.bytes);
     writeBytes(dir / "out", "sentinel");
-    const bool extracted = container::extractFile(c.wanted, dir / "c.bin", dir / "out");
-    EXPECT_EQ(extracted, c.content.has_value());
+    const text::Status extracted = container::extractFile(c.wanted, dir / "c.bin", dir / "out");
+    EXPECT_EQ(extracted.ok(), c.content.has_value()) << extracted.message();
     EXPECT_EQ(readBytes(dir / "out"), c.content.value_or("sentinel"));
 }
 
@@ -186,9 +192,9 @@ TEST(ContainerFind, AFifoOrAFolderIsRefusedWithoutWaiting)
     for (const char *name : {"fifo.bkr", "pasta.bkr"}) {
         SCOPED_TRACE(name);
         container::ContainerReader reader;
-        std::string error;
-        EXPECT_FALSE(reader.open(dir / name, &error));
-        EXPECT_NE(error.find(name), std::string::npos) << error;
+        const text::Status opened = reader.open(dir / name);
+        EXPECT_EQ(opened.kind(), text::Status::Kind::NotRegularFile);
+        EXPECT_NE(opened.message().find(name), std::string::npos) << opened.message();
     }
 }
 
@@ -307,14 +313,14 @@ TEST(ContainerList, EntryTableIsBoundedAndMoreMarkersAreRefused)
         (dir / "over.bin").string()
         + ": mais de 1000000 entradas; o arquivo está danificado ou não é um backup nem uma "
           "receita exportada";
-    std::string error;
-    EXPECT_FALSE(reader.open(dir / "over.bin", &error));
-    EXPECT_EQ(error, expected);
+    const text::Status opened = reader.open(dir / "over.bin");
+    EXPECT_EQ(opened.kind(), text::Status::Kind::Damaged);
+    EXPECT_EQ(opened.message(), expected);
     EXPECT_TRUE(reader.entries().empty());
     EXPECT_EQ(reader.find("a"), nullptr);
 
     // In memory alike (extraction and the commands are tested with pnlm's).
-    EXPECT_FALSE(reader.setBytes(bytes, &error));
+    EXPECT_EQ(reader.setBytes(bytes).kind(), text::Status::Kind::Damaged);
     EXPECT_TRUE(reader.entries().empty());
 }
 

@@ -294,8 +294,13 @@ TEST_F(BackupRestoreTest, MissingIndexStopsTheBackupAtItsFirstEntry)
     fs::create_directories(rdg(home));
     BackupRestore backup(servicesFor(home), report);
     EXPECT_EQ(backup.backupTo(qtPath(dir / "b.bkr")), Outcome::Failed);
-    EXPECT_EQ(dialogs.lastMessage(),
-              "Erro Fatal realizando Backup [!f.addFileToBinaryFile(\"index.rdg\"...]" + tryAgain);
+    // The box says why the file could not go in.
+    EXPECT_EQ(
+        dialogs.lastMessage(),
+        "Erro Fatal realizando Backup [!f.addFileToBinaryFile(\"index.rdg\"...]\n\n"
+            + QStringLiteral("Não foi possível abrir o arquivo %1: arquivo ou pasta inexistente")
+                  .arg(qtPath(rdg(home) / "index.rdg"))
+            + tryAgain);
     EXPECT_EQ(report.messages.back(), " [ERRO FATAL] Erro montando arquivo de Backup. Falha na "
                                       "inserção de {index.rdg}");
     EXPECT_EQ(report.statuses.back(),

@@ -6,6 +6,7 @@
 #include "store/TReceita.h"
 #include "support/NamedCase.h"
 #include "support/QtPath.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
 
@@ -176,6 +177,32 @@ TEST_P(ExportFlow, AFailedWriteLeavesNoFileAndSaysSo)
     EXPECT_EQ(entries, 0u);
     EXPECT_TRUE(std::filesystem::is_empty(notebook.temporary.path()));
     EXPECT_TRUE(notebook.ts.desktop.opened.isEmpty());
+}
+
+TEST(RecipeExport, AFolderThatRefusesTheFileIsToldWithTheSystemsReason)
+{
+    Notebook notebook;
+    testsupport::ReadOnlyFolder locked(notebook.out / "trancada");
+    if (!locked.lock()) {
+        GTEST_SKIP() << "no read-only folder can be made here";
+    }
+    const char *reason =
+        locked.mounted() ? "sistema de arquivos somente para leitura" : "permissão negada";
+    for (const ExportKind kind : {ExportKind::PlainText, ExportKind::Program}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const RecipeExport::Result result =
+            RecipeExport(notebook.ts.services())
+                .writeTo(kind, notebook.exported(), qtPath(locked / "receita"));
+        EXPECT_FALSE(result.written);
+        EXPECT_EQ(result.why.kind(), text::Status::Kind::Permission);
+        EXPECT_EQ(result.why.reason(), reason);
+        // The box the user reads ends with what failed and why.
+        EXPECT_TRUE(result.message.endsWith(QStringLiteral("\n\n")
+                                            + QString::fromStdString(result.why.message())))
+            << result.message.toStdString();
+        EXPECT_TRUE(result.message.contains(QString::fromUtf8(reason)))
+            << result.message.toStdString();
+    }
 }
 
 // Dialogs under which the notebook reloads, as its ticks go on inside a modal dialog.

@@ -257,20 +257,21 @@ TEST(FirstStartCopy, AnInterruptedCopyIsCompletedOnTheNextStart)
     for (int stopAt : {0, 3, static_cast<int>(shipped.size()) - 1}) {
         SCOPED_TRACE(stopAt);
         TempDir user;
-        int copied = 0;
-        std::string error;
-        EXPECT_EQ(platform::copyMissing(machine.shipped(), user.path(), &error,
-                                        [&](const fs::path &) { return copied++ < stopAt; }),
-                  -1);
+        int checked = 0;
+        const text::Status stopped = platform::copyMissing(
+            machine.shipped(), user.path(), [&](const fs::path &) { return checked++ < stopAt; });
+        EXPECT_EQ(stopped.kind(), text::Status::Kind::Cancelled);
         // Whatever was copied is whole; the recipe index, copied last, is not there yet.
         for (const auto &[name, bytes] : fileTree(user.path())) {
             EXPECT_EQ(bytes, shipped.at(name)) << name;
         }
         EXPECT_FALSE(fs::exists(user / "dados/rdg/index.rdg"));
 
-        EXPECT_EQ(platform::copyMissing(machine.shipped(), user.path(), &error),
-                  static_cast<int>(shipped.size()) - stopAt)
-            << error;
+        int copied = -1;
+        const text::Status completed =
+            platform::copyMissing(machine.shipped(), user.path(), {}, &copied);
+        EXPECT_TRUE(completed.ok()) << completed.message();
+        EXPECT_EQ(copied, static_cast<int>(shipped.size()) - stopAt);
         EXPECT_EQ(fileTree(user.path()), shipped);
     }
 }

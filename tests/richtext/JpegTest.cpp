@@ -53,22 +53,24 @@ TEST_P(JpegSize, TooManyPixelsRefusedBeforeAnythingIsAllocated)
     const std::string bytes = testsupport::jpegDeclaring(c.width, c.height);
     ASSERT_FALSE(bytes.empty());
     ASSERT_LT(bytes.size(), 1000u);
-    QString error = QStringLiteral("sentinel");
+    text::Status error = text::Status::failure(text::Status::Kind::Other, "sentinel");
     const qint64 before = imagesMadeSoFar();
     const QImage image = richtext::decodeJpeg(bytes, &error);
     const qint64 made = imagesMadeSoFar() - before - 1;
     if (c.refused) {
         EXPECT_TRUE(image.isNull());
         EXPECT_EQ(made, 0);
-        EXPECT_EQ(error, QStringLiteral("A imagem tem %1 x %2 pixels, mais do que os 100 milhões "
-                                        "de pixels que o Panelume abre. Reduza a imagem e tente "
-                                        "de novo.")
-                             .arg(c.width)
-                             .arg(c.height));
+        EXPECT_EQ(error.kind(), text::Status::Kind::TooLarge);
+        EXPECT_EQ(QString::fromStdString(error.message()),
+                  QStringLiteral("A imagem tem %1 x %2 pixels, mais do que os 100 milhões "
+                                 "de pixels que o Panelume abre. Reduza a imagem e tente "
+                                 "de novo.")
+                      .arg(c.width)
+                      .arg(c.height));
     } else {
         // The declared size is believed; the rows the data lack come out grey.
         EXPECT_EQ(image.size(), QSize(c.width, c.height));
-        EXPECT_EQ(error, QStringLiteral("sentinel"));
+        EXPECT_EQ(error.message(), "sentinel");
     }
 }
 
@@ -80,17 +82,20 @@ TEST(Jpeg, EveryReaderPassesTheReasonOn)
     testsupport::writeBytes(dir / "broken.png", "no picture at all");
     const auto q = [&](const char *name) { return QString::fromStdString((dir / name).string()); };
 
-    QString error;
+    text::Status error;
     EXPECT_TRUE(richtext::loadPicture(q("huge.jpg"), &error).isNull());
-    EXPECT_TRUE(error.contains(QStringLiteral("20000 x 20000"))) << error.toStdString();
+    EXPECT_NE(error.message().find("20000 x 20000"), std::string::npos) << error.message();
     EXPECT_TRUE(richtext::readJpeg(q("huge.jpg"), &error).isNull());
-    EXPECT_TRUE(error.contains(QStringLiteral("20000 x 20000"))) << error.toStdString();
+    EXPECT_NE(error.message().find("20000 x 20000"), std::string::npos) << error.message();
     EXPECT_TRUE(richtext::loadPicture(q("broken.jpg"), &error).isNull());
-    EXPECT_EQ(error, QStringLiteral("A imagem não é um JPEG válido ou está danificada."));
+    EXPECT_EQ(error.kind(), text::Status::Kind::Damaged);
+    EXPECT_EQ(error.message(), "A imagem não é um JPEG válido ou está danificada.");
     EXPECT_TRUE(richtext::loadPicture(q("broken.png"), &error).isNull());
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error.kind(), text::Status::Kind::Damaged);
     EXPECT_TRUE(richtext::loadPicture(q("missing.jpg"), &error).isNull());
-    EXPECT_FALSE(error.isEmpty());
+    // A file that is not there keeps the system's reason.
+    EXPECT_EQ(error.kind(), text::Status::Kind::NotFound);
+    EXPECT_FALSE(error.reason().empty());
 
     // A picture inside a document is skipped the same way, and the text stays.
     const std::string header = testsupport::jpegDeclaring(20000, 20000);

@@ -71,7 +71,9 @@ TEST(RichEdit, FilesLoadSaveAndFailWithoutDamage)
     ASSERT_TRUE(again.loadFromFile(qtPath(dir / "b.rtf")));
     EXPECT_EQ(again.plainTextCrLf(), text);
     EXPECT_EQ(again.attributesAt(4), edit.attributesAt(4));
-    EXPECT_FALSE(edit.saveToFile(qtPath(dir / "no" / "such" / "dir.rtf")));
+    const text::Status failed = edit.saveToFile(qtPath(dir / "no" / "such" / "dir.rtf"));
+    EXPECT_EQ(failed.kind(), text::Status::Kind::NotFound);
+    EXPECT_FALSE(failed.reason().empty());
 
     ASSERT_TRUE(edit.loadFromFile(qtPath(dir / "plain.txt")));
     EXPECT_EQ(edit.plainTextCrLf(), QString::fromUtf8("linha um\r\nPão"));

@@ -23,7 +23,7 @@ inline void writePicture(const std::filesystem::path &path, int width, int heigh
     const QString name = QString::fromStdString(path.string());
     const std::string extension = path.extension().string();
     const bool jpeg = extension == ".jpg" || extension == ".jpeg" || extension == ".JPG";
-    ASSERT_TRUE(jpeg ? richtext::writeJpeg(image, name) : image.save(name)) << path;
+    ASSERT_TRUE(jpeg ? richtext::writeJpeg(image, name).ok() : image.save(name)) << path;
 }
 
 } // namespace testsupport

@@ -10,6 +10,7 @@
 #include "platform/widgets/SpeedButton.h"
 #include "support/NamedCase.h"
 #include "support/Pictures.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
 #include "support/Wait.h"
@@ -179,6 +180,41 @@ TEST_F(DeskFixture, CancelledCoverChoiceChangesNothingAndAChosenOneIsKept)
     desk.bt_imagem_capaClick();
     EXPECT_EQ(cover.coverPicture().size(), QSize(30, 30));
     EXPECT_EQ(setting(home, "imgcoverpnlm.var"), chosen.string() + "\r\n");
+}
+
+TEST_F(DeskFixture, ASettingThatCannotBeWrittenIsSaidWithItsReason)
+{
+    desk.FormShow();
+    testsupport::ReadOnlyFolder cfg(home / "dados/cfg");
+    if (!cfg.lock()) {
+        GTEST_SKIP() << "no read-only folder can be made here";
+    }
+    const QString reason = cfg.mounted()
+                               ? QStringLiteral("Sistema de arquivos somente para leitura.")
+                               : QStringLiteral("Permissão negada.");
+    const auto file = [&](const char *name) {
+        return QString::fromStdString((home / "dados/cfg" / name).string());
+    };
+
+    ts.dialogs.colorNext(QColor(64, 64, 128));
+    desk.menu_cor_do_fundo__escolher_corClick();
+    // The desk still takes the colour for this run.
+    EXPECT_EQ(desk.deskColor(), QColor(64, 64, 128));
+    EXPECT_EQ(ts.dialogs.messages(),
+              QStringList{QStringLiteral("Não foi possível gravar a cor da mesa em %1: %2")
+                              .arg(file("cormesa.var"), reason)});
+
+    // A wallpaper writes its path and its mode: each failure is told.
+    ts.dialogs.openFileNext(
+        QString::fromStdString((home / "dados/img_gallery/wallpaper/xadrez.bmp").string()));
+    desk.AbrirArquivodeImagemdeFundo1Click();
+    EXPECT_EQ(ts.dialogs.messages().mid(1),
+              (QStringList{QStringLiteral("Não foi possível gravar a imagem de fundo em %1: %2")
+                               .arg(file("imgfundomesa.var"), reason),
+                           QStringLiteral("Não foi possível gravar o modo da imagem de fundo em "
+                                          "%1: %2")
+                               .arg(file("idximgmesa.var"), reason)}));
+    EXPECT_EQ(setting(home, "cormesa.var"), "<missing>");
 }
 
 TEST_F(DeskFixture, AMissingWriterIsSaidNotIgnored)

@@ -48,9 +48,8 @@ QString argPath(const std::string &arg)
 int listEntries(const std::string &file)
 {
     container::ContainerReader reader;
-    std::string error;
-    if (!reader.open(argPath(file).toStdString(), &error)) {
-        return fail(error);
+    if (const text::Status opened = reader.open(argPath(file).toStdString()); !opened) {
+        return fail(opened.message());
     }
     std::string out;
     for (const container::Entry &entry : reader.entries()) {
@@ -101,20 +100,22 @@ int containerCommand(const Context &context)
                 platform::Dialogs::Icon::Warning);
             return fail("não foi possível inserir " + args[3] + " em " + args[1]);
         }
-        std::string error;
-        if (container::addFile(name, std::filesystem::path(args[3]), std::filesystem::path(args[1]),
-                               &error)
-            != container::AddResult::Added) {
-            return fail("não foi possível inserir " + args[3] + " em " + args[1] + ": " + error);
+        if (const container::AddOutcome added = container::addFile(
+                name, std::filesystem::path(args[3]), std::filesystem::path(args[1]));
+            !added.added()) {
+            return fail("não foi possível inserir " + args[3] + " em " + args[1] + ": "
+                        + added.status.message());
         }
         return 0;
     }
     if (action == "extract" && args.size() == 4) {
         // The container's own reader, not the programs' call: it says why nothing came out.
-        std::string error;
-        if (!container::extractFile(text::utf8ToCp1252(args[2]), std::filesystem::path(args[1]),
-                                    std::filesystem::path(args[3]), &error)) {
-            return fail("não foi possível extrair " + args[2] + " de " + args[1] + ": " + error);
+        if (const text::Status extracted =
+                container::extractFile(text::utf8ToCp1252(args[2]), std::filesystem::path(args[1]),
+                                       std::filesystem::path(args[3]));
+            !extracted) {
+            return fail("não foi possível extrair " + args[2] + " de " + args[1] + ": "
+                        + extracted.message());
         }
         return 0;
     }

@@ -42,11 +42,11 @@ int exportRecipe(const Context &context)
             QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString())
         / store::files::selfExecutingProgram);
     const int width = notebook::RecipeExport::designTextWidth(recipe);
-    std::string error;
+    text::Status read;
     const std::unique_ptr<QTextDocument> document =
-        exporter.loadStoredDocument(recipe, width, &error);
+        exporter.loadStoredDocument(recipe, width, read);
     if (!document) {
-        return fail(error);
+        return fail(read.message());
     }
     const notebook::RecipeExport::Result result = exporter.writeTo(
         *kind, {recipe, *document, width}, QFile::decodeName(QByteArray::fromStdString(args[2])));

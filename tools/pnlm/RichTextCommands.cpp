@@ -114,10 +114,10 @@ int renderRecipe(const Context &context)
     richtext::Picture picture =
         richtext::renderRichTextToPicture(richtext::flatten(document), width);
     if (args.size() == 5) {
-        QString reason;
+        text::Status reason;
         const QImage illustration = richtext::loadPicture(qPath(args[4]), &reason);
         if (illustration.isNull()) {
-            return fail(args[4] + ": figura ilegível: " + reason.toStdString());
+            return fail(args[4] + ": figura ilegível: " + reason.message());
         }
         picture = richtext::stackPictures(richtext::Picture::fromImage(illustration), picture);
     }
@@ -130,8 +130,9 @@ int renderRecipe(const Context &context)
         }
         return fail("nada a desenhar: texto vazio e sem figura");
     }
-    if (!richtext::writeJpeg(picture.image, qPath(args[2]), 90)) {
-        return fail(args[2] + ": não foi possível gravar o JPEG");
+    if (const text::Status written = richtext::writeJpeg(picture.image, qPath(args[2]), 90);
+        !written) {
+        return fail(args[2] + ": não foi possível gravar o JPEG: " + written.message());
     }
     return 0;
 }

@@ -22,9 +22,8 @@ ReadSummary unreadable(QString why)
 ReadSummary BackupReader::read(const std::filesystem::path &file, const RecipeSink &sink)
 {
     container::ContainerReader reader;
-    std::string error;
-    if (!reader.open(file, &error)) {
-        return unreadable(QString::fromStdString(error)); // names the file and the reason
+    if (const text::Status opened = reader.open(file); !opened) {
+        return unreadable(QString::fromStdString(opened.message())); // the file and the reason
     }
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(file, ec);
@@ -40,9 +39,8 @@ ReadSummary BackupReader::readBytes(std::string bytes, const QString &source,
 {
     const std::uint64_t size = bytes.size();
     container::ContainerReader reader;
-    std::string error;
-    if (!reader.setBytes(std::move(bytes), &error)) {
-        return unreadable(QString::fromStdString(error)); // names the file and the reason
+    if (const text::Status taken = reader.setBytes(std::move(bytes)); !taken) {
+        return unreadable(QString::fromStdString(taken.message()));
     }
     return readOpened(reader, size, source, sink);
 }

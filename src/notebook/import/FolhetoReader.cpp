@@ -44,9 +44,8 @@ QString FolhetoReader::nameFromText(const QString &plainText)
 ReadSummary FolhetoReader::read(const std::filesystem::path &file, const RecipeSink &sink)
 {
     container::ContainerReader reader;
-    std::string error;
-    if (!reader.open(file, &error)) {
-        return unreadable(QString::fromStdString(error)); // names the file and the reason
+    if (const text::Status opened = reader.open(file); !opened) {
+        return unreadable(QString::fromStdString(opened.message())); // the file and the reason
     }
     const QString path = platform::toQString(file);
     return readOpened(reader, path, QFileInfo(path).completeBaseName(), sink);
@@ -56,9 +55,8 @@ ReadSummary FolhetoReader::readBytes(std::string bytes, const QString &fileName,
                                      const RecipeSink &sink)
 {
     container::ContainerReader reader;
-    std::string error;
-    if (!reader.setBytes(std::move(bytes), &error)) {
-        return unreadable(QString::fromStdString(error)); // names the file and the reason
+    if (const text::Status taken = reader.setBytes(std::move(bytes)); !taken) {
+        return unreadable(QString::fromStdString(taken.message()));
     }
     return readOpened(reader, fileName, fileName, sink);
 }

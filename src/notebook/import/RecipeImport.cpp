@@ -248,8 +248,8 @@ bool ImportStaging::holdDocument(std::string document, StagedRecipe &staged, QSt
         m_spillBuffer += document;
         if (m_spillBuffer.size() >= (std::size_t{1} << 20)) {
             if (!text::writeAll(m_spillFile, m_spillBuffer)) {
-                *error = QString::fromStdString(text::describeError(
-                    "Não foi possível gravar", m_folder / "documentos", errno));
+                *error = QString::fromStdString(
+                    text::describeError("Não foi possível gravar", m_folder / "documentos", errno));
                 return false;
             }
             m_spillBuffer.clear();
@@ -273,7 +273,7 @@ bool ImportStaging::writeComposed(const ImportedRecipe &recipe, StagedRecipe &st
         return false;
     }
     if (!recipe.image.isEmpty()) {
-        QString readError;
+        text::Status readError;
         const QImage image = richtext::loadPicture(recipe.image, &readError);
         if (!image.isNull()) {
             std::string jpeg;

@@ -43,9 +43,9 @@ text::Status RichEdit::loadFromFile(const QString &path)
     return status;
 }
 
-bool RichEdit::saveToFile(const QString &path, std::string *error) const
+text::Status RichEdit::saveToFile(const QString &path) const
 {
-    return text::writeFileAtomic(toPath(path), rtf(), error);
+    return text::atomicWrite(toPath(path), rtf());
 }
 
 void RichEdit::setRtf(std::string_view rtf)

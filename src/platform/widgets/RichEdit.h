@@ -36,9 +36,8 @@ public:
     // Replaces the content with the RTF file's (a file that is no RTF loads as Windows-1252
     // plain text). A failure, content unchanged, when the file cannot be read.
     text::Status loadFromFile(const QString &path);
-    // Writes the content as RTF, atomically; false, with the reason in *error, when writing
-    // failed.
-    [[nodiscard]] bool saveToFile(const QString &path, std::string *error = nullptr) const;
+    // Writes the content as RTF, atomically; the failure and its reason when writing failed.
+    text::Status saveToFile(const QString &path) const;
 
     void setRtf(std::string_view rtf);
     std::string rtf() const;

@@ -2,7 +2,10 @@
 
 #include "funclib/SettingsFiles.h"
 #include "funclib/TFuncLib.h"
+#include "platform/Dialogs.h"
 #include "platform/InstallPaths.h"
+#include "platform/QtText.h"
+#include "platform/Services.h"
 #include "store/NotebookFiles.h"
 #include "text/Cp1252.h"
 #include "text/Random.h"
@@ -107,26 +110,37 @@ QImage Desk::loadBackground() const
     return isFile(path) ? loadPicture(path) : QImage();
 }
 
+void Desk::store(std::string_view value, std::string_view name, const QString &what) const
+{
+    const QString path = settingsFile(name);
+    if (const text::Status written = funclib::SettingsFiles::writeValue(value, path); !written) {
+        // The desk goes on as chosen; the user learns that the next start will not show it.
+        const QString message = QStringLiteral("Não foi possível gravar %1 em %2.").arg(what, path);
+        m_lib.services().dialogs.showMessage(platform::withReason(message, written),
+                                             platform::Dialogs::Icon::Error);
+    }
+}
+
 void Desk::storeMode(BackgroundMode mode) const
 {
-    (void)funclib::SettingsFiles::writeValue(std::to_string(static_cast<int>(mode)),
-                                             settingsFile(modeFile));
+    store(std::to_string(static_cast<int>(mode)), modeFile,
+          QStringLiteral("o modo da imagem de fundo"));
 }
 
 void Desk::storeBackgroundPath(const QString &path) const
 {
-    (void)funclib::SettingsFiles::writeValue(toSetting(path), settingsFile(backgroundFile));
+    store(toSetting(path), backgroundFile, QStringLiteral("a imagem de fundo"));
 }
 
 void Desk::storeColor(const QColor &color) const
 {
-    (void)funclib::SettingsFiles::writeValue(platform::colorToText(platform::colorValueOf(color)),
-                                             settingsFile(colorFile));
+    store(platform::colorToText(platform::colorValueOf(color)), colorFile,
+          QStringLiteral("a cor da mesa"));
 }
 
 void Desk::storeCoverPath(const QString &path) const
 {
-    (void)funclib::SettingsFiles::writeValue(toSetting(path), settingsFile(coverFile));
+    store(toSetting(path), coverFile, QStringLiteral("a capa do caderno"));
 }
 
 QColor Desk::randomColor() const

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
 
 namespace funclib {
 class TFuncLib;
@@ -47,6 +48,8 @@ public:
     QString backgroundPath() const;
     QImage loadBackground() const;
 
+    // Each writes its settings file; a failed write is shown, with its reason, through the
+    // dialogs of the services.
     void storeMode(BackgroundMode mode) const;
     void storeBackgroundPath(const QString &path) const;
     void storeColor(const QColor &color) const;
@@ -72,6 +75,7 @@ public:
     QString settingsFile(std::string_view name) const;
 
 private:
+    void store(std::string_view value, std::string_view name, const QString &what) const;
     QImage loadPicture(const QString &path) const;
 
     const funclib::TFuncLib &m_lib;

@@ -98,11 +98,10 @@ void TfrZoomRecurso::bt_salvarClick()
     if (dot < 0 || name.mid(dot + 1) != QLatin1String("rtf")) {
         name += QStringLiteral(".rtf");
     }
-    std::string error;
-    if (!re1->saveToFile(name, &error)) {
+    if (const text::Status saved = re1->saveToFile(name); !saved) {
         // A failed write must not read as a saved resource.
         m_dialogs.showMessage(QStringLiteral("Não foi possível salvar o recurso em\n\n[") + name
-                              + QStringLiteral("]\n\n") + QString::fromStdString(error));
+                              + QStringLiteral("]\n\n") + QString::fromStdString(saved.message()));
         return;
     }
     m_dialogs.showMessage(QStringLiteral("Recurso Salvo como\n\n[") + name + QStringLiteral("] "));
