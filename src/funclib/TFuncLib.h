@@ -68,10 +68,11 @@ public:
 
     // --- The container file (TFuncLibContainer.cpp). Names are Windows-1252 bytes.
 
-    // Writes the content of the first entry of that name to outputPath (atomically); false,
-    // and no output file, when there is no such entry.
-    [[nodiscard]] bool getFileFromBinaryFile(std::string_view name, const QString &containerPath,
-                                             const QString &outputPath) const;
+    // Writes the content of the first entry of that name to outputPath (atomically); the
+    // failure and its reason, and no output file, when it cannot be read or there is no such
+    // entry.
+    text::Status getFileFromBinaryFile(std::string_view name, const QString &containerPath,
+                                       const QString &outputPath) const;
 
     const platform::Services &services() const { return m_services; }
 

@@ -6,12 +6,11 @@
 
 namespace funclib {
 
-bool TFuncLib::getFileFromBinaryFile(std::string_view name, const QString &containerPath,
-                                     const QString &outputPath) const
+text::Status TFuncLib::getFileFromBinaryFile(std::string_view name, const QString &containerPath,
+                                             const QString &outputPath) const
 {
     return container::extractFile(name, platform::toPath(containerPath),
-                                  platform::toPath(outputPath))
-        .ok();
+                                  platform::toPath(outputPath));
 }
 
 } // namespace funclib
