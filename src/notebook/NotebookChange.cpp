@@ -1,6 +1,7 @@
 #include "notebook/NotebookChange.h"
 
 #include "notebook/SearchIndex.h"
+#include "notebook/WrittenBehind.h"
 #include "store/IndexFormat.h"
 #include "store/NotebookFiles.h"
 #include "text/Cp1252.h"
@@ -154,30 +155,36 @@ text::Status NotebookChange::addFileFlushedAtCommit(const fs::path &dir, std::st
                                                      std::string_view suffix,
                                                      std::string_view bytes, std::string &chosen)
 {
-    return placeFile(
-        dir, prefix, suffix,
-        [bytes](const fs::path &path) {
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0) {
-                return errno;
-            }
-            const bool written = text::writeAll(fd, bytes);
-            int err = written ? 0 : errno;
-            if (::close(fd) != 0 && err == 0) {
-                err = errno;
-            }
-            if (err != 0) {
-                ::unlink(path.c_str()); // a part of a file would be taken for a document
-            }
-            return err == EEXIST ? EIO : err;
-        },
-        chosen);
+    // The name is settled now, from the folder as read under the lock; the file is written
+    // on the second thread, and commit() waits for it before anything names it.
+    std::string name = freeName(dir, prefix, suffix);
+    behind().add(dir / text::diskName(name), std::string(bytes));
+    m_needsFlush = true;
+    chosen = std::move(name);
+    return {};
 }
 
-text::Status NotebookChange::placeFile(const fs::path &dir, std::string_view prefix,
-                                        std::string_view suffix,
-                                        const std::function<int(const fs::path &)> &place,
-                                        std::string &chosen)
+WrittenBehind &NotebookChange::behind()
+{
+    if (!m_behind) {
+        m_behind = std::make_unique<WrittenBehind>(m_installDir / store::files::dataDir);
+    }
+    return *m_behind;
+}
+
+text::Status NotebookChange::finishWritesBehind()
+{
+    if (!m_behind) {
+        return {};
+    }
+    text::Status status = m_behind->finish();
+    m_added.insert(m_added.end(), m_behind->written().begin(), m_behind->written().end());
+    m_behind.reset();
+    return status;
+}
+
+std::string NotebookChange::freeName(const fs::path &dir, std::string_view prefix,
+                                     std::string_view suffix)
 {
     auto [taken, fresh] = m_taken.try_emplace(dir.string());
     if (fresh) {
@@ -187,9 +194,19 @@ text::Status NotebookChange::placeFile(const fs::path &dir, std::string_view pre
     }
     for (int n = 1;; ++n) {
         std::string name = std::string(prefix) + std::to_string(n) + std::string(suffix);
-        if (!taken->second.insert(text::toLowerCp1252(name)).second) {
-            continue;
+        if (taken->second.insert(text::toLowerCp1252(name)).second) {
+            return name;
         }
+    }
+}
+
+text::Status NotebookChange::placeFile(const fs::path &dir, std::string_view prefix,
+                                        std::string_view suffix,
+                                        const std::function<int(const fs::path &)> &place,
+                                        std::string &chosen)
+{
+    for (;;) {
+        std::string name = freeName(dir, prefix, suffix);
         const fs::path path = dir / text::diskName(name);
         if (const int err = place(path); err != 0) {
             if (err == EEXIST) {
@@ -217,6 +234,10 @@ text::Status NotebookChange::commit()
     }
     m_reloadError.clear();
     m_searchProblems.clear();
+    if (text::Status written = finishWritesBehind(); !written) {
+        abandon();
+        return written;
+    }
     if (!m_replacedWhole) {
         const std::string content = text::joinLinesCrLf(m_lines);
         if (content != m_former) {
@@ -270,6 +291,11 @@ text::Status NotebookChange::commit()
 
 void NotebookChange::abandon()
 {
+    if (m_behind) {
+        m_behind->abandon(); // no file may come after the removals
+        m_added.insert(m_added.end(), m_behind->written().begin(), m_behind->written().end());
+        m_behind.reset();
+    }
     for (const fs::path &path : m_added) {
         std::error_code ec;
         fs::remove(path, ec);

@@ -22,6 +22,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,8 @@
 #include <vector>
 
 namespace notebook {
+
+class WrittenBehind;
 
 class NotebookChange
 {
@@ -73,10 +76,13 @@ public:
     [[nodiscard]] text::Status adoptFile(const std::filesystem::path &dir, std::string_view prefix,
                                          std::string_view suffix, const std::filesystem::path &from,
                                          std::string &chosen);
-    // Writes a new file into `dir` under a name chosen as adoptFile chooses it, without a
-    // flush of its own: commit() flushes the file system once before the index names it, as
-    // for the moved files. For an import whose documents are still in memory: writing them
-    // once costs less than writing them to a staging folder and moving them.
+    // Writes a new file into `dir` under a name chosen as adoptFile chooses it. For an
+    // import whose documents are still in memory: writing them once costs less than
+    // writing them to a staging folder and moving them. The file is written on a second
+    // thread while the caller goes on; commit() waits for it and flushes the file system
+    // once before the index names it, and fails, leaving the notebook as it was, when the
+    // file could not be written (a file of that name that came after the folder was read
+    // included).
     [[nodiscard]] text::Status addFileFlushedAtCommit(const std::filesystem::path &dir,
                                                        std::string_view prefix,
                                                        std::string_view suffix,
@@ -115,6 +121,15 @@ private:
                             const std::function<int(const std::filesystem::path &)> &place,
                             std::string &chosen);
 
+    // The first name prefix + n + suffix free in `dir`, from the folder as read once per
+    // change, taken at once.
+    std::string freeName(const std::filesystem::path &dir, std::string_view prefix,
+                         std::string_view suffix);
+    // Waits for the files written on the second thread; they join the added files either
+    // way.
+    text::Status finishWritesBehind();
+    WrittenBehind &behind();
+
     std::filesystem::path m_installDir;
     NotebookLock m_lock;
     std::string m_former; // the index file's bytes as read under the lock
@@ -124,9 +139,10 @@ private:
     std::string m_reloadError;
     std::vector<std::string> m_searchProblems;
     text::CommitCheck m_commitCheck;
-    // Lower-cased names of the folders adoptFile and addFileFlushedAtCommit filled, read once per change: under the
-    // lock only this change adds files there.
+    // Lower-cased names of the folders adoptFile and addFileFlushedAtCommit filled, read
+    // once per change: under the lock only this change adds files there.
     std::unordered_map<std::string, std::unordered_set<std::string>> m_taken;
+    std::unique_ptr<WrittenBehind> m_behind; // the files written on a second thread
     bool m_needsFlush = false;
     bool m_begun = false;
     bool m_replacedWhole = false;

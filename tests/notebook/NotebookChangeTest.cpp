@@ -108,6 +108,45 @@ TEST(NotebookChange, FilesAreNamedAgainstTheDiskAndGoAgainWhenTheChangeIsNotPubl
     EXPECT_EQ(nb.index(), before);
 }
 
+TEST(NotebookChange, FilesWrittenBehindArePublishedWholeOrGoAgainButNeverAStrangersFile)
+{
+    Notebook nb;
+    const std::string before = nb.index();
+    {
+        NotebookChange change(nb.dir.path());
+        ASSERT_TRUE(change.begin());
+        std::vector<std::string> names(300);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            ASSERT_TRUE(change.addFileFlushedAtCommit(nb.rtf, "rt_lote", ".rtf",
+                                                      std::string(5000, 'a' + i % 26), names[i]));
+        }
+        EXPECT_EQ(names.front(), "rt_lote1.rtf");
+        EXPECT_EQ(names.back(), "rt_lote300.rtf");
+        change.lines().push_back("[recName];Lote;");
+        ASSERT_TRUE(change.commit());
+        EXPECT_EQ(readBytes(nb.rtf / "rt_lote300.rtf"), std::string(5000, 'a' + 299 % 26));
+    }
+    ASSERT_NE(nb.index(), before);
+
+    // A file that turns up under a chosen name after the folder was read (a program not
+    // taking the lock) stops the change: the notebook stays as it was, that file too.
+    const std::string published = nb.index();
+    NotebookChange change(nb.dir.path());
+    ASSERT_TRUE(change.begin());
+    std::string first;
+    std::string second;
+    ASSERT_TRUE(change.addFileFlushedAtCommit(nb.rtf, "rt_torta", ".rtf", "nossa", first));
+    writeBytes(nb.rtf / "rt_quiche1.rtf", "de outro programa");
+    ASSERT_TRUE(change.addFileFlushedAtCommit(nb.rtf, "rt_quiche", ".rtf", "nossa", second));
+    change.lines().push_back("[recName];Torta;");
+    const text::Status refused = change.commit();
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.message().find("rt_quiche1.rtf"), std::string::npos) << refused.message();
+    EXPECT_FALSE(fs::exists(nb.rtf / first));
+    EXPECT_EQ(readBytes(nb.rtf / "rt_quiche1.rtf"), "de outro programa");
+    EXPECT_EQ(nb.index(), published);
+}
+
 TEST(NotebookChange, CommitPublishesOnceThenRemovesThenTellsTheViewer)
 {
     Notebook nb;

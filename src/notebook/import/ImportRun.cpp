@@ -4,9 +4,114 @@
 #include "platform/QtText.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace notebook::import {
+
+namespace {
+
+// Stages recipes on a second thread while the reader reads the next ones: composing a
+// recipe's document costs about half as much as reading the recipe.
+class StagingBehind
+{
+public:
+    explicit StagingBehind(ImportStaging &staging) : m_staging(staging), m_thread([this] { loop(); })
+    {
+    }
+    ~StagingBehind() { stop(); }
+    StagingBehind(const StagingBehind &) = delete;
+    StagingBehind &operator=(const StagingBehind &) = delete;
+
+    // False once a recipe could not be staged: the reading stops there.
+    bool add(ImportedRecipe &&recipe, int group)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_queue.size() < maxQueued || m_failed; });
+        if (m_failed) {
+            return false;
+        }
+        m_queue.push_back({std::move(recipe), group});
+        m_changed.notify_all();
+        return true;
+    }
+    // Waits until every recipe given so far is staged.
+    void drain()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+    }
+    // After drain(): the pictures left out since the last call, and why staging failed.
+    std::vector<ReadProblem> takeLostPictures() { return std::exchange(m_lost, {}); }
+    const QString &error() const { return m_error; }
+
+    void stop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+
+private:
+    // A few recipes ahead are enough to keep both threads busy; a carried recipe may hold
+    // a large picture.
+    static constexpr std::size_t maxQueued = 64;
+
+    struct Item
+    {
+        ImportedRecipe recipe;
+        int group;
+    };
+
+    void loop()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return !m_queue.empty() || m_stopping; });
+            if (m_queue.empty()) {
+                return;
+            }
+            Item item = std::move(m_queue.front());
+            m_queue.pop_front();
+            m_busy = true;
+            lock.unlock();
+            QString error;
+            QString lost;
+            const bool staged = m_staging.add(item.recipe, item.group, &error, &lost);
+            lock.lock();
+            m_busy = false;
+            if (!staged) {
+                m_failed = true;
+                m_error = error;
+                m_queue.clear();
+            } else if (!lost.isEmpty()) {
+                m_lost.push_back({item.recipe.line, item.recipe.name + QStringLiteral(": ") + lost});
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    ImportStaging &m_staging;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Item> m_queue;
+    bool m_busy = false;
+    bool m_failed = false;
+    bool m_stopping = false;
+    QString m_error;
+    std::vector<ReadProblem> m_lost;
+    std::thread m_thread;
+};
+
+} // namespace
 
 bool RunResult::allFilesRead() const
 {
@@ -38,6 +143,10 @@ RunResult ImportRun::run(const std::vector<std::filesystem::path> &files, bool d
             return result;
         }
     }
+    std::optional<StagingBehind> behind;
+    if (staging) {
+        behind.emplace(*staging);
+    }
     QString writeError;
     bool stopped = false;
     for (const std::filesystem::path &file : files) {
@@ -50,28 +159,27 @@ RunResult ImportRun::run(const std::vector<std::filesystem::path> &files, bool d
             continue;
         }
         const int group = static_cast<int>(result.files.size());
-        std::vector<ReadProblem> lostPictures;
         report.summary = reader->read(file, [&](ImportedRecipe &&recipe) {
             if (m_seen && !m_seen(recipe, group)) {
                 stopped = true;
                 return false;
             }
-            QString lost;
-            if (staging && !staging->add(recipe, group, &writeError, &lost)) {
-                return false;
-            }
-            if (!lost.isEmpty()) {
-                lostPictures.push_back({recipe.line, recipe.name + QStringLiteral(": ") + lost});
-            }
-            return true;
+            return !behind || behind->add(std::move(recipe), group);
         });
-        for (ReadProblem &lost : lostPictures) {
-            report.summary.warn(lost.line, std::move(lost.reason));
+        if (behind) {
+            behind->drain();
+            for (ReadProblem &lost : behind->takeLostPictures()) {
+                report.summary.warn(lost.line, std::move(lost.reason));
+            }
+            writeError = behind->error();
         }
         result.files.push_back(std::move(report));
         if (stopped || !writeError.isEmpty()) {
             break;
         }
+    }
+    if (behind) {
+        behind->stop();
     }
     if (stopped) {
         result.cancelled = true;

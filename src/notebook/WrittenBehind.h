@@ -1,0 +1,72 @@
+#pragma once
+
+// Writes a change's new files on a second thread while the caller goes on preparing the
+// rest, and has the file system put what was written on disk every few megabytes, so that
+// the one flush the change makes before its index names the files has little left to do.
+// On a machine with two processors an import of thousands of recipes spends about as long
+// creating files as composing them, and then as long again waiting for the disk.
+//
+//   WrittenBehind behind(folder);      // a folder of the file system the files go to
+//   behind.add(path, bytes);           // queued; waits while too much is queued already
+//   if (!behind.finish()) ...          // every file written, or the first failure
+//   behind.written();                  // the files it created (to remove should the change fail)
+
+#include "text/Status.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace notebook {
+
+class WrittenBehind
+{
+public:
+    explicit WrittenBehind(std::filesystem::path fileSystemFolder);
+    ~WrittenBehind();
+    WrittenBehind(const WrittenBehind &) = delete;
+    WrittenBehind &operator=(const WrittenBehind &) = delete;
+
+    // Queues a new file: it is created (never over an existing one) and written on the
+    // second thread. After a failure the rest is dropped.
+    void add(std::filesystem::path path, std::string bytes);
+    // Waits until every queued file is written and the threads have ended. Says why the
+    // first write that failed failed; a file that could not be written whole is removed.
+    // The caller still flushes before anything names the files.
+    [[nodiscard]] text::Status finish();
+    // Drops what is still queued, then finishes.
+    void abandon();
+    // After finish(): the files created, in the order they were queued.
+    const std::vector<std::filesystem::path> &written() const { return m_written; }
+
+private:
+    void writeLoop();
+    void flushLoop();
+
+    struct Job
+    {
+        std::filesystem::path path;
+        std::string bytes;
+    };
+
+    std::filesystem::path m_fileSystemFolder;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Job> m_queue;
+    std::size_t m_queuedBytes = 0;
+    std::size_t m_unflushedBytes = 0;
+    bool m_closing = false;
+    bool m_writerDone = false;
+    bool m_finished = false;
+    text::Status m_failure;
+    std::vector<std::filesystem::path> m_written;
+    std::thread m_writer;
+    std::thread m_flusher;
+};
+
+} // namespace notebook
