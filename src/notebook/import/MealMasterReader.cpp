@@ -404,16 +404,9 @@ private:
     {
         flushParagraph();
         m_state = State::Outside;
-        if (m_broken) {
-            m_summary.skip(m_recipe.line, m_brokenReason);
-        } else if (m_recipe.name.trimmed().isEmpty()) {
-            m_summary.skip(m_recipe.line, QStringLiteral("receita sem título"));
-        } else {
-            ++m_summary.found;
-            if (!m_sink(std::move(m_recipe))) {
-                m_stopped = true;
-                m_summary.cancelled = true;
-            }
+        if (!handOverRecipe(std::move(m_recipe), m_broken ? m_brokenReason : QString(), m_sink,
+                            m_summary)) {
+            m_stopped = true;
         }
         m_recipe = ImportedRecipe{};
     }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace notebook::import {
 
@@ -144,6 +145,25 @@ bool startsStep(const QString &trimmed)
         ++i;
     }
     return i > 0 && i < trimmed.size() && (trimmed.at(i) == u'.' || trimmed.at(i) == u')');
+}
+
+bool handOverRecipe(ImportedRecipe &&recipe, const QString &broken, const RecipeSink &sink,
+                    ReadSummary &summary)
+{
+    if (!broken.isEmpty()) {
+        summary.skip(recipe.line, broken);
+        return true;
+    }
+    if (recipe.name.trimmed().isEmpty()) {
+        summary.skip(recipe.line, QStringLiteral("receita sem título"));
+        return true;
+    }
+    ++summary.found;
+    if (!sink(std::move(recipe))) {
+        summary.cancelled = true;
+        return false;
+    }
+    return true;
 }
 
 } // namespace notebook::import

@@ -37,4 +37,10 @@ QString sourceName(const std::filesystem::path &file);
 // Whether a trimmed method line opens a numbered step ("1.", "12)"): a break in the text.
 bool startsStep(const QString &trimmed);
 
+// Hands a recipe its parser has closed to the sink, or counts it as skipped: when `broken`
+// says why it could not be read, or when it has no title. False when the sink asked to stop
+// (the summary then says the reading was cancelled).
+bool handOverRecipe(ImportedRecipe &&recipe, const QString &broken, const RecipeSink &sink,
+                    ReadSummary &summary);
+
 } // namespace notebook::import

@@ -107,16 +107,8 @@ private:
         m_open = false;
         complete();
         flushParagraph();
-        if (!m_broken.isEmpty()) {
-            m_summary.skip(m_recipe.line, m_broken);
-        } else if (m_recipe.name.trimmed().isEmpty()) {
-            m_summary.skip(m_recipe.line, QStringLiteral("receita sem título"));
-        } else {
-            ++m_summary.found;
-            if (!m_sink(std::move(m_recipe))) {
-                m_stopped = true;
-                m_summary.cancelled = true;
-            }
+        if (!handOverRecipe(std::move(m_recipe), m_broken, m_sink, m_summary)) {
+            m_stopped = true;
         }
         m_recipe = ImportedRecipe{};
     }

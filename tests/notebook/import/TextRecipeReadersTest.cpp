@@ -169,3 +169,21 @@ TEST(TextRecipeReaders, BrokenInput)
     EXPECT_TRUE(longLine.recipes.empty());
     EXPECT_EQ(longLine.summary.skipped, 1);
 }
+
+// A sink that answers false stops the reading at that recipe: the next one in the file is
+// neither handed over nor counted.
+TEST(TextRecipeReaders, SinkStopsTheReading)
+{
+    const auto stopAtFirst = [](auto reader, const char *file) {
+        int seen = 0;
+        const ReadSummary s = reader.read(dataPath(file), [&](ImportedRecipe &&) {
+            ++seen;
+            return false;
+        });
+        EXPECT_EQ(seen, 1) << file;
+        EXPECT_EQ(s.found, 1) << file;
+        EXPECT_TRUE(s.cancelled) << file;
+    };
+    stopAtFirst(MasterCookTextReader(), "import/mastercook/receitas.mxp");
+    stopAtFirst(NowYoureCookingReader(), "import/nowyourecooking/receitas.txt");
+}
