@@ -1,31 +1,23 @@
 #include "notebook/import/TextRecipeReaders.h"
 
+#include "support/CollectedRecipes.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 using namespace notebook::import;
 using testsupport::dataPath;
+using testsupport::texts;
 
 namespace {
 
-using Kind = RecipeLine::Kind;
-
-struct Read
-{
-    std::vector<ImportedRecipe> recipes;
-    ReadSummary summary;
-};
+using Read = testsupport::CollectedRecipes;
 
 template <typename Reader>
 Read readFile(const std::filesystem::path &file)
 {
     Read out;
-    Reader reader;
-    out.summary = reader.read(file, [&](ImportedRecipe &&r) {
-        out.recipes.push_back(std::move(r));
-        return true;
-    });
+    out.summary = Reader().read(file, out.sink());
     return out;
 }
 
@@ -33,19 +25,7 @@ template <typename Reader>
 Read readText(std::string_view bytes)
 {
     Read out;
-    out.summary = Reader::readBytes(bytes, QStringLiteral("teste.txt"), [&](ImportedRecipe &&r) {
-        out.recipes.push_back(std::move(r));
-        return true;
-    });
-    return out;
-}
-
-QStringList texts(const std::vector<RecipeLine> &lines)
-{
-    QStringList out;
-    for (const RecipeLine &line : lines) {
-        out << (line.kind == Kind::Heading ? QStringLiteral("## ") : QString()) + line.text;
-    }
+    out.summary = Reader::readBytes(bytes, QStringLiteral("teste.txt"), out.sink());
     return out;
 }
 
