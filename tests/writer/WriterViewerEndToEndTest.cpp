@@ -332,16 +332,7 @@ void insertThenSearch(const fs::path &home)
     changeInWriterThenSearch(
         home,
         [&](Display *display, Window window) {
-            sendKey(display, window, XK_n, ControlMask); // "Escrever" Nova Receita
-            std::this_thread::sleep_for(300ms);
-            typeText(display, window, "torta zefirina");
-            // Enter walks from the name to the typed category, which Enter then gives.
-            for (int i = 0; i < 4; ++i) {
-                sendKey(display, window, XK_Return);
-            }
-            typeText(display, window, "tortas");
-            sendKey(display, window, XK_Return);
-            sendKey(display, window, XK_g, ControlMask); // Gravar Receita
+            testsupport::writeNewRecipe(display, window, "torta zefirina", "tortas");
             ASSERT_TRUE(waitFor(
                 [&] {
                     return readBytes(home / "dados/rdg/index.rdg").find("[recName];Torta Zefirina;")
