@@ -147,6 +147,29 @@ bool startsStep(const QString &trimmed)
     return i > 0 && i < trimmed.size() && (trimmed.at(i) == u'.' || trimmed.at(i) == u')');
 }
 
+void MethodSteps::add(const QString &trimmed, std::vector<RecipeLine> &steps)
+{
+    if (trimmed.isEmpty()) {
+        flush(steps);
+        return;
+    }
+    if (startsStep(trimmed)) {
+        flush(steps);
+    }
+    if (!m_paragraph.isEmpty()) {
+        m_paragraph += u' ';
+    }
+    m_paragraph += trimmed.simplified();
+}
+
+void MethodSteps::flush(std::vector<RecipeLine> &steps)
+{
+    if (!m_paragraph.isEmpty()) {
+        steps.push_back({RecipeLine::Kind::Item, m_paragraph});
+        m_paragraph.clear();
+    }
+}
+
 bool handOverRecipe(ImportedRecipe &&recipe, const QString &broken, const RecipeSink &sink,
                     ReadSummary &summary)
 {
