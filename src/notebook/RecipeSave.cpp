@@ -175,7 +175,8 @@ namespace {
 
 QString goneMessage(std::string_view name)
 {
-    return QStringLiteral("A receita [") + platform::fromCp1252(name)
+    // Trimmed, as the writer showed it.
+    return QStringLiteral("A receita [") + platform::fromCp1252(text::trim(name))
            + QStringLiteral("] não está mais no caderno como foi mostrada: foi alterada ou "
                             "excluída por outro programa.\n\nNada foi alterado; as listas "
                             "foram atualizadas.");
@@ -344,10 +345,11 @@ DeleteOutcome RecipeSave::remove(const RecipeIdentity &recipe, Confirm confirm)
     // The question comes before the lock: a question left open must not stop every other
     // program's change.
     if (confirm == Confirm::Ask) {
-        const auto answer =
-            m_services.dialogs.askTitled(QStringLiteral("O Pluvarte :: Excluir Receita"),
-                                         QStringLiteral("Deseja excluir a receita [")
-                                             + platform::fromCp1252(name) + QStringLiteral("] ?"));
+        const auto answer = m_services.dialogs.askTitled(
+            QStringLiteral("O Pluvarte :: Excluir Receita"),
+            QStringLiteral("Deseja excluir a receita [")
+                // as the writer shows the name: trimmed
+                + platform::fromCp1252(text::trim(name)) + QStringLiteral("] ?"));
         if (answer != platform::Dialogs::Answer::Yes) {
             outcome.result = DeleteOutcome::Result::Cancelled;
             return outcome;
