@@ -312,7 +312,12 @@ SaveOutcome RecipeSave::save(const RecipeDraft &draft, const QTextDocument &docu
     std::vector<std::string> block;
     text::Status status = store::RecipeIndexEditor::composeBlock(fields, block);
     if (status && edited && !store::RecipeIndexEditor::removeBlockFrom(lines, *edited)) {
-        status = text::Status::failure(text::Status::Kind::NotFound, "?");
+        // findRecipe found the block in these very lines, so this cannot happen unless the
+        // two disagree on where blocks start; say so instead of overwriting another block.
+        status = text::Status::failure(
+            text::Status::Kind::NotFound,
+            "O bloco da receita [" + text::cp1252ToUtf8(text::trim(draft.edited.name))
+                + "] não foi encontrado no índice de receitas. Nada foi gravado.");
     }
     if (status) {
         lines.insert(lines.end(), block.begin(), block.end());
