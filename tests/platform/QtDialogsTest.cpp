@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -27,38 +26,40 @@ using Answer = platform::Dialogs::Answer;
 using Buttons = platform::Dialogs::Buttons;
 
 // The texts of the modal dialog's buttons once it shows, in their order on the screen;
-// then the button of text `press` is clicked. Runs from the dialog's own event loop.
+// then the button of text `press` is clicked. Runs from the dialog's own event loop, and
+// looks again a moment later while the dialog is not up yet.
+void pressWhenShown(QStringList *texts, const QString &press)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible()) {
+        QTimer::singleShot(10, [texts, press] { pressWhenShown(texts, press); });
+        return;
+    }
+    QList<QAbstractButton *> buttons = modal->findChildren<QAbstractButton *>();
+    std::sort(buttons.begin(), buttons.end(), [](const auto *a, const auto *b) {
+        return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+    });
+    QAbstractButton *pressed = nullptr;
+    for (QAbstractButton *button : buttons) {
+        if (!button->isVisible()) {
+            continue;
+        }
+        texts->push_back(button->text());
+        if (button->text() == press) {
+            pressed = button;
+        }
+    }
+    if (pressed != nullptr) {
+        pressed->click();
+    } else {
+        ADD_FAILURE() << "no button " << press.toStdString();
+        static_cast<QDialog *>(modal)->reject();
+    }
+}
+
 void whenModalShows(QStringList &texts, const QString &press)
 {
-    std::function<void()> look;
-    look = [&texts, press, &look] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible()) {
-            QTimer::singleShot(10, look);
-            return;
-        }
-        QAbstractButton *pressed = nullptr;
-        QList<QAbstractButton *> buttons = modal->findChildren<QAbstractButton *>();
-        std::sort(buttons.begin(), buttons.end(), [](const auto *a, const auto *b) {
-            return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
-        });
-        for (QAbstractButton *button : buttons) {
-            if (!button->isVisible()) {
-                continue;
-            }
-            texts.push_back(button->text());
-            if (button->text() == press) {
-                pressed = button;
-            }
-        }
-        if (pressed != nullptr) {
-            pressed->click();
-        } else {
-            ADD_FAILURE() << "no button " << press.toStdString();
-            static_cast<QDialog *>(modal)->reject();
-        }
-    };
-    QTimer::singleShot(0, look);
+    QTimer::singleShot(0, [&texts, press] { pressWhenShown(&texts, press); });
 }
 
 struct QuestionCase
