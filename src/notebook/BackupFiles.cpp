@@ -43,8 +43,15 @@ std::optional<fs::path> existingFile(const fs::path &dir, std::string_view name)
     return path;
 }
 
-Presence presenceOf(const fs::path &dir, std::string_view name, fs::path &found)
+Presence presenceOf(const fs::path &dir, std::string_view name, fs::path &found, text::Status *why)
 {
+    // Records why a file that is there cannot be read, for the message that stops on it.
+    const auto unreadable = [why](int err, std::string_view what, const fs::path &path) {
+        if (why != nullptr) {
+            *why = text::Status::fromErrno(err, what, path);
+        }
+        return Presence::Unreadable;
+    };
     if (!isBareFileName(name)) {
         return Presence::Missing;
     }
@@ -52,17 +59,25 @@ Presence presenceOf(const fs::path &dir, std::string_view name, fs::path &found)
     {
     };
     if (::stat(dir.c_str(), &st) != 0) {
-        return errno == ENOENT || errno == ENOTDIR ? Presence::Missing : Presence::Unreadable;
+        return errno == ENOENT || errno == ENOTDIR
+                   ? Presence::Missing
+                   : unreadable(errno, "Não foi possível abrir a pasta", dir);
     }
     if (::access(dir.c_str(), R_OK | X_OK) != 0) {
-        return Presence::Unreadable;
+        return unreadable(errno, "Não foi possível abrir a pasta", dir);
     }
     found = text::resolveIn(dir, name);
     if (::stat(found.c_str(), &st) != 0) {
-        return errno == ENOENT || errno == ENOTDIR ? Presence::Missing : Presence::Unreadable;
+        return errno == ENOENT || errno == ENOTDIR
+                   ? Presence::Missing
+                   : unreadable(errno, "Não foi possível ler o arquivo", found);
     }
-    if (!S_ISREG(st.st_mode) || ::access(found.c_str(), R_OK) != 0) {
-        return Presence::Unreadable;
+    if (!S_ISREG(st.st_mode)) {
+        return unreadable(S_ISDIR(st.st_mode) ? EISDIR : ENXIO, "Não foi possível ler o arquivo",
+                          found);
+    }
+    if (::access(found.c_str(), R_OK) != 0) {
+        return unreadable(errno, "Não foi possível ler o arquivo", found);
     }
     return Presence::Present;
 }

@@ -4,6 +4,7 @@
 // reading the index's object lines.
 
 #include "container/ContainerReader.h"
+#include "text/Status.h"
 
 #include <QString>
 
@@ -39,10 +40,11 @@ std::optional<std::filesystem::path> existingFile(const std::filesystem::path &d
 // Whether a file the index names is there to be copied. A file that is not there is the
 // index's fault and may be skipped; one that is there but cannot be read (no permission on
 // it or its folder, no regular file, an I/O error) must not be taken for missing, or the
-// backup would quietly lose it.
+// backup would quietly lose it. For an unreadable file, `why` (when given) receives the
+// reason.
 enum class Presence { Present, Missing, Unreadable };
 Presence presenceOf(const std::filesystem::path &dir, std::string_view name,
-                    std::filesystem::path &found);
+                    std::filesystem::path &found, text::Status *why = nullptr);
 
 QString nativePath(const std::filesystem::path &path);
 

@@ -62,6 +62,9 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
     const fs::path tempDir = platform::toPath(m_services.paths.tempDir());
     fs::path temporary;
     text::RemoveOnExit removeTemporary;
+    // Why no temporary file could be made: the message that stops on it says so.
+    text::Status notCreated = text::Status::fromErrno(
+        EEXIST, "Não foi possível criar o arquivo temporário de backup em", tempDir);
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const fs::path candidate = tempDir / ("bkptmp" + std::to_string(draw(123456789)) + ".bkr");
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -69,23 +72,27 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
             if (errno == EEXIST) {
                 continue;
             }
+            notCreated =
+                text::Status::fromErrno(errno, "Não foi possível criar o arquivo", candidate);
             break;
         }
-        temporary = candidate;
         removeTemporary.reset(candidate);
         constexpr std::string_view firstLine = "BKR;1.0\r\n";
         const bool written = text::writeAll(fd, firstLine);
-        if (::close(fd) != 0 || !written) {
-            temporary.clear();
+        const int writeError = errno;
+        const bool closed = ::close(fd) == 0;
+        if (written && closed) {
+            temporary = candidate;
+        } else {
+            notCreated = text::Status::fromErrno(written ? errno : writeError,
+                                                 "Não foi possível gravar o arquivo", candidate);
         }
         break;
     }
 
     const fs::path rdg = m_installDir / "dados" / "rdg";
     container::ContainerWriter writer;
-    const text::Status opened = temporary.empty()
-                                    ? text::Status::failure(text::Status::Kind::Other, {})
-                                    : writer.open(temporary);
+    const text::Status opened = temporary.empty() ? notCreated : writer.open(temporary);
 
     // A shared lock: programs changing the notebook wait until the backup has read it, so
     // the backup is one consistent picture. A notebook no one can write needs none.
@@ -166,14 +173,15 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
             const QString qname = fromCp1252(file);
             log(QStringLiteral(" [INFO] Inserindo {%1}").arg(qname));
             fs::path source;
-            const Presence presence = presenceOf(imgDir, file, source);
+            text::Status unreadable;
+            const Presence presence = presenceOf(imgDir, file, source, &unreadable);
             if (presence == Presence::Missing) {
                 log(QStringLiteral(" [ERRO] Imagem {%1} não existe").arg(qname));
                 ++m_errors;
                 continue;
             }
             if (presence == Presence::Unreadable) {
-                return insertFailed(qname, {});
+                return insertFailed(qname, unreadable);
             }
             if (const container::AddOutcome added = writer.addFile(file, source); !added.added()) {
                 return insertFailed(qname, added.status);

@@ -175,7 +175,8 @@ namespace {
 
 QString goneMessage(std::string_view name)
 {
-    return QStringLiteral("A receita [") + platform::fromCp1252(name)
+    // Trimmed, as the writer showed it.
+    return QStringLiteral("A receita [") + platform::fromCp1252(text::trim(name))
            + QStringLiteral("] não está mais no caderno como foi mostrada: foi alterada ou "
                             "excluída por outro programa.\n\nNada foi alterado; as listas "
                             "foram atualizadas.");
@@ -311,7 +312,12 @@ SaveOutcome RecipeSave::save(const RecipeDraft &draft, const QTextDocument &docu
     std::vector<std::string> block;
     text::Status status = store::RecipeIndexEditor::composeBlock(fields, block);
     if (status && edited && !store::RecipeIndexEditor::removeBlockFrom(lines, *edited)) {
-        status = text::Status::failure(text::Status::Kind::NotFound, "?");
+        // findRecipe found the block in these very lines, so this cannot happen unless the
+        // two disagree on where blocks start; say so instead of overwriting another block.
+        status = text::Status::failure(
+            text::Status::Kind::NotFound,
+            "O bloco da receita [" + text::cp1252ToUtf8(text::trim(draft.edited.name))
+                + "] não foi encontrado no índice de receitas. Nada foi gravado.");
     }
     if (status) {
         lines.insert(lines.end(), block.begin(), block.end());
@@ -344,10 +350,11 @@ DeleteOutcome RecipeSave::remove(const RecipeIdentity &recipe, Confirm confirm)
     // The question comes before the lock: a question left open must not stop every other
     // program's change.
     if (confirm == Confirm::Ask) {
-        const auto answer =
-            m_services.dialogs.askTitled(QStringLiteral("O Pluvarte :: Excluir Receita"),
-                                         QStringLiteral("Deseja excluir a receita [")
-                                             + platform::fromCp1252(name) + QStringLiteral("] ?"));
+        const auto answer = m_services.dialogs.askTitled(
+            QStringLiteral("O Pluvarte :: Excluir Receita"),
+            QStringLiteral("Deseja excluir a receita [")
+                // as the writer shows the name: trimmed
+                + platform::fromCp1252(text::trim(name)) + QStringLiteral("] ?"));
         if (answer != platform::Dialogs::Answer::Yes) {
             outcome.result = DeleteOutcome::Result::Cancelled;
             return outcome;

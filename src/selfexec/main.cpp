@@ -5,16 +5,17 @@
 #include "platform/Desktop.h"
 #include "platform/Services.h"
 #include "platform/StoreMessages.h"
+#include "platform/widgets/PortugueseQt.h"
 #include "platform/widgets/QtDialogs.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include <exception>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    platform::installPortugueseQt(app);
     platform::QtDialogs dialogs(QStringLiteral("Receita Autoexecutável"));
     platform::QtDesktop desktop;
     const platform::InstallPaths paths = platform::InstallPaths::ofRunningProgram();
@@ -26,8 +27,7 @@ int main(int argc, char **argv)
         window.show();
         return QApplication::exec();
     } catch (const std::exception &error) {
-        QMessageBox::critical(nullptr, QStringLiteral("Receita Autoexecutável"),
-                              QString::fromLocal8Bit(error.what()));
+        dialogs.showMessage(QString::fromLocal8Bit(error.what()), platform::Dialogs::Icon::Error);
         return 1;
     }
 }

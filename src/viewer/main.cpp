@@ -6,6 +6,7 @@
 #include "platform/ScriptedDialogs.h"
 #include "platform/Services.h"
 #include "platform/StoreMessages.h"
+#include "platform/widgets/PortugueseQt.h"
 #include "platform/widgets/QtDialogs.h"
 #include "store/NotebookFiles.h"
 #include "viewer/ViewerWindows.h"
@@ -78,6 +79,7 @@ private:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    platform::installPortugueseQt(app);
     // PANELUME_DIALOG_SCRIPT names a file of planned answers (see planFromFile): end-to-end
     // tests answer the viewer's dialogs through it. Otherwise the user answers.
     platform::QtDialogs userDialogs(QStringLiteral("Panelume"));

@@ -129,13 +129,19 @@ void RecipeEditSession::showSelectedRecipe()
     if (m_recipe.empty()) {
         m_record.clear();
         m_record.setName({});
+        m_shown = {};
         m_categories.setRecipeCategories({});
         m_picturePath = placeholderPath();
         return;
     }
     m_recipes.copyRecipe(m_recipe, m_record);
-    // The name edit shows the name trimmed and gives it back so: a stored name with blanks
-    // around it is then not found again, and no other recipe is edited or deleted for it.
+    // The name edit shows the name trimmed, as a save will store it; an index written by
+    // hand or by another program may hold blanks around it, so the recipe is edited and
+    // deleted by the name its block holds, never by the trimmed one.
+    m_shown = {m_recipe, {}};
+    if (m_record.countRichTexts() > 0) {
+        m_shown.documentName = std::string(store::index::readLine(m_record.getRichText(0)).value);
+    }
     setName(m_record.getName());
     const std::string picture =
         m_record.countImages() > 0 ? std::string(store::index::readLine(m_record.getImage(0)).value)
@@ -239,8 +245,8 @@ bool RecipeEditSession::startEdit()
         m_emptyRefused = true;
         return false;
     }
-    // A recipe the collection does not hold under this exact name is left alone.
-    const std::optional<notebook::RecipeIdentity> shown = m_save.identityOf(m_record.getName());
+    // A recipe the collection no longer holds under its stored name is left alone.
+    const std::optional<notebook::RecipeIdentity> shown = m_save.identityOf(m_shown.name);
     if (!shown) {
         return false;
     }
@@ -369,11 +375,7 @@ bool RecipeEditSession::remove()
     }
     // The recipe shown, by its name and document: never by its place in the lists, which
     // another program's change may have moved.
-    notebook::RecipeIdentity shown{std::string(m_record.getName()), {}};
-    if (m_record.countRichTexts() > 0) {
-        shown.documentName = std::string(store::index::readLine(m_record.getRichText(0)).value);
-    }
-    const notebook::DeleteOutcome outcome = m_save.remove(shown);
+    const notebook::DeleteOutcome outcome = m_save.remove(m_shown);
     if (outcome.result == notebook::DeleteOutcome::Result::NotFound && m_recipes.getCount() == 0) {
         m_emptyRefused = true;
         return false;

@@ -107,7 +107,7 @@ public:
     // placeholder picture at its natural size.
     void startInsert();
     // Starts editing the recipe shown; false, still browsing, when the notebook holds no
-    // recipe or none of exactly that name.
+    // recipe or no longer holds the one shown.
     bool startEdit();
     // Drops what was written and shows the selected recipe again as stored.
     void cancel();
@@ -143,6 +143,7 @@ private:
     std::string m_category;
     std::string m_recipe;
     store::TReceita m_record;
+    notebook::RecipeIdentity m_shown;  // the recipe shown, by the name its block holds
     notebook::RecipeIdentity m_edited; // the recipe shown when editing began
     QString m_picturePath;
     QString m_initialPicturePath;

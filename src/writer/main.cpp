@@ -4,6 +4,7 @@
 #include "platform/InstallPaths.h"
 #include "platform/Services.h"
 #include "platform/StoreMessages.h"
+#include "platform/widgets/PortugueseQt.h"
 #include "platform/widgets/QtDialogs.h"
 #include "store/TReceitas.h"
 #include "writer/Tfr_picture_editor.h"
@@ -11,7 +12,6 @@
 #include "writer/WriterRules.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include <exception>
 
@@ -23,6 +23,7 @@ int main(int argc, char **argv)
         return 0;
     }
     QApplication app(argc, argv);
+    platform::installPortugueseQt(app);
     platform::QtDialogs dialogs(QStringLiteral("O Pluvarte"));
     platform::QtDesktop desktop;
     const std::optional<platform::InstallPaths> found = platform::openNotebook(
@@ -48,8 +49,7 @@ int main(int argc, char **argv)
         window.show();
         return QApplication::exec();
     } catch (const std::exception &error) {
-        QMessageBox::critical(nullptr, QStringLiteral("O Pluvarte"),
-                              QString::fromLocal8Bit(error.what()));
+        dialogs.showMessage(QString::fromLocal8Bit(error.what()), platform::Dialogs::Icon::Error);
         return 1;
     }
 }

@@ -696,6 +696,27 @@ TEST_F(BackupRestoreTest, PictureThatExistsButCannotBeReadStopsTheBackup)
               " [ERRO FATAL] Erro montando arquivo de Backup. Falha na inserção de {bolo.jpg}");
     EXPECT_FALSE(fs::exists(dir / "b.bkr"));
     ASSERT_EQ(dialogs.messages().size(), 1);
-    EXPECT_TRUE(dialogs.lastMessage().startsWith(
-        QStringLiteral("Erro Fatal realizando Backup [!f.addFileToBinaryFile(\"bolo.jpg\"")));
+    // The words that name the failed step, then why it failed.
+    EXPECT_EQ(dialogs.lastMessage(),
+              "Erro Fatal realizando Backup [!f.addFileToBinaryFile(\"bolo.jpg\"...]\n\n"
+                  + QStringLiteral("Não foi possível ler o arquivo %1: é uma pasta")
+                        .arg(qtPath(rdg(home) / "img" / "bolo.jpg"))
+                  + tryAgain);
+}
+
+TEST_F(BackupRestoreTest, TemporaryFileThatCannotBeMadeIsNamedWithTheReason)
+{
+    copyFixtureNotebook(home);
+    const fs::path missing = dir / "sem_pasta";
+    BackupRestore backup(servicesFor(home, missing), report);
+    EXPECT_EQ(backup.backupTo(qtPath(dir / "b.bkr")), Outcome::Failed);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    const QString message = dialogs.lastMessage();
+    EXPECT_TRUE(message.startsWith(
+        "Erro Fatal realizando Backup [!f.addFileToBinaryFile(\"index.rdg\"...]\n\n"
+        + QStringLiteral("Não foi possível criar o arquivo %1/bkptmp").arg(qtPath(missing))))
+        << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral(": arquivo ou pasta inexistente") + tryAgain))
+        << message.toStdString();
+    EXPECT_FALSE(fs::exists(dir / "b.bkr"));
 }

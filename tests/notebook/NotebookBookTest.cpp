@@ -3,6 +3,7 @@
 #include "platform/QtText.h"
 #include "richtext/Jpeg.h"
 #include "store/TReceitas.h"
+#include "support/NotebookBuilder.h"
 #include "support/QtPath.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -28,25 +29,13 @@
 namespace {
 
 using testsupport::cp1252;
+using testsupport::NotebookBuilder;
 
 using testsupport::qtPath;
 
 using notebook::NotebookBook;
 using testsupport::TempDir;
 using testsupport::writeBytes;
-
-std::string block(const std::string &name, const std::vector<std::string> &categories,
-                  const std::string &doc, const std::string &picture)
-{
-    std::string out = "[recName];" + name + ";\r\n";
-    for (const std::string &category : categories) {
-        out += "[catName];" + category + ";\r\n";
-    }
-    if (!picture.empty()) {
-        out += "[OBJ];[IMAGE];" + picture + ";2;10;40;30;\r\n";
-    }
-    return out + "[OBJ];[RICHTEXT];" + doc + ";0;100;pagewidth;textheight;\r\n";
-}
 
 std::string rtf(const std::string &body)
 {
@@ -60,13 +49,13 @@ struct Notebook
 {
     Notebook()
     {
-        std::string index;
-        index += block(cp1252("Bolo de Fubá"), {"Doces"}, "bolo", "bolo.jpg");
-        index += block("Pudim", {"Doces", "Festas"}, "pudim", "quebrada.jpg");
-        index += block("Sopa de Legumes", {"Salgados"}, "sopa", "");
-        index += block("Torta Salgada", {"Salgados", "Festas"}, "torta", "sumiu.jpg");
-        index += block("Suco de Laranja", {"Bebidas"}, "suco", "");
-        testsupport::makeInstallation(install.path(), index);
+        NotebookBuilder index;
+        index.recipeBlock(cp1252("Bolo de Fubá"), {"Doces"}, "bolo", "bolo.jpg")
+            .recipeBlock("Pudim", {"Doces", "Festas"}, "pudim", "quebrada.jpg")
+            .recipeBlock("Sopa de Legumes", {"Salgados"}, "sopa", "")
+            .recipeBlock("Torta Salgada", {"Salgados", "Festas"}, "torta", "sumiu.jpg")
+            .recipeBlock("Suco de Laranja", {"Bebidas"}, "suco", "");
+        testsupport::makeInstallation(install.path(), index.text());
         writeBytes(install / "dados/rdg/rtf/bolo.rtf",
                    rtf("{\\b Bolo de Fub\\'e1}\\par 3 ovos, 2 x\\'edcaras de fub\\'e1.\\par"));
         writeBytes(install / "dados/rdg/rtf/pudim.rtf", rtf("Leite condensado e ovos.\\par"));
@@ -498,14 +487,14 @@ TEST(NotebookBook, ContentsAndIndexOverSeveralPagesLinkEachLineToItsRecipe)
     // Long enough that the contents and the index each take several pages: a line's link
     // must land on the page the line is drawn on.
     TempDir install;
-    std::string index;
+    NotebookBuilder index;
     for (const char *category : {"Doces", "Salgados", "Bebidas"}) {
         for (int i = 1; i <= 45; ++i) {
             const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
-            index += block(std::string(category) + " n\xBA " + number, {category}, "curta", "");
+            index.recipeBlock(std::string(category) + " n\xBA " + number, {category}, "curta", "");
         }
     }
-    testsupport::makeInstallation(install.path(), index);
+    testsupport::makeInstallation(install.path(), index.text());
     writeBytes(install / "dados/rdg/rtf/curta.rtf", rtf("Misture tudo.\\par"));
     testsupport::TestServices ts{install.path()};
     store::TReceitas recipes(install.path(), ts.messages);

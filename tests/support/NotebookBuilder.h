@@ -7,9 +7,14 @@
 //   testsupport::NotebookBuilder index;
 //   index.recipe("Bolo").category("Doces").picture("bolo.jpg").document("bolo");
 //   testsupport::makeInstallation(dir.path(), index.text());
+//
+// or, for the block the writer writes, in one call:
+//
+//   index.recipeBlock("Bolo", {"Doces"}, "bolo", "bolo.jpg");
 
 #include "store/IndexFormat.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +39,22 @@ public:
     NotebookBuilder &document(std::string_view name, int left = 0, int top = 100)
     {
         return line(store::index::richTextLine(name, left, top));
+    }
+    // A recipe's whole block as the writer lays it out: its categories, its picture at
+    // (2, 10) (no picture line when `pictureFile` is empty), its document below.
+    NotebookBuilder &recipeBlock(std::string_view name,
+                                 std::initializer_list<std::string_view> categories,
+                                 std::string_view documentName, std::string_view pictureFile,
+                                 std::string_view widthAndHeight = "40;30")
+    {
+        recipe(name);
+        for (const std::string_view c : categories) {
+            category(c);
+        }
+        if (!pictureFile.empty()) {
+            picture(pictureFile, 2, 10, widthAndHeight);
+        }
+        return document(documentName);
     }
     // Any other line as it stands: one a damaged or foreign index might hold.
     NotebookBuilder &line(std::string text)

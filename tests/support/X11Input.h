@@ -49,4 +49,21 @@ inline void typeText(Display *display, Window window, const std::string &ascii)
     }
 }
 
+// In the writer's window: a new recipe (Ctrl+N) with its name and one typed category, then
+// saved (Ctrl+G), keyed in as a person would.
+inline void writeNewRecipe(Display *display, Window window, const std::string &name,
+                           const std::string &category)
+{
+    sendKey(display, window, XK_n, ControlMask); // "Escrever" Nova Receita
+    ::usleep(300 * 1000);
+    typeText(display, window, name);
+    // Enter walks from the name to the typed category, which Enter then gives.
+    for (int i = 0; i < 4; ++i) {
+        sendKey(display, window, XK_Return);
+    }
+    typeText(display, window, category);
+    sendKey(display, window, XK_Return);
+    sendKey(display, window, XK_g, ControlMask); // Gravar Receita
+}
+
 } // namespace testsupport

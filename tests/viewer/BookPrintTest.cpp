@@ -4,13 +4,13 @@
 #include "platform/widgets/Printing.h"
 #include "platform/widgets/SpeedButton.h"
 #include "richtext/Jpeg.h"
-#include "text/Cp1252.h"
 #include "text/Status.h"
 #include "viewer/ViewerWindows.h"
 #include "viewer/kernel/Tkernel.h"
 #include "viewer/notebook/Tfr_caderno_aberto.h"
 #include "viewer/search/Tfr_pesquisa.h"
 
+#include "support/NotebookBuilder.h"
 #include "support/TempDir.h"
 #include "support/TextBytes.h"
 #include "support/TestServices.h"
@@ -34,21 +34,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::cp1252;
+using testsupport::NotebookBuilder;
 using testsupport::writeBytes;
 using viewer::Slot;
 namespace codes = viewer::codes;
-
-std::string cp1252(const char *utf8)
-{
-    return text::utf8ToCp1252(utf8);
-}
-
-std::string block(const std::string &name, const std::string &category, const std::string &doc,
-                  const std::string &picture)
-{
-    return "[recName];" + name + ";\r\n[catName];" + category + ";\r\n[OBJ];[IMAGE];" + picture
-           + ";2;10;40;30;\r\n[OBJ];[RICHTEXT];" + doc + ";0;100;pagewidth;textheight;\r\n";
-}
 
 void writePicture(const fs::path &path, int width, int height)
 {
@@ -89,10 +78,13 @@ struct Viewer
     Viewer()
     {
         testsupport::makeInstallation(
-            dir.path(), block(cp1252("Sopa de Abóbora"), "Salgados", "sopa", "sopa.jpg")
-                            + block("Caldo Verde", "Salgados", "caldo", "sopa.jpg")
-                            + block(cp1252("Bolo de Fubá"), "Doces", "bolo", "bolo.jpg")
-                            + block(cp1252("Torta de Maçã"), "Doces", "torta", "sumiu.jpg"));
+            dir.path(),
+            NotebookBuilder()
+                .recipeBlock(cp1252("Sopa de Abóbora"), {"Salgados"}, "sopa", "sopa.jpg")
+                .recipeBlock("Caldo Verde", {"Salgados"}, "caldo", "sopa.jpg")
+                .recipeBlock(cp1252("Bolo de Fubá"), {"Doces"}, "bolo", "bolo.jpg")
+                .recipeBlock(cp1252("Torta de Maçã"), {"Doces"}, "torta", "sumiu.jpg")
+                .text());
         const char *docs[][2] = {{"sopa", "Abobora cozida"},
                                  {"caldo", "Couve em tiras"},
                                  {"bolo", "Fuba e ovos"},

@@ -13,6 +13,7 @@
 #include "viewer/search/Tfr_pesquisa.h"
 
 #include "support/NamedCase.h"
+#include "support/NotebookBuilder.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
@@ -36,6 +37,7 @@
 namespace {
 
 using testsupport::cp1252;
+using testsupport::NotebookBuilder;
 
 using testsupport::readBytes;
 using testsupport::writeBytes;
@@ -44,28 +46,19 @@ namespace codes = viewer::codes;
 
 using testsupport::writePicture;
 
-// One recipe block as the writer writes it; `picture` names its illustration.
-std::string block(const std::string &name, const std::string &category, const std::string &doc,
-                  const std::string &picture, const std::string &size = "40;30")
-{
-    return "[recName];" + name + ";\r\n[catName];" + category + ";\r\n[OBJ];[IMAGE];" + picture
-           + ";2;10;" + size + ";\r\n[OBJ];[RICHTEXT];" + doc + ";0;100;pagewidth;textheight;\r\n";
-}
-
 // An installation with `count` recipes (each with a picture and a document), the skin and
 // the resources, and the viewer's kernel and windows over it.
 struct Viewer
 {
     explicit Viewer(int count, std::string extra = {}, bool skin = true)
     {
-        std::string index;
+        NotebookBuilder index;
         for (int i = 0; i < count; ++i) {
             const std::string n = std::to_string(i);
-            index += block(cp1252("Receita ") + char('A' + (count - i) % 26) + n,
-                           i % 2 == 0 ? "Doces" : "Salgados", "doc" + n, "img" + n + ".jpg");
+            index.recipeBlock(cp1252("Receita ") + char('A' + (count - i) % 26) + n,
+                              {i % 2 == 0 ? "Doces" : "Salgados"}, "doc" + n, "img" + n + ".jpg");
         }
-        index += extra;
-        testsupport::makeInstallation(dir.path(), index);
+        testsupport::makeInstallation(dir.path(), index.text() + extra);
         for (int i = 0; i < count; ++i) {
             const std::string n = std::to_string(i);
             writeBytes(dir / ("dados/rdg/rtf/doc" + n + ".rtf"),
@@ -216,10 +209,11 @@ TEST(Tfr_caderno_aberto, RecipePagesShowHeadersPicturesAndTheEnd)
 TEST(Tfr_caderno_aberto, BadPicturesAndDocumentsShowWhatTheyCan)
 {
     // A picture that is text, a missing picture, a missing document, a truncated RTF.
-    const std::string extra = block("Falsa", "Erros", "doc0", "texto.jpg")
-                              + block("Sumida", "Erros", "nada", "nao.jpg")
-                              + block("Cortada", "Erros", "cortada", "img0.jpg", "real;Real ");
-    Viewer v(1, extra);
+    Viewer v(1, NotebookBuilder()
+                    .recipeBlock("Falsa", {"Erros"}, "doc0", "texto.jpg")
+                    .recipeBlock("Sumida", {"Erros"}, "nada", "nao.jpg")
+                    .recipeBlock("Cortada", {"Erros"}, "cortada", "img0.jpg", "real;Real ")
+                    .text());
     auto *img1dir = v.child<funclib::PictureBox>("img1dir");
     auto *img1esq = v.child<funclib::PictureBox>("img1esq");
     // The placeholder in a colour of its own, so that a page still showing the previous
@@ -275,8 +269,10 @@ TEST(Tfr_caderno_aberto, ARecipeWithSixPicturesEndsTheProgram)
 
 TEST(Tfr_caderno_aberto, IndexListsCategoriesAndOpensTheChosenRecipe)
 {
-    Viewer v(5, block("Arroz", "Sopas", "doc0", "img0.jpg")
-                    + block(cp1252("Açorda"), "Sopas", "doc0", "img0.jpg"));
+    Viewer v(5, NotebookBuilder()
+                    .recipeBlock("Arroz", {"Sopas"}, "doc0", "img0.jpg")
+                    .recipeBlock(cp1252("Açorda"), {"Sopas"}, "doc0", "img0.jpg")
+                    .text());
     auto *lvCategorias = v.child<QListWidget>("lvCategorias");
     auto *lvReceitas = v.child<QListWidget>("lvReceitas");
     auto *bt_aba_receitas = v.child<platform::SpeedButton>("bt_aba_receitas");

@@ -22,8 +22,6 @@ using testsupport::readBytes;
 namespace {
 
 using testsupport::selfPath;
-using testsupport::sendKey;
-using testsupport::typeText;
 
 constexpr const char *innerVariable = "PANELUME_WRITER_E2E_HOME";
 
@@ -85,16 +83,7 @@ void typeARecipe(const fs::path &home)
     XFlush(display);
     ::usleep(1500 * 1000); // a moment for the focus to arrive
 
-    sendKey(display, window, XK_n, ControlMask); // "Escrever" Nova Receita
-    ::usleep(300 * 1000);
-    typeText(display, window, "torta de limao");
-    // Enter walks from the name to the typed category, which Enter then gives.
-    for (int i = 0; i < 4; ++i) {
-        sendKey(display, window, XK_Return);
-    }
-    typeText(display, window, "Tortas");
-    sendKey(display, window, XK_Return);
-    sendKey(display, window, XK_g, ControlMask); // Gravar Receita
+    testsupport::writeNewRecipe(display, window, "torta de limao", "Tortas");
 
     const fs::path index = home / "dados/rdg/index.rdg";
     bool saved = false;

@@ -475,24 +475,48 @@ TEST(Writer, DeleteKeyAndClosingChangeNothingStored)
     EXPECT_EQ(w.index(), before);
 }
 
-TEST(Writer, ARecipeStoredWithBlanksAroundItsNameIsNotEdited)
+// An index written by hand or by another program may hold blanks around a name: the
+// recipe opens, saves and deletes like any other, and no message of the store's shows.
+TEST(Writer, ARecipeStoredWithBlanksAroundItsNameIsEditedAndDeletedLikeAnyOther)
 {
-    Writer w(
+    const std::string blanked =
         cp1252("[recName]; Sopa ;\r\n[catName];Sopas;\r\n[OBJ];[IMAGE];bolo.jpg;2;10;120;90;\r\n"
-               "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n"));
-    const std::string before = w.index();
-    w.click("bt_alterar");
-    EXPECT_FALSE(w.window.writing());
-    EXPECT_EQ(w.ts.messages.shown.size(), 1u);
-    EXPECT_TRUE(w.ts.dialogs.lastMessage().startsWith(
-        QStringLiteral(" ERROR :: Impossível obter receita :: Nome da Receita=Sopa")));
-    w.ts.dialogs.answerNext(platform::Dialogs::Answer::No);
-    w.click("bt_excluir");
-    w.ts.dialogs.answerNext(platform::Dialogs::Answer::Yes);
-    w.click("bt_excluir");
-    EXPECT_EQ(w.index(), before);
-    EXPECT_TRUE(w.ts.dialogs.lastMessage().contains(
-        QStringLiteral("A receita [Sopa] não está mais no caderno como foi mostrada")));
+               "[OBJ];[RICHTEXT];caldo;0;100;pagewidth;textheight;\r\n");
+    {
+        Writer w(blanked);
+        EXPECT_EQ(w.child<QLineEdit>("ed_nome_receita")->text(), QStringLiteral("Sopa"));
+        w.click("bt_alterar");
+        ASSERT_TRUE(w.window.writing());
+        EXPECT_EQ(w.window.statusText(1), QStringLiteral("Editando [Sopa]"));
+        w.click("bt_gravar");
+        EXPECT_FALSE(w.window.writing());
+        EXPECT_EQ(w.window.statusText(1), QStringLiteral("Receita atualizada"));
+        // Stored again under the trimmed name, in place of the old block.
+        const std::string index = w.index();
+        EXPECT_EQ(index.rfind("[recName];Sopa;\r\n[catName];Sopas;\r\n"
+                              "[OBJ];[IMAGE];bolo.jpg;",
+                              0),
+                  0u)
+            << index;
+        EXPECT_EQ(index.find(" Sopa "), std::string::npos);
+        EXPECT_EQ(w.captions("lvReceitas"), QStringList{"Sopa"});
+        store::TReceitas reread(w.dir.path(), w.ts.messages);
+        ASSERT_TRUE(reread.load().ok());
+        ASSERT_EQ(reread.getCount(), 1u);
+        EXPECT_EQ(reread.getRecipe(0).getName(), "Sopa");
+    }
+    {
+        Writer w(blanked);
+        w.ts.dialogs.answerNext(platform::Dialogs::Answer::Yes);
+        w.click("bt_excluir");
+        const auto &prompts = w.ts.dialogs.prompts();
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(prompts[0].text, QStringLiteral("Deseja excluir a receita [Sopa] ?"));
+        EXPECT_EQ(w.window.statusText(1), QStringLiteral("Receita Excluida."));
+        EXPECT_EQ(w.index(), "");
+        EXPECT_FALSE(fs::exists(w.dir / "dados/rdg/rtf/caldo.rtf"));
+        EXPECT_FALSE(fs::exists(w.dir / "dados/rdg/img/bolo.jpg"));
+    }
 }
 
 TEST(Writer, EscreverShowsArial12AtOnceWhereverTheCaretWas)

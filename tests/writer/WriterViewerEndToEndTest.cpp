@@ -288,9 +288,14 @@ bool findInViewer(const XTest &x, Display *display, const fs::path &log, const c
     return waitFor([&] { return lastLine(log).find(shown) != std::string::npos; }, 20s);
 }
 
-// Inside the virtual screen: the viewer open on its notebook, the writer saving a recipe,
-// then the viewer's search.
-void insertThenSearch(const fs::path &home)
+// Inside the virtual screen: the viewer open on its notebook and the writer started beside
+// it, given the keyboard and driven by `useWriter`, then ended; once the viewer has taken
+// the writer's reload message (`reloaded`), its search for `word` must show the recipe
+// `shown`.
+void changeInWriterThenSearch(const fs::path &home,
+                              const std::function<void(Display *, Window)> &useWriter,
+                              const std::function<bool()> &reloaded, const char *word,
+                              const char *shown)
 {
     XTest x;
     ASSERT_TRUE(x.load());
@@ -310,91 +315,77 @@ void insertThenSearch(const fs::path &home)
         ASSERT_GT(writer.pid, 0);
         const Window window = writerWindow(display);
         ASSERT_NE(window, 0u) << "the writer's window never appeared";
-        sendKey(display, window, XK_n, ControlMask); // "Escrever" Nova Receita
-        std::this_thread::sleep_for(300ms);
-        typeText(display, window, "torta zefirina");
-        // Enter walks from the name to the typed category, which Enter then gives.
-        for (int i = 0; i < 4; ++i) {
-            sendKey(display, window, XK_Return);
+        useWriter(display, window);
+        // An assertion that failed in `useWriter` ended only that call.
+        if (::testing::Test::HasFatalFailure()) {
+            return;
         }
-        typeText(display, window, "tortas");
-        sendKey(display, window, XK_Return);
-        sendKey(display, window, XK_g, ControlMask); // Gravar Receita
-        ASSERT_TRUE(waitFor(
-            [&] {
-                return readBytes(home / "dados/rdg/index.rdg").find("[recName];Torta Zefirina;")
-                       != std::string::npos;
-            },
-            20s))
-            << "the writer did not save the recipe";
     }
 
-    // The viewer notices the writer's message, empties it and rebuilds its search index.
-    ASSERT_TRUE(waitFor(
+    ASSERT_TRUE(waitFor(reloaded, 60s));
+    EXPECT_TRUE(findInViewer(x, display, log, word, shown)) << lastLine(log);
+}
+
+// The writer saving a new recipe; the viewer, told to reload, rebuilds its search index.
+void insertThenSearch(const fs::path &home)
+{
+    changeInWriterThenSearch(
+        home,
+        [&](Display *display, Window window) {
+            testsupport::writeNewRecipe(display, window, "torta zefirina", "tortas");
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    return readBytes(home / "dados/rdg/index.rdg").find("[recName];Torta Zefirina;")
+                           != std::string::npos;
+                },
+                20s))
+                << "the writer did not save the recipe";
+        },
         [&] {
             return readBytes(home / "dados/rdg/search.rdg").find("Torta Zefirina")
                        != std::string::npos
                    && readBytes(home / "dados/cfg/escritor_msg.var") == "\r\n";
         },
-        60s));
-    EXPECT_TRUE(findInViewer(x, display, log, "zefirina", "Torta Zefirina")) << lastLine(log);
+        "zefirina", "Torta Zefirina");
 }
 
-// Inside the virtual screen: the viewer open on its notebook, the writer importing a file
-// chosen in its file dialog (Ctrl+I, the path typed, Enter) until the index holds
-// `recipeLine`, then the viewer's search for `word` showing the recipe `shown`.
+// The writer importing a file chosen in its file dialog (Ctrl+I, the path typed, Enter)
+// until the index holds `recipeLine`; the viewer acts on the import's reload message.
 void importThenSearch(const fs::path &home, const fs::path &file, const std::string &recipeLine,
                       const char *word, const char *shown)
 {
-    XTest x;
-    ASSERT_TRUE(x.load());
-    const fs::path log = home / "pages.log";
-    Display *display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    const CloseDisplay closeDisplay{display};
-    XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
-    const EndProcess viewer{startViewerOnNotebook(x, display, home, log)};
-    ASSERT_GT(viewer.pid, 0);
-    ASSERT_FALSE(::testing::Test::HasFailure());
-
-    {
-        const EndProcess writer{start(home, home / "writer.log", "Devoduvi", "from_pnlm")};
-        ASSERT_GT(writer.pid, 0);
-        const Window window = writerWindow(display);
-        ASSERT_NE(window, 0u) << "the writer's window never appeared";
-        sendKey(display, window, XK_i, ControlMask); // Importar receitas...
-        Window dialog = 0;
-        ASSERT_TRUE(waitFor(
-            [&] {
-                dialog = findWindow(display, "Importar receitas");
-                return dialog != 0;
-            },
-            20s))
-            << "the file dialog never appeared";
-        XSetInputFocus(display, dialog, RevertToParent, CurrentTime);
-        XFlush(display);
-        std::this_thread::sleep_for(1s);
-        typeText(display, dialog, file.string());
-        std::this_thread::sleep_for(500ms);
-        sendKey(display, dialog, XK_Return);
-        // The first Enter may only close the completion list under the name.
-        std::this_thread::sleep_for(1s);
-        if (findWindow(display, "Importar receitas") == dialog) {
+    changeInWriterThenSearch(
+        home,
+        [&](Display *display, Window window) {
+            sendKey(display, window, XK_i, ControlMask); // Importar receitas...
+            Window dialog = 0;
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    dialog = findWindow(display, "Importar receitas");
+                    return dialog != 0;
+                },
+                20s))
+                << "the file dialog never appeared";
+            XSetInputFocus(display, dialog, RevertToParent, CurrentTime);
+            XFlush(display);
+            std::this_thread::sleep_for(1s);
+            typeText(display, dialog, file.string());
+            std::this_thread::sleep_for(500ms);
             sendKey(display, dialog, XK_Return);
-        }
-        ASSERT_TRUE(waitFor(
-            [&] {
-                return readBytes(home / "dados/rdg/index.rdg").find(recipeLine)
-                       != std::string::npos;
-            },
-            30s))
-            << "the writer did not import the recipe";
-    }
-
-    // The viewer acts on the import's reload message and shows the recipe when searched.
-    ASSERT_TRUE(
-        waitFor([&] { return readBytes(home / "dados/cfg/escritor_msg.var") == "\r\n"; }, 60s));
-    EXPECT_TRUE(findInViewer(x, display, log, word, shown)) << lastLine(log);
+            // The first Enter may only close the completion list under the name.
+            std::this_thread::sleep_for(1s);
+            if (findWindow(display, "Importar receitas") == dialog) {
+                sendKey(display, dialog, XK_Return);
+            }
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    return readBytes(home / "dados/rdg/index.rdg").find(recipeLine)
+                           != std::string::npos;
+                },
+                30s))
+                << "the writer did not import the recipe";
+        },
+        [&] { return readBytes(home / "dados/cfg/escritor_msg.var") == "\r\n"; }, word, shown);
 }
 
 // Runs the test again on a virtual screen over a copy of the demo notebook, to which

@@ -276,7 +276,7 @@ private:
         m_recipe = ImportedRecipe{};
         m_recipe.source = m_source;
         m_recipe.line = number;
-        m_paragraph.clear();
+        m_method.clear();
         m_lastLeft = m_lastRight = -1;
         m_headingJustSeen = false;
         m_broken = false;
@@ -361,21 +361,11 @@ private:
             m_headingJustSeen = true;
             return;
         }
-        if (trimmed.isEmpty()) {
-            flushParagraph();
-            return;
-        }
         if (marker == Marker::Rule) {
             flushParagraph();
             return;
         }
-        if (startsStep(trimmed)) {
-            flushParagraph();
-        }
-        if (!m_paragraph.isEmpty()) {
-            m_paragraph += u' ';
-        }
-        m_paragraph += trimmed.simplified();
+        m_method.add(trimmed, m_recipe.instructions);
     }
 
     void addColumn(const Column &column, int &last)
@@ -392,28 +382,15 @@ private:
         last = static_cast<int>(m_recipe.ingredients.size()) - 1;
     }
 
-    void flushParagraph()
-    {
-        if (!m_paragraph.isEmpty()) {
-            m_recipe.instructions.push_back({RecipeLine::Kind::Item, m_paragraph});
-            m_paragraph.clear();
-        }
-    }
+    void flushParagraph() { m_method.flush(m_recipe.instructions); }
 
     void finish()
     {
         flushParagraph();
         m_state = State::Outside;
-        if (m_broken) {
-            m_summary.skip(m_recipe.line, m_brokenReason);
-        } else if (m_recipe.name.trimmed().isEmpty()) {
-            m_summary.skip(m_recipe.line, QStringLiteral("receita sem título"));
-        } else {
-            ++m_summary.found;
-            if (!m_sink(std::move(m_recipe))) {
-                m_stopped = true;
-                m_summary.cancelled = true;
-            }
+        if (!handOverRecipe(std::move(m_recipe), m_broken ? m_brokenReason : QString(), m_sink,
+                            m_summary)) {
+            m_stopped = true;
         }
         m_recipe = ImportedRecipe{};
     }
@@ -423,7 +400,7 @@ private:
     ReadSummary &m_summary;
     State m_state = State::Outside;
     ImportedRecipe m_recipe;
-    QString m_paragraph;
+    MethodSteps m_method;
     int m_lastLeft = -1;
     int m_lastRight = -1;
     bool m_headingJustSeen = false;

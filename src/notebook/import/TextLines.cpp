@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace notebook::import {
 
@@ -144,6 +145,48 @@ bool startsStep(const QString &trimmed)
         ++i;
     }
     return i > 0 && i < trimmed.size() && (trimmed.at(i) == u'.' || trimmed.at(i) == u')');
+}
+
+void MethodSteps::add(const QString &trimmed, std::vector<RecipeLine> &steps)
+{
+    if (trimmed.isEmpty()) {
+        flush(steps);
+        return;
+    }
+    if (startsStep(trimmed)) {
+        flush(steps);
+    }
+    if (!m_paragraph.isEmpty()) {
+        m_paragraph += u' ';
+    }
+    m_paragraph += trimmed.simplified();
+}
+
+void MethodSteps::flush(std::vector<RecipeLine> &steps)
+{
+    if (!m_paragraph.isEmpty()) {
+        steps.push_back({RecipeLine::Kind::Item, m_paragraph});
+        m_paragraph.clear();
+    }
+}
+
+bool handOverRecipe(ImportedRecipe &&recipe, const QString &broken, const RecipeSink &sink,
+                    ReadSummary &summary)
+{
+    if (!broken.isEmpty()) {
+        summary.skip(recipe.line, broken);
+        return true;
+    }
+    if (recipe.name.trimmed().isEmpty()) {
+        summary.skip(recipe.line, QStringLiteral("receita sem título"));
+        return true;
+    }
+    ++summary.found;
+    if (!sink(std::move(recipe))) {
+        summary.cancelled = true;
+        return false;
+    }
+    return true;
 }
 
 } // namespace notebook::import

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 namespace notebook::import {
 
@@ -36,5 +37,26 @@ QString sourceName(const std::filesystem::path &file);
 
 // Whether a trimmed method line opens a numbered step ("1.", "12)"): a break in the text.
 bool startsStep(const QString &trimmed);
+
+// A recipe's method gathered line by line into steps: paragraphs parted by blank lines, a
+// numbered line opening a new step.
+class MethodSteps
+{
+public:
+    // A trimmed line of the method; a blank one ends the step being gathered.
+    void add(const QString &trimmed, std::vector<RecipeLine> &steps);
+    // The step being gathered, if any, goes into `steps`.
+    void flush(std::vector<RecipeLine> &steps);
+    void clear() { m_paragraph.clear(); }
+
+private:
+    QString m_paragraph;
+};
+
+// Hands a recipe its parser has closed to the sink, or counts it as skipped: when `broken`
+// says why it could not be read, or when it has no title. False when the sink asked to stop
+// (the summary then says the reading was cancelled).
+bool handOverRecipe(ImportedRecipe &&recipe, const QString &broken, const RecipeSink &sink,
+                    ReadSummary &summary);
 
 } // namespace notebook::import

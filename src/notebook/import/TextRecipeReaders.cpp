@@ -36,7 +36,7 @@ public:
             m_recipe = ImportedRecipe{};
             m_recipe.source = m_source;
             m_recipe.line = number;
-            m_paragraph.clear();
+            m_method.clear();
             m_broken.clear();
             m_lines = 0;
             begin();
@@ -69,27 +69,8 @@ protected:
     virtual void complete() {}
 
     // Method text: paragraphs parted by blank lines, a numbered line opening a new step.
-    void methodLine(const QString &trimmed)
-    {
-        if (trimmed.isEmpty()) {
-            flushParagraph();
-            return;
-        }
-        if (startsStep(trimmed)) {
-            flushParagraph();
-        }
-        if (!m_paragraph.isEmpty()) {
-            m_paragraph += u' ';
-        }
-        m_paragraph += trimmed.simplified();
-    }
-    void flushParagraph()
-    {
-        if (!m_paragraph.isEmpty()) {
-            m_recipe.instructions.push_back({RecipeLine::Kind::Item, m_paragraph});
-            m_paragraph.clear();
-        }
-    }
+    void methodLine(const QString &trimmed) { m_method.add(trimmed, m_recipe.instructions); }
+    void flushParagraph() { m_method.flush(m_recipe.instructions); }
     // The recipe is complete: what follows until the next header is not part of it.
     void close()
     {
@@ -107,16 +88,8 @@ private:
         m_open = false;
         complete();
         flushParagraph();
-        if (!m_broken.isEmpty()) {
-            m_summary.skip(m_recipe.line, m_broken);
-        } else if (m_recipe.name.trimmed().isEmpty()) {
-            m_summary.skip(m_recipe.line, QStringLiteral("receita sem título"));
-        } else {
-            ++m_summary.found;
-            if (!m_sink(std::move(m_recipe))) {
-                m_stopped = true;
-                m_summary.cancelled = true;
-            }
+        if (!handOverRecipe(std::move(m_recipe), m_broken, m_sink, m_summary)) {
+            m_stopped = true;
         }
         m_recipe = ImportedRecipe{};
     }
@@ -124,7 +97,7 @@ private:
     const QString &m_source;
     const RecipeSink &m_sink;
     ReadSummary &m_summary;
-    QString m_paragraph;
+    MethodSteps m_method;
     QString m_broken;
     int m_lines = 0;
     bool m_open = false;

@@ -188,6 +188,32 @@ QString ingredientText(const QString &amount, const QString &unit, const QString
     return line;
 }
 
+// A <title> and the <cat> elements of a category list, both below `holder`.
+void addTitleAndCategories(ImportedRecipe &recipe, const XmlNode &holder, QStringView categories)
+{
+    recipe.name = holder.child(u"title").flat();
+    for (const XmlNode *cat : holder.child(categories).all(u"cat")) {
+        addCategory(recipe, cat->flat());
+    }
+}
+
+// An ingredient list whose items may stand in named groups: each group's heading, then its
+// items, in the order of the file.
+void addIngredientList(ImportedRecipe &recipe, const XmlNode &list, QStringView item,
+                       QStringView group, const auto &groupName, const auto &ingredientLine)
+{
+    for (const XmlNode &part : list.children) {
+        if (part.is(item)) {
+            addLine(recipe.ingredients, ingredientLine(part));
+        } else if (part.is(group)) {
+            addLine(recipe.ingredients, groupName(part), RecipeLine::Kind::Heading);
+            for (const XmlNode *ing : part.all(item)) {
+                addLine(recipe.ingredients, ingredientLine(*ing));
+            }
+        }
+    }
+}
+
 QByteArray pictureFrom(const XmlNode &node)
 {
     QString text;
@@ -496,10 +522,7 @@ void RecipeMlReader::makeRecipe(const XmlNode &element, XmlRecipe &out) const
 {
     ImportedRecipe &r = out.recipe;
     const XmlNode &head = element.child(u"head");
-    r.name = head.child(u"title").flat();
-    for (const XmlNode *cat : head.child(u"categories").all(u"cat")) {
-        addCategory(r, cat->flat());
-    }
+    addTitleAndCategories(r, head, u"categories");
     r.yield = head.child(u"yield").flat();
     // A total time when the recipe gives one, else the sum of the times it gives.
     int total = -1;
@@ -520,21 +543,13 @@ void RecipeMlReader::makeRecipe(const XmlNode &element, XmlRecipe &out) const
         r.description = head.child(u"description").flat();
     }
 
-    const auto ingredient = [&](const XmlNode &ing) {
-        addLine(r.ingredients, ingredientText(ing.child(u"amt").flat(), {},
-                                              ing.child(u"item").flat(),
-                                              ing.child(u"prep").flat()));
-    };
-    for (const XmlNode &part : element.child(u"ingredients").children) {
-        if (part.is(u"ing")) {
-            ingredient(part);
-        } else if (part.is(u"ing-div")) {
-            addLine(r.ingredients, part.child(u"title").flat(), RecipeLine::Kind::Heading);
-            for (const XmlNode *ing : part.all(u"ing")) {
-                ingredient(*ing);
-            }
-        }
-    }
+    addIngredientList(
+        r, element.child(u"ingredients"), u"ing", u"ing-div",
+        [](const XmlNode &div) { return div.child(u"title").flat(); },
+        [](const XmlNode &ing) {
+            return ingredientText(ing.child(u"amt").flat(), {}, ing.child(u"item").flat(),
+                                  ing.child(u"prep").flat());
+        });
     const XmlNode &directions = element.child(u"directions");
     bool steps = false;
     for (const XmlNode &part : directions.children) {
@@ -629,10 +644,7 @@ void KRecipesReader::makeRecipe(const XmlNode &element, XmlRecipe &out) const
 {
     ImportedRecipe &r = out.recipe;
     const XmlNode &description = element.child(u"krecipes-description");
-    r.name = description.child(u"title").flat();
-    for (const XmlNode *cat : description.child(u"category").all(u"cat")) {
-        addCategory(r, cat->flat());
-    }
+    addTitleAndCategories(r, description, u"category");
     const XmlNode &yield = description.child(u"yield");
     r.yield = ingredientText(krecipesAmount(yield.child(u"amount")), yield.child(u"type").flat(),
                              {}, {});
@@ -643,21 +655,13 @@ void KRecipesReader::makeRecipe(const XmlNode &element, XmlRecipe &out) const
     if (const XmlNode &pictures = description.child(u"pictures"); !pictures.children.empty()) {
         out.picture = pictureFrom(pictures.child(u"pic"));
     }
-    const auto ingredient = [&](const XmlNode &ing) {
-        addLine(r.ingredients,
-                ingredientText(krecipesAmount(ing.child(u"amount")), ing.child(u"unit").flat(),
-                               ing.child(u"name").flat(), ing.child(u"prep").flat()));
-    };
-    for (const XmlNode &part : element.child(u"krecipes-ingredients").children) {
-        if (part.is(u"ingredient")) {
-            ingredient(part);
-        } else if (part.is(u"ingredient-group")) {
-            addLine(r.ingredients, part.attribute(u"name"), RecipeLine::Kind::Heading);
-            for (const XmlNode *ing : part.all(u"ingredient")) {
-                ingredient(*ing);
-            }
-        }
-    }
+    addIngredientList(
+        r, element.child(u"krecipes-ingredients"), u"ingredient", u"ingredient-group",
+        [](const XmlNode &group) { return group.attribute(u"name"); },
+        [](const XmlNode &ing) {
+            return ingredientText(krecipesAmount(ing.child(u"amount")), ing.child(u"unit").flat(),
+                                  ing.child(u"name").flat(), ing.child(u"prep").flat());
+        });
     r.instructions = stepsFromText(element.child(u"krecipes-instructions").raw());
 }
 

@@ -1,5 +1,6 @@
 #include "platform/widgets/QtDialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -46,6 +47,28 @@ QMessageBox::Icon toQt(Dialogs::Icon icon)
     return QMessageBox::NoIcon;
 }
 
+// The standard buttons take their texts from Qt's catalogue, which may not be installed:
+// the answers the programs ask for are named here, so a question never offers "Yes" and
+// "No" to a Portuguese reader.
+void namePortugueseButtons(QMessageBox &box)
+{
+    static const struct
+    {
+        QMessageBox::StandardButton button;
+        const char *text;
+    } names[] = {
+        {QMessageBox::Ok, "OK"},
+        {QMessageBox::Yes, "&Sim"},
+        {QMessageBox::No, "&Não"},
+        {QMessageBox::Cancel, "Cancelar"},
+    };
+    for (const auto &name : names) {
+        if (QAbstractButton *button = box.button(name.button)) {
+            button->setText(QString::fromUtf8(name.text));
+        }
+    }
+}
+
 QString withDefaultExtension(const QString &path, const QString &extension)
 {
     if (extension.isEmpty() || !QFileInfo(path).suffix().isEmpty()) {
@@ -59,6 +82,7 @@ QString withDefaultExtension(const QString &path, const QString &extension)
 void QtDialogs::showMessage(const QString &text, Icon icon)
 {
     QMessageBox box(toQt(icon), m_caption, text, QMessageBox::Ok, m_parent);
+    namePortugueseButtons(box);
     box.exec();
 }
 
@@ -86,6 +110,7 @@ Dialogs::Answer QtDialogs::askTitled(const QString &title, const QString &questi
         break;
     }
     QMessageBox box(toQt(icon), title, question, qtButtons, m_parent);
+    namePortugueseButtons(box);
     switch (box.exec()) {
     case QMessageBox::Ok:
         return Answer::Ok;
@@ -140,13 +165,16 @@ std::optional<QColor> QtDialogs::chooseColor(const QColor &initial)
 std::optional<QString> QtDialogs::askText(const QString &title, const QString &prompt,
                                           const QString &initial)
 {
-    bool ok = false;
-    const QString value =
-        QInputDialog::getText(m_parent, title, prompt, QLineEdit::Normal, initial, &ok);
-    if (!ok) {
+    QInputDialog dialog(m_parent);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(initial);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Cancelar"));
+    if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    return value;
+    return dialog.textValue();
 }
 
 } // namespace platform

@@ -1,52 +1,35 @@
 #include "notebook/import/MealMasterReader.h"
 
+#include "support/CollectedRecipes.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 using namespace notebook::import;
 using testsupport::dataPath;
+using testsupport::texts;
 
 namespace {
-
-using Kind = RecipeLine::Kind;
 
 std::vector<ImportedRecipe> readAll(const std::filesystem::path &file,
                                     ReadSummary *summary = nullptr)
 {
-    std::vector<ImportedRecipe> recipes;
-    MealMasterReader reader;
-    const ReadSummary s = reader.read(file, [&](ImportedRecipe &&r) {
-        recipes.push_back(std::move(r));
-        return true;
-    });
+    testsupport::CollectedRecipes read;
+    read.summary = MealMasterReader().read(file, read.sink());
     if (summary != nullptr) {
-        *summary = s;
+        *summary = read.summary;
     }
-    return recipes;
+    return read.recipes;
 }
 
 std::vector<ImportedRecipe> readText(std::string_view bytes, ReadSummary *summary = nullptr)
 {
-    std::vector<ImportedRecipe> recipes;
-    const ReadSummary s =
-        MealMasterReader::readBytes(bytes, QStringLiteral("teste.mmf"), [&](ImportedRecipe &&r) {
-            recipes.push_back(std::move(r));
-            return true;
-        });
+    testsupport::CollectedRecipes read;
+    read.summary = MealMasterReader::readBytes(bytes, QStringLiteral("teste.mmf"), read.sink());
     if (summary != nullptr) {
-        *summary = s;
+        *summary = read.summary;
     }
-    return recipes;
-}
-
-QStringList texts(const std::vector<RecipeLine> &lines)
-{
-    QStringList out;
-    for (const RecipeLine &line : lines) {
-        out << (line.kind == Kind::Heading ? QStringLiteral("## ") : QString()) + line.text;
-    }
-    return out;
+    return read.recipes;
 }
 
 } // namespace

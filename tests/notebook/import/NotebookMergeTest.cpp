@@ -5,6 +5,7 @@
 
 #include "container/Container.h"
 #include "richtext/Jpeg.h"
+#include "support/CollectedRecipes.h"
 #include "support/NotebookBuilder.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -314,19 +315,16 @@ TEST_P(FolhetoName, FirstNonEmptyLineCut)
 
 TEST(FolhetoImport, DocumentWithoutTextTakesTheFileName)
 {
-    std::vector<ImportedRecipe> read;
-    const ReadSummary summary =
-        FolhetoReader::readBytes(folhetoBytes("{\\rtf1\\ansi \\par}", jpeg(Qt::blue)),
-                                 QStringLiteral("receita"), [&](ImportedRecipe &&r) {
-                                     read.push_back(std::move(r));
-                                     return true;
-                                 });
-    EXPECT_TRUE(summary.readable);
-    ASSERT_EQ(read.size(), 1u);
-    EXPECT_EQ(read[0].name, QStringLiteral("receita"));
-    ASSERT_TRUE(read[0].carried);
-    EXPECT_EQ(read[0].carried->rtf, "{\\rtf1\\ansi \\par}");
-    EXPECT_EQ(read[0].carried->jpeg, jpeg(Qt::blue));
+    testsupport::CollectedRecipes read;
+    read.summary = FolhetoReader::readBytes(folhetoBytes("{\\rtf1\\ansi \\par}", jpeg(Qt::blue)),
+                                            QStringLiteral("receita"), read.sink());
+    EXPECT_TRUE(read.summary.readable);
+    ASSERT_EQ(read.recipes.size(), 1u);
+    const ImportedRecipe &r = read.recipes[0];
+    EXPECT_EQ(r.name, QStringLiteral("receita"));
+    ASSERT_TRUE(r.carried);
+    EXPECT_EQ(r.carried->rtf, "{\\rtf1\\ansi \\par}");
+    EXPECT_EQ(r.carried->jpeg, jpeg(Qt::blue));
 }
 
 // Damaged, cut or hostile files: refused whole with the reason, or the broken recipe

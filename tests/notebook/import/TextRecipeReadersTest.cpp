@@ -1,31 +1,23 @@
 #include "notebook/import/TextRecipeReaders.h"
 
+#include "support/CollectedRecipes.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 using namespace notebook::import;
 using testsupport::dataPath;
+using testsupport::texts;
 
 namespace {
 
-using Kind = RecipeLine::Kind;
-
-struct Read
-{
-    std::vector<ImportedRecipe> recipes;
-    ReadSummary summary;
-};
+using Read = testsupport::CollectedRecipes;
 
 template <typename Reader>
 Read readFile(const std::filesystem::path &file)
 {
     Read out;
-    Reader reader;
-    out.summary = reader.read(file, [&](ImportedRecipe &&r) {
-        out.recipes.push_back(std::move(r));
-        return true;
-    });
+    out.summary = Reader().read(file, out.sink());
     return out;
 }
 
@@ -33,19 +25,7 @@ template <typename Reader>
 Read readText(std::string_view bytes)
 {
     Read out;
-    out.summary = Reader::readBytes(bytes, QStringLiteral("teste.txt"), [&](ImportedRecipe &&r) {
-        out.recipes.push_back(std::move(r));
-        return true;
-    });
-    return out;
-}
-
-QStringList texts(const std::vector<RecipeLine> &lines)
-{
-    QStringList out;
-    for (const RecipeLine &line : lines) {
-        out << (line.kind == Kind::Heading ? QStringLiteral("## ") : QString()) + line.text;
-    }
+    out.summary = Reader::readBytes(bytes, QStringLiteral("teste.txt"), out.sink());
     return out;
 }
 
@@ -168,4 +148,22 @@ TEST(TextRecipeReaders, BrokenInput)
         "=====REZKONV-Rezept\r\n Titel: Longa\r\n" + std::string(70'000, 'x') + "\r\n=====\r\n");
     EXPECT_TRUE(longLine.recipes.empty());
     EXPECT_EQ(longLine.summary.skipped, 1);
+}
+
+// A sink that answers false stops the reading at that recipe: the next one in the file is
+// neither handed over nor counted.
+TEST(TextRecipeReaders, SinkStopsTheReading)
+{
+    const auto stopAtFirst = [](auto reader, const char *file) {
+        int seen = 0;
+        const ReadSummary s = reader.read(dataPath(file), [&](ImportedRecipe &&) {
+            ++seen;
+            return false;
+        });
+        EXPECT_EQ(seen, 1) << file;
+        EXPECT_EQ(s.found, 1) << file;
+        EXPECT_TRUE(s.cancelled) << file;
+    };
+    stopAtFirst(MasterCookTextReader(), "import/mastercook/receitas.mxp");
+    stopAtFirst(NowYoureCookingReader(), "import/nowyourecooking/receitas.txt");
 }

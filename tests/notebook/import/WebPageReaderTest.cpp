@@ -1,6 +1,7 @@
 #include "notebook/import/WebPageReader.h"
 #include "notebook/import/LenientJson.h"
 
+#include "support/CollectedRecipes.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,15 +14,12 @@ namespace {
 std::vector<ImportedRecipe> readPage(std::string_view html, ReadSummary *summary = nullptr,
                                      const std::filesystem::path &file = {})
 {
-    std::vector<ImportedRecipe> recipes;
-    const ReadSummary s = WebPageReader::readBytes(html, file, [&](ImportedRecipe &&r) {
-        recipes.push_back(std::move(r));
-        return true;
-    });
+    testsupport::CollectedRecipes read;
+    read.summary = WebPageReader::readBytes(html, file, read.sink());
     if (summary != nullptr) {
-        *summary = s;
+        *summary = read.summary;
     }
-    return recipes;
+    return read.recipes;
 }
 
 std::string ldPage(std::string_view json)
@@ -114,14 +112,11 @@ TEST_P(JsonLd, ReadsTheRecipe)
 // categories from category and cuisine, and the picture it names found in the folder.
 TEST(WebPageReader, SavedPageWithFilesFolder)
 {
-    std::vector<ImportedRecipe> recipes;
-    const auto file = dataPath("import/pagina/Bolo de laranja.html");
-    const ReadSummary s = WebPageReader().read(file, [&](ImportedRecipe &&r) {
-        recipes.push_back(std::move(r));
-        return true;
-    });
-    ASSERT_EQ(recipes.size(), 1u) << (s.error).toStdString();
-    const ImportedRecipe &r = recipes[0];
+    testsupport::CollectedRecipes read;
+    read.summary =
+        WebPageReader().read(dataPath("import/pagina/Bolo de laranja.html"), read.sink());
+    ASSERT_EQ(read.recipes.size(), 1u) << (read.summary.error).toStdString();
+    const ImportedRecipe &r = read.recipes[0];
     EXPECT_EQ(r.name, QStringLiteral("Bolo de laranja com calda"));
     EXPECT_EQ(r.categories, QStringList({QStringLiteral("Bolos"), QStringLiteral("Brasileira")}));
     EXPECT_EQ(r.yield, QStringLiteral("10 fatias"));

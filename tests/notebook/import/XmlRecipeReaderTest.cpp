@@ -1,5 +1,6 @@
 #include "notebook/import/XmlRecipeReader.h"
 
+#include "support/CollectedRecipes.h"
 #include "support/TempDir.h"
 
 #include <QFileInfo>
@@ -11,28 +12,22 @@
 
 using namespace notebook::import;
 using testsupport::dataPath;
+using testsupport::texts;
 
 namespace {
 
-using Kind = RecipeLine::Kind;
-
-struct Read
+struct Read : testsupport::CollectedRecipes
 {
-    std::vector<ImportedRecipe> recipes;
     std::vector<QSize> pictures; // the size of each recipe's picture while it was handed over
-    ReadSummary summary;
 };
 
 template <typename Reader>
 Read readFile(const std::filesystem::path &file)
 {
     Read out;
-    Reader reader;
-    out.summary = reader.read(file, [&](ImportedRecipe &&r) {
+    out.summary = Reader().read(file, out.sink([&](const ImportedRecipe &r) {
         out.pictures.push_back(r.image.isEmpty() ? QSize() : QImage(r.image).size());
-        out.recipes.push_back(std::move(r));
-        return true;
-    });
+    }));
     return out;
 }
 
@@ -40,20 +35,7 @@ template <typename Reader>
 Read readText(std::string_view bytes)
 {
     Read out;
-    Reader reader;
-    out.summary = reader.readBytes(bytes, QStringLiteral("teste.xml"), [&](ImportedRecipe &&r) {
-        out.recipes.push_back(std::move(r));
-        return true;
-    });
-    return out;
-}
-
-QStringList texts(const std::vector<RecipeLine> &lines)
-{
-    QStringList out;
-    for (const RecipeLine &line : lines) {
-        out << (line.kind == Kind::Heading ? QStringLiteral("## ") : QString()) + line.text;
-    }
+    out.summary = Reader().readBytes(bytes, QStringLiteral("teste.xml"), out.sink());
     return out;
 }
 
