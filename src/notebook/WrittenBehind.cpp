@@ -15,6 +15,7 @@ namespace {
 // Enough to keep the writer busy while the caller prepares the next files, little enough
 // that a hundred thousand recipes do not wait in memory.
 constexpr std::size_t maxQueuedBytes = 8u << 20;
+constexpr std::size_t jobsPerBatch = 32;
 // Written bytes after which the file system is asked to put them on disk. Flushing the
 // file system lets it write many small files in few large writes, done by the kernel's
 // own threads; asking for each file apart cost more processor time than it saved.
@@ -40,6 +41,7 @@ int createWhole(const fs::path &path, const std::string &bytes)
 
 WrittenBehind::WrittenBehind(fs::path fileSystemFolder)
     : m_fileSystemFolder(std::move(fileSystemFolder)),
+      m_jobs(maxQueuedBytes, jobsPerBatch),
       m_writer([this] { writeLoop(); }),
       m_flusher([this] { flushLoop(); })
 {
@@ -52,25 +54,20 @@ WrittenBehind::~WrittenBehind()
 
 void WrittenBehind::add(fs::path path, std::string bytes)
 {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_queuedBytes < maxQueuedBytes || m_writerDone; });
-    if (m_writerDone || !m_failure.ok()) {
-        return;
-    }
-    m_queuedBytes += bytes.size();
-    m_queue.push_back({std::move(path), std::move(bytes)});
-    m_changed.notify_all();
+    const std::size_t size = bytes.size();
+    m_jobs.push({std::move(path), std::move(bytes)}, size);
 }
 
 text::Status WrittenBehind::finish()
 {
     if (!m_finished) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_closing = true;
-        }
-        m_changed.notify_all();
+        m_jobs.close();
         m_writer.join();
+        {
+            std::lock_guard lock(m_flushMutex);
+            m_flusherStops = true;
+        }
+        m_flushAsked.notify_one();
         m_flusher.join();
         m_finished = true;
     }
@@ -79,55 +76,45 @@ text::Status WrittenBehind::finish()
 
 void WrittenBehind::abandon()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        for (const Job &job : m_queue) {
-            m_queuedBytes -= job.bytes.size(); // a job being written takes off its own
-        }
-        m_queue.clear();
-    }
+    m_jobs.cancel();
     (void)finish();
 }
 
 void WrittenBehind::writeLoop()
 {
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-        m_changed.wait(lock, [this] { return !m_queue.empty() || m_closing; });
-        if (m_queue.empty()) {
-            break;
-        }
-        Job job = std::move(m_queue.front());
-        m_queue.pop_front();
-        lock.unlock();
-        const int err = createWhole(job.path, job.bytes);
-        lock.lock();
-        m_queuedBytes -= job.bytes.size();
-        if (err != 0) {
-            m_failure = text::Status::fromErrno(err, "Não foi possível gravar", job.path);
-            for (const Job &dropped : m_queue) {
-                m_queuedBytes -= dropped.bytes.size();
+    std::deque<Job> batch;
+    std::size_t unflushed = 0;
+    while (m_jobs.take(batch)) {
+        for (Job &job : batch) {
+            if (const int err = createWhole(job.path, job.bytes); err != 0) {
+                m_failure = text::Status::fromErrno(err, "Não foi possível gravar", job.path);
+                m_jobs.cancel();
+                return;
             }
-            m_queue.clear();
-            break;
+            m_written.push_back(std::move(job.path));
+            unflushed += job.bytes.size();
         }
-        m_written.push_back(std::move(job.path));
-        m_unflushedBytes += job.bytes.size();
-        m_changed.notify_all();
+        m_jobs.processed(batch.size());
+        if (unflushed >= flushStep) {
+            unflushed = 0;
+            {
+                std::lock_guard lock(m_flushMutex);
+                m_flushWanted = true;
+            }
+            m_flushAsked.notify_one();
+        }
     }
-    m_writerDone = true;
-    m_changed.notify_all();
 }
 
 void WrittenBehind::flushLoop()
 {
-    std::unique_lock lock(m_mutex);
+    std::unique_lock lock(m_flushMutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return m_unflushedBytes >= flushStep || m_writerDone; });
-        if (m_writerDone) {
+        m_flushAsked.wait(lock, [this] { return m_flushWanted || m_flusherStops; });
+        if (m_flusherStops) {
             return;
         }
-        m_unflushedBytes = 0;
+        m_flushWanted = false;
         lock.unlock();
         // Only early: a failure here shows again in the caller's own flush.
         (void)text::flushFileSystem(m_fileSystemFolder);

@@ -11,11 +11,11 @@
 //   if (!behind.finish()) ...          // every file written, or the first failure
 //   behind.written();                  // the files it created (to remove should the change fail)
 
+#include "notebook/HandOff.h"
 #include "text/Status.h"
 
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -55,16 +55,16 @@ private:
     };
 
     std::filesystem::path m_fileSystemFolder;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<Job> m_queue;
-    std::size_t m_queuedBytes = 0;
-    std::size_t m_unflushedBytes = 0;
-    bool m_closing = false;
-    bool m_writerDone = false;
-    bool m_finished = false;
+    HandOff<Job> m_jobs;
+    // Written by the writer thread, read after it ended.
     text::Status m_failure;
     std::vector<std::filesystem::path> m_written;
+    // The writer asks the flusher for an early flush.
+    std::mutex m_flushMutex;
+    std::condition_variable m_flushAsked;
+    bool m_flushWanted = false;
+    bool m_flusherStops = false;
+    bool m_finished = false;
     std::thread m_writer;
     std::thread m_flusher;
 };

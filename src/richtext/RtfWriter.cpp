@@ -330,8 +330,29 @@ std::string Writer::write()
 
 void appendRtfText(std::string &out, QStringView text, bool &pendingSpace)
 {
+    const auto plain = [](char16_t c) {
+        return c >= 0x20 && c < 0x80 && c != u'\\' && c != u'{' && c != u'}';
+    };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
+        // A run of plain characters goes out in one piece.
+        if (plain(c)) {
+            if (pendingSpace) {
+                out += ' ';
+                pendingSpace = false;
+            }
+            qsizetype end = i + 1;
+            while (end < text.size() && plain(text[end].unicode())) {
+                ++end;
+            }
+            const std::size_t at = out.size();
+            out.resize(at + static_cast<std::size_t>(end - i));
+            for (char *to = out.data() + at; i < end; ++i) {
+                *to++ = static_cast<char>(text[i].unicode());
+            }
+            --i;
+            continue;
+        }
         switch (c) {
         case u'\r':
             if (i + 1 < text.size() && text[i + 1] == u'\n') {

@@ -50,8 +50,21 @@ bool only850Letter(unsigned char c)
 
 void CharsetGuess::feed(std::string_view bytes)
 {
-    for (const char ch : bytes) {
-        const auto c = static_cast<unsigned char>(ch);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        auto c = static_cast<unsigned char>(bytes[i]);
+        // A run of plain characters, with no high byte before it waiting for its
+        // neighbour, changes nothing but the counts.
+        if (!m_pendingHigh && m_utf8Pending == 0 && c >= 0x20 && c < 0x80) {
+            std::size_t end = i + 1;
+            while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) >= 0x20
+                   && static_cast<unsigned char>(bytes[end]) < 0x80) {
+                ++end;
+            }
+            m_total += static_cast<long long>(end - i);
+            m_previous = static_cast<unsigned char>(bytes[end - 1]);
+            i = end - 1;
+            continue;
+        }
         ++m_total;
         if (c == 0 || (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1a)) {
             ++m_binary;
@@ -118,19 +131,18 @@ QString decode(std::string_view bytes, Charset charset)
     if (charset == Charset::Utf8) {
         return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     }
-    QString out;
-    out.reserve(static_cast<qsizetype>(bytes.size()));
+    const char16_t *high = charset == Charset::Cp437   ? cp437
+                           : charset == Charset::Cp850 ? cp850
+                                                       : nullptr;
+    // One character a byte, written in place: appending them one by one cost more than
+    // all the rest of reading a line.
+    QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    QChar *to = out.data();
     for (const char ch : bytes) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80) {
-            out.append(QChar(c));
-        } else if (charset == Charset::Cp437) {
-            out.append(QChar(cp437[c - 0x80]));
-        } else if (charset == Charset::Cp850) {
-            out.append(QChar(cp850[c - 0x80]));
-        } else {
-            out.append(QChar(static_cast<char16_t>(text::cp1252ToUnicode(c))));
-        }
+        *to++ = QChar(c < 0x80 ? char16_t{c}
+                      : high   ? high[c - 0x80]
+                               : static_cast<char16_t>(text::cp1252ToUnicode(c)));
     }
     return out;
 }

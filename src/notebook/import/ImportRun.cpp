@@ -1,12 +1,11 @@
 #include "notebook/import/ImportRun.h"
 
+#include "notebook/HandOff.h"
 #include "notebook/import/RecipeReader.h"
 #include "platform/QtText.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <deque>
-#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -29,42 +28,23 @@ public:
     // False once a recipe could not be staged: the reading stops there.
     bool add(ImportedRecipe &&recipe, int group)
     {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_queue.size() < maxQueued || m_failed; });
-        if (m_failed) {
-            return false;
-        }
-        m_queue.push_back({std::move(recipe), group});
-        m_changed.notify_all();
-        return true;
+        return m_recipes.push({std::move(recipe), group});
     }
-    // Waits until every recipe given so far is staged.
-    void drain()
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_queue.empty() && !m_busy; });
-    }
+    // Waits until every recipe given so far is staged, or staging failed.
+    void drain() { m_recipes.drain(); }
     // After drain(): the pictures left out since the last call, and why staging failed.
     std::vector<ReadProblem> takeLostPictures() { return std::exchange(m_lost, {}); }
     const QString &error() const { return m_error; }
 
     void stop()
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_changed.notify_all();
         if (m_thread.joinable()) {
+            m_recipes.close();
             m_thread.join();
         }
     }
 
 private:
-    // A few recipes ahead are enough to keep both threads busy; a carried recipe may hold
-    // a large picture.
-    static constexpr std::size_t maxQueued = 64;
-
     struct Item
     {
         ImportedRecipe recipe;
@@ -73,42 +53,32 @@ private:
 
     void loop()
     {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_changed.wait(lock, [this] { return !m_queue.empty() || m_stopping; });
-            if (m_queue.empty()) {
-                return;
+        std::deque<Item> batch;
+        while (m_recipes.take(batch)) {
+            for (Item &item : batch) {
+                QString error;
+                QString lost;
+                if (!m_staging.add(item.recipe, item.group, &error, &lost)) {
+                    m_error = error;
+                    m_recipes.cancel();
+                    return;
+                }
+                if (!lost.isEmpty()) {
+                    m_lost.push_back(
+                        {item.recipe.line, item.recipe.name + QStringLiteral(": ") + lost});
+                }
             }
-            Item item = std::move(m_queue.front());
-            m_queue.pop_front();
-            m_busy = true;
-            lock.unlock();
-            QString error;
-            QString lost;
-            const bool staged = m_staging.add(item.recipe, item.group, &error, &lost);
-            lock.lock();
-            m_busy = false;
-            if (!staged) {
-                m_failed = true;
-                m_error = error;
-                m_queue.clear();
-            } else if (!lost.isEmpty()) {
-                m_lost.push_back({item.recipe.line, item.recipe.name + QStringLiteral(": ") + lost});
-            }
-            m_changed.notify_all();
+            m_recipes.processed(batch.size());
         }
     }
 
     ImportStaging &m_staging;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<Item> m_queue;
-    bool m_busy = false;
-    bool m_failed = false;
-    bool m_stopping = false;
-    QString m_error;
-    std::vector<ReadProblem> m_lost;
-    std::thread m_thread;
+    // A few dozen recipes ahead keep both threads busy; a carried recipe may hold a large
+    // picture.
+    HandOff<Item> m_recipes{64, 16};
+    QString m_error;                // written by the staging thread before it stops
+    std::vector<ReadProblem> m_lost; // read after a drain
+    std::thread m_thread;           // last: it starts once the rest is made
 };
 
 } // namespace

@@ -13,29 +13,47 @@ namespace notebook::import {
 
 namespace {
 
-// Splits bytes fed in pieces into lines (CR, LF, CR LF), cutting a line at the limit.
+// Splits bytes fed in pieces into lines (CR, LF, CR LF), cutting a line at the limit. A
+// line that lies whole inside one piece is handed on where it lies, without a copy.
 class LineSplitter
 {
 public:
     template <typename OnLine>
     void feed(std::string_view bytes, OnLine &&onLine)
     {
-        for (const char c : bytes) {
-            if (m_afterCr) {
-                m_afterCr = false;
-                if (c == '\n') {
-                    continue;
-                }
+        std::size_t at = 0;
+        if (m_afterCr && !bytes.empty()) {
+            m_afterCr = false;
+            if (bytes.front() == '\n') {
+                at = 1;
             }
-            if (c == '\r' || c == '\n') {
-                m_afterCr = c == '\r';
+        }
+        while (at < bytes.size()) {
+            std::size_t end = at;
+            while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') {
+                ++end;
+            }
+            const std::string_view piece = bytes.substr(at, end - at);
+            if (end == bytes.size()) {
+                keep(piece); // the line goes on in the next piece
+                return;
+            }
+            if (m_line.empty() && !m_overlong) {
+                const bool overlong = piece.size() > TextLines::maxLineBytes;
+                onLine(piece.substr(0, TextLines::maxLineBytes), overlong);
+            } else {
+                keep(piece);
                 onLine(std::string_view(m_line), m_overlong);
                 m_line.clear();
                 m_overlong = false;
-            } else if (m_line.size() < TextLines::maxLineBytes) {
-                m_line.push_back(c);
-            } else {
-                m_overlong = true;
+            }
+            at = end + 1;
+            if (bytes[end] == '\r') {
+                if (at == bytes.size()) {
+                    m_afterCr = true;
+                } else if (bytes[at] == '\n') {
+                    ++at;
+                }
             }
         }
     }
@@ -46,6 +64,14 @@ public:
             onLine(std::string_view(m_line), m_overlong);
         }
         m_line.clear();
+    }
+
+private:
+    void keep(std::string_view piece)
+    {
+        const std::size_t room = TextLines::maxLineBytes - m_line.size();
+        m_line.append(piece.substr(0, room));
+        m_overlong = m_overlong || piece.size() > room;
     }
 
 private:
