@@ -10,7 +10,7 @@ namespace notebook::import {
 
 namespace {
 
-QString trimmedRight(const QString &s)
+QStringView trimmedRight(QStringView s)
 {
     qsizetype end = s.size();
     while (end > 0 && s.at(end - 1).isSpace()) {
@@ -19,10 +19,10 @@ QString trimmedRight(const QString &s)
     return s.left(end);
 }
 
-bool startsWithField(const QString &trimmed, QLatin1StringView field, QString &value)
+bool startsWithField(QStringView trimmed, QLatin1StringView field, QString &value)
 {
     if (trimmed.startsWith(field, Qt::CaseInsensitive)) {
-        value = trimmed.mid(field.size()).trimmed();
+        value = trimmed.mid(field.size()).trimmed().toString();
         return true;
     }
     return false;
@@ -32,9 +32,12 @@ enum class Marker { None, EndMM, EndDashes, Heading, Header, Rule };
 
 // What a line of dashes or M's is: an end marker, a group heading ("MMMMM---MOLHO---",
 // "-----RECHEIO-----"), a recipe header ("MMMMM----- Recipe via ...") or a plain rule.
-Marker markerOf(const QString &line, QString &core)
+Marker markerOf(QStringView line, QString &core)
 {
-    const QString s = trimmedRight(line);
+    if (line.isEmpty() || (line.front() != u'M' && line.front() != u'-')) {
+        return Marker::None; // most lines: no string made for them
+    }
+    const QStringView s = trimmedRight(line);
     qsizetype i = 0;
     const bool mm = s.startsWith(QLatin1StringView("MMMMM"));
     if (mm) {
@@ -58,7 +61,7 @@ Marker markerOf(const QString &line, QString &core)
         --end;
     }
     const qsizetype trailing = s.size() - end;
-    core = s.mid(i, end - i).trimmed();
+    core = s.mid(i, end - i).trimmed().toString();
     if (core.isEmpty()) {
         return Marker::Rule;
     }
@@ -83,7 +86,7 @@ const std::array<QLatin1StringView, 36> units = {
     QLatin1StringView("kg"), QLatin1StringView("lt"), QLatin1StringView("dz"),
 };
 
-bool isUnit(const QString &u)
+bool isUnit(QStringView u)
 {
     for (const auto &unit : units) {
         if (u == unit) {
@@ -112,43 +115,51 @@ struct Column
     }
     QString joined() const
     {
-        QStringList parts;
+        QString out;
+        out.reserve(amount.size() + unit.size() + text.size() + 2);
         for (const QString *p : {&amount, &unit, &text}) {
             if (!p->isEmpty()) {
-                parts << *p;
+                if (!out.isEmpty()) {
+                    out += u' ';
+                }
+                out += *p;
             }
         }
-        return parts.join(u' ');
+        return out;
     }
 };
 
-std::optional<Column> parseColumn(const QString &s)
+std::optional<Column> parseColumn(QStringView s)
 {
     if (trimmedRight(s).isEmpty()) {
         return Column{};
     }
-    const QString padded = s.size() < 11 ? s.leftJustified(11, u' ') : s;
+    // Read as if blanks made the column eleven characters wide.
+    const auto at = [s](qsizetype i) { return i < s.size() ? s.at(i) : QChar(u' '); };
     for (qsizetype i = 0; i < 7; ++i) {
-        if (!amountChar(padded.at(i))) {
+        if (!amountChar(at(i))) {
             return std::nullopt;
         }
     }
-    if (padded.at(7) != u' ' || padded.at(10) != u' ') {
+    if (at(7) != u' ' || at(10) != u' ') {
+        return std::nullopt;
+    }
+    const QStringView unit = s.size() > 8 ? s.mid(8, 2).trimmed() : QStringView();
+    if (!unit.isEmpty() && !isUnit(unit)) {
         return std::nullopt;
     }
     Column column;
-    column.amount = padded.left(7).simplified();
-    column.unit = padded.mid(8, 2).trimmed();
-    if (!column.unit.isEmpty() && !isUnit(column.unit)) {
-        return std::nullopt;
-    }
+    column.amount = simplifiedOf(s.left(7));
+    column.unit = unit.toString();
     // An amount needs a digit: a lone "-" or "." is the start of a sentence.
     if (!column.amount.isEmpty()
         && !std::any_of(column.amount.begin(), column.amount.end(),
                         [](QChar c) { return c.isDigit(); })) {
         return std::nullopt;
     }
-    column.text = padded.mid(11).simplified();
+    if (s.size() > 11) {
+        column.text = simplifiedOf(s.mid(11));
+    }
     if (column.text.isEmpty() && column.amount.isEmpty() && column.unit.isEmpty()) {
         return Column{};
     }
@@ -164,9 +175,9 @@ struct IngredientRow
     std::optional<Column> right;
 };
 
-std::optional<IngredientRow> parseIngredientRow(const QString &line)
+std::optional<IngredientRow> parseIngredientRow(QStringView line)
 {
-    const QString s = trimmedRight(line);
+    const QStringView s = trimmedRight(line);
     if (s.size() > rightColumn + 1 && s.at(rightColumn - 1) == u' ') {
         const auto right = parseColumn(s.mid(rightColumn));
         const auto left = parseColumn(s.left(rightColumn));
@@ -203,7 +214,8 @@ public:
             }
             const QString pending = *m_pendingHeader;
             m_pendingHeader.reset();
-            if (text.trimmed().startsWith(QLatin1StringView("Title:"), Qt::CaseInsensitive)) {
+            if (QStringView(text).trimmed().startsWith(QLatin1StringView("Title:"),
+                                                       Qt::CaseInsensitive)) {
                 finish();
                 begin(pending, m_pendingNumber);
             } else {
@@ -291,7 +303,7 @@ private:
         if (m_broken) {
             return;
         }
-        const QString trimmed = text.trimmed();
+        const QStringView trimmed = QStringView(text).trimmed();
         if (m_state == State::Header) {
             if (trimmed.isEmpty()) {
                 return;

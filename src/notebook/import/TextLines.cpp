@@ -164,7 +164,7 @@ QString sourceName(const std::filesystem::path &file)
     return QString::fromStdString(std::filesystem::absolute(file, ec).string());
 }
 
-bool startsStep(const QString &trimmed)
+bool startsStep(QStringView trimmed)
 {
     qsizetype i = 0;
     while (i < trimmed.size() && i < 3 && trimmed.at(i).isDigit()) {
@@ -173,7 +173,7 @@ bool startsStep(const QString &trimmed)
     return i > 0 && i < trimmed.size() && (trimmed.at(i) == u'.' || trimmed.at(i) == u')');
 }
 
-void MethodSteps::add(const QString &trimmed, std::vector<RecipeLine> &steps)
+void MethodSteps::add(QStringView trimmed, std::vector<RecipeLine> &steps)
 {
     if (trimmed.isEmpty()) {
         flush(steps);
@@ -185,15 +185,54 @@ void MethodSteps::add(const QString &trimmed, std::vector<RecipeLine> &steps)
     if (!m_paragraph.isEmpty()) {
         m_paragraph += u' ';
     }
-    m_paragraph += trimmed.simplified();
+    appendSimplified(m_paragraph, trimmed);
 }
 
 void MethodSteps::flush(std::vector<RecipeLine> &steps)
 {
     if (!m_paragraph.isEmpty()) {
-        steps.push_back({RecipeLine::Kind::Item, m_paragraph});
-        m_paragraph.clear();
+        steps.push_back({RecipeLine::Kind::Item, std::move(m_paragraph)});
+        m_paragraph = QString();
     }
+}
+
+void appendSimplified(QString &to, QStringView text)
+{
+    qsizetype from = 0;
+    qsizetype end = text.size();
+    while (from < end && text[from].isSpace()) {
+        ++from;
+    }
+    while (end > from && text[end - 1].isSpace()) {
+        --end;
+    }
+    if (from == end) {
+        return;
+    }
+    const qsizetype at = to.size();
+    to.resize(at + (end - from));
+    QChar *out = to.data() + at;
+    bool blank = false;
+    for (qsizetype i = from; i < end; ++i) {
+        const QChar c = text[i];
+        if (c.isSpace()) {
+            blank = true;
+            continue;
+        }
+        if (blank) {
+            *out++ = QChar(u' ');
+            blank = false;
+        }
+        *out++ = c;
+    }
+    to.truncate(out - to.constData());
+}
+
+QString simplifiedOf(QStringView text)
+{
+    QString out;
+    appendSimplified(out, text);
+    return out;
 }
 
 bool handOverRecipe(ImportedRecipe &&recipe, const QString &broken, const RecipeSink &sink,

@@ -36,7 +36,7 @@ void readTextLines(std::string_view bytes, const TextLines &lines, ReadSummary &
 QString sourceName(const std::filesystem::path &file);
 
 // Whether a trimmed method line opens a numbered step ("1.", "12)"): a break in the text.
-bool startsStep(const QString &trimmed);
+bool startsStep(QStringView trimmed);
 
 // A recipe's method gathered line by line into steps: paragraphs parted by blank lines, a
 // numbered line opening a new step.
@@ -44,7 +44,7 @@ class MethodSteps
 {
 public:
     // A trimmed line of the method; a blank one ends the step being gathered.
-    void add(const QString &trimmed, std::vector<RecipeLine> &steps);
+    void add(QStringView trimmed, std::vector<RecipeLine> &steps);
     // The step being gathered, if any, goes into `steps`.
     void flush(std::vector<RecipeLine> &steps);
     void clear() { m_paragraph.clear(); }
@@ -52,6 +52,11 @@ public:
 private:
     QString m_paragraph;
 };
+
+// Appends `text` with its white space simplified as QString::simplified() does it (ends
+// trimmed, every run inside one blank), without making a string for the result first.
+void appendSimplified(QString &to, QStringView text);
+QString simplifiedOf(QStringView text);
 
 // Hands a recipe its parser has closed to the sink, or counts it as skipped: when `broken`
 // says why it could not be read, or when it has no title. False when the sink asked to stop
