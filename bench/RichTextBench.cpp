@@ -83,7 +83,8 @@ void BM_ReadBytes(benchmark::State &state)
     std::size_t bytes = 0;
     for (auto _ : state) {
         for (const auto &file : g_files) {
-            const std::optional<std::string> content = text::readFile(file);
+            text::Status read;
+            const std::optional<std::string> content = text::readFile(file, read);
             bytes += content ? content->size() : 0;
             benchmark::DoNotOptimize(content);
         }
@@ -95,7 +96,8 @@ void BM_ReadRtfPlainText(benchmark::State &state)
 {
     for (auto _ : state) {
         for (const auto &file : g_files) {
-            const std::optional<std::string> content = text::readFile(file);
+            text::Status read;
+            const std::optional<std::string> content = text::readFile(file, read);
             QString plain = richtext::rtfToPlainText(*content);
             benchmark::DoNotOptimize(plain);
         }
@@ -106,7 +108,8 @@ void BM_ReadRtfDocument(benchmark::State &state)
 {
     for (auto _ : state) {
         for (const auto &file : g_files) {
-            const std::optional<std::string> content = text::readFile(file);
+            text::Status read;
+            const std::optional<std::string> content = text::readFile(file, read);
             QTextDocument doc;
             richtext::readRtf(*content, doc);
             QString plain = richtext::plainTextCrLf(doc);

@@ -71,7 +71,8 @@ struct Notebook
 
     void collect()
     {
-        bytes = text::readFile(index->path()).value_or(std::string());
+        text::Status read;
+        bytes = text::readFile(index->path(), read).value_or(std::string());
         for (const auto &entry : fs::directory_iterator(dir / "dados/rdg/rtf")) {
             documents.push_back(entry.path());
         }
@@ -146,8 +147,9 @@ void BM_ReadDocumentBytes(benchmark::State &state)
     Notebook &n = notebookOnce();
     for (auto _ : state) {
         std::size_t total = 0;
+        text::Status read;
         for (const fs::path &document : n.documents) {
-            total += text::readFile(document).value_or(std::string()).size();
+            total += text::readFile(document, read).value_or(std::string()).size();
         }
         benchmark::DoNotOptimize(total);
     }
@@ -159,9 +161,11 @@ void BM_ReadDocumentPlainText(benchmark::State &state)
     Notebook &n = notebookOnce();
     for (auto _ : state) {
         qsizetype total = 0;
+        text::Status read;
         for (const fs::path &document : n.documents) {
             total +=
-                richtext::rtfToPlainText(text::readFile(document).value_or(std::string())).size();
+                richtext::rtfToPlainText(text::readFile(document, read).value_or(std::string()))
+                    .size();
         }
         benchmark::DoNotOptimize(total);
     }

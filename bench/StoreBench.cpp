@@ -29,8 +29,7 @@ const std::filesystem::path &installation(int recipes)
         (std::filesystem::temp_directory_path() / "panelume-bench-XXXXXX").string();
     const std::filesystem::path root = ::mkdtemp(pattern.data());
     std::filesystem::create_directories(root / "dados" / "rdg");
-    if (!text::writeFileAtomic(root / "dados" / "rdg" / "index.rdg",
-                               bench::generateIndex(recipes))) {
+    if (!text::atomicWrite(root / "dados" / "rdg" / "index.rdg", bench::generateIndex(recipes))) {
         std::abort();
     }
     return made.emplace(recipes, root).first->second;

@@ -157,8 +157,8 @@ fs::path makeNotebook(const fs::path &root, std::size_t recipes, std::size_t doc
         shape.pictureBytes = 256;
         bench::generateNotebook(root, shape);
     } else {
-        (void)text::writeFileAtomic(root / "dados/rdg/index.rdg", "");
-        (void)text::writeFileAtomic(root / "dados/rdg/search.rdg", "");
+        (void)text::atomicWrite(root / "dados/rdg/index.rdg", "");
+        (void)text::atomicWrite(root / "dados/rdg/search.rdg", "");
     }
     QImage skin(400, 300, QImage::Format_RGB32);
     skin.fill(Qt::white);

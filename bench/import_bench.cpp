@@ -53,9 +53,8 @@ void shell(const std::string &command)
 void write(const fs::path &path, const std::string &bytes)
 {
     fs::create_directories(path.parent_path());
-    std::string error;
-    if (!text::writeFileAtomic(path, bytes, &error)) {
-        std::fprintf(stderr, "import_bench: %s\n", error.c_str());
+    if (const text::Status written = text::atomicWrite(path, bytes); !written) {
+        std::fprintf(stderr, "import_bench: %s\n", written.message().c_str());
         std::exit(1);
     }
 }
@@ -216,7 +215,8 @@ int main(int argc, char **argv)
     std::size_t nodes = 0;
     const double parserTime = seconds([&] {
         for (const fs::path &file : files) {
-            const auto bytes = text::readFile(file);
+            text::Status read;
+            const auto bytes = text::readFile(file, read);
             // The options the reader parses with: a broken page keeps at most 100 notes.
             GumboOptions options = kGumboDefaultOptions;
             options.max_errors = 100;

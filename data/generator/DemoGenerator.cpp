@@ -58,10 +58,10 @@ std::vector<fs::path> filesIn(const fs::path &dir, const std::string &extension)
 
 bool readSource(const fs::path &path, QString &content, std::string *error)
 {
-    std::string reason;
-    const auto bytes = text::readFile(path, &reason);
+    text::Status read;
+    const auto bytes = text::readFile(path, read);
     if (!bytes) {
-        return fail(error, path.string() + ": " + reason);
+        return fail(error, path.string() + ": " + read.message());
     }
     content = QString::fromUtf8(bytes->data(), static_cast<qsizetype>(bytes->size()));
     return true;
@@ -75,9 +75,8 @@ std::string toStoreText(const QString &content)
 
 bool write(const fs::path &path, const std::string &bytes, std::string *error)
 {
-    std::string reason;
-    if (!text::writeFileAtomic(path, bytes, &reason)) {
-        return fail(error, path.string() + ": " + reason);
+    if (const text::Status written = text::atomicWrite(path, bytes); !written) {
+        return fail(error, path.string() + ": " + written.message());
     }
     return true;
 }

@@ -23,14 +23,6 @@ using store::files::recipePictures;
 
 } // namespace
 
-void showPlacementFailure(const text::Status &status, platform::Dialogs &dialogs)
-{
-    if (!status) {
-        dialogs.showMessage(QString::fromStdString(status.message()),
-                            platform::Dialogs::Icon::Error);
-    }
-}
-
 void fitPageContent(QScrollArea &page)
 {
     QWidget *content = page.widget();
@@ -129,16 +121,6 @@ text::Status placeImage(const store::TReceita &recipe, int i, PictureBox &contro
     control.show();
     fitPageContent(page);
     return {};
-}
-
-bool isImageRealSize(const store::TReceita &recipe, int nImg, platform::Dialogs &dialogs)
-{
-    if (nImg < 0 || nImg >= recipe.countImages()) {
-        dialogs.showMessage(QStringLiteral("[nImg %1 OUT OF RANGE]").arg(nImg));
-        return false;
-    }
-    const std::string_view line = recipe.getImage(nImg);
-    return text::getField(5, line, ';') == "real" && text::getField(6, line, ';') == "real";
 }
 
 } // namespace funclib

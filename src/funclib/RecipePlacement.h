@@ -3,8 +3,10 @@
 // Putting a recipe on a page: its document into a rich-text control and its illustration
 // into a picture control, each placed and sized inside a scrolling page as the recipe's
 // object lines ask. Every window that shows a recipe (the viewer's pages and zoom, the
-// writer) places it through these, so it looks the same everywhere.
+// writer) places it through these, so it looks the same everywhere. What needs no widget
+// is in RecipePlacementCore.h.
 
+#include "funclib/RecipePlacementCore.h"
 #include "platform/Services.h"
 #include "platform/widgets/PictureBox.h"
 #include "text/Status.h"
@@ -34,14 +36,6 @@ namespace funclib {
 // no picture shows the placeholder at 0,0, 120 by 80.
 [[nodiscard]] text::Status placeImage(const store::TReceita &recipe, int i, PictureBox &control,
                                       QScrollArea &page, const platform::Services &services);
-
-// Whether image object nImg asks for the picture's own size: fields 5 and 6 both exactly
-// "real". An index out of range is told in a message box and answers false.
-bool isImageRealSize(const store::TReceita &recipe, int nImg, platform::Dialogs &dialogs);
-
-// Tells the user why a document or picture could not be placed; nothing when it was.
-// Every window that places a recipe reports through this, so the reason is never dropped.
-void showPlacementFailure(const text::Status &status, platform::Dialogs &dialogs);
 
 // Grows the page's content so that it covers every visible control on it.
 void fitPageContent(QScrollArea &page);

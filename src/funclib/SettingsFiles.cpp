@@ -15,8 +15,9 @@ text::Status SettingsFiles::writeValue(std::string_view value, const QString &pa
 
 std::string SettingsFiles::readValue(int index, const QString &path)
 {
+    text::Status ignored; // a setting that cannot be read counts as "0", as a missing one
     const std::optional<std::string> content =
-        text::readFile(platform::toPath(path), nullptr, text::readBound::setting);
+        text::readFile(platform::toPath(path), ignored, text::readBound::setting);
     if (!content) {
         return "0";
     }

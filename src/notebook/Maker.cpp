@@ -26,8 +26,9 @@ QString builtInSupportAddress()
 
 QString supportAddress(const std::filesystem::path &installDir)
 {
+    text::Status ignored; // without a file of its own, the built-in address
     const std::optional<std::string> content =
-        text::readFile(installDir / store::files::supportAddress);
+        text::readFile(installDir / store::files::supportAddress, ignored);
     if (content) {
         const std::vector<std::string> lines = text::splitLines(*content);
         if (!lines.empty()) {

@@ -126,8 +126,9 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
     }
 
     log(QStringLiteral(" [INFO] Obtendo arquivos a serem inserídos..."));
+    text::Status ignored; // the index was read into the backup just above
     const std::vector<std::string> lines =
-        text::splitLines(text::readFile(rdg / "index.rdg").value_or(std::string()));
+        text::splitLines(text::readFile(rdg / "index.rdg", ignored).value_or(std::string()));
     const QString total = QString::number(lines.size());
     const fs::path rtfDir = rdg / "rtf";
     const fs::path imgDir = rdg / "img";

@@ -393,9 +393,10 @@ QImage BookWriter::coverPicture() const
 QImage BookWriter::chosenCover() const
 {
     // The cover the desk shows: the one chosen, or else the gallery's first.
+    text::Status ignored; // no choice that can be read: the gallery's first
     const std::optional<std::string> chosen =
         text::readFile(m_services.paths.at(store::files::settingsDir) / store::files::deskCoverName,
-                       nullptr, text::readBound::setting);
+                       ignored, text::readBound::setting);
     if (chosen) {
         const std::vector<std::string> lines = text::splitLines(*chosen);
         if (!lines.empty() && !lines[0].empty()) {
@@ -422,8 +423,9 @@ QImage BookWriter::chosenCover() const
 
 QString BookWriter::ownerName() const
 {
+    text::Status ignored; // a book without an owner's name
     const std::optional<std::string> content = text::readFile(
-        m_services.paths.at(store::files::ownerName), nullptr, text::readBound::setting);
+        m_services.paths.at(store::files::ownerName), ignored, text::readBound::setting);
     if (!content) {
         return {};
     }

@@ -258,10 +258,10 @@ text::Status NotebookChange::commit()
     const fs::path message = m_installDir / store::files::reloadMessage;
     std::error_code ec;
     fs::create_directories(message.parent_path(), ec);
-    if (!text::writeFileAtomic(message, std::string(store::files::reloadText) + "\r\n",
-                               &m_reloadError, m_commitCheck)
-        && m_reloadError.empty()) {
-        m_reloadError = "motivo desconhecido";
+    if (const text::Status written = text::atomicWrite(
+            message, std::string(store::files::reloadText) + "\r\n", m_commitCheck);
+        !written) {
+        m_reloadError = written.message().empty() ? "motivo desconhecido" : written.message();
     }
     m_begun = false;
     m_lock.release();

@@ -243,7 +243,8 @@ text::Status RecipeExport::writeHtml(const ExportedRecipe &recipe, const QString
     const QString picture = shownPicturePath(recipe.recipe);
     std::optional<std::string> pictureBytes;
     if (!picture.isEmpty()) {
-        pictureBytes = text::readFile(platform::toPath(picture), nullptr, text::readBound::picture);
+        text::Status ignored; // a picture that cannot be read leaves the page without one
+        pictureBytes = text::readFile(platform::toPath(picture), ignored, text::readBound::picture);
     }
     text::RemoveOnExit removePicture;
     if (pictureBytes) {

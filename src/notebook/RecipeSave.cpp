@@ -137,8 +137,10 @@ bool RecipeSave::isPlaceholder(const fs::path &picture) const
 std::optional<std::string> RecipeSave::copyPicture(NotebookChange &change, const fs::path &source,
                                                    const std::string &key, std::string &writeError)
 {
+    // An unreadable choice comes back without a writeError: the recipe keeps the placeholder.
+    text::Status ignored;
     const std::optional<std::string> bytes =
-        text::readFile(source, nullptr, text::readBound::picture);
+        text::readFile(source, ignored, text::readBound::picture);
     if (!bytes) {
         return std::nullopt;
     }

@@ -287,7 +287,8 @@ bool RestoreRun::keepCurrentPicture(const std::string &name, const fs::path &out
         return true;
     }
     const QString qname = fromCp1252(name);
-    const std::optional<std::string> bytes = text::readFile(current);
+    text::Status ignored; // either failure stops the restore with the same message
+    const std::optional<std::string> bytes = text::readFile(current, ignored);
     if (!bytes || !m_owner.m_writeRestored(output, *bytes)) {
         return fail(QStringLiteral(" [ERRO FATAL] Erro preservando imagem atual {%1}").arg(qname),
                     QStringLiteral("Erro restaurando Backup: não foi possível preservar a imagem "

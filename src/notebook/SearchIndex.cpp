@@ -31,7 +31,8 @@ std::filesystem::path SearchIndex::path() const
 
 bool SearchIndex::load()
 {
-    std::optional<std::string> content = text::readFile(path());
+    text::Status ignored; // the caller builds the index when it cannot be read
+    std::optional<std::string> content = text::readFile(path(), ignored);
     if (!content) {
         return false;
     }
@@ -168,12 +169,14 @@ public:
         } else if (fields.kind == store::index::LineKind::RichText) {
             // The exact name first: looking for another letter case costs a folder scan.
             const std::string name = std::string(fields.value) + ".rtf";
-            std::string error;
-            if (!m_document.read(m_documents / text::diskName(name), nullptr,
-                                 text::readBound::document)
-                && !m_document.read(text::resolveIn(m_documents, name), &error,
-                                    text::readBound::document)) {
-                m_problems.push_back(error);
+            text::Status read =
+                m_document.read(m_documents / text::diskName(name), text::readBound::document);
+            if (!read) {
+                read =
+                    m_document.read(text::resolveIn(m_documents, name), text::readBound::document);
+            }
+            if (!read) {
+                m_problems.push_back(read.message());
                 current += ';';
                 return;
             }
@@ -328,8 +331,8 @@ text::Status SearchIndex::updateHeld(std::string_view formerIndex, std::string_v
     if (!std::filesystem::exists(path(), ec)) {
         return {}; // never built: the first search builds it
     }
-    std::string error;
-    std::optional<std::string> former = text::readFile(path(), &error);
+    text::Status ignored; // a file that cannot be read is made anew
+    std::optional<std::string> former = text::readFile(path(), ignored);
     if (!former) {
         return buildHeld();
     }

@@ -205,7 +205,8 @@ std::string temporaryPrefix(const fs::path &target)
 unsigned processUmask()
 {
     // Read, not set: umask() would change it for every thread of the process for a moment.
-    if (const std::optional<std::string> status = readFile("/proc/self/status")) {
+    Status ignored; // without /proc, the usual mask
+    if (const std::optional<std::string> status = readFile("/proc/self/status", ignored)) {
         const std::size_t at = status->find("\nUmask:");
         if (at != std::string::npos) {
             return static_cast<unsigned>(std::strtoul(status->c_str() + at + 7, nullptr, 8))
@@ -213,29 +214,6 @@ unsigned processUmask()
         }
     }
     return 022;
-}
-
-PublishResult publishBeside(const fs::path &source, const fs::path &target, std::string *error)
-{
-    std::error_code ec;
-    const bool targetExisted = fs::exists(fs::symlink_status(target, ec));
-    AtomicFile file(target);
-    Status status = file.adopt(source);
-    if (status) {
-        status =
-            file.publish(targetExisted ? AtomicFile::Mode::Replace : AtomicFile::Mode::NoReplace);
-        if (!status && error != nullptr) {
-            *error = status.message();
-        }
-        return status          ? PublishResult::Published
-               : targetExisted ? PublishResult::ReplaceFailed
-                               : PublishResult::CopyFailed;
-    }
-    if (error != nullptr) {
-        *error = status.message();
-    }
-    return targetExisted && status.kind() != Status::Kind::NotFound ? PublishResult::ReplaceFailed
-                                                                    : PublishResult::CopyFailed;
 }
 
 namespace {
@@ -350,16 +328,6 @@ std::optional<FileStamp> fileStamp(const fs::path &path)
     return stamp;
 }
 
-std::optional<std::string> readFile(const fs::path &path, std::string *error, std::size_t maxBytes)
-{
-    Status status;
-    std::optional<std::string> content = readFile(path, status, maxBytes);
-    if (!content && error != nullptr) {
-        *error = status.message();
-    }
-    return content;
-}
-
 std::optional<std::string> readFile(const fs::path &path, Status &status, std::size_t maxBytes)
 {
     status = {};
@@ -374,15 +342,6 @@ std::optional<std::string> readFile(const fs::path &path, Status &status, std::s
     }
     content.resize(*size);
     return content;
-}
-
-bool FileBuffer::read(const fs::path &path, std::string *error, std::size_t maxBytes)
-{
-    Status status = read(path, maxBytes);
-    if (!status && error != nullptr) {
-        *error = status.message();
-    }
-    return status.ok();
 }
 
 Status FileBuffer::read(const fs::path &path, std::size_t maxBytes)
@@ -414,16 +373,6 @@ Status FileBuffer::read(const fs::path &path, std::size_t maxBytes)
 Status atomicWrite(const fs::path &path, std::string_view bytes, const CommitCheck &check)
 {
     return AtomicFile::write(path, bytes, check);
-}
-
-bool writeFileAtomic(const fs::path &path, std::string_view bytes, std::string *error,
-                     const CommitCheck &check)
-{
-    const Status status = atomicWrite(path, bytes, check);
-    if (!status && error != nullptr) {
-        *error = status.message();
-    }
-    return status.ok();
 }
 
 fs::path diskName(std::string_view cp1252Name)

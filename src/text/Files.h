@@ -33,13 +33,10 @@ inline constexpr std::size_t picture = 256 * 1024 * 1024; // a picture file
 inline constexpr std::size_t any = std::size_t{1} << 30;  // the indexes, programs, ...
 } // namespace readBound
 
-// Reads a whole file; on failure answers nothing and puts the reason into *error. Only a
-// regular file is read (a link to one is followed): a FIFO, a device or a folder is refused
-// without blocking and without reading from it, and so is a file larger than `maxBytes`.
-[[nodiscard]] std::optional<std::string> readFile(const fs::path &path,
-                                                  std::string *error = nullptr,
-                                                  std::size_t maxBytes = readBound::any);
-// The same, with the failure's kind and reason in `status`.
+// Reads a whole file; on failure answers nothing and puts the kind and the reason into
+// `status`. Only a regular file is read (a link to one is followed): a FIFO, a device or a
+// folder is refused without blocking and without reading from it, and so is a file larger
+// than `maxBytes`.
 [[nodiscard]] std::optional<std::string> readFile(const fs::path &path, Status &status,
                                                   std::size_t maxBytes = readBound::any);
 
@@ -62,11 +59,8 @@ std::optional<FileStamp> fileStamp(const fs::path &path);
 class FileBuffer
 {
 public:
-    // Replaces the content with the file's; on failure keeps the old content and puts the
-    // reason into *error.
-    [[nodiscard]] bool read(const fs::path &path, std::string *error = nullptr,
-                            std::size_t maxBytes = readBound::any);
-    Status read(const fs::path &path, std::size_t maxBytes);
+    // Replaces the content with the file's; on failure keeps the old content and says why.
+    Status read(const fs::path &path, std::size_t maxBytes = readBound::any);
     std::string_view view() const { return {m_data.get(), m_size}; }
 
 private:
@@ -82,9 +76,6 @@ private:
 // (AtomicFile::write). An existing target keeps its permissions; a new one gets those of any
 // new file. On failure the target is untouched and the temporary file removed.
 Status atomicWrite(const fs::path &path, std::string_view bytes, const CommitCheck &check = {});
-// The same, answering whether it succeeded and putting the message into *error.
-[[nodiscard]] bool writeFileAtomic(const fs::path &path, std::string_view bytes,
-                                   std::string *error = nullptr, const CommitCheck &check = {});
 
 // --- The plumbing under the atomic write, for writers of larger files (backups, exports).
 
@@ -108,14 +99,6 @@ inline constexpr std::size_t maxNameBytes = 255;
 std::string temporaryPrefix(const fs::path &target);
 // The process's file mode creation mask, read without changing it.
 unsigned processUmask();
-
-enum class PublishResult { Published, CopyFailed, ReplaceFailed };
-// Puts a finished file in place under `target` (AtomicFile::adopt, then publish): an
-// existing target is only replaced by a complete new file. A source on the target's file
-// system is moved (its name is gone afterwards, whatever the outcome); one elsewhere is
-// copied and left for the caller to remove. The reason goes into *error.
-[[nodiscard]] PublishResult publishBeside(const fs::path &source, const fs::path &target,
-                                          std::string *error = nullptr);
 
 // Removes a file when it goes out of scope, unless released.
 class RemoveOnExit

@@ -1,6 +1,6 @@
 #include "writer/RecipeEditSession.h"
 
-#include "funclib/RecipePlacement.h"
+#include "funclib/RecipePlacementCore.h"
 #include "notebook/KeptText.h"
 #include "platform/InstallPaths.h"
 #include "platform/QtText.h"

@@ -234,11 +234,21 @@ void Tfr_picture_editor::bt_salvarClick()
             error = "a imagem não pôde ser convertida";
         }
         bytes = data.toStdString();
-    } else if (auto read = text::readFile(platform::toPath(m_caminhoImagem), &error,
-                                          text::readBound::picture)) {
-        bytes = std::move(*read);
+    } else {
+        text::Status read;
+        if (auto content =
+                text::readFile(platform::toPath(m_caminhoImagem), read, text::readBound::picture)) {
+            bytes = std::move(*content);
+        } else {
+            error = read.message();
+        }
     }
-    if (!error.empty() || !text::writeFileAtomic(platform::toPath(*chosen), bytes, &error)) {
+    if (const text::Status written =
+            error.empty() ? text::atomicWrite(platform::toPath(*chosen), bytes) : text::Status();
+        !written) {
+        error = written.message();
+    }
+    if (!error.empty()) {
         m_services.dialogs.showMessage(QString::fromStdString(error),
                                        platform::Dialogs::Icon::Error);
     }

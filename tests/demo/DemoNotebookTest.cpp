@@ -122,8 +122,9 @@ TEST_F(DemoNotebook, NotebookHasManyRecipesInManyCategoriesAsTheWriterWritesThem
 void expectFormattedDocument(const fs::path &file, bool recipe)
 {
     SCOPED_TRACE(file.string());
-    const auto bytes = text::readFile(file);
-    ASSERT_TRUE(bytes);
+    text::Status read;
+    const auto bytes = text::readFile(file, read);
+    ASSERT_TRUE(bytes) << read.message();
     QTextDocument document;
     ASSERT_TRUE(richtext::readRtf(*bytes, document));
 
@@ -183,7 +184,10 @@ TEST_F(DemoNotebook, PicturesHaveTheSizesAndShapesTheWindowsExpect)
         }
         const QImage image = richtext::readJpeg(QString::fromStdString(file.string()));
         EXPECT_EQ(image.size(), QSize(320, 240)) << file;
-        illustrations.insert(*text::readFile(file));
+        text::Status read;
+        const std::optional<std::string> bytes = text::readFile(file, read);
+        ASSERT_TRUE(bytes) << read.message();
+        illustrations.insert(*bytes);
         ++count;
     }
     EXPECT_GE(count, 35);
@@ -220,7 +224,10 @@ TEST_F(DemoNotebook, SoundsAreShortPcmWaves)
 {
     for (const char *name : {"snd/theetone.wav", "snd/ave.wav"}) {
         SCOPED_TRACE(name);
-        const std::string wave = *text::readFile(data() / name);
+        text::Status read;
+        const std::optional<std::string> bytes = text::readFile(data() / name, read);
+        ASSERT_TRUE(bytes) << read.message();
+        const std::string &wave = *bytes;
         ASSERT_GT(wave.size(), 44u);
         EXPECT_EQ(wave.substr(0, 4), "RIFF");
         EXPECT_EQ(wave.substr(8, 8), "WAVEfmt ");
@@ -248,7 +255,8 @@ TEST_F(DemoNotebook, GenerationIsReproducible)
             continue;
         }
         const fs::path other = again.path() / fs::relative(entry.path(), root());
-        EXPECT_EQ(text::readFile(entry.path()), text::readFile(other)) << other;
+        text::Status read;
+        EXPECT_EQ(text::readFile(entry.path(), read), text::readFile(other, read)) << other;
     }
 }
 

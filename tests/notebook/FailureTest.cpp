@@ -427,7 +427,8 @@ TEST(TwoPrograms, AReaderNeverSeesAHalfWrittenIndex)
     unsigned previous = existing;
     while (writing && failures < 5) {
         ++loads;
-        const std::optional<std::string> bytes = text::readFile(home / "dados/rdg/index.rdg");
+        text::Status read;
+        const std::optional<std::string> bytes = text::readFile(home / "dados/rdg/index.rdg", read);
         if (!bytes || !bytes->ends_with("\r\n") || text::splitLines(*bytes).size() % 4 != 0) {
             ADD_FAILURE() << "a read saw a cut index of " << (bytes ? bytes->size() : 0)
                           << " bytes";

@@ -279,11 +279,12 @@ richtext::Picture growingPicture(const FlatText &text, int width)
 
 FlatText fromRtfFile(const char *name)
 {
+    text::Status read;
     const std::optional<std::string> bytes =
-        text::readFile(std::filesystem::path(TEST_DATA_DIR) / "richtext" / name);
+        text::readFile(std::filesystem::path(TEST_DATA_DIR) / "richtext" / name, read);
     QTextDocument document;
     if (!bytes || !richtext::readRtf(*bytes, document)) {
-        ADD_FAILURE() << "fixture " << name << " unreadable";
+        ADD_FAILURE() << "fixture " << name << " unreadable " << read.message();
     }
     return richtext::flatten(document);
 }

@@ -7,7 +7,11 @@
 #include "support/TempDir.h"
 #include "text/Status.h"
 
+#include <QIODevice>
 #include <QImage>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -141,6 +145,74 @@ TEST(Printing, PrintToPdfFolderNeedsNoDialog)
     EXPECT_EQ(printBoth(false, dialogs), PrintOutcome::Printed);
     EXPECT_TRUE(dialogs.prompts().empty());
     EXPECT_TRUE(readBytes(out / "Receita.pdf").starts_with("%PDF"));
+    EXPECT_EQ(namesIn(out.path()), std::vector<std::string>{"Receita.pdf"});
+}
+
+// A long job under PANELUME_PRINT_TO_PDF: what the finishing step writes is what lands at
+// the job's name, from the drawn file beside it; a cancel or a failure at any step leaves
+// the former file as it was and nothing beside it.
+struct PagesCase
+{
+    const char *name;
+    platform::PagesDrawn drawn;
+    bool finishingFails;
+    PrintOutcome outcome;
+};
+const PagesCase pagesCases[] = {
+    {"nominal_finished", platform::PagesDrawn::Done, false, PrintOutcome::Printed},
+    {"robust_drawing_cancelled", platform::PagesDrawn::Cancelled, false, PrintOutcome::Cancelled},
+    {"robust_drawing_failed", platform::PagesDrawn::Failed, false, PrintOutcome::Failed},
+    {"robust_finishing_failed", platform::PagesDrawn::Done, true, PrintOutcome::Failed},
+};
+class PrintPages : public ::testing::TestWithParam<PagesCase>
+{
+};
+INSTANTIATE_TEST_SUITE_P(Printing, PrintPages, ::testing::ValuesIn(pagesCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_P(PrintPages, PutsOnlyAFinishedPdfInPlace)
+{
+    TempDir out;
+    PrintToPdf folder(QByteArray::fromStdString(out.path().string()));
+    testsupport::writeBytes(out / "Livro.pdf", "old");
+    testsupport::CheckedDialogs dialogs;
+    int finishings = 0;
+    text::Status why;
+    const PrintOutcome outcome = platform::printPages(
+        QStringLiteral("Livro"), QPageSize(QPageSize::A5), dialogs,
+        [&](QPagedPaintDevice &device, bool toPrinter) {
+            EXPECT_FALSE(toPrinter);
+            QPainter painter(&device);
+            painter.drawText(100, 100, QStringLiteral("Pudim"));
+            painter.end();
+            return GetParam().drawn;
+        },
+        &why,
+        [&](const std::filesystem::path &drawn, QIODevice &complete) {
+            ++finishings;
+            EXPECT_EQ(drawn.parent_path(), out.path()) << "drawn beside the target";
+            const std::string bytes = readBytes(drawn);
+            EXPECT_TRUE(bytes.starts_with("%PDF"));
+            complete.write(bytes.data(), static_cast<qint64>(bytes.size()));
+            complete.write("%acabado\n");
+            return GetParam().finishingFails
+                       ? text::Status::failure(text::Status::Kind::Other, "livro incompleto")
+                       : text::Status();
+        });
+
+    EXPECT_EQ(outcome, GetParam().outcome);
+    EXPECT_EQ(finishings, GetParam().drawn == platform::PagesDrawn::Done ? 1 : 0);
+    EXPECT_EQ(namesIn(out.path()), std::vector<std::string>{"Livro.pdf"});
+    const std::string now = readBytes(out / "Livro.pdf");
+    if (outcome == PrintOutcome::Printed) {
+        EXPECT_TRUE(now.starts_with("%PDF"));
+        EXPECT_TRUE(now.ends_with("%%EOF\n%acabado\n")) << now.substr(now.size() - 20);
+    } else {
+        EXPECT_EQ(now, "old");
+    }
+    if (GetParam().finishingFails) {
+        EXPECT_EQ(why.message(), "livro incompleto");
+    }
 }
 
 } // namespace

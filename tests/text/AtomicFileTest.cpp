@@ -172,6 +172,23 @@ TEST(AtomicFile, AdoptsAFinishedFileAndTriesFurtherNamesWhenOneIsTaken)
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"img1.jpg", "img2.jpg", "work"}));
 }
 
+TEST(AtomicFile, AnAdoptedFileReplacesTheTargetWhole)
+{
+    TempDir dir;
+    writeBytes(dir / "alvo.bkr", oldBytes);
+    ASSERT_EQ(::chmod((dir / "alvo.bkr").c_str(), 0640), 0);
+    writeBytes(dir / "fonte.bkr", "new");
+
+    text::AtomicFile file(dir / "alvo.bkr");
+    ASSERT_TRUE(file.adopt(dir / "fonte.bkr"));
+    EXPECT_EQ(readBytes(dir / "alvo.bkr"), oldBytes) << "nothing shows before publishing";
+    ASSERT_TRUE(file.publish(Mode::Replace));
+
+    EXPECT_EQ(readBytes(dir / "alvo.bkr"), "new");
+    EXPECT_EQ(modeOf(dir / "alvo.bkr"), 0640u);
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"alvo.bkr"});
+}
+
 // The reason reads as a sentence of its own after any message of the programs'.
 TEST(Status, TheReasonFollowsTheProgramsOwnMessage)
 {

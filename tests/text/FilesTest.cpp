@@ -21,8 +21,8 @@ TEST(AtomicWrite, ReplacesTheFileAndKeepsItsMode)
     writeBytes(target, "old\r\n");
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
 
-    std::string error;
-    ASSERT_TRUE(text::writeFileAtomic(target, "new\r\n", &error)) << error;
+    const text::Status written = text::atomicWrite(target, "new\r\n");
+    ASSERT_TRUE(written) << written.message();
     EXPECT_EQ(readBytes(target), "new\r\n");
     struct stat st
     {
@@ -38,12 +38,11 @@ TEST(AtomicWrite, AFailedCommitLeavesTheOldFileUnchanged)
     TempDir dir;
     const auto target = dir / "index.rdg";
     writeBytes(target, "old bytes\r\n");
-    std::string error;
-    const bool written = text::writeFileAtomic(target, "new", &error,
-                                               [](const std::filesystem::path &) { return false; });
+    const text::Status written =
+        text::atomicWrite(target, "new", [](const std::filesystem::path &) { return false; });
 
-    EXPECT_FALSE(written);
-    EXPECT_NE(error.find("disco cheio"), std::string::npos) << error;
+    EXPECT_EQ(written.kind(), text::Status::Kind::NoSpace);
+    EXPECT_NE(written.message().find("disco cheio"), std::string::npos) << written.message();
     EXPECT_EQ(readBytes(target), "old bytes\r\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
@@ -51,18 +50,20 @@ TEST(AtomicWrite, AFailedCommitLeavesTheOldFileUnchanged)
 TEST(AtomicWrite, FailsInAMissingFolder)
 {
     TempDir dir;
-    std::string error;
-    EXPECT_FALSE(text::writeFileAtomic(dir / "absent" / "x", "x", &error));
-    EXPECT_NE(error.find("absent"), std::string::npos);
+    const text::Status written = text::atomicWrite(dir / "absent" / "x", "x");
+    EXPECT_EQ(written.kind(), text::Status::Kind::NotFound);
+    EXPECT_NE(written.message().find("absent"), std::string::npos);
 }
 
 TEST(ReadFile, ReportsMissingFilesAndFolders)
 {
     TempDir dir;
-    std::string error;
-    EXPECT_FALSE(text::readFile(dir / "missing", &error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_FALSE(text::readFile(dir.path()));
+    text::Status status;
+    EXPECT_FALSE(text::readFile(dir / "missing", status));
+    EXPECT_EQ(status.kind(), text::Status::Kind::NotFound);
+    EXPECT_FALSE(status.message().empty());
+    EXPECT_FALSE(text::readFile(dir.path(), status));
+    EXPECT_EQ(status.kind(), text::Status::Kind::NotRegularFile);
 }
 
 // Files that are not what a notebook's name promises: each read must come back at once,
@@ -74,15 +75,17 @@ TEST(ReadFile, RefusesWhatIsNoRegularFileWithoutBlocking)
     std::filesystem::create_symlink(dir / "fifo", dir / "link_to_fifo");
     std::filesystem::create_symlink("/dev/zero", dir / "link_to_zero");
     for (const char *name : {"fifo", "link_to_fifo", "link_to_zero"}) {
-        std::string error;
+        text::Status status;
         text::FileBuffer buffer;
-        EXPECT_FALSE(text::readFile(dir / name, &error)) << name;
-        EXPECT_NE(error.find("não é um arquivo comum"), std::string::npos) << error;
-        EXPECT_FALSE(buffer.read(dir / name)) << name;
+        EXPECT_FALSE(text::readFile(dir / name, status)) << name;
+        EXPECT_EQ(status.kind(), text::Status::Kind::NotRegularFile) << name;
+        EXPECT_NE(status.message().find("não é um arquivo comum"), std::string::npos)
+            << status.message();
+        EXPECT_EQ(buffer.read(dir / name).kind(), text::Status::Kind::NotRegularFile) << name;
     }
-    std::string error;
-    EXPECT_FALSE(text::readFile("/dev/null", &error));
-    EXPECT_NE(error.find("/dev/null"), std::string::npos) << error;
+    text::Status status;
+    EXPECT_FALSE(text::readFile("/dev/null", status));
+    EXPECT_NE(status.message().find("/dev/null"), std::string::npos) << status.message();
 }
 
 TEST(ReadFile, ReadsAtMostItsBound)
@@ -90,16 +93,18 @@ TEST(ReadFile, ReadsAtMostItsBound)
     TempDir dir;
     writeBytes(dir / "four", "1234");
     std::filesystem::create_symlink(dir / "four", dir / "link");
-    EXPECT_EQ(text::readFile(dir / "four", nullptr, 4), "1234");
-    EXPECT_EQ(text::readFile(dir / "link", nullptr, 4), "1234"); // a link to a file is read
-    std::string error;
-    EXPECT_FALSE(text::readFile(dir / "four", &error, 3));
-    EXPECT_NE(error.find("grande demais"), std::string::npos) << error;
+    text::Status status;
+    EXPECT_EQ(text::readFile(dir / "four", status, 4), "1234");
+    EXPECT_EQ(text::readFile(dir / "link", status, 4), "1234"); // a link to a file is read
+    EXPECT_FALSE(text::readFile(dir / "four", status, 3));
+    EXPECT_EQ(status.kind(), text::Status::Kind::TooLarge);
+    EXPECT_NE(status.message().find("grande demais"), std::string::npos) << status.message();
     // A file the system reports as empty is read to its end all the same.
-    const std::optional<std::string> status = text::readFile("/proc/self/status");
-    ASSERT_TRUE(status);
-    EXPECT_NE(status->find("Umask:"), std::string::npos);
-    EXPECT_FALSE(text::readFile("/proc/self/status", nullptr, 8));
+    const std::optional<std::string> procStatus = text::readFile("/proc/self/status", status);
+    ASSERT_TRUE(procStatus) << status.message();
+    EXPECT_NE(procStatus->find("Umask:"), std::string::npos);
+    EXPECT_FALSE(text::readFile("/proc/self/status", status, 8));
+    EXPECT_EQ(status.kind(), text::Status::Kind::TooLarge);
 }
 
 TEST(FileStamp, ChangesWhenTheFileIsReplaced)
@@ -111,7 +116,7 @@ TEST(FileStamp, ChangesWhenTheFileIsReplaced)
     const std::optional<text::FileStamp> first = text::fileStamp(file);
     ASSERT_TRUE(first);
     EXPECT_EQ(text::fileStamp(file), first);
-    ASSERT_TRUE(text::writeFileAtomic(file, "RELOAD ALL\r\n"));
+    ASSERT_TRUE(text::atomicWrite(file, "RELOAD ALL\r\n"));
     EXPECT_NE(text::fileStamp(file), first); // same bytes, new file
 }
 
@@ -125,8 +130,8 @@ TEST(AtomicWrite, WorksForTheLongestLegalNames)
         accented += "ã";
     }
     for (const std::string &name : {ascii, accented, std::string(241, 'c')}) {
-        std::string error;
-        ASSERT_TRUE(text::writeFileAtomic(dir / name, "x", &error)) << error;
+        const text::Status written = text::atomicWrite(dir / name, "x");
+        ASSERT_TRUE(written) << written.message();
         EXPECT_EQ(readBytes(dir / name), "x");
         const std::string prefix = text::temporaryPrefix(dir / name);
         EXPECT_LE(prefix.size() + 10, text::maxNameBytes);
@@ -134,9 +139,10 @@ TEST(AtomicWrite, WorksForTheLongestLegalNames)
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3);
     // A name beyond the limit fails in Portuguese.
-    std::string error;
-    EXPECT_FALSE(text::writeFileAtomic(dir / std::string(256, 'd'), "x", &error));
-    EXPECT_NE(error.find("nome de arquivo longo demais"), std::string::npos) << error;
+    const text::Status tooLong = text::atomicWrite(dir / std::string(256, 'd'), "x");
+    EXPECT_FALSE(tooLong);
+    EXPECT_NE(tooLong.message().find("nome de arquivo longo demais"), std::string::npos)
+        << tooLong.message();
 }
 
 TEST(AppendLines, AppendsWithCrLfAndRefusesAMissingFile)
@@ -211,30 +217,13 @@ TEST(Random, ReseedingWithinOneSecondRepeatsTheDraw)
 TEST(FileErrors, CommonCausesAreSaidInPortuguese)
 {
     TempDir dir;
-    std::string error;
-    EXPECT_FALSE(text::readFile(dir / "ausente.rdg", &error));
-    EXPECT_NE(error.find("ausente.rdg: arquivo ou pasta inexistente"), std::string::npos) << error;
+    text::Status status;
+    EXPECT_FALSE(text::readFile(dir / "ausente.rdg", status));
+    EXPECT_NE(status.message().find("ausente.rdg: arquivo ou pasta inexistente"), std::string::npos)
+        << status.message();
     EXPECT_EQ(text::systemReason(EACCES), "permissão negada");
     EXPECT_EQ(text::systemReason(ENOSPC), "disco cheio");
     EXPECT_EQ(text::systemReason(EBADF), std::strerror(EBADF)); // the rest in the system's words
-}
-
-TEST(Publish, ReplacesTheTargetOnlyWithACompleteCopyAndLeavesTheSource)
-{
-    TempDir dir;
-    writeBytes(dir / "fonte.bkr", "novo");
-    writeBytes(dir / "alvo.bkr", "antigo");
-    std::string error;
-    EXPECT_EQ(text::publishBeside(dir / "fonte.bkr", dir / "alvo.bkr", &error),
-              text::PublishResult::Published)
-        << error;
-    EXPECT_EQ(readBytes(dir / "alvo.bkr"), "novo");
-    EXPECT_FALSE(std::filesystem::exists(dir / "fonte.bkr")) << "moved on the same file system";
-    EXPECT_EQ(text::publishBeside(dir / "ausente.bkr", dir / "alvo.bkr", &error),
-              text::PublishResult::CopyFailed);
-    EXPECT_EQ(readBytes(dir / "alvo.bkr"), "novo");
-    // Only the target: no temporary file left behind.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 } // namespace

@@ -75,12 +75,13 @@ using testsupport::writePicture;
 
 std::string setting(const fs::path &home, const char *name)
 {
-    return text::readFile(home / "dados/cfg" / name).value_or("<missing>");
+    text::Status missing;
+    return text::readFile(home / "dados/cfg" / name, missing).value_or("<missing>");
 }
 
 void putSetting(const fs::path &home, const char *name, const std::string &value)
 {
-    ASSERT_TRUE(text::writeFileAtomic(home / "dados/cfg" / name, value + "\r\n"));
+    ASSERT_TRUE(text::atomicWrite(home / "dados/cfg" / name, value + "\r\n"));
 }
 
 struct DeskFixture : ::testing::Test
@@ -225,7 +226,7 @@ TEST_F(DeskFixture, AMissingWriterIsSaidNotIgnored)
     EXPECT_TRUE(ts.dialogs.lastMessage().startsWith("Não foi possível iniciar o escritor"));
 
     const fs::path writer = home / "Devoduvi";
-    ASSERT_TRUE(text::writeFileAtomic(writer, "#!/bin/sh\n"));
+    ASSERT_TRUE(text::atomicWrite(writer, "#!/bin/sh\n"));
     fs::permissions(writer, fs::perms::owner_all);
     desk.bt_escritorClick();
     EXPECT_EQ(ts.desktop.started,

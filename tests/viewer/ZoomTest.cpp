@@ -79,7 +79,7 @@ TEST_P(ResourceSave, AppendsRtfUnlessTheNameEndsInIt)
     testsupport::TempDir dir;
     testsupport::TestServices ts{dir.path()};
     const fs::path resource = dir / "medidas.rtf";
-    ASSERT_TRUE(text::writeFileAtomic(resource, "{\\rtf1\\ansi 1 x\\'edcara = 240 ml\\par}"));
+    ASSERT_TRUE(text::atomicWrite(resource, "{\\rtf1\\ansi 1 x\\'edcara = 240 ml\\par}"));
     viewer::TfrZoomRecurso window(ts.dialogs);
     ASSERT_TRUE(window.loadResource(QString::fromStdString(resource.string())));
     window.re1->append(QStringLiteral("editado"));
@@ -93,7 +93,10 @@ TEST_P(ResourceSave, AppendsRtfUnlessTheNameEndsInIt)
     ASSERT_TRUE(check.loadFromFile(saved));
     EXPECT_EQ(check.plainTextCrLf(), QString::fromUtf8("1 xícara = 240 ml\r\neditado"));
     // The notebook's own resource is never written back.
-    EXPECT_EQ(text::readFile(resource).value_or(""), "{\\rtf1\\ansi 1 x\\'edcara = 240 ml\\par}");
+    text::Status read;
+    EXPECT_EQ(text::readFile(resource, read).value_or(""),
+              "{\\rtf1\\ansi 1 x\\'edcara = 240 ml\\par}")
+        << read.message();
 }
 
 TEST(TfrZoomReceita, ADocumentThatCannotBePlacedIsToldNotDropped)

@@ -90,9 +90,10 @@ public:
     void checkRecipeIndex()
     {
         const std::string indexName(files::recipeIndex);
-        const auto content = text::readFile(m_install / indexName);
+        text::Status ignored; // reported as a required file
+        const auto content = text::readFile(m_install / indexName, ignored);
         if (!content) {
-            return; // reported as a required file
+            return;
         }
         const fs::path img = m_install / files::recipePictures;
         const fs::path rtf = m_install / files::recipeDocuments;
@@ -123,7 +124,8 @@ public:
     void checkResourceIndex()
     {
         const std::string indexName(files::resourceIndex);
-        const auto content = text::readFile(m_install / indexName);
+        text::Status ignored; // reported as a required file
+        const auto content = text::readFile(m_install / indexName, ignored);
         if (!content) {
             return;
         }

@@ -330,9 +330,10 @@ int generateNotebook(const Context &context)
             return fail(text::describeError("Não foi possível gravar", documentDir, errno));
         }
     }
-    if (!text::writeFileAtomic(target / files::recipeIndex, index)) {
-        return fail(
-            text::describeError("Não foi possível gravar", target / files::recipeIndex, errno));
+    if (const text::Status written = text::atomicWrite(target / files::recipeIndex, index);
+        !written) {
+        return fail("Não foi possível gravar " + (target / files::recipeIndex).string() + ": "
+                    + written.reason());
     }
     std::printf("%llu receitas em %s\n", count, target.string().c_str());
     return 0;

@@ -70,11 +70,11 @@ QString qPath(const std::string &path)
 // UTF-8, or in UTF-16 when a byte order mark says so.
 bool loadText(const std::string &path, QTextDocument &document)
 {
-    std::string error;
+    text::Status read;
     const std::optional<std::string> bytes =
-        text::readFile(std::filesystem::path(path), &error, text::readBound::document);
+        text::readFile(std::filesystem::path(path), read, text::readBound::document);
     if (!bytes) {
-        fail(error);
+        fail(read.message());
         return false;
     }
     // A byte order mark in front says how the rest is written; RTF is ASCII either way.
@@ -91,9 +91,11 @@ bool loadText(const std::string &path, QTextDocument &document)
 // read with the notebook's bounded read, so a FIFO or a device is refused, never waited on.
 std::optional<QSize> pictureSize(const QString &path, std::string &error)
 {
+    text::Status read;
     const std::optional<std::string> bytes =
-        text::readFile(platform::toPath(path), &error, text::readBound::picture);
+        text::readFile(platform::toPath(path), read, text::readBound::picture);
     if (!bytes) {
+        error = read.message();
         return std::nullopt;
     }
     QByteArray content =

@@ -27,10 +27,10 @@ void writeOut(const QByteArray &bytes)
 // Reads an RTF file given on the command line; false (after the message) when it cannot.
 bool readDocument(const std::string &path, QTextDocument &document)
 {
-    std::string error;
-    const std::optional<std::string> bytes = text::readFile(std::filesystem::path(path), &error);
+    text::Status read;
+    const std::optional<std::string> bytes = text::readFile(std::filesystem::path(path), read);
     if (!bytes) {
-        fail(path + ": " + error);
+        fail(path + ": " + read.message());
         return false;
     }
     if (!richtext::readRtf(*bytes, document)) {
@@ -87,10 +87,10 @@ int rtfToRtf(const Context &context)
     if (!readDocument(context.args[0], document)) {
         return 1;
     }
-    std::string error;
-    if (!text::writeFileAtomic(std::filesystem::path(context.args[1]), richtext::writeRtf(document),
-                               &error)) {
-        return fail(context.args[1] + ": " + error);
+    if (const text::Status written =
+            text::atomicWrite(std::filesystem::path(context.args[1]), richtext::writeRtf(document));
+        !written) {
+        return fail(context.args[1] + ": " + written.message());
     }
     return 0;
 }

@@ -31,20 +31,21 @@ ReadSummary NotebookFolderReader::read(const fs::path &folder, const RecipeSink 
             "a pasta não contém um caderno de receitas (falta o índice de receitas)");
         return summary;
     }
-    std::string error;
+    text::Status read;
     const std::optional<std::string> index =
-        text::readFile(text::resolveIn(*rdg, store::files::recipeIndexName), &error);
+        text::readFile(text::resolveIn(*rdg, store::files::recipeIndexName), read);
     if (!index) {
         summary.readable = false;
         summary.error = QStringLiteral("não foi possível ler o índice de receitas: ")
-                        + QString::fromStdString(error);
+                        + QString::fromStdString(read.message());
         return summary;
     }
     readNotebookIndex(
         *index,
         [&rdg](std::string_view sub, std::string_view name) -> std::optional<std::string> {
             const std::optional<fs::path> file = backup::existingFile(*rdg / sub, name);
-            return file ? text::readFile(*file) : std::nullopt;
+            text::Status ignored; // a file that cannot be read is taken as missing
+            return file ? text::readFile(*file, ignored) : std::nullopt;
         },
         platform::toQString(folder), sink, summary);
     if (summary.found == 0 && summary.skipped == 0) {

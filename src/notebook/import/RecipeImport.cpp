@@ -459,7 +459,8 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
                     }
                     stagedBytes = std::string(*bytes);
                 }
-                const std::optional<std::string> theirBytes = text::readFile(theirs);
+                text::Status ignored; // a document that cannot be read is no duplicate
+                const std::optional<std::string> theirBytes = text::readFile(theirs, ignored);
                 if (theirBytes && *theirBytes == *stagedBytes) {
                     duplicate = true;
                     name = candidate;

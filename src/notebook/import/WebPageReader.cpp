@@ -817,11 +817,12 @@ ReadSummary WebPageReader::read(const fs::path &file, const RecipeSink &sink)
         summary.error = QStringLiteral("página grande demais (mais de 64 MB)");
         return summary;
     }
-    std::string error;
-    const std::optional<std::string> bytes = text::readFile(file, &error);
+    text::Status read;
+    const std::optional<std::string> bytes = text::readFile(file, read);
     if (!bytes) {
         summary.readable = false;
-        summary.error = QStringLiteral("não pôde ser lido: ") + QString::fromStdString(error);
+        summary.error =
+            QStringLiteral("não pôde ser lido: ") + QString::fromStdString(read.message());
         return summary;
     }
     return readBytes(*bytes, file, sink);

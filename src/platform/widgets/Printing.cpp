@@ -6,6 +6,7 @@
 #include "text/Files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -13,6 +14,7 @@
 #include <QPrinterInfo>
 #include <QTextDocument>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -46,29 +48,25 @@ bool printerAvailable()
 
 namespace {
 
-// Where one job goes: the printer, PANELUME_PRINT_TO_PDF, or a PDF file the user chose,
-// written under a temporary name beside it and renamed into place once complete.
+// Where one job goes: the printer, or a PDF (PANELUME_PRINT_TO_PDF's, or a file the user
+// chose) written under a temporary name beside it and renamed into place once complete.
 class PrintJob
 {
 public:
-    // whole: PANELUME_PRINT_TO_PDF's file too goes through a temporary one.
-    PrintJob(const QString &jobTitle, Dialogs *dialogs, text::Status *why, bool whole = false)
-        : m_why(why)
+    PrintJob(const QString &jobTitle, Dialogs *dialogs, text::Status *why) : m_why(why)
     {
-        const QString pdf = pdfPathForJob(jobTitle);
-        if (pdf.isEmpty() && !printerAvailable()) {
-            if (dialogs == nullptr || !chooseFile(*dialogs)) {
+        if (const QString pdf = pdfPathForJob(jobTitle); !pdf.isEmpty()) {
+            if (!makeTemporary(toPath(pdf))) {
                 return;
             }
-        } else if (!pdf.isEmpty() && whole && !makeTemporary(toPath(pdf))) {
+        } else if (!printerAvailable() && (dialogs == nullptr || !chooseFile(*dialogs))) {
             return;
         }
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         m_printer->setDocName(jobTitle);
-        const QString output = m_file ? toQString(m_file->temporaryPath()) : pdf;
-        if (!output.isEmpty()) {
+        if (m_file) {
             m_printer->setOutputFormat(QPrinter::PdfFormat);
-            m_printer->setOutputFileName(output);
+            m_printer->setOutputFileName(toQString(m_file->temporaryPath()));
         }
     }
     ~PrintJob() = default;
@@ -80,9 +78,7 @@ public:
     bool cancelled() const { return m_cancelled; }
 
     // After the job was drawn: completes a PDF (finishPdf) and puts it in place.
-    PrintOutcome finish(bool drawn,
-                        const std::function<text::Status(const std::filesystem::path &)>
-                            &finishPdf = {})
+    PrintOutcome finish(bool drawn, const FinishPdf &finishPdf = {})
     {
         if (!drawn || m_printer->printerState() == QPrinter::Error) {
             // Qt says no more than that the job failed.
@@ -97,7 +93,7 @@ public:
         // The printer closes its file when it is destroyed.
         m_printer.reset();
         if (finishPdf) {
-            if (const text::Status finished = finishPdf(m_file->temporaryPath()); !finished) {
+            if (const text::Status finished = complete(finishPdf); !finished) {
                 report(finished);
                 return PrintOutcome::Failed;
             }
@@ -112,6 +108,32 @@ public:
     }
 
 private:
+    // The finished document goes into a second private file, which takes the drawn one's
+    // place: its bytes are written once and renamed into place once, with no copy back.
+    text::Status complete(const FinishPdf &finishPdf)
+    {
+        auto finished = std::make_unique<text::AtomicFile>(m_target);
+        if (text::Status created = finished->create(); !created) {
+            return created;
+        }
+        QFile output;
+        if (!output.open(finished->descriptor(), QIODevice::WriteOnly,
+                         QFileDevice::DontCloseHandle)) {
+            return text::Status::fromErrno(EBADF, "Não foi possível gravar o arquivo", m_target);
+        }
+        if (text::Status written = finishPdf(m_file->temporaryPath(), output); !written) {
+            return written;
+        }
+        errno = 0;
+        if (!output.flush()) {
+            return text::Status::fromErrno(errno != 0 ? errno : EIO,
+                                           "Não foi possível gravar o arquivo", m_target);
+        }
+        output.close();
+        m_file = std::move(finished); // the drawn file is removed with its AtomicFile
+        return {};
+    }
+
     bool chooseFile(Dialogs &dialogs)
     {
         Dialogs::FileRequest request;
@@ -222,9 +244,9 @@ PrintOutcome printImage(const QImage &image, const QString &jobTitle, Dialogs &d
 PrintOutcome printPages(
     const QString &jobTitle, const QPageSize &pageSize, Dialogs &dialogs,
     const std::function<PagesDrawn(QPagedPaintDevice &device, bool toPrinter)> &draw,
-    text::Status *why, const std::function<text::Status(const std::filesystem::path &pdf)> &finishPdf)
+    text::Status *why, const FinishPdf &finishPdf)
 {
-    PrintJob job(jobTitle, &dialogs, why, true);
+    PrintJob job(jobTitle, &dialogs, why);
     QPrinter *printer = job.printer();
     if (printer == nullptr) {
         return job.cancelled() ? PrintOutcome::Cancelled : PrintOutcome::Failed;

@@ -3,7 +3,9 @@
 // Printing without a dialog. Jobs go to the default printer; when the environment variable
 // PANELUME_PRINT_TO_PDF names a folder, each job is written there instead as a PDF named
 // after its title (tests, and users without a printer). On a machine without a printer, the
-// calls given the dialogs offer to save the job as a PDF file instead of failing.
+// calls given the dialogs offer to save the job as a PDF file instead of failing. Every PDF
+// is written under a temporary name beside its target and put in place only once whole, so
+// a cancelled or failed job leaves no file, neither a new one nor half of one.
 
 #include <QString>
 
@@ -12,6 +14,7 @@
 
 class QTextDocument;
 class QImage;
+class QIODevice;
 class QPageSize;
 class QPagedPaintDevice;
 
@@ -46,17 +49,18 @@ enum class PagesDrawn { Done, Cancelled, Failed };
 
 // A long job the caller draws itself, page by page, onto the printer or the PDF in its place,
 // on paper of pageSize with the whole sheet to draw on (the caller keeps its own margins).
-// Every PDF, PANELUME_PRINT_TO_PDF's included, is written under a temporary name and put in
-// place only once whole, so a cancelled or failed job leaves no file. toPrinter tells the
-// drawing that its pages go to a real printer, where a job once begun cannot be taken back.
+// toPrinter tells the drawing that its pages go to a real printer, where a job once begun
+// cannot be taken back.
 // When it fails, *why (when given) says why the PDF could not be made, when that is known.
-// finishPdf, when given, completes a PDF once drawn and before it is put in place (it may
-// rewrite the file at that path; a failure fails the job and leaves no file).
+// finishPdf, when given, completes a PDF once drawn: it reads the drawn file and writes the
+// whole finished document to `complete`, a private file beside the target that is then put
+// in place instead of the drawn one. A failure fails the job and leaves no file.
+using FinishPdf =
+    std::function<text::Status(const std::filesystem::path &drawn, QIODevice &complete)>;
 PrintOutcome printPages(
     const QString &jobTitle, const QPageSize &pageSize, Dialogs &dialogs,
     const std::function<PagesDrawn(QPagedPaintDevice &device, bool toPrinter)> &draw,
-    text::Status *why = nullptr,
-    const std::function<text::Status(const std::filesystem::path &pdf)> &finishPdf = {});
+    text::Status *why = nullptr, const FinishPdf &finishPdf = {});
 
 // The PDF a job of that title is written to under PANELUME_PRINT_TO_PDF; empty when unset.
 QString pdfPathForJob(const QString &jobTitle);

@@ -5,9 +5,8 @@
 #include "text/Status.h"
 
 #include <QDir>
-#include <QFile>
+#include <QIODevice>
 #include <QPageSize>
-#include <QTemporaryFile>
 
 namespace viewer {
 
@@ -32,38 +31,17 @@ QString summaryOf(const BookPrint::Outcome &outcome)
 }
 
 // A book saved as PDF is navigable as `pnlm book` makes it: the outline, the links of the
-// contents and the index, and the author are added to what the printer drew. The file keeps
-// its place (the job publishes it after), so it is rewritten where it is.
+// contents and the index, and the author are added to what the printer drew, as the job
+// takes the drawn file into the one it puts in place.
 text::Status addNavigation(const notebook::BookOutline &navigation,
-                           const std::filesystem::path &pdf)
+                           const std::filesystem::path &pdf, QIODevice &complete)
 {
-    const QString drawn = QString::fromStdString(pdf.string());
-    const auto failed = [&](const QString &why) {
+    if (const QString why = navigation.write(QString::fromStdString(pdf.string()), complete);
+        !why.isEmpty()) {
         return text::Status::failure(text::Status::Kind::Other,
                                      "Não foi possível completar o PDF " + pdf.string() + ": "
                                          + why.toStdString(),
                                      why.toStdString(), pdf.string());
-    };
-    QTemporaryFile complete(QString::fromStdString(pdf.parent_path().string())
-                            + QStringLiteral("/.livro-XXXXXX.pdf"));
-    if (!complete.open()) {
-        return failed(complete.errorString());
-    }
-    if (const QString why = navigation.write(drawn, complete); !why.isEmpty()) {
-        return failed(why);
-    }
-    QFile target(drawn);
-    if (!complete.seek(0) || !target.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return failed(target.errorString());
-    }
-    while (!complete.atEnd()) {
-        const QByteArray piece = complete.read(1 << 20);
-        if (piece.isEmpty() || target.write(piece) != piece.size()) {
-            return failed(target.errorString());
-        }
-    }
-    if (!target.flush()) {
-        return failed(target.errorString());
     }
     return {};
 }
@@ -102,7 +80,9 @@ BookPrint::Outcome BookPrint::print(const Choice &choice, const Progress &progre
             return outcome.book.written ? platform::PagesDrawn::Done : platform::PagesDrawn::Failed;
         },
         &why,
-        [&](const std::filesystem::path &pdf) { return addNavigation(outcome.book.navigation, pdf); });
+        [&](const std::filesystem::path &pdf, QIODevice &complete) {
+            return addNavigation(outcome.book.navigation, pdf, complete);
+        });
 
     switch (outcome.printed) {
     case platform::PrintOutcome::Printed:

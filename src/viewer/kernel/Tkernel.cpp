@@ -290,16 +290,17 @@ void Tkernel::checkReload()
     if (!stamp || stamp == m_handledReload) {
         return;
     }
+    text::Status ignored; // no message to read is no message
     const std::optional<std::string> content =
-        text::readFile(file, nullptr, text::readBound::setting);
+        text::readFile(file, ignored, text::readBound::setting);
     if (!content || text::trimView(*content) != store::files::reloadText) {
         return;
     }
     // Consumed before the work, so a tick nested in a message below does not reload again.
     // When it cannot be emptied, its stamp marks it as done instead.
-    std::string error;
     m_handledReload.reset();
-    const bool emptied = text::writeFileAtomic(file, "\r\n", &error, m_commitCheck);
+    const text::Status emptying = text::atomicWrite(file, "\r\n", m_commitCheck);
+    const bool emptied = emptying.ok();
     if (!emptied) {
         m_handledReload = stamp;
     }
@@ -321,7 +322,7 @@ void Tkernel::checkReload()
         m_services.dialogs.showMessage(
             QStringLiteral("Não foi possível esvaziar o aviso de recarga (%1). As receitas "
                            "foram recarregadas; este aviso não será repetido.")
-                .arg(QString::fromStdString(error)),
+                .arg(QString::fromStdString(emptying.message())),
             platform::Dialogs::Icon::Warning);
     }
 }

@@ -48,11 +48,11 @@ const std::vector<Resource> &ResourceShelf::open()
         return m_resources;
     }
     m_chosen = -1;
-    std::string error;
+    text::Status read;
     const std::optional<std::string> content =
-        text::readFile(m_services.paths.at(store::files::resourceIndex), &error);
+        text::readFile(m_services.paths.at(store::files::resourceIndex), read);
     if (!content) {
-        m_services.dialogs.showMessage(QString::fromStdString(error),
+        m_services.dialogs.showMessage(QString::fromStdString(read.message()),
                                        platform::Dialogs::Icon::Error);
         return m_resources;
     }
