@@ -19,6 +19,9 @@ namespace {
 // The longest side of a picture made here: JPEG's own limit.
 constexpr int kMaxPictureSide = 65500;
 
+// Text keeps this far from the right edge, as it does from the left one.
+constexpr int kRightMargin = 5;
+
 // Pictures are drawn as on a screen of 96 dots an inch, where a point is 4/3 pixels.
 constexpr int kDotsPerMeter = 3780;
 
@@ -119,6 +122,14 @@ Layout layOut(const FlatText &text, int width)
         x = 5;
         lineHeight = 0;
     };
+    // The width of the space at `at` and of the word after it, each character in its font.
+    const auto advanceOfWordAt = [&](qsizetype at) {
+        long long advance = 0;
+        for (qsizetype k = at; k < n && (k == at || (s[k] != u' ' && !isLineEnd(s[k]))); ++k) {
+            advance += std::lround(measure(attributes(k)).horizontalAdvance(s[k]));
+        }
+        return advance;
+    };
     qsizetype i = 0;
     while (i < n && height <= kMaxPictureSide) {
         // The canvas font is the one of the character the step began at.
@@ -136,8 +147,19 @@ Layout layOut(const FlatText &text, int width)
         }
         if (x >= width - 100 && s[i] == u' ') {
             newLine(canvasSize);
+        } else if (width > 0 && x > 5 && s[i] == u' '
+                   && x + advanceOfWordAt(i) > width - kRightMargin) {
+            // A word that would run past the right edge starts the next line instead: past
+            // the edge, its end would not be in the picture at all.
+            newLine(canvasSize);
         }
         const QFontMetricsF *charMetrics = width > 0 ? &measure(attributes(i)) : nullptr;
+        const long long advance =
+            charMetrics != nullptr ? std::lround(charMetrics->horizontalAdvance(s[i])) : 0;
+        if (charMetrics != nullptr && x > 5 && s[i] != u' ' && x + advance > width - kRightMargin) {
+            // A word longer than a whole line is broken where it reaches the edge.
+            newLine(canvasSize);
+        }
         const long long charHeight = charMetrics != nullptr ? fontLineHeight(*charMetrics) : 0;
         // The picture grows until the whole character fits: one strip is not always enough
         // (a glyph taller than 200 pixels, or a run of blank lines), and a character drawn
@@ -149,7 +171,7 @@ Layout layOut(const FlatText &text, int width)
         if (charMetrics != nullptr && height <= kMaxPictureSide) {
             layout.chars.push_back({i, static_cast<int>(std::min<long long>(x, INT_MAX)),
                                     static_cast<int>(y), static_cast<int>(height)});
-            x += std::lround(charMetrics->horizontalAdvance(s[i]));
+            x += advance;
             lineHeight = std::max(lineHeight, charHeight);
         }
         ++i;

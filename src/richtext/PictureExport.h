@@ -34,7 +34,8 @@ bool fitsAPicture(int width, int height);
 Picture stackPictures(const Picture &upper, const Picture &lower);
 
 // The text drawn at `width` pixels: pen from (5, 5), each character on its own in its own
-// font, lines broken at CR and at a space beyond width - 100, each line as high as its
+// font, lines broken at CR, at a space beyond width - 100 and before a word that would run
+// past the right edge (a word longer than a line is broken there), each line as high as its
 // tallest character needs (at least the point size of the break plus 10 pixels), the
 // picture higher by strips of 200 pixels until the character being drawn fits. Every
 // character is placed first and the picture allocated once, at its final height; what

@@ -189,19 +189,32 @@ TEST(PictureExport, LineBreakRules)
 {
     std::vector<QPoint> at;
     // A space at x >= W - 100 starts a new line and is itself drawn at x = 5.
-    const QString word = QString(40, QChar('m'));
+    const QString word = QString(10, QChar('m'));
     richtext::renderRichTextToPicture(flat(word + " b"), 200, &at);
-    ASSERT_EQ(at.size(), 42u);
-    EXPECT_GE(at[39].x(), 100 - 30) << "the word runs long";
-    EXPECT_EQ(at[40], QPoint(5, 25));
-    EXPECT_GT(at[41].x(), 5);
-    EXPECT_EQ(at[41].y(), 25);
+    ASSERT_EQ(at.size(), 12u);
+    EXPECT_GE(at[9].x(), 100 - 20) << "the word ends past W - 100";
+    EXPECT_EQ(at[10], QPoint(5, 25));
+    EXPECT_GT(at[11].x(), 5);
+    EXPECT_EQ(at[11].y(), 25);
 
-    // A long word is never broken, even past the right edge.
+    // A word that would pass the right edge goes to the next line, its space first; a word
+    // longer than a line is broken at the edge.
+    at.clear();
+    richtext::renderRichTextToPicture(flat(QString(10, QChar('a')) + " " + QString(14, QChar('m'))),
+                                      200, &at);
+    ASSERT_EQ(at.size(), 25u);
+    EXPECT_EQ(at[10], QPoint(5, 25)) << "the space before the word";
+    EXPECT_EQ(at[24].y(), 25);
     at.clear();
     richtext::renderRichTextToPicture(flat(QString(100, QChar('m'))), 200, &at);
-    EXPECT_EQ(at.front().y(), at.back().y());
-    EXPECT_GT(at.back().x(), 200);
+    ASSERT_EQ(at.size(), 100u);
+    EXPECT_GT(at.back().y(), at.front().y());
+    int lineStarts = 0;
+    for (const QPoint &p : at) {
+        EXPECT_LT(p.x(), 200 - 5) << "every character starts inside the picture";
+        lineStarts += p.x() == 5 ? 1 : 0;
+    }
+    EXPECT_GE(lineStarts, 5) << "about 17 letters m to a line of 190 pixels";
 
     // A text that begins with blank lines keeps them above it, and its end is drawn whole.
     at.clear();
@@ -259,7 +272,23 @@ richtext::Picture growingPicture(const FlatText &text, int width)
                 break;
             }
         }
+        const auto advanceOf = [&](qsizetype k) {
+            const QFontMetricsF m(fontOf(text.attributes[static_cast<std::size_t>(k)]),
+                                  &device.image);
+            return static_cast<int>(std::lround(m.horizontalAdvance(s[k])));
+        };
         if (x >= width - 100 && s[i] == u' ') {
+            newLine(canvasSize);
+        } else if (x > 5 && s[i] == u' ') {
+            int word = advanceOf(i);
+            for (qsizetype k = i + 1; k < last && s[k] != u' ' && !lineEnd(s[k]); ++k) {
+                word += advanceOf(k);
+            }
+            if (x + word > width - 5) {
+                newLine(canvasSize);
+            }
+        }
+        if (x > 5 && s[i] != u' ' && x + advanceOf(i) > width - 5) {
             newLine(canvasSize);
         }
         const CharAttributes &a = text.attributes[static_cast<std::size_t>(i)];
@@ -346,7 +375,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The big g is taller than a strip: the picture grows by two before it is drawn.
         PixelCase{"robust_glyph_taller_than_a_strip",
                   [] { return flat("gq\r\n", arial(141)) + flat("x\r\nx\r\nx\r\nx"); }, 400},
-        PixelCase{"robust_long_words_past_the_edge",
+        PixelCase{"robust_long_words_broken_at_the_edge",
                   [] { return flat(QString(300, QChar('m')) + " a b " + QString(90, QChar('W'))); },
                   200}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -448,6 +477,15 @@ INSTANTIATE_TEST_SUITE_P(
                        [] { return flat("gq\r\n", arial(141)) + flat("x\r\nx"); }, 400},
         WholeLinesCase{"robust_blank_lines_longer_than_a_strip",
                        [] { return flat("a" + QString("\r\n").repeated(25) + "fim"); }, 300},
+        WholeLinesCase{"robust_word_past_the_right_edge",
+                       [] {
+                           return flat("Sirva com a farofa de ") + flat("COUVE-MANTEIGA", sized(20))
+                                  + flat(" bem fininha.");
+                       },
+                       300},
+        WholeLinesCase{"robust_word_longer_than_a_line",
+                       [] { return flat("Ingredientes: " + QString(70, QChar('W')) + " fim"); },
+                       300},
         // The last word of a document that begins with an empty paragraph.
         WholeLinesCase{"robust_rtf_empty_first_paragraph",
                        [] {
@@ -497,6 +535,11 @@ TEST_P(PictureExportLines, EveryLineIsDrawnWholeAndApart)
             cut = cut || inked(a, x, a.height() - 1);
         }
         EXPECT_FALSE(cut) << "\"" << line.text.toStdString() << "\" reaches the picture's bottom";
+        cut = false;
+        for (int y = 0; y < a.height(); ++y) {
+            cut = cut || inked(a, a.width() - 1, y);
+        }
+        EXPECT_FALSE(cut) << "\"" << line.text.toStdString() << "\" reaches the right edge";
         int covered = 0;
         for (int y = 0; y < a.height(); ++y) {
             const int wy = y - 5 + origin.y();
