@@ -96,6 +96,26 @@ std::string lastLine(const fs::path &file)
     return testsupport::lastPageLine(file);
 }
 
+// How many renderings the page log tells (the lines of windows shown aside).
+int renderings(const fs::path &log)
+{
+    int count = 0;
+    const std::string text = readBytes(log);
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string_view line(text.data() + start, end - start);
+        if (!line.empty() && !line.starts_with("capa\t") && !line.starts_with("caderno\t")
+            && !line.starts_with("bt_")) {
+            ++count;
+        }
+        start = end + 1;
+    }
+    return count;
+}
+
 // The shown windows named the title (or whose name holds it, unless exact), from the top of
 // the stack down. Qt appends the program's display name to a window's own title, so only
 // the viewer's windows titled "Panelume" (the notebook, the cover) are named so exactly.
@@ -305,6 +325,8 @@ void insertThenSearch(const fs::path &home)
     ASSERT_GT(viewer.pid, 0);
     ASSERT_FALSE(::testing::Test::HasFailure());
 
+    const fs::path message = home / "dados/cfg/escritor_msg.var";
+    const int renderedBefore = renderings(log);
     {
         const EndProcess writer{start(home, home / "writer.log", "Devoduvi", "from_pnlm")};
         ASSERT_GT(writer.pid, 0);
@@ -320,23 +342,28 @@ void insertThenSearch(const fs::path &home)
         typeText(display, window, "tortas");
         sendKey(display, window, XK_Return);
         sendKey(display, window, XK_g, ControlMask); // Gravar Receita
+        // The save ends with the reload message, written after the index and the search
+        // index: the writer is ended (below) only once the message exists, which only the
+        // writer makes (the viewer rewrites it, never creates it). Ending it as soon as the
+        // index held the recipe cut a slow save short before its message.
         ASSERT_TRUE(waitFor(
             [&] {
                 return readBytes(home / "dados/rdg/index.rdg").find("[recName];Torta Zefirina;")
-                       != std::string::npos;
+                           != std::string::npos
+                       && fs::exists(message);
             },
             20s))
-            << "the writer did not save the recipe";
+            << "the writer did not save the recipe and leave its message; message file "
+            << (fs::exists(message) ? "present" : "absent");
     }
 
-    // The viewer notices the writer's message, empties it and rebuilds its search index.
+    // The viewer empties the message, reloads and renders its pages again; the search index
+    // it rebuilt holds the recipe.
     ASSERT_TRUE(waitFor(
-        [&] {
-            return readBytes(home / "dados/rdg/search.rdg").find("Torta Zefirina")
-                       != std::string::npos
-                   && readBytes(home / "dados/cfg/escritor_msg.var") == "\r\n";
-        },
-        60s));
+        [&] { return readBytes(message) == "\r\n" && renderings(log) > renderedBefore; }, 60s))
+        << "message: [" << readBytes(message) << "], renderings " << renderings(log)
+        << " (before the save " << renderedBefore << ")";
+    EXPECT_NE(readBytes(home / "dados/rdg/search.rdg").find("Torta Zefirina"), std::string::npos);
     EXPECT_TRUE(findInViewer(x, display, log, "zefirina", "Torta Zefirina")) << lastLine(log);
 }
 
