@@ -361,6 +361,34 @@ TEST(Tkernel, AnIndexReplacedWithoutItsMessageIsReadOnceNoChangeHoldsTheNotebook
     EXPECT_EQ(readBytes(v.reloadFile()), "\r\n");
 }
 
+// The writer's next change lands while the viewer empties the message it read: the
+// emptying replaces the writer's new message, yet the change is not missed, since its
+// index was published before its message and the viewer reads the index after emptying.
+TEST(Tkernel, AChangeWhoseMessageTheEmptyingReplacesIsStillRead)
+{
+    Viewer v(4);
+    v.kernel.tick();
+    bool writerRan = false;
+    v.kernel.setCommitCheckForTesting([&](const std::filesystem::path &) {
+        if (!std::exchange(writerRan, true)) {
+            v.writeDocument(5);
+            EXPECT_TRUE(text::writeFileAtomic(v.dir / "dados/rdg/index.rdg", indexOf(6)));
+            EXPECT_TRUE(text::writeFileAtomic(v.reloadFile(), "RELOAD ALL\r\n"));
+        }
+        return true;
+    });
+    writeBytes(v.dir / "dados/rdg/index.rdg", indexOf(5));
+    v.writeDocument(4);
+    writeBytes(v.reloadFile(), "RELOAD ALL\r\n");
+    v.kernel.tick();
+    ASSERT_TRUE(writerRan);
+    EXPECT_EQ(readBytes(v.reloadFile()), "\r\n"); // the second message is gone...
+    EXPECT_EQ(v.kernel.recipes().getCount(), 6u);  // ...but not its change
+    EXPECT_EQ(v.kernel.searchIndex().lineCount(), 6u);
+    v.kernel.tick();
+    EXPECT_EQ(v.notebook.listClears, 1);
+}
+
 TEST(Tkernel, OddReloadFilesAreReadWithoutBlocking)
 {
     Viewer v(2);
