@@ -383,7 +383,7 @@ TEST(Tkernel, AChangeWhoseMessageTheEmptyingReplacesIsStillRead)
     v.kernel.tick();
     ASSERT_TRUE(writerRan);
     EXPECT_EQ(readBytes(v.reloadFile()), "\r\n"); // the second message is gone...
-    EXPECT_EQ(v.kernel.recipes().getCount(), 6u);  // ...but not its change
+    EXPECT_EQ(v.kernel.recipes().getCount(), 6u); // ...but not its change
     EXPECT_EQ(v.kernel.searchIndex().lineCount(), 6u);
     v.kernel.tick();
     EXPECT_EQ(v.notebook.listClears, 1);
