@@ -38,7 +38,7 @@ Tkernel::Tkernel(const platform::Services &services)
 void Tkernel::start(store::SplashImage *image, store::ProgressBar *bar)
 {
     m_recipes.setProgressDisplay(image, bar, &m_services.random);
-    m_loadedIndex = text::fileStamp(m_services.paths.at(store::files::recipeIndex));
+    m_loadedIndex = text::fileStamp(m_recipes.indexPath());
     const text::Status loaded = m_recipes.load();
     // The loading window goes with the first tick; the collection must not keep it.
     m_recipes.setProgressDisplay(nullptr, nullptr, nullptr);
@@ -328,7 +328,7 @@ void Tkernel::reloadIfIndexReplaced()
     // message. The index's own stamp catches that, but only once no change holds the
     // notebook: while one does, its message is still to come and acting now would reload
     // twice.
-    if (text::fileStamp(m_services.paths.at(store::files::recipeIndex)) == m_loadedIndex) {
+    if (text::fileStamp(m_recipes.indexPath()) == m_loadedIndex) {
         return;
     }
     notebook::NotebookLock lock(m_services.paths.installDir());
@@ -346,7 +346,7 @@ void Tkernel::reloadRecipes()
     m_recipes.setProgressDisplay(nullptr, nullptr, nullptr);
     // Taken before reading: an index replaced during the read differs from it, so the next
     // tick reads that one too.
-    m_loadedIndex = text::fileStamp(m_services.paths.at(store::files::recipeIndex));
+    m_loadedIndex = text::fileStamp(m_recipes.indexPath());
     const text::Status loaded = m_recipes.load();
     if (!loaded) {
         showFailure(loaded);
