@@ -359,6 +359,13 @@ TEST(Tkernel, AnIndexReplacedWithoutItsMessageIsReadOnceNoChangeHoldsTheNotebook
     EXPECT_EQ(v.kernel.recipes().getCount(), 6u);
     EXPECT_EQ(v.notebook.listClears, 2);
     EXPECT_EQ(readBytes(v.reloadFile()), "\r\n");
+
+    // An index taken away is no change to read: the viewer keeps its recipes, says nothing.
+    std::filesystem::remove(v.dir / "dados/rdg/index.rdg");
+    v.kernel.tick();
+    EXPECT_EQ(v.kernel.recipes().getCount(), 6u);
+    EXPECT_EQ(v.notebook.listClears, 2);
+    EXPECT_TRUE(v.dialogs.messages().isEmpty());
 }
 
 // The writer's next change lands while the viewer empties the message it read: the

@@ -327,8 +327,9 @@ void Tkernel::reloadIfIndexReplaced()
     // in between (killed, crashed, the session closed) leaves a replaced index and no
     // message. The index's own stamp catches that, but only once no change holds the
     // notebook: while one does, its message is still to come and acting now would reload
-    // twice.
-    if (text::fileStamp(m_recipes.indexPath()) == m_loadedIndex) {
+    // twice. No writer removes the index; reading a missing one would only complain.
+    const std::optional<text::FileStamp> index = text::fileStamp(m_recipes.indexPath());
+    if (!index || index == m_loadedIndex) {
         return;
     }
     notebook::NotebookLock lock(m_services.paths.installDir());
