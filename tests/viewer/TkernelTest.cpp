@@ -326,7 +326,7 @@ TEST(Tkernel, AnIndexReplacedWithoutItsMessageIsReadOnceNoChangeHoldsTheNotebook
     const std::size_t before = v.notebook.views.size();
     const auto replaceIndex = [&v](int recipes) {
         v.writeDocument(recipes - 1);
-        ASSERT_TRUE(text::writeFileAtomic(v.dir / "dados/rdg/index.rdg", indexOf(recipes)));
+        ASSERT_TRUE(text::atomicWrite(v.dir / "dados/rdg/index.rdg", indexOf(recipes)));
     };
 
     {
@@ -352,7 +352,7 @@ TEST(Tkernel, AnIndexReplacedWithoutItsMessageIsReadOnceNoChangeHoldsTheNotebook
         ASSERT_TRUE(writer.acquire(notebook::NotebookLock::Kind::Exclusive));
         replaceIndex(6);
         v.kernel.tick();
-        ASSERT_TRUE(text::writeFileAtomic(v.reloadFile(), "RELOAD ALL\r\n"));
+        ASSERT_TRUE(text::atomicWrite(v.reloadFile(), "RELOAD ALL\r\n"));
     }
     v.kernel.tick();
     v.kernel.tick();
@@ -379,8 +379,8 @@ TEST(Tkernel, AChangeWhoseMessageTheEmptyingReplacesIsStillRead)
     v.kernel.setCommitCheckForTesting([&](const std::filesystem::path &) {
         if (!std::exchange(writerRan, true)) {
             v.writeDocument(5);
-            EXPECT_TRUE(text::writeFileAtomic(v.dir / "dados/rdg/index.rdg", indexOf(6)));
-            EXPECT_TRUE(text::writeFileAtomic(v.reloadFile(), "RELOAD ALL\r\n"));
+            EXPECT_TRUE(text::atomicWrite(v.dir / "dados/rdg/index.rdg", indexOf(6)));
+            EXPECT_TRUE(text::atomicWrite(v.reloadFile(), "RELOAD ALL\r\n"));
         }
         return true;
     });
