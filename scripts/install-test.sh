@@ -133,6 +133,8 @@ wait "$writer" 2>/dev/null || true
 echo "== nothing written outside the user's home"
 changed=$(find "$prefix" -newer "$work/stamp" -print -quit)
 [[ -z $changed ]] || fail "the installation was written: $changed"
-stray=$(find /tmp /var/tmp -maxdepth 1 -user "$user" -print -quit 2>/dev/null)
+# Other tests come and go in these folders meanwhile: an entry that vanished while find
+# looked at it is no failure of ours.
+stray=$(find /tmp /var/tmp -maxdepth 1 -user "$user" -print -quit 2>/dev/null || true)
 [[ -z $stray ]] || fail "a temporary file outside the user's temporary folder: $stray"
 echo "install test passed ($count recipes, as user $user)"

@@ -401,6 +401,13 @@ text::Status RecipeExport::writePicture(const ExportedRecipe &recipe, const QStr
         richtext::flatten(recipe.document), 2 * std::max(recipe.textWidth, 1));
     const richtext::Picture whole =
         richtext::stackPictures(richtext::Picture::fromImage(pagePicture(recipe.recipe)), text);
+    if (whole.image.isNull() && whole.width > 0 && whole.height > 0) {
+        // A text of thousands of lines: its picture would be one no JPEG can hold.
+        return failed(text::Status::Kind::Invalid,
+                      "A imagem da receita seria grande demais para um arquivo JPEG ("
+                          + std::to_string(whole.width) + " x " + std::to_string(whole.height)
+                          + " pixels ou mais).");
+    }
     if (whole.image.isNull()) {
         return failed(text::Status::Kind::Invalid,
                       "A receita não tem texto nem ilustração para desenhar.");

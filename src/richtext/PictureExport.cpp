@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <optional>
 
 namespace richtext {
@@ -17,6 +18,9 @@ namespace {
 
 // The longest side of a picture made here: JPEG's own limit.
 constexpr int kMaxPictureSide = 65500;
+
+// Text keeps this far from the right edge, as it does from the left one.
+constexpr int kRightMargin = 5;
 
 // Pictures are drawn as on a screen of 96 dots an inch, where a point is 4/3 pixels.
 constexpr int kDotsPerMeter = 3780;
@@ -43,6 +47,13 @@ QFont fontOf(const CharAttributes &a)
     return font;
 }
 
+// The pixels one line of the font takes, drawn from its top: what its opaque background
+// covers, and the font's own distance between lines when that is larger.
+long long fontLineHeight(const QFontMetricsF &metrics)
+{
+    return static_cast<long long>(std::ceil(std::max(metrics.height(), metrics.lineSpacing())));
+}
+
 bool isLineEnd(QChar c)
 {
     return c == u'\r' || c == u'\n';
@@ -64,24 +75,22 @@ struct Layout
     std::vector<PlacedChar> chars;
 };
 
-// Follows the canvas rules step by step without drawing: the picture's height grows by a
-// strip of 200 pixels whenever a character's line reaches its bottom, so the final height
-// and every position are known before a single pixel is allocated.
+// Follows the canvas rules step by step without drawing: the picture's height grows by
+// strips of 200 pixels whenever a character would reach its bottom, so the final height and
+// every position are known before a single pixel is allocated.
 Layout layOut(const FlatText &text, int width)
 {
     Layout layout;
     const QString &s = text.text;
     const qsizetype length = s.size();
-    // n counts the text without its blank ends, but drawing starts at the first character.
-    qsizetype first = 0;
-    while (first < length && s[first].unicode() <= 32) {
-        ++first;
+    // The blank end (spaces, line ends, control characters) is not drawn, and adds no strip.
+    // Drawing runs from the first character to the last one that is not blank: a count taken
+    // without the blank start as well would cut as many characters off the end, the last word
+    // of a document that begins with an empty paragraph.
+    qsizetype n = length;
+    while (n > 0 && s[n - 1].unicode() <= 32) {
+        --n;
     }
-    qsizetype last = length;
-    while (last > first && s[last - 1].unicode() <= 32) {
-        --last;
-    }
-    const qsizetype n = last - first;
     const auto attributes = [&](qsizetype i) -> const CharAttributes & {
         return text.attributes[static_cast<std::size_t>(i)];
     };
@@ -89,12 +98,38 @@ Layout layOut(const FlatText &text, int width)
     const QImage device = whiteImage(1, 1);
     std::optional<CharAttributes> measuredFont;
     std::optional<QFontMetricsF> metrics;
+    const auto measure = [&](const CharAttributes &a) -> const QFontMetricsF & {
+        if (!measuredFont || !(*measuredFont == a)) {
+            metrics.emplace(fontOf(a), &device);
+            measuredFont = a;
+        }
+        return *metrics;
+    };
 
     // Wide enough that no text overflows them; the height stops growing past the largest
     // picture made, since nothing is drawn then.
     long long x = 5;
     long long y = 5;
     long long height = 0;
+    // The tallest character placed on the current line. A line steps down by the point size
+    // of the character the break is at, plus 10, read as pixels; but a break takes the font
+    // of the next paragraph (or of one space), and from about 22 points up a font's own line
+    // is taller than its size plus 10: a title stepped by less has its last line painted
+    // over by the next one's opaque background.
+    long long lineHeight = 0;
+    const auto newLine = [&](int canvasSize) {
+        y += std::max<long long>(canvasSize + 10, lineHeight);
+        x = 5;
+        lineHeight = 0;
+    };
+    // The width of the space at `at` and of the word after it, each character in its font.
+    const auto advanceOfWordAt = [&](qsizetype at) {
+        long long advance = 0;
+        for (qsizetype k = at; k < n && (k == at || (s[k] != u' ' && !isLineEnd(s[k]))); ++k) {
+            advance += std::lround(measure(attributes(k)).horizontalAdvance(s[k]));
+        }
+        return advance;
+    };
     qsizetype i = 0;
     while (i < n && height <= kMaxPictureSide) {
         // The canvas font is the one of the character the step began at.
@@ -102,8 +137,7 @@ Layout layOut(const FlatText &text, int width)
         if (isLineEnd(s[i])) {
             while (i < length && isLineEnd(s[i])) {
                 if (s[i] == u'\r') {
-                    y += canvasSize + 10;
-                    x = 5;
+                    newLine(canvasSize);
                 }
                 ++i;
             }
@@ -112,21 +146,33 @@ Layout layOut(const FlatText &text, int width)
             }
         }
         if (x >= width - 100 && s[i] == u' ') {
-            y += canvasSize + 10;
-            x = 5;
+            newLine(canvasSize);
+        } else if (width > 0 && x > 5 && s[i] == u' '
+                   && x + advanceOfWordAt(i) > width - kRightMargin) {
+            // A word that would run past the right edge starts the next line instead: past
+            // the edge, its end would not be in the picture at all.
+            newLine(canvasSize);
         }
-        if (y + canvasSize + 10 >= height) {
+        const QFontMetricsF *charMetrics = width > 0 ? &measure(attributes(i)) : nullptr;
+        const long long advance =
+            charMetrics != nullptr ? std::lround(charMetrics->horizontalAdvance(s[i])) : 0;
+        if (charMetrics != nullptr && x > 5 && s[i] != u' ' && x + advance > width - kRightMargin) {
+            // A word longer than a whole line is broken where it reaches the edge.
+            newLine(canvasSize);
+        }
+        const long long charHeight = charMetrics != nullptr ? fontLineHeight(*charMetrics) : 0;
+        // The picture grows until the whole character fits: one strip is not always enough
+        // (a glyph taller than 200 pixels, or a run of blank lines), and a character drawn
+        // past the bottom would be cut off or lost.
+        const long long needed = std::max<long long>(canvasSize + 10, charHeight);
+        while (y + needed >= height && height <= kMaxPictureSide) {
             height += 200;
         }
-        if (width > 0 && height <= kMaxPictureSide) {
-            const CharAttributes &a = attributes(i);
-            if (!measuredFont || !(*measuredFont == a)) {
-                metrics.emplace(fontOf(a), &device);
-                measuredFont = a;
-            }
+        if (charMetrics != nullptr && height <= kMaxPictureSide) {
             layout.chars.push_back({i, static_cast<int>(std::min<long long>(x, INT_MAX)),
                                     static_cast<int>(y), static_cast<int>(height)});
-            x += std::lround(metrics->horizontalAdvance(s[i]));
+            x += advance;
+            lineHeight = std::max(lineHeight, charHeight);
         }
         ++i;
     }

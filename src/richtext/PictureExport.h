@@ -34,11 +34,14 @@ bool fitsAPicture(int width, int height);
 Picture stackPictures(const Picture &upper, const Picture &lower);
 
 // The text drawn at `width` pixels: pen from (5, 5), each character on its own in its own
-// font, lines broken at CR and at a space beyond width - 100, the picture 200 pixels higher
-// whenever a line reaches its bottom. Every character is placed first and the picture
-// allocated once, at its final height; a glyph reaching below the bottom the picture had
-// when it was drawn is cut off there, as on a picture that grows while it is drawn. A text
-// too long for a picture gives a null image, laid out only until it passed the limit.
+// font, lines broken at CR, at a space beyond width - 100 and before a word that would run
+// past the right edge (a word longer than a line is broken there), each line as high as its
+// tallest character needs (at least the point size of the break plus 10 pixels), the
+// picture higher by strips of 200 pixels until the character being drawn fits. Every
+// character is placed first and the picture allocated once, at its final height; what
+// reaches below the bottom the picture had when it was drawn is cut off there, as on a
+// picture that grows while it is drawn. A text too long for a picture gives a null image,
+// laid out only until it passed the limit.
 // `drawnAt`, when given, receives the pen position of every character drawn.
 Picture renderRichTextToPicture(const FlatText &text, int width,
                                 std::vector<QPoint> *drawnAt = nullptr);

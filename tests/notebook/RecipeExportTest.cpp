@@ -447,6 +447,19 @@ TEST(RecipeExport, PictureIsTwiceTheTextWidthOrThePicturesWidth)
     }
 }
 
+TEST(RecipeExport, PictureTooTallForAJpegSaysSoAndWritesNothing)
+{
+    Notebook notebook;
+    notebook.document->setPlainText(QStringLiteral("linha\n").repeated(4000) + "fim");
+    const RecipeExport::Result result =
+        RecipeExport(notebook.ts.services())
+            .writeTo(ExportKind::Picture, notebook.exported(), qtPath(notebook.out / "r"));
+    EXPECT_FALSE(result.written);
+    EXPECT_TRUE(result.message.contains(QStringLiteral("grande demais")))
+        << result.message.toStdString();
+    EXPECT_TRUE(std::filesystem::is_empty(notebook.out.path()));
+}
+
 TEST(RecipeExport, PagesOfTheDesignSizeAreAsWideAsTheirTextObjectSays)
 {
     store::TReceita page;

@@ -189,75 +189,59 @@ TEST(PictureExport, LineBreakRules)
 {
     std::vector<QPoint> at;
     // A space at x >= W - 100 starts a new line and is itself drawn at x = 5.
-    const QString word = QString(40, QChar('m'));
+    const QString word = QString(10, QChar('m'));
     richtext::renderRichTextToPicture(flat(word + " b"), 200, &at);
-    ASSERT_EQ(at.size(), 42u);
-    EXPECT_GE(at[39].x(), 100 - 30) << "the word runs long";
-    EXPECT_EQ(at[40], QPoint(5, 25));
-    EXPECT_GT(at[41].x(), 5);
-    EXPECT_EQ(at[41].y(), 25);
+    ASSERT_EQ(at.size(), 12u);
+    EXPECT_GE(at[9].x(), 100 - 20) << "the word ends past W - 100";
+    EXPECT_EQ(at[10], QPoint(5, 25));
+    EXPECT_GT(at[11].x(), 5);
+    EXPECT_EQ(at[11].y(), 25);
 
-    // A long word is never broken, even past the right edge.
+    // A word that would pass the right edge goes to the next line, its space first; a word
+    // longer than a line is broken at the edge.
+    at.clear();
+    richtext::renderRichTextToPicture(flat(QString(10, QChar('a')) + " " + QString(14, QChar('m'))),
+                                      200, &at);
+    ASSERT_EQ(at.size(), 25u);
+    EXPECT_EQ(at[10], QPoint(5, 25)) << "the space before the word";
+    EXPECT_EQ(at[24].y(), 25);
     at.clear();
     richtext::renderRichTextToPicture(flat(QString(100, QChar('m'))), 200, &at);
-    EXPECT_EQ(at.front().y(), at.back().y());
-    EXPECT_GT(at.back().x(), 200);
+    ASSERT_EQ(at.size(), 100u);
+    EXPECT_GT(at.back().y(), at.front().y());
+    int lineStarts = 0;
+    for (const QPoint &p : at) {
+        EXPECT_LT(p.x(), 200 - 5) << "every character starts inside the picture";
+        lineStarts += p.x() == 5 ? 1 : 0;
+    }
+    EXPECT_GE(lineStarts, 5) << "about 17 letters m to a line of 190 pixels";
 
-    // A text that begins with a paragraph break loses its last two characters.
+    // A text that begins with blank lines keeps them above it, and its end is drawn whole.
     at.clear();
-    richtext::renderRichTextToPicture(flat("\r\nabc"), 400, &at);
-    ASSERT_EQ(at.size(), 1u);
-    EXPECT_EQ(at[0], QPoint(5, 25));
+    richtext::renderRichTextToPicture(flat("\r\n\r\n abc\r\n"), 400, &at);
+    ASSERT_EQ(at.size(), 4u);
+    EXPECT_EQ(at[0], QPoint(5, 45));
+    EXPECT_EQ(at[3].y(), 45);
 }
 
 namespace {
 
-// The canvas algorithm drawn literally: a picture that really grows by stacking a blank
-// strip of 200 pixels below itself, one character drawn per call. The export lays the text
+// The canvas algorithm drawn literally: a picture that really grows by stacking blank
+// strips of 200 pixels below itself, one character drawn per call. The export lays the text
 // out first and allocates once; it must leave every pixel where this one does.
 richtext::Picture growingPicture(const FlatText &text, int width)
 {
     using richtext::Picture;
     Picture picture = Picture::blank(std::max(width, 0), 0);
+    const Picture device = Picture::blank(1, 1); // fonts measured at the pictures' resolution
     const QString &s = text.text;
     const qsizetype length = s.size();
-    qsizetype first = 0;
-    while (first < length && s[first].unicode() <= 32) {
-        ++first;
-    }
     qsizetype last = length;
-    while (last > first && s[last - 1].unicode() <= 32) {
+    while (last > 0 && s[last - 1].unicode() <= 32) {
         --last;
     }
-    const qsizetype n = last - first;
     const auto lineEnd = [](QChar c) { return c == u'\r' || c == u'\n'; };
-    int x = 5;
-    int y = 5;
-    for (qsizetype i = 0; i < n; ++i) {
-        const int canvasSize = text.attributes[static_cast<std::size_t>(i)].size;
-        if (lineEnd(s[i])) {
-            while (i < length && lineEnd(s[i])) {
-                if (s[i] == u'\r') {
-                    y += canvasSize + 10;
-                    x = 5;
-                }
-                ++i;
-            }
-            if (i >= length) {
-                break;
-            }
-        }
-        if (x >= width - 100 && s[i] == u' ') {
-            y += canvasSize + 10;
-            x = 5;
-        }
-        if (y + canvasSize + 10 >= picture.height) {
-            picture = richtext::stackPictures(picture, Picture::blank(picture.width, 200));
-        }
-        if (picture.image.isNull()) {
-            continue;
-        }
-        const CharAttributes &a = text.attributes[static_cast<std::size_t>(i)];
+    const auto fontOf = [](const CharAttributes &a) {
         QFont font(a.family);
         font.setPointSize(std::max(a.size, 1));
         font.setBold(a.bold);
@@ -265,7 +249,59 @@ richtext::Picture growingPicture(const FlatText &text, int width)
         font.setUnderline(a.underline);
         font.setStrikeOut(a.strikeout);
         font.setKerning(false);
-        const QFontMetricsF metrics(font, &picture.image);
+        return font;
+    };
+    int x = 5;
+    int y = 5;
+    int lineHeight = 0;
+    const auto newLine = [&](int size) {
+        y += std::max(size + 10, lineHeight);
+        x = 5;
+        lineHeight = 0;
+    };
+    for (qsizetype i = 0; i < last; ++i) {
+        const int canvasSize = text.attributes[static_cast<std::size_t>(i)].size;
+        if (lineEnd(s[i])) {
+            while (i < length && lineEnd(s[i])) {
+                if (s[i] == u'\r') {
+                    newLine(canvasSize);
+                }
+                ++i;
+            }
+            if (i >= length) {
+                break;
+            }
+        }
+        const auto advanceOf = [&](qsizetype k) {
+            const QFontMetricsF m(fontOf(text.attributes[static_cast<std::size_t>(k)]),
+                                  &device.image);
+            return static_cast<int>(std::lround(m.horizontalAdvance(s[k])));
+        };
+        if (x >= width - 100 && s[i] == u' ') {
+            newLine(canvasSize);
+        } else if (x > 5 && s[i] == u' ') {
+            int word = advanceOf(i);
+            for (qsizetype k = i + 1; k < last && s[k] != u' ' && !lineEnd(s[k]); ++k) {
+                word += advanceOf(k);
+            }
+            if (x + word > width - 5) {
+                newLine(canvasSize);
+            }
+        }
+        if (x > 5 && s[i] != u' ' && x + advanceOf(i) > width - 5) {
+            newLine(canvasSize);
+        }
+        const CharAttributes &a = text.attributes[static_cast<std::size_t>(i)];
+        const QFont font = fontOf(a);
+        const QFontMetricsF metrics(font, &device.image);
+        const int charHeight =
+            static_cast<int>(std::ceil(std::max(metrics.height(), metrics.lineSpacing())));
+        while (y + std::max(canvasSize + 10, charHeight) >= picture.height) {
+            picture = richtext::stackPictures(picture, Picture::blank(picture.width, 200));
+        }
+        if (picture.image.isNull()) {
+            continue;
+        }
         QPainter painter(&picture.image);
         painter.setBackgroundMode(Qt::OpaqueMode);
         painter.setBackground(Qt::white);
@@ -273,6 +309,7 @@ richtext::Picture growingPicture(const FlatText &text, int width)
         painter.setPen(richtext::colorFromValue(a.color));
         painter.drawText(QPointF(x, y + metrics.ascent()), QString(s[i]));
         x += static_cast<int>(std::lround(metrics.horizontalAdvance(s[i])));
+        lineHeight = std::max(lineHeight, charHeight);
     }
     return picture;
 }
@@ -336,10 +373,10 @@ INSTANTIATE_TEST_SUITE_P(
         PixelCase{"nominal_word_styles", [] { return fromRtfFile("word_style.rtf"); }, 300},
         PixelCase{"robust_glyphs_hanging_below_strips", mixedSizes, 800},
         PixelCase{"robust_narrow_width_breaks_at_every_space", mixedSizes, 150},
-        // The tail of the big g reaches below the first strip, and nothing covers it later.
-        PixelCase{"robust_glyph_cut_at_the_first_strip",
+        // The big g is taller than a strip: the picture grows by two before it is drawn.
+        PixelCase{"robust_glyph_taller_than_a_strip",
                   [] { return flat("gq\r\n", arial(141)) + flat("x\r\nx\r\nx\r\nx"); }, 400},
-        PixelCase{"robust_long_words_past_the_edge",
+        PixelCase{"robust_long_words_broken_at_the_edge",
                   [] { return flat(QString(300, QChar('m')) + " a b " + QString(90, QChar('W'))); },
                   200}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -364,6 +401,160 @@ TEST_P(PictureExportPixels, SameAsAPictureGrownWhileDrawing)
         }
     }
     EXPECT_EQ(differing, 0) << "first at " << firstDifference.x() << ", " << firstDifference.y();
+}
+
+namespace {
+
+FlatText fromRtf(std::string_view rtf)
+{
+    QTextDocument document;
+    if (!richtext::readRtf(rtf, document)) {
+        ADD_FAILURE() << "RTF unreadable: " << rtf;
+    }
+    return richtext::flatten(document);
+}
+
+FlatText slice(const FlatText &text, qsizetype from, qsizetype to)
+{
+    FlatText part;
+    part.text = text.text.mid(from, to - from);
+    part.attributes.assign(text.attributes.begin() + from, text.attributes.begin() + to);
+    return part;
+}
+
+bool inked(const QImage &image, int x, int y)
+{
+    return image.pixel(x, y) != qRgb(255, 255, 255);
+}
+
+struct WholeLinesCase
+{
+    const char *name;
+    FlatText (*text)();
+    int width;
+};
+
+CharAttributes sized(int size, bool bold = false)
+{
+    CharAttributes a = arial(size);
+    a.bold = bold;
+    return a;
+}
+
+} // namespace
+
+class PictureExportLines : public ::testing::TestWithParam<WholeLinesCase>
+{
+};
+INSTANTIATE_TEST_SUITE_P(
+    Richtext, PictureExportLines,
+    ::testing::Values(
+        // A paragraph mark takes the font of the paragraph after it: the title's line must
+        // not step down by the small text's size.
+        WholeLinesCase{"nominal_rtf_title_above_smaller_text",
+                       [] {
+                           return fromRtf(
+                               "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0\\fs56\\b "
+                               "Arroz Doce\\b0\\fs18\\par\\i Rendimento: 8 "
+                               "por\\'e7\\'f5es\\i0\\par Canela em p\\'f3\\par}");
+                       },
+                       600},
+        WholeLinesCase{"nominal_title_of_two_lines",
+                       [] {
+                           return flat("Pudim de\r\nLeite Gigante", sized(30, true))
+                                  + flat("\r\nRende 12 fatias", sized(9));
+                       },
+                       600},
+        // The line breaks at a space of the small font, after a large word.
+        WholeLinesCase{"nominal_large_word_in_a_wrapped_line",
+                       [] {
+                           return flat("Cozinhe o ", sized(9)) + flat("ARROZ", sized(32, true))
+                                  + flat(" em fogo baixo, mexendo sempre, até ficar cremoso e "
+                                         "macio.",
+                                         sized(9));
+                       },
+                       300},
+        WholeLinesCase{"robust_glyph_taller_than_a_strip",
+                       [] { return flat("gq\r\n", arial(141)) + flat("x\r\nx"); }, 400},
+        WholeLinesCase{"robust_blank_lines_longer_than_a_strip",
+                       [] { return flat("a" + QString("\r\n").repeated(25) + "fim"); }, 300},
+        WholeLinesCase{"robust_word_past_the_right_edge",
+                       [] {
+                           return flat("Sirva com a farofa de ") + flat("COUVE-MANTEIGA", sized(20))
+                                  + flat(" bem fininha.");
+                       },
+                       300},
+        WholeLinesCase{"robust_word_longer_than_a_line",
+                       [] { return flat("Ingredientes: " + QString(70, QChar('W')) + " fim"); },
+                       300},
+        // The last word of a document that begins with an empty paragraph.
+        WholeLinesCase{"robust_rtf_empty_first_paragraph",
+                       [] {
+                           return fromRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0\\fs20"
+                                          "\\par  Arroz doce com canela\\par\\par}");
+                       },
+                       400}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Each line of the picture, rendered as a text of its own, must show in the whole picture
+// exactly where it was drawn: nothing drawn later covers it, nothing is cut off at the
+// bottom of the picture it was drawn on, and no character of the text is left out.
+TEST_P(PictureExportLines, EveryLineIsDrawnWholeAndApart)
+{
+    const FlatText text = GetParam().text();
+    std::vector<QPoint> at;
+    const richtext::Picture whole = richtext::renderRichTextToPicture(text, GetParam().width, &at);
+    ASSERT_FALSE(whole.image.isNull());
+
+    // Everything up to the last character that is not blank is drawn, except line ends.
+    qsizetype end = text.text.size();
+    while (end > 0 && text.text[end - 1].unicode() <= 32) {
+        --end;
+    }
+    std::vector<qsizetype> drawn;
+    for (qsizetype i = 0; i < end; ++i) {
+        if (text.text[i] != u'\r' && text.text[i] != u'\n') {
+            drawn.push_back(i);
+        }
+    }
+    ASSERT_EQ(at.size(), drawn.size()) << "characters drawn";
+
+    for (std::size_t first = 0; first < drawn.size();) {
+        std::size_t last = first;
+        while (last + 1 < drawn.size() && at[last + 1].y() == at[first].y()) {
+            ++last;
+        }
+        const FlatText line = slice(text, drawn[first], drawn[last] + 1);
+        const QPoint origin = at[first];
+        first = last + 1;
+
+        const richtext::Picture alone = richtext::renderRichTextToPicture(line, GetParam().width);
+        ASSERT_FALSE(alone.image.isNull()) << line.text.toStdString();
+        const QImage &a = alone.image;
+        bool cut = false;
+        for (int x = 0; x < a.width(); ++x) {
+            cut = cut || inked(a, x, a.height() - 1);
+        }
+        EXPECT_FALSE(cut) << "\"" << line.text.toStdString() << "\" reaches the picture's bottom";
+        cut = false;
+        for (int y = 0; y < a.height(); ++y) {
+            cut = cut || inked(a, a.width() - 1, y);
+        }
+        EXPECT_FALSE(cut) << "\"" << line.text.toStdString() << "\" reaches the right edge";
+        int covered = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            const int wy = y - 5 + origin.y();
+            for (int x = 0; x < a.width(); ++x) {
+                if (inked(a, x, y)
+                    && (wy < 0 || wy >= whole.image.height()
+                        || whole.image.pixel(x, wy) != a.pixel(x, y))) {
+                    ++covered;
+                }
+            }
+        }
+        EXPECT_EQ(covered, 0) << "pixels of \"" << line.text.toStdString()
+                              << "\" missing from the whole picture";
+    }
 }
 
 TEST(PictureExport, AllocatesThePictureOnceWhateverTheLength)

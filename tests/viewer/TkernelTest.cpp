@@ -1,5 +1,6 @@
 #include "viewer/kernel/Tkernel.h"
 
+#include "notebook/NotebookLock.h"
 #include "richtext/Jpeg.h"
 #include "viewer/kernel/KernelDriver.h"
 #include "viewer/kernel/NotebookSurface.h"
@@ -10,6 +11,7 @@
 #include "support/TestServices.h"
 
 #include "text/Cp1252.h"
+#include "text/Files.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -249,14 +251,15 @@ TEST(Tkernel, ReloadMessageReloadsRecipesSearchIndexAndPages)
     ASSERT_EQ(v.notebook.page(), 6);
 
     // Lower case is no reload message: nothing happens and the file stays.
+    const std::size_t before = v.notebook.views.size();
     writeBytes(v.reloadFile(), "reload all\r\n");
-    writeBytes(v.dir / "dados/rdg/index.rdg", indexOf(9));
     v.kernel.tick();
     EXPECT_EQ(readBytes(v.reloadFile()), "reload all\r\n");
-    EXPECT_EQ(v.kernel.recipes().getCount(), 12u);
+    EXPECT_EQ(v.notebook.listClears, 0);
+    EXPECT_EQ(v.notebook.views.size(), before);
 
+    writeBytes(v.dir / "dados/rdg/index.rdg", indexOf(9));
     writeBytes(v.reloadFile(), "  RELOAD ALL\r\n");
-    const std::size_t before = v.notebook.views.size();
     v.kernel.tick();
     EXPECT_EQ(readBytes(v.reloadFile()), "\r\n");
     EXPECT_EQ(v.kernel.recipes().getCount(), 9u);
@@ -311,6 +314,86 @@ TEST(Tkernel, AMessageThatCannotBeEmptiedIsActedOnOnceAndSaidOnce)
     v.kernel.tick();
     EXPECT_EQ(readBytes(v.reloadFile()), "\r\n");
     EXPECT_EQ(v.notebook.listClears, 3);
+}
+
+// The writer replaces the index, then the search index, then writes its message, all under
+// the notebook's lock. One that ends in between leaves a new index and no message: the
+// viewer reads it once nothing holds the notebook any more, and only once.
+TEST(Tkernel, AnIndexReplacedWithoutItsMessageIsReadOnceNoChangeHoldsTheNotebook)
+{
+    Viewer v(4);
+    v.kernel.tick();
+    const std::size_t before = v.notebook.views.size();
+    const auto replaceIndex = [&v](int recipes) {
+        v.writeDocument(recipes - 1);
+        ASSERT_TRUE(text::atomicWrite(v.dir / "dados/rdg/index.rdg", indexOf(recipes)));
+    };
+
+    {
+        notebook::NotebookLock writer(v.dir.path());
+        ASSERT_TRUE(writer.acquire(notebook::NotebookLock::Kind::Exclusive));
+        replaceIndex(5);
+        v.kernel.tick(); // the change is under way: its message is still to come
+        EXPECT_EQ(v.kernel.recipes().getCount(), 4u);
+    } // the writer ends without its message
+
+    v.kernel.tick();
+    EXPECT_EQ(v.kernel.recipes().getCount(), 5u);
+    EXPECT_EQ(v.kernel.searchIndex().lineCount(), 5u);
+    EXPECT_EQ(v.notebook.listClears, 1);
+    EXPECT_EQ(v.notebook.views.size(), before + 1);
+    EXPECT_FALSE(std::filesystem::exists(v.reloadFile()));
+    v.kernel.tick();
+    EXPECT_EQ(v.notebook.listClears, 1);
+
+    // A change that ends as it should, message last, is read once.
+    {
+        notebook::NotebookLock writer(v.dir.path());
+        ASSERT_TRUE(writer.acquire(notebook::NotebookLock::Kind::Exclusive));
+        replaceIndex(6);
+        v.kernel.tick();
+        ASSERT_TRUE(text::atomicWrite(v.reloadFile(), "RELOAD ALL\r\n"));
+    }
+    v.kernel.tick();
+    v.kernel.tick();
+    EXPECT_EQ(v.kernel.recipes().getCount(), 6u);
+    EXPECT_EQ(v.notebook.listClears, 2);
+    EXPECT_EQ(readBytes(v.reloadFile()), "\r\n");
+
+    // An index taken away is no change to read: the viewer keeps its recipes, says nothing.
+    std::filesystem::remove(v.dir / "dados/rdg/index.rdg");
+    v.kernel.tick();
+    EXPECT_EQ(v.kernel.recipes().getCount(), 6u);
+    EXPECT_EQ(v.notebook.listClears, 2);
+    EXPECT_TRUE(v.dialogs.messages().isEmpty());
+}
+
+// The writer's next change lands while the viewer empties the message it read: the
+// emptying replaces the writer's new message, yet the change is not missed, since its
+// index was published before its message and the viewer reads the index after emptying.
+TEST(Tkernel, AChangeWhoseMessageTheEmptyingReplacesIsStillRead)
+{
+    Viewer v(4);
+    v.kernel.tick();
+    bool writerRan = false;
+    v.kernel.setCommitCheckForTesting([&](const std::filesystem::path &) {
+        if (!std::exchange(writerRan, true)) {
+            v.writeDocument(5);
+            EXPECT_TRUE(text::atomicWrite(v.dir / "dados/rdg/index.rdg", indexOf(6)));
+            EXPECT_TRUE(text::atomicWrite(v.reloadFile(), "RELOAD ALL\r\n"));
+        }
+        return true;
+    });
+    writeBytes(v.dir / "dados/rdg/index.rdg", indexOf(5));
+    v.writeDocument(4);
+    writeBytes(v.reloadFile(), "RELOAD ALL\r\n");
+    v.kernel.tick();
+    ASSERT_TRUE(writerRan);
+    EXPECT_EQ(readBytes(v.reloadFile()), "\r\n"); // the second message is gone...
+    EXPECT_EQ(v.kernel.recipes().getCount(), 6u); // ...but not its change
+    EXPECT_EQ(v.kernel.searchIndex().lineCount(), 6u);
+    v.kernel.tick();
+    EXPECT_EQ(v.notebook.listClears, 1);
 }
 
 TEST(Tkernel, OddReloadFilesAreReadWithoutBlocking)

@@ -85,11 +85,15 @@ void typeARecipe(const fs::path &home)
 
     testsupport::writeNewRecipe(display, window, "torta de limao", "Tortas");
 
+    // The save ends with the reload message, written after the index: the writer is ended
+    // only once both are there, or a slow save would be cut short before its message.
     const fs::path index = home / "dados/rdg/index.rdg";
+    const fs::path message = home / "dados/cfg/escritor_msg.var";
     bool saved = false;
-    for (int i = 0; i < 100 && !saved; ++i) {
+    for (int i = 0; i < 200 && !saved; ++i) {
         ::usleep(100 * 1000);
-        saved = readBytes(index).find("[recName];Torta de Limao;") != std::string::npos;
+        saved = readBytes(index).find("[recName];Torta de Limao;") != std::string::npos
+                && fs::exists(message);
     }
     EXPECT_TRUE(saved) << readBytes(index);
     int status = 0;

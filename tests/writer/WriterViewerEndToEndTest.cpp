@@ -96,6 +96,26 @@ std::string lastLine(const fs::path &file)
     return testsupport::lastPageLine(file);
 }
 
+// How many renderings the page log tells (the lines of windows shown aside).
+int renderings(const fs::path &log)
+{
+    int count = 0;
+    const std::string text = readBytes(log);
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string_view line(text.data() + start, end - start);
+        if (!line.empty() && !line.starts_with("capa\t") && !line.starts_with("caderno\t")
+            && !line.starts_with("bt_")) {
+            ++count;
+        }
+        start = end + 1;
+    }
+    return count;
+}
+
 // The shown windows named the title (or whose name holds it, unless exact), from the top of
 // the stack down. Qt appends the program's display name to a window's own title, so only
 // the viewer's windows titled "Panelume" (the notebook, the cover) are named so exactly.
@@ -310,6 +330,8 @@ void changeInWriterThenSearch(const fs::path &home,
     ASSERT_GT(viewer.pid, 0);
     ASSERT_FALSE(::testing::Test::HasFailure());
 
+    const fs::path message = home / "dados/cfg/escritor_msg.var";
+    const int renderedBefore = renderings(log);
     {
         const EndProcess writer{start(home, home / "writer.log", "Devoduvi", "from_pnlm")};
         ASSERT_GT(writer.pid, 0);
@@ -320,9 +342,22 @@ void changeInWriterThenSearch(const fs::path &home,
         if (::testing::Test::HasFatalFailure()) {
             return;
         }
+        // A change ends with the reload message, written after the index and the search
+        // index: the writer is ended (below) only once the message exists, which only the
+        // writer makes (the viewer rewrites it, never creates it). Ending it as soon as the
+        // index held the recipe cut a slow save short before its message.
+        ASSERT_TRUE(waitFor([&] { return fs::exists(message); }, 20s))
+            << "the writer left no reload message";
     }
 
-    ASSERT_TRUE(waitFor(reloaded, 60s));
+    // The viewer empties the message, reloads and renders its pages again.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return reloaded() && readBytes(message) == "\r\n" && renderings(log) > renderedBefore;
+        },
+        60s))
+        << "message: [" << readBytes(message) << "], renderings " << renderings(log)
+        << " (before the change " << renderedBefore << ")";
     EXPECT_TRUE(findInViewer(x, display, log, word, shown)) << lastLine(log);
 }
 

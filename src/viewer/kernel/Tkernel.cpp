@@ -2,6 +2,7 @@
 
 #include "funclib/SettingsFiles.h"
 #include "notebook/Maker.h"
+#include "notebook/NotebookLock.h"
 #include "notebook/RecipeExport.h"
 #include "platform/InstallPaths.h"
 #include "platform/QtText.h"
@@ -11,6 +12,7 @@
 #include "text/Strings.h"
 #include "viewer/kernel/NotebookSurface.h"
 
+#include <chrono>
 #include <utility>
 
 namespace viewer {
@@ -36,6 +38,7 @@ Tkernel::Tkernel(const platform::Services &services)
 void Tkernel::start(store::SplashImage *image, store::ProgressBar *bar)
 {
     m_recipes.setProgressDisplay(image, bar, &m_services.random);
+    m_loadedIndex = text::fileStamp(m_recipes.indexPath());
     const text::Status loaded = m_recipes.load();
     // The loading window goes with the first tick; the collection must not keep it.
     m_recipes.setProgressDisplay(nullptr, nullptr, nullptr);
@@ -288,12 +291,14 @@ void Tkernel::checkReload()
     // and acting on it again at every tick would reload and complain for ever.
     const std::optional<text::FileStamp> stamp = text::fileStamp(file);
     if (!stamp || stamp == m_handledReload) {
+        reloadIfIndexReplaced();
         return;
     }
     text::Status ignored; // no message to read is no message
     const std::optional<std::string> content =
         text::readFile(file, ignored, text::readBound::setting);
     if (!content || text::trimView(*content) != store::files::reloadText) {
+        reloadIfIndexReplaced();
         return;
     }
     // Consumed before the work, so a tick nested in a message below does not reload again.
@@ -304,17 +309,7 @@ void Tkernel::checkReload()
     if (!emptied) {
         m_handledReload = stamp;
     }
-    m_notebook->clearIndexLists();
-    m_recipes.setProgressDisplay(nullptr, nullptr, nullptr);
-    const text::Status loaded = m_recipes.load();
-    if (!loaded) {
-        showFailure(loaded);
-    }
-    const text::Status indexed = m_search.build();
-    if (!indexed) {
-        showFailure(indexed);
-    }
-    mostrarPaginas();
+    reloadRecipes();
     // Said once a run: the user can read the notebook, and the next message is acted on all
     // the same.
     if (!emptied && !m_reloadFailureShown) {
@@ -325,6 +320,44 @@ void Tkernel::checkReload()
                 .arg(QString::fromStdString(emptying.message())),
             platform::Dialogs::Icon::Warning);
     }
+}
+
+void Tkernel::reloadIfIndexReplaced()
+{
+    // The message is written last, after the index and the search index; a writer that ends
+    // in between (killed, crashed, the session closed) leaves a replaced index and no
+    // message. The index's own stamp catches that, but only once no change holds the
+    // notebook: while one does, its message is still to come and acting now would reload
+    // twice. No writer removes the index; reading a missing one would only complain.
+    const std::optional<text::FileStamp> index = text::fileStamp(m_recipes.indexPath());
+    if (!index || index == m_loadedIndex) {
+        return;
+    }
+    notebook::NotebookLock lock(m_services.paths.installDir());
+    if (!lock.acquire(notebook::NotebookLock::Kind::Shared, std::chrono::milliseconds(0))
+        && !lock.cannotLock()) {
+        return;
+    }
+    lock.release(); // the search index is rebuilt under the exclusive lock
+    reloadRecipes();
+}
+
+void Tkernel::reloadRecipes()
+{
+    m_notebook->clearIndexLists();
+    m_recipes.setProgressDisplay(nullptr, nullptr, nullptr);
+    // Taken before reading: an index replaced during the read differs from it, so the next
+    // tick reads that one too.
+    m_loadedIndex = text::fileStamp(m_recipes.indexPath());
+    const text::Status loaded = m_recipes.load();
+    if (!loaded) {
+        showFailure(loaded);
+    }
+    const text::Status indexed = m_search.build();
+    if (!indexed) {
+        showFailure(indexed);
+    }
+    mostrarPaginas();
 }
 
 void Tkernel::mostrarPaginas()

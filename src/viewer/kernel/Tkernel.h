@@ -3,7 +3,8 @@
 // The viewer's kernel: it owns the recipe collection, the page state and the search index
 // for the whole run, and on each tick carries out the commands the windows posted, in a
 // fixed order (cover, desk, notebook first then second slot), then looks for the writer's
-// reload message. A plain class: the driver calls tick(), tests call it by hand.
+// reload message (or a recipe index replaced without one). A plain class: the driver calls
+// tick(), tests call it by hand.
 
 #include "funclib/TFuncLib.h"
 #include "notebook/PageModel.h"
@@ -77,6 +78,8 @@ private:
     void executeDesk(int code);
     void executeNotebook(int code);
     void checkReload();
+    void reloadIfIndexReplaced();
+    void reloadRecipes();
 
     // The actions of the command tables.
     void mostrarPaginas();
@@ -102,6 +105,7 @@ private:
     std::array<int, slotCount> m_slots{};
     bool m_layoutPending = true;
     std::optional<text::FileStamp> m_handledReload; // the reload message last acted on
+    std::optional<text::FileStamp> m_loadedIndex;   // the recipe index as last read
     bool m_reloadFailureShown = false;
     text::CommitCheck m_commitCheck;
     std::function<void()> m_loadingDone;
