@@ -19,11 +19,49 @@ constexpr std::size_t jobsPerBatch = 32;
 // Written bytes after which the file system is asked to put them on disk. Flushing the
 // file system lets it write many small files in few large writes, done by the kernel's
 // own threads; asking for each file apart cost more processor time than it saved.
-constexpr std::size_t flushStep = 2u << 20;
+constexpr std::size_t flushStep = 4u << 20;
 
-int createWhole(const fs::path &path, const std::string &bytes)
+// The folder the last file went into, kept open: the files of a change share a folder or
+// two, and opening each by its name alone spares the walk down the whole path.
+class Folder
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+public:
+    Folder() = default;
+    Folder(const Folder &) = delete;
+    Folder &operator=(const Folder &) = delete;
+    ~Folder() { close(); }
+
+    // The folder's descriptor, or AT_FDCWD when it cannot be opened (the file's whole
+    // path is then used, and fails as it would have).
+    int of(const fs::path &folder)
+    {
+        if (m_fd < 0 || folder != m_path) {
+            close();
+            m_path = folder;
+            m_fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+        return m_fd;
+    }
+
+private:
+    void close()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+        m_fd = -1;
+    }
+
+    fs::path m_path;
+    int m_fd = -1;
+};
+
+int createWhole(Folder &folder, const fs::path &path, const std::string &bytes)
+{
+    const int at = folder.of(path.parent_path());
+    const fs::path name = at >= 0 ? path.filename() : path;
+    const int fd = ::openat(at >= 0 ? at : AT_FDCWD, name.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         return errno;
     }
@@ -32,7 +70,8 @@ int createWhole(const fs::path &path, const std::string &bytes)
         err = errno;
     }
     if (err != 0) {
-        ::unlink(path.c_str()); // a part of a file would be taken for a whole one
+        // A part of a file would be taken for a whole one.
+        ::unlinkat(at >= 0 ? at : AT_FDCWD, name.c_str(), 0);
     }
     return err;
 }
@@ -84,9 +123,10 @@ void WrittenBehind::writeLoop()
 {
     std::deque<Job> batch;
     std::size_t unflushed = 0;
+    Folder folder;
     while (m_jobs.take(batch)) {
         for (Job &job : batch) {
-            if (const int err = createWhole(job.path, job.bytes); err != 0) {
+            if (const int err = createWhole(folder, job.path, job.bytes); err != 0) {
                 m_failure = text::Status::fromErrno(err, "Não foi possível gravar", job.path);
                 m_jobs.cancel();
                 return;
