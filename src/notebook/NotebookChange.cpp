@@ -178,7 +178,9 @@ text::Status NotebookChange::finishWritesBehind()
         return {};
     }
     text::Status status = m_behind->finish();
-    m_added.insert(m_added.end(), m_behind->written().begin(), m_behind->written().end());
+    std::vector<std::string> written = m_behind->takeWritten();
+    m_addedBehind.insert(m_addedBehind.end(), std::make_move_iterator(written.begin()),
+                         std::make_move_iterator(written.end()));
     m_behind.reset();
     return status;
 }
@@ -254,6 +256,7 @@ text::Status NotebookChange::commit()
                 return error;
             }
             m_added.clear(); // named by the published index now
+            m_addedBehind.clear();
             for (const fs::path &path : m_toRemove) {
                 std::error_code ec;
                 fs::remove(path, ec);
@@ -272,6 +275,7 @@ text::Status NotebookChange::commit()
         }
     }
     m_added.clear();
+    m_addedBehind.clear();
     m_toRemove.clear();
     m_taken.clear();
     m_needsFlush = false;
@@ -293,9 +297,12 @@ void NotebookChange::abandon()
 {
     if (m_behind) {
         m_behind->abandon(); // no file may come after the removals
-        m_added.insert(m_added.end(), m_behind->written().begin(), m_behind->written().end());
-        m_behind.reset();
+        (void)finishWritesBehind();
     }
+    for (const std::string &path : m_addedBehind) {
+        ::unlink(path.c_str());
+    }
+    m_addedBehind.clear();
     for (const fs::path &path : m_added) {
         std::error_code ec;
         fs::remove(path, ec);

@@ -143,6 +143,7 @@ private:
     // once per change: under the lock only this change adds files there.
     std::unordered_map<std::string, std::unordered_set<std::string>> m_taken;
     std::unique_ptr<WrittenBehind> m_behind; // the files written on a second thread
+    std::vector<std::string> m_addedBehind;  // the files it wrote, as plain paths
     bool m_needsFlush = false;
     bool m_begun = false;
     bool m_replacedWhole = false;

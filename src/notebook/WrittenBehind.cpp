@@ -33,12 +33,12 @@ public:
 
     // The folder's descriptor, or AT_FDCWD when it cannot be opened (the file's whole
     // path is then used, and fails as it would have).
-    int of(const fs::path &folder)
+    int of(std::string_view folder)
     {
         if (m_fd < 0 || folder != m_path) {
             close();
             m_path = folder;
-            m_fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            m_fd = ::open(m_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         }
         return m_fd;
     }
@@ -52,14 +52,15 @@ private:
         m_fd = -1;
     }
 
-    fs::path m_path;
+    std::string m_path;
     int m_fd = -1;
 };
 
-int createWhole(Folder &folder, const fs::path &path, const std::string &bytes)
+int createWhole(Folder &folder, const std::string &path, const std::string &bytes)
 {
-    const int at = folder.of(path.parent_path());
-    const fs::path name = at >= 0 ? path.filename() : path;
+    const std::size_t slash = path.rfind('/');
+    const int at = slash == std::string::npos ? -1 : folder.of(std::string_view(path).substr(0, slash));
+    const std::string name = at >= 0 ? path.substr(slash + 1) : path;
     const int fd = ::openat(at >= 0 ? at : AT_FDCWD, name.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -91,10 +92,10 @@ WrittenBehind::~WrittenBehind()
     abandon();
 }
 
-void WrittenBehind::add(fs::path path, std::string bytes)
+void WrittenBehind::add(const fs::path &path, std::string bytes)
 {
     const std::size_t size = bytes.size();
-    m_jobs.push({std::move(path), std::move(bytes)}, size);
+    m_jobs.push({path.native(), std::move(bytes)}, size);
 }
 
 text::Status WrittenBehind::finish()
@@ -127,7 +128,8 @@ void WrittenBehind::writeLoop()
     while (m_jobs.take(batch)) {
         for (Job &job : batch) {
             if (const int err = createWhole(folder, job.path, job.bytes); err != 0) {
-                m_failure = text::Status::fromErrno(err, "Não foi possível gravar", job.path);
+                m_failure =
+                    text::Status::fromErrno(err, "Não foi possível gravar", fs::path(job.path));
                 m_jobs.cancel();
                 return;
             }

@@ -34,15 +34,16 @@ public:
 
     // Queues a new file: it is created (never over an existing one) and written on the
     // second thread. After a failure the rest is dropped.
-    void add(std::filesystem::path path, std::string bytes);
+    void add(const std::filesystem::path &path, std::string bytes);
     // Waits until every queued file is written and the threads have ended. Says why the
     // first write that failed failed; a file that could not be written whole is removed.
     // The caller still flushes before anything names the files.
     [[nodiscard]] text::Status finish();
     // Drops what is still queued, then finishes.
     void abandon();
-    // After finish(): the files created, in the order they were queued.
-    const std::vector<std::filesystem::path> &written() const { return m_written; }
+    // After finish(): the files created, in the order they were queued (kept as plain
+    // strings: a hundred thousand paths with their parts would weigh fifty megabytes).
+    std::vector<std::string> takeWritten() { return std::move(m_written); }
 
 private:
     void writeLoop();
@@ -50,7 +51,7 @@ private:
 
     struct Job
     {
-        std::filesystem::path path;
+        std::string path;
         std::string bytes;
     };
 
@@ -58,7 +59,7 @@ private:
     HandOff<Job> m_jobs;
     // Written by the writer thread, read after it ended.
     text::Status m_failure;
-    std::vector<std::filesystem::path> m_written;
+    std::vector<std::string> m_written;
     // The writer asks the flusher for an early flush.
     std::mutex m_flushMutex;
     std::condition_variable m_flushAsked;
