@@ -25,10 +25,16 @@ public:
     StagingBehind(const StagingBehind &) = delete;
     StagingBehind &operator=(const StagingBehind &) = delete;
 
-    // False once a recipe could not be staged: the reading stops there.
+    // False once a recipe could not be staged: the reading stops there. A recipe that names
+    // a picture file is staged here and now, once the ones before it are: the file may be
+    // the reader's own, gone when the reader goes on.
     bool add(ImportedRecipe &&recipe, int group)
     {
-        return m_recipes.push({std::move(recipe), group});
+        if (recipe.image.isEmpty()) {
+            return m_recipes.push({std::move(recipe), group});
+        }
+        drain();
+        return m_error.isEmpty() && stage({std::move(recipe), group});
     }
     // Waits until every recipe given so far is staged, or staging failed.
     void drain() { m_recipes.drain(); }
@@ -55,21 +61,29 @@ private:
     {
         std::deque<Item> batch;
         while (m_recipes.take(batch)) {
-            for (Item &item : batch) {
-                QString error;
-                QString lost;
-                if (!m_staging.add(item.recipe, item.group, &error, &lost)) {
-                    m_error = error;
+            for (const Item &item : batch) {
+                if (!stage(item)) {
                     m_recipes.cancel();
                     return;
-                }
-                if (!lost.isEmpty()) {
-                    m_lost.push_back(
-                        {item.recipe.line, item.recipe.name + QStringLiteral(": ") + lost});
                 }
             }
             m_recipes.processed(batch.size());
         }
+    }
+
+    // On the staging thread, or on the reader's while the staging thread waits.
+    bool stage(const Item &item)
+    {
+        QString error;
+        QString lost;
+        if (!m_staging.add(item.recipe, item.group, &error, &lost)) {
+            m_error = error;
+            return false;
+        }
+        if (!lost.isEmpty()) {
+            m_lost.push_back({item.recipe.line, item.recipe.name + QStringLiteral(": ") + lost});
+        }
+        return true;
     }
 
     ImportStaging &m_staging;
