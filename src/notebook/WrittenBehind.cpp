@@ -106,8 +106,8 @@ text::Status WrittenBehind::finish()
         {
             std::lock_guard lock(m_flushMutex);
             m_flusherStops = true;
+            m_flushAsked.notify_one();
         }
-        m_flushAsked.notify_one();
         m_flusher.join();
         m_finished = true;
     }
@@ -139,10 +139,8 @@ void WrittenBehind::writeLoop()
         m_jobs.processed(batch.size());
         if (unflushed >= flushStep) {
             unflushed = 0;
-            {
-                std::lock_guard lock(m_flushMutex);
-                m_flushWanted = true;
-            }
+            std::lock_guard lock(m_flushMutex);
+            m_flushWanted = true;
             m_flushAsked.notify_one();
         }
     }

@@ -1,5 +1,7 @@
 #include "notebook/NotebookChange.h"
 
+#include "notebook/HandOff.h"
+
 #include "notebook/NotebookLock.h"
 #include "notebook/OrphanFiles.h"
 #include "notebook/SearchIndex.h"
@@ -11,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace fs = std::filesystem;
 using notebook::NotebookChange;
@@ -145,6 +149,48 @@ TEST(NotebookChange, FilesWrittenBehindArePublishedWholeOrGoAgainButNeverAStrang
     EXPECT_FALSE(fs::exists(nb.rtf / first));
     EXPECT_EQ(readBytes(nb.rtf / "rt_quiche1.rtf"), "de outro programa");
     EXPECT_EQ(nb.index(), published);
+}
+
+TEST(HandOff, EveryItemArrivesInOrderDrainWaitsForTheWorkAndACancelStopsTheProducer)
+{
+    notebook::HandOff<int> handOff(/*maxWeight=*/64, /*batch=*/8);
+    std::vector<int> seen;
+    std::atomic<int> stopAfter{-1};
+    std::thread consumer([&] {
+        std::deque<int> batch;
+        while (handOff.take(batch)) {
+            for (const int item : batch) {
+                seen.push_back(item);
+                if (item == stopAfter.load()) {
+                    handOff.cancel();
+                    return;
+                }
+            }
+            handOff.processed(batch.size());
+        }
+    });
+    // More than the queue holds, one at a time: the producer waits for room, and a drain
+    // hands over a last batch smaller than the consumer waits for.
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_TRUE(handOff.push(i, 1));
+    }
+    ASSERT_TRUE(handOff.push(1000, 1));
+    handOff.drain();
+    ASSERT_EQ(seen.size(), 1001u);
+    for (int i = 0; i < 1001; ++i) {
+        ASSERT_EQ(seen[static_cast<std::size_t>(i)], i);
+    }
+
+    // The consumer stops at an item: pushing fails from then on and a drain does not hang.
+    stopAfter = 1500;
+    bool refused = false;
+    for (int i = 1001; i < 5000 && !refused; ++i) {
+        refused = !handOff.push(i, 1);
+    }
+    EXPECT_TRUE(refused);
+    handOff.drain();
+    consumer.join();
+    EXPECT_EQ(seen.back(), 1500);
 }
 
 TEST(NotebookChange, CommitPublishesOnceThenRemovesThenTellsTheViewer)
