@@ -7,29 +7,18 @@
 
 namespace notebook::import {
 
-namespace {
-
-ReadSummary unreadable(QString why)
-{
-    ReadSummary summary;
-    summary.readable = false;
-    summary.error = std::move(why);
-    return summary;
-}
-
-} // namespace
-
 ReadSummary BackupReader::read(const std::filesystem::path &file, const RecipeSink &sink)
 {
     container::ContainerReader reader;
     if (const text::Status opened = reader.open(file); !opened) {
-        return unreadable(QString::fromStdString(opened.message())); // the file and the reason
+        // The message names the file and the reason.
+        return ReadSummary::unreadable(QString::fromStdString(opened.message()));
     }
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(file, ec);
     if (ec) {
-        return unreadable(QStringLiteral("não foi possível ler o arquivo de backup: ")
-                          + QString::fromStdString(ec.message()));
+        return ReadSummary::unreadable(QStringLiteral("não foi possível ler o arquivo de backup: ")
+                                       + QString::fromStdString(ec.message()));
     }
     return readOpened(reader, size, platform::toQString(file), sink);
 }
@@ -40,7 +29,7 @@ ReadSummary BackupReader::readBytes(std::string bytes, const QString &source,
     const std::uint64_t size = bytes.size();
     container::ContainerReader reader;
     if (const text::Status taken = reader.setBytes(std::move(bytes)); !taken) {
-        return unreadable(QString::fromStdString(taken.message()));
+        return ReadSummary::unreadable(QString::fromStdString(taken.message()));
     }
     return readOpened(reader, size, source, sink);
 }
@@ -49,15 +38,17 @@ ReadSummary BackupReader::readOpened(container::ContainerReader &reader, std::ui
                                      const QString &source, const RecipeSink &sink)
 {
     if (!backup::isWholeContainer(reader.entries(), size)) {
-        return unreadable(QStringLiteral("Arquivo de Backup danificado ou incompleto: o arquivo "
-                                         "pode ter sido copiado ou baixado só em parte"));
+        return ReadSummary::unreadable(
+            QStringLiteral("Arquivo de Backup danificado ou incompleto: o arquivo "
+                           "pode ter sido copiado ou baixado só em parte"));
     }
     const container::Entry *indexEntry = reader.find("index.rdg");
     const std::optional<std::string_view> indexBytes =
         indexEntry != nullptr ? reader.content(*indexEntry) : std::nullopt;
     if (!indexBytes) {
-        return unreadable(QStringLiteral("o arquivo não é um backup de receitas: falta o índice "
-                                         "{index.rdg}"));
+        return ReadSummary::unreadable(
+            QStringLiteral("o arquivo não é um backup de receitas: falta o índice "
+                           "{index.rdg}"));
     }
     // The index is copied out: reading a document or picture reuses the reader's window.
     const std::string index(*indexBytes);

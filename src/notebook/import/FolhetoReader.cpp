@@ -14,14 +14,6 @@ namespace {
 constexpr std::string_view pictureEntry = "pnlm_img1";
 constexpr std::string_view documentEntry = "pnlm_rtf1";
 
-ReadSummary unreadable(QString why)
-{
-    ReadSummary summary;
-    summary.readable = false;
-    summary.error = std::move(why);
-    return summary;
-}
-
 } // namespace
 
 QString FolhetoReader::nameFromText(const QString &plainText)
@@ -45,7 +37,8 @@ ReadSummary FolhetoReader::read(const std::filesystem::path &file, const RecipeS
 {
     container::ContainerReader reader;
     if (const text::Status opened = reader.open(file); !opened) {
-        return unreadable(QString::fromStdString(opened.message())); // the file and the reason
+        // The message names the file and the reason.
+        return ReadSummary::unreadable(QString::fromStdString(opened.message()));
     }
     const QString path = platform::toQString(file);
     return readOpened(reader, path, QFileInfo(path).completeBaseName(), sink);
@@ -56,7 +49,7 @@ ReadSummary FolhetoReader::readBytes(std::string bytes, const QString &fileName,
 {
     container::ContainerReader reader;
     if (const text::Status taken = reader.setBytes(std::move(bytes)); !taken) {
-        return unreadable(QString::fromStdString(taken.message()));
+        return ReadSummary::unreadable(QString::fromStdString(taken.message()));
     }
     return readOpened(reader, fileName, fileName, sink);
 }
@@ -70,9 +63,10 @@ ReadSummary FolhetoReader::readOpened(container::ContainerReader &reader, const 
     const std::optional<std::string_view> rtf =
         document != nullptr ? reader.content(*document) : std::nullopt;
     if (!rtf) {
-        return unreadable(QStringLiteral("o arquivo não traz uma receita autoexecutável (faltam "
-                                         "as entradas da receita, ou o arquivo está danificado "
-                                         "ou incompleto)"));
+        return ReadSummary::unreadable(
+            QStringLiteral("o arquivo não traz uma receita autoexecutável (faltam "
+                           "as entradas da receita, ou o arquivo está danificado "
+                           "ou incompleto)"));
     }
     ImportedRecipe recipe;
     recipe.source = source;

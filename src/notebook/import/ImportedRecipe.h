@@ -84,6 +84,18 @@ struct ReadSummary
     int warned = 0;
     std::vector<ReadProblem> warnings;
 
+    // The file as a whole could not be read, and why.
+    static ReadSummary unreadable(QString why)
+    {
+        ReadSummary summary;
+        summary.refuse(std::move(why));
+        return summary;
+    }
+    void refuse(QString why)
+    {
+        readable = false;
+        error = std::move(why);
+    }
     void skip(int line, QString reason)
     {
         ++skipped;

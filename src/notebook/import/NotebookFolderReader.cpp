@@ -26,18 +26,16 @@ ReadSummary NotebookFolderReader::read(const fs::path &folder, const RecipeSink 
     ReadSummary summary;
     const std::optional<fs::path> rdg = recipeFolderOf(folder);
     if (!rdg) {
-        summary.readable = false;
-        summary.error = QStringLiteral(
-            "a pasta não contém um caderno de receitas (falta o índice de receitas)");
+        summary.refuse(QStringLiteral(
+            "a pasta não contém um caderno de receitas (falta o índice de receitas)"));
         return summary;
     }
     text::Status read;
     const std::optional<std::string> index =
         text::readFile(text::resolveIn(*rdg, store::files::recipeIndexName), read);
     if (!index) {
-        summary.readable = false;
-        summary.error = QStringLiteral("não foi possível ler o índice de receitas: ")
-                        + QString::fromStdString(read.message());
+        summary.refuse(QStringLiteral("não foi possível ler o índice de receitas: ")
+                       + QString::fromStdString(read.message()));
         return summary;
     }
     readNotebookIndex(

@@ -90,8 +90,7 @@ void readChunks(const ForEachChunk &forEachChunk, const TextLines &lines, ReadSu
     }
     // NUL bytes or many control characters: a picture, a program, an archive.
     if (guess.bytes() > 0 && guess.binaryBytes() * 100 > guess.bytes()) {
-        summary.readable = false;
-        summary.error = QStringLiteral("não é um arquivo de texto (contém bytes binários)");
+        summary.refuse(QStringLiteral("não é um arquivo de texto (contém bytes binários)"));
         return;
     }
     const Charset charset = guess.charset();

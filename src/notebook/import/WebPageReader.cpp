@@ -726,8 +726,7 @@ ReadSummary WebPageReader::readBytes(std::string_view bytes, const fs::path &fil
     const std::string_view head = bytes.substr(0, std::min<std::size_t>(bytes.size(), 8192));
     const bool utf16 = bytes.starts_with("\xff\xfe") || bytes.starts_with("\xfe\xff");
     if (!utf16 && head.find('\0') != std::string_view::npos) {
-        summary.readable = false;
-        summary.error = QStringLiteral("não é uma página HTML (contém bytes binários)");
+        summary.refuse(QStringLiteral("não é uma página HTML (contém bytes binários)"));
         return summary;
     }
     auto tree = std::make_unique<Tree>(bytes);
@@ -736,8 +735,7 @@ ReadSummary WebPageReader::readBytes(std::string_view bytes, const fs::path &fil
         tree = std::make_unique<Tree>(*converted);
     }
     if (tree->root() == nullptr) {
-        summary.readable = false;
-        summary.error = QStringLiteral("a página não pôde ser lida");
+        summary.refuse(QStringLiteral("a página não pôde ser lida"));
         return summary;
     }
     const PageFiles files(file);
@@ -813,16 +811,14 @@ ReadSummary WebPageReader::read(const fs::path &file, const RecipeSink &sink)
     std::error_code ec;
     const auto size = fs::file_size(file, ec);
     if (!ec && size > maxPageBytes) {
-        summary.readable = false;
-        summary.error = QStringLiteral("página grande demais (mais de 64 MB)");
+        summary.refuse(QStringLiteral("página grande demais (mais de 64 MB)"));
         return summary;
     }
     text::Status read;
     const std::optional<std::string> bytes = text::readFile(file, read);
     if (!bytes) {
-        summary.readable = false;
-        summary.error =
-            QStringLiteral("não pôde ser lido: ") + QString::fromStdString(read.message());
+        summary.refuse(QStringLiteral("não pôde ser lido: ")
+                       + QString::fromStdString(read.message()));
         return summary;
     }
     return readBytes(*bytes, file, sink);

@@ -432,8 +432,7 @@ ReadSummary XmlRecipeReader::readChunks(const NextChunk &nextChunk, bool windows
     if (!readError.isEmpty()) {
         const QString reason = QStringLiteral("não pôde ser lido: ") + readError;
         if (summary.found == 0 && summary.skipped == 0) {
-            summary.readable = false;
-            summary.error = reason;
+            summary.refuse(reason);
         } else {
             summary.skip(depth > 0 ? recipeLine : static_cast<int>(xml.lineNumber()), reason);
         }
@@ -442,8 +441,7 @@ ReadSummary XmlRecipeReader::readChunks(const NextChunk &nextChunk, bool windows
         if (depth > 0) {
             summary.skip(recipeLine, reason);
         } else if (summary.found == 0 && summary.skipped == 0) {
-            summary.readable = false;
-            summary.error = reason;
+            summary.refuse(reason);
         } else {
             summary.skip(static_cast<int>(xml.lineNumber()), reason);
         }
@@ -481,8 +479,7 @@ ReadSummary XmlRecipeReader::read(const std::filesystem::path &file, const Recip
     QFile in(QString::fromStdString(file.string()));
     if (!in.open(QIODevice::ReadOnly)) {
         ReadSummary summary;
-        summary.readable = false;
-        summary.error = QStringLiteral("não pôde ser lido: ") + in.errorString();
+        summary.refuse(QStringLiteral("não pôde ser lido: ") + in.errorString());
         return summary;
     }
     constexpr qint64 chunkBytes = 256 * 1024;
