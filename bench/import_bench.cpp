@@ -4,7 +4,11 @@
 //   Saved pages: the page reader over P generated pages against the HTML parser alone over
 //   the same bytes.
 //   Each import and each unpacking is run ROUNDS times (default 3), the shortest kept.
-// Usage: import_bench [--recipes N] [--pages P] [--rounds ROUNDS] [--dir FOLDER] [--keep]
+//   With --growth-from M, an import of M recipes runs before each import of N, and the
+//   growth from M to N is reported from these pairs: on a machine shared with other work,
+//   sizes timed minutes apart differ by more than the growth being measured.
+// Usage: import_bench [--recipes N] [--growth-from M] [--pages P] [--rounds ROUNDS]
+//                     [--dir FOLDER] [--keep]
 
 #include "notebook/import/WebPageReader.h"
 #include "text/Cp1252.h"
@@ -142,6 +146,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     int recipes = 10'000;
+    int smaller = 0;
     int pages = 1'000;
     fs::path dir = fs::temp_directory_path() / "panelume-import-bench";
     bool keep = false;
@@ -150,6 +155,8 @@ int main(int argc, char **argv)
         const std::string arg = argv[i];
         if (arg == "--recipes" && i + 1 < argc) {
             recipes = std::atoi(argv[++i]);
+        } else if (arg == "--growth-from" && i + 1 < argc) {
+            smaller = std::atoi(argv[++i]);
         } else if (arg == "--pages" && i + 1 < argc) {
             pages = std::atoi(argv[++i]);
         } else if (arg == "--dir" && i + 1 < argc) {
@@ -168,22 +175,40 @@ int main(int argc, char **argv)
     // time apart): a moment when another program had the processor does not count.
     const fs::path install = dir / "caderno";
     const fs::path mmf = dir / "receitas.mmf";
+    const fs::path smallerMmf = dir / "receitas-menor.mmf";
     write(mmf, mealMasterFile(recipes));
-    double importTime = 1e30;
-    double importCpu = 1e30;
-    for (int round = 0; round < rounds; ++round) {
+    if (smaller > 0) {
+        write(smallerMmf, mealMasterFile(smaller));
+    }
+    struct Timed
+    {
+        double elapsed = 1e30;
+        double cpu = 1e30;
+    };
+    // Into a new empty notebook each time; the shortest times kept.
+    auto importInto = [&](const fs::path &file, Timed &best) {
         text::removeTree(install);
         for (const char *sub : {"dados/rdg/rtf", "dados/rdg/img", "dados/cfg"}) {
             fs::create_directories(install / sub);
         }
         write(install / "dados/rdg/index.rdg", "");
         const double cpuBefore = childProcessorSeconds();
-        importTime = std::min(importTime, seconds([&] {
-            shell(quoted(pnlm) + " --data " + quoted(install) + " import " + quoted(mmf)
+        best.elapsed = std::min(best.elapsed, seconds([&] {
+            shell(quoted(pnlm) + " --data " + quoted(install) + " import " + quoted(file)
                   + " > /dev/null");
         }));
-        importCpu = std::min(importCpu, childProcessorSeconds() - cpuBefore);
+        best.cpu = std::min(best.cpu, childProcessorSeconds() - cpuBefore);
+    };
+    Timed imported;
+    Timed importedSmaller;
+    for (int round = 0; round < rounds; ++round) {
+        if (smaller > 0) {
+            importInto(smallerMmf, importedSmaller);
+        }
+        importInto(mmf, imported);
     }
+    const double importTime = imported.elapsed;
+    const double importCpu = imported.cpu;
     const long importPeak = peakChildMemoryKb();
     shell("tar cf " + quoted(dir / "produzido.tar") + " -C " + quoted(install) + " dados");
     double tarTime = 1e30;
@@ -234,6 +259,13 @@ int main(int argc, char **argv)
     std::printf("%-34s %9.3fs %9.3fs %7.2f\n", "  processor time (user + system)", importCpu,
                 tarCpu, importCpu / tarCpu);
     std::printf("%-34s %8ld MB\n", "pnlm import peak memory", importPeak / 1024);
+    if (smaller > 0) {
+        std::printf("%-34s %9.3fs %9.3fs %7.2f  (%d against %d recipes, in pairs)\n",
+                    "pnlm import growth", importTime, importedSmaller.elapsed,
+                    importTime / importedSmaller.elapsed, recipes, smaller);
+        std::printf("ROW|import growth|%d|%.6f|%.6f\n", recipes, importTime,
+                    importedSmaller.elapsed);
+    }
     std::printf("%-34s %9.3fs %9.3fs %7.2f  (%d recipes read)\n", "page reader / gumbo alone",
                 readerTime, parserTime, readerTime / parserTime, found);
     std::printf("ROW|import mealmaster|%d|%.6f|%.6f\nROW|import pages|%d|%.6f|%.6f\n", recipes,

@@ -5,12 +5,19 @@
 // rather than two for each.
 //
 //   producer: handOff.push(item, weight) ... handOff.drain() ... handOff.close()
-//   consumer: while (handOff.take(batch)) { work on batch; handOff.processed(batch.size()); }
+//   consumer: while (handOff.take(batch)) { work on batch; handOff.processed(batch); }
+//
+// Items the consumer is done with go back to the producer's thread and are destroyed
+// there, at its next push or drain: the producer made them, and memory freed on another
+// thread than the one that took it costs a lock on the allocator and leaves each side's
+// heap scattered, which over a hundred thousand recipes made the whole import slower
+// for every recipe more.
 
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace notebook {
 
@@ -25,7 +32,9 @@ public:
     // False, and the item dropped, once the consumer stopped or the hand-off was cancelled.
     bool push(T item, std::size_t weight = 1)
     {
+        std::vector<std::deque<T>> spent; // destroyed after the lock is let go
         std::unique_lock lock(m_mutex);
+        spent.swap(m_spent);
         if (m_weight >= m_maxWeight && !m_stopped) {
             ++m_producerWaiting;
             m_producerSide.wait(lock, [this] { return m_weight < m_maxWeight / 2 || m_stopped; });
@@ -46,6 +55,7 @@ public:
     // Waits until the consumer has processed every item pushed so far (or stopped).
     void drain()
     {
+        std::vector<std::deque<T>> spent;
         std::unique_lock lock(m_mutex);
         m_draining = true;
         m_consumerSide.notify_one();
@@ -53,6 +63,7 @@ public:
         m_producerSide.wait(lock, [this] { return m_processed == m_pushed || m_stopped; });
         --m_producerWaiting;
         m_draining = false;
+        spent.swap(m_spent);
     }
 
     // No more items: the consumer takes the rest, then take() answers false.
@@ -100,11 +111,14 @@ public:
         return true;
     }
 
-    // Consumer: `count` items taken are done with.
-    void processed(std::size_t count)
+    // Consumer: the items taken are done with; they go back to the producer's thread to
+    // be destroyed, and `done` is left empty.
+    void processed(std::deque<T> &done)
     {
         std::lock_guard lock(m_mutex);
-        m_processed += count;
+        m_processed += done.size();
+        m_spent.push_back(std::move(done));
+        done = std::deque<T>();
         if (m_producerWaiting > 0 && m_processed == m_pushed) {
             m_producerSide.notify_all();
         }
@@ -123,6 +137,7 @@ private:
     std::condition_variable m_producerSide;
     std::condition_variable m_consumerSide;
     std::deque<Entry> m_queue;
+    std::vector<std::deque<T>> m_spent; // processed, for the producer to destroy
     std::size_t m_weight = 0;
     std::size_t m_pushed = 0;
     std::size_t m_processed = 0;

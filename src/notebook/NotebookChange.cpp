@@ -61,6 +61,14 @@ text::Status NotebookChange::begin(std::chrono::milliseconds wait)
     return {};
 }
 
+void NotebookChange::appendToIndex(const std::vector<std::string> &lines)
+{
+    for (const std::string &line : lines) {
+        m_appended += line;
+        m_appended += "\r\n";
+    }
+}
+
 std::optional<int> NotebookChange::findRecipe(const std::vector<std::string> &lines,
                                               std::string_view name, std::string_view document)
 {
@@ -190,7 +198,9 @@ std::string NotebookChange::freeName(const fs::path &dir, std::string_view prefi
 {
     auto [taken, fresh] = m_taken.try_emplace(dir.string());
     if (fresh) {
-        for (const std::string &name : text::listFiles(dir, "*")) {
+        const std::vector<std::string> names = text::listFiles(dir, "*");
+        taken->second.reserve(names.size() + m_expectedFiles);
+        for (const std::string &name : names) {
             taken->second.insert(text::toLowerCp1252(name));
         }
     }
@@ -241,7 +251,12 @@ text::Status NotebookChange::commit()
         return written;
     }
     if (!m_replacedWhole) {
-        const std::string content = text::joinLinesCrLf(m_lines);
+        std::string content = text::joinLinesCrLf(m_lines);
+        if (!m_appended.empty()) {
+            content.reserve(content.size() + m_appended.size());
+            content += m_appended;
+            m_appended = std::string();
+        }
         if (content != m_former) {
             if (m_needsFlush && !text::flushFileSystem(m_installDir / store::files::dataDir)) {
                 const text::Status error = text::Status::fromErrno(
@@ -310,6 +325,8 @@ void NotebookChange::abandon()
     m_added.clear();
     m_toRemove.clear();
     m_taken.clear();
+    m_appended.clear();
+    m_expectedFiles = 0;
     m_needsFlush = false;
     m_begun = false;
     m_replacedWhole = false;

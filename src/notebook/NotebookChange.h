@@ -49,6 +49,10 @@ public:
     // The recipe index as read under the lock, one string per line without line ends
     // (Windows-1252). The change edits it in place; commit() publishes it.
     std::vector<std::string> &lines() { return m_lines; }
+    // Adds lines after the last of lines(), published with them. For a change that adds many
+    // recipes: kept as one text rather than a string per line, since an import of a
+    // hundred thousand recipes adds near a million lines.
+    void appendToIndex(const std::vector<std::string> &lines);
 
     // The number of the recipe block whose recipe line names `name` exactly and, when
     // `documentName` is given, whose first rich-text object names that document; nothing
@@ -83,6 +87,9 @@ public:
     // once before the index names it, and fails, leaving the notebook as it was, when the
     // file could not be written (a file of that name that came after the folder was read
     // included).
+    // The change is about to add about `count` files to a folder: room for their names is
+    // made once instead of growing name by name.
+    void expectNewFiles(std::size_t count) { m_expectedFiles = count; }
     [[nodiscard]] text::Status addFileFlushedAtCommit(const std::filesystem::path &dir,
                                                        std::string_view prefix,
                                                        std::string_view suffix,
@@ -134,6 +141,7 @@ private:
     NotebookLock m_lock;
     std::string m_former; // the index file's bytes as read under the lock
     std::vector<std::string> m_lines;
+    std::string m_appended; // lines after m_lines, each ending in CR LF
     std::vector<std::filesystem::path> m_added;
     std::vector<std::filesystem::path> m_toRemove;
     std::string m_reloadError;
@@ -144,6 +152,7 @@ private:
     std::unordered_map<std::string, std::unordered_set<std::string>> m_taken;
     std::unique_ptr<WrittenBehind> m_behind; // the files written on a second thread
     std::vector<std::string> m_addedBehind;  // the files it wrote, as plain paths
+    std::size_t m_expectedFiles = 0;
     bool m_needsFlush = false;
     bool m_begun = false;
     bool m_replacedWhole = false;

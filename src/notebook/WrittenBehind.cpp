@@ -136,7 +136,7 @@ void WrittenBehind::writeLoop()
             m_written.push_back(std::move(job.path));
             unflushed += job.bytes.size();
         }
-        m_jobs.processed(batch.size());
+        m_jobs.processed(batch);
         if (unflushed >= flushStep) {
             unflushed = 0;
             std::lock_guard lock(m_flushMutex);

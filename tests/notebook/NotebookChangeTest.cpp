@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -166,7 +168,7 @@ TEST(HandOff, EveryItemArrivesInOrderDrainWaitsForTheWorkAndACancelStopsTheProdu
                     return;
                 }
             }
-            handOff.processed(batch.size());
+            handOff.processed(batch);
         }
     });
     // More than the queue holds, one at a time: the producer waits for room, and a drain
@@ -191,6 +193,42 @@ TEST(HandOff, EveryItemArrivesInOrderDrainWaitsForTheWorkAndACancelStopsTheProdu
     handOff.drain();
     consumer.join();
     EXPECT_EQ(seen.back(), 1500);
+}
+
+// Freed where it was made: an item the consumer is done with is destroyed on the
+// producer's thread, at its next push or drain, or with the hand-off.
+TEST(HandOff, ProcessedItemsAreDestroyedOnTheProducersThread)
+{
+    static std::mutex mutex; // a failure must show as a failure, not as a race
+    struct Probe
+    {
+        std::vector<std::thread::id> *destroyedOn;
+        ~Probe()
+        {
+            std::lock_guard lock(mutex);
+            destroyedOn->push_back(std::this_thread::get_id());
+        }
+    };
+    std::vector<std::thread::id> destroyedOn;
+    {
+        notebook::HandOff<std::unique_ptr<Probe>> handOff(/*maxWeight=*/8, /*batch=*/2);
+        std::thread consumer([&] {
+            std::deque<std::unique_ptr<Probe>> batch;
+            while (handOff.take(batch)) {
+                handOff.processed(batch);
+            }
+        });
+        for (int i = 0; i < 50; ++i) {
+            ASSERT_TRUE(handOff.push(std::unique_ptr<Probe>(new Probe{&destroyedOn})));
+        }
+        handOff.drain();
+        handOff.close();
+        consumer.join();
+    }
+    ASSERT_EQ(destroyedOn.size(), 50u);
+    for (const std::thread::id &id : destroyedOn) {
+        EXPECT_EQ(id, std::this_thread::get_id());
+    }
 }
 
 TEST(NotebookChange, CommitPublishesOnceThenRemovesThenTellsTheViewer)

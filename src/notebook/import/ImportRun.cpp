@@ -67,7 +67,7 @@ private:
                     return;
                 }
             }
-            m_recipes.processed(batch.size());
+            m_recipes.processed(batch);
         }
     }
 

@@ -352,11 +352,13 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
         result.error = QString::fromStdString(begun.message());
         return result;
     }
-    std::vector<std::string> &lines = change.lines();
+    const std::vector<std::string> &lines = change.lines();
+    change.expectNewFiles(staging.recipes().size());
 
     // The notebook's names, with the document each names, for the duplicate checks; and
     // its categories, whose spelling an imported category of other letter case takes.
     std::unordered_map<std::string, std::string> names; // name -> its document's file name
+    names.reserve(lines.size() / 4 + staging.recipes().size());
     std::vector<std::string> categories;
     {
         std::unordered_set<std::string> seenCategories;
@@ -546,9 +548,7 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
         if (text::Status status = store::RecipeIndexEditor::composeBlock(fields, block); !status) {
             return fail(status);
         }
-        for (std::string &line : block) {
-            lines.push_back(std::move(line));
-        }
+        change.appendToIndex(block);
         names.emplace(name, documentFile);
         outcome.name = name;
         result.outcomes.push_back(std::move(outcome));
