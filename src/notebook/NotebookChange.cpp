@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -186,9 +187,7 @@ text::Status NotebookChange::finishWritesBehind()
         return {};
     }
     text::Status status = m_behind->finish();
-    std::vector<std::string> written = m_behind->takeWritten();
-    m_addedBehind.insert(m_addedBehind.end(), std::make_move_iterator(written.begin()),
-                         std::make_move_iterator(written.end()));
+    m_addedBehind += m_behind->takeWritten();
     m_behind.reset();
     return status;
 }
@@ -196,17 +195,17 @@ text::Status NotebookChange::finishWritesBehind()
 std::string NotebookChange::freeName(const fs::path &dir, std::string_view prefix,
                                      std::string_view suffix)
 {
-    auto [taken, fresh] = m_taken.try_emplace(dir.string());
+    auto [taken, fresh] = m_taken.try_emplace(dir.string(), &m_takenNames);
     if (fresh) {
         const std::vector<std::string> names = text::listFiles(dir, "*");
         taken->second.reserve(names.size() + m_expectedFiles);
         for (const std::string &name : names) {
-            taken->second.insert(text::toLowerCp1252(name));
+            taken->second.emplace(text::toLowerCp1252(name));
         }
     }
     for (int n = 1;; ++n) {
         std::string name = std::string(prefix) + std::to_string(n) + std::string(suffix);
-        if (taken->second.insert(text::toLowerCp1252(name)).second) {
+        if (taken->second.emplace(text::toLowerCp1252(name)).second) {
             return name;
         }
     }
@@ -293,6 +292,7 @@ text::Status NotebookChange::commit()
     m_addedBehind.clear();
     m_toRemove.clear();
     m_taken.clear();
+    m_takenNames.release();
     m_needsFlush = false;
 
     const fs::path message = m_installDir / store::files::reloadMessage;
@@ -314,8 +314,10 @@ void NotebookChange::abandon()
         m_behind->abandon(); // no file may come after the removals
         (void)finishWritesBehind();
     }
-    for (const std::string &path : m_addedBehind) {
-        ::unlink(path.c_str());
+    for (std::size_t at = 0; at < m_addedBehind.size();) {
+        const char *path = m_addedBehind.c_str() + at;
+        ::unlink(path);
+        at += std::strlen(path) + 1;
     }
     m_addedBehind.clear();
     for (const fs::path &path : m_added) {
@@ -325,6 +327,7 @@ void NotebookChange::abandon()
     m_added.clear();
     m_toRemove.clear();
     m_taken.clear();
+    m_takenNames.release();
     m_appended.clear();
     m_expectedFiles = 0;
     m_needsFlush = false;

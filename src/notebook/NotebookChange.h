@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -148,10 +149,13 @@ private:
     std::vector<std::string> m_searchProblems;
     text::CommitCheck m_commitCheck;
     // Lower-cased names of the folders adoptFile and addFileFlushedAtCommit filled, read
-    // once per change: under the lock only this change adds files there.
-    std::unordered_map<std::string, std::unordered_set<std::string>> m_taken;
+    // once per change: under the lock only this change adds files there. The names live
+    // in one arena, let go of at once: a hundred thousand freed one by one held up the
+    // end of a large import.
+    std::pmr::monotonic_buffer_resource m_takenNames;
+    std::unordered_map<std::string, std::pmr::unordered_set<std::pmr::string>> m_taken;
     std::unique_ptr<WrittenBehind> m_behind; // the files written on a second thread
-    std::vector<std::string> m_addedBehind;  // the files it wrote, as plain paths
+    std::string m_addedBehind;               // the files it wrote, each path ended by a NUL
     std::size_t m_expectedFiles = 0;
     bool m_needsFlush = false;
     bool m_begun = false;

@@ -133,7 +133,8 @@ void WrittenBehind::writeLoop()
                 m_jobs.cancel();
                 return;
             }
-            m_written.push_back(std::move(job.path));
+            m_written += job.path;
+            m_written += '\0';
             unflushed += job.bytes.size();
         }
         m_jobs.processed(batch);

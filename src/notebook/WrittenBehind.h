@@ -41,9 +41,10 @@ public:
     [[nodiscard]] text::Status finish();
     // Drops what is still queued, then finishes.
     void abandon();
-    // After finish(): the files created, in the order they were queued (kept as plain
-    // strings: a hundred thousand paths with their parts would weigh fifty megabytes).
-    std::vector<std::string> takeWritten() { return std::move(m_written); }
+    // After finish(): the files created, in the order they were queued, each path ended by
+    // a NUL (one text: a hundred thousand paths as objects of their own weighed fifty
+    // megabytes, and freeing them one by one held up the end of the change).
+    std::string takeWritten() { return std::move(m_written); }
 
 private:
     void writeLoop();
@@ -59,7 +60,7 @@ private:
     HandOff<Job> m_jobs;
     // Written by the writer thread, read after it ended.
     text::Status m_failure;
-    std::vector<std::string> m_written;
+    std::string m_written;
     // The writer asks the flusher for an early flush.
     std::mutex m_flushMutex;
     std::condition_variable m_flushAsked;

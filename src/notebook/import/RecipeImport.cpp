@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory_resource>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -60,6 +61,21 @@ bool writeNewFile(const fs::path &path, std::string_view bytes, QString *error)
     }
     return true;
 }
+
+// Look texts up by their characters, whatever string holds them.
+struct TextHash
+{
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept
+    {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+struct TextEqual
+{
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
+};
 
 } // namespace
 
@@ -357,17 +373,20 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
 
     // The notebook's names, with the document each names, for the duplicate checks; and
     // its categories, whose spelling an imported category of other letter case takes.
-    std::unordered_map<std::string, std::string> names; // name -> its document's file name
+    // name -> its document's file name. In one arena, let go of at once: a hundred thousand
+    // names freed one by one held up the end of a large import.
+    std::pmr::monotonic_buffer_resource arena;
+    std::pmr::unordered_map<std::pmr::string, std::pmr::string, TextHash, TextEqual> names(&arena);
     names.reserve(lines.size() / 4 + staging.recipes().size());
     std::vector<std::string> categories;
     {
         std::unordered_set<std::string> seenCategories;
-        const std::string *lastName = nullptr;
+        const std::pmr::string *lastName = nullptr;
         bool documentSeen = true;
         for (const std::string &line : lines) {
             const store::index::Line read = store::index::readLine(line);
             if (read.kind == store::index::LineKind::Recipe) {
-                const auto [it, fresh] = names.try_emplace(std::string(read.value));
+                const auto [it, fresh] = names.try_emplace(std::pmr::string(read.value, &arena));
                 lastName = fresh ? &it->first : nullptr; // the first of a name decides
                 documentSeen = false;
             } else if (read.kind == store::index::LineKind::Category) {
