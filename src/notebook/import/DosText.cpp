@@ -128,15 +128,27 @@ Charset CharsetGuess::charset() const
 
 QString decode(std::string_view bytes, Charset charset)
 {
+    QString out;
+    decodeInto(bytes, charset, out);
+    return out;
+}
+
+void decodeInto(std::string_view bytes, Charset charset, QString &out)
+{
     if (charset == Charset::Utf8) {
-        return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        out = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        return;
     }
     const char16_t *high = charset == Charset::Cp437   ? cp437
                            : charset == Charset::Cp850 ? cp850
                                                        : nullptr;
     // One character a byte, written in place: appending them one by one cost more than
     // all the rest of reading a line.
-    QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    if (out.isDetached()) {
+        out.resize(static_cast<qsizetype>(bytes.size()));
+    } else {
+        out = QString(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized); // no copy of what was
+    }
     QChar *to = out.data();
     for (const char ch : bytes) {
         const auto c = static_cast<unsigned char>(ch);
@@ -144,7 +156,6 @@ QString decode(std::string_view bytes, Charset charset)
                       : high   ? high[c - 0x80]
                                : static_cast<char16_t>(text::cp1252ToUnicode(c)));
     }
-    return out;
 }
 
 } // namespace notebook::import

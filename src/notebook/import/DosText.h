@@ -38,5 +38,8 @@ private:
 };
 
 QString decode(std::string_view bytes, Charset charset);
+// The same into `out`, reusing its room when nothing else shares it: a file of a hundred
+// thousand recipes has some two million lines.
+void decodeInto(std::string_view bytes, Charset charset, QString &out);
 
 } // namespace notebook::import

@@ -97,10 +97,12 @@ void readChunks(const ForEachChunk &forEachChunk, const TextLines &lines, ReadSu
     LineSplitter splitter;
     int number = 0;
     bool stopped = false;
+    QString line;
     auto onLine = [&](std::string_view bytes, bool overlong) {
         ++number;
         if (!stopped) {
-            stopped = !lines.line(decode(bytes, charset), number, overlong);
+            decodeInto(bytes, charset, line);
+            stopped = !lines.line(line, number, overlong);
         }
     };
     if (!forEachChunk([&](std::string_view chunk) { splitter.feed(chunk, onLine); })) {
