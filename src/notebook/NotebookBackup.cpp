@@ -105,6 +105,9 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
                           QStringLiteral("Erro realizando Backup: %1").arg(reason));
     }
 
+    // The index is read once: the files saved after it are the ones this copy names, and a
+    // second reading that failed would have made a backup of the index alone look whole.
+    std::string index;
     for (const char *name : {"index.rdg", "search.rdg"}) {
         const QString qname = QString::fromLatin1(name);
         std::error_code ec;
@@ -120,15 +123,21 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
         if (!opened) {
             return insertFailed(qname, opened);
         }
-        if (const container::AddOutcome added = writer.addFile(name, rdg / name); !added.added()) {
+        text::Status read;
+        std::optional<std::string> content = text::readFile(rdg / name, read);
+        if (!content) {
+            return insertFailed(qname, read);
+        }
+        if (const container::AddOutcome added = writer.addBytes(name, *content); !added.added()) {
             return insertFailed(qname, added.status);
+        }
+        if (qname == QLatin1String("index.rdg")) {
+            index = std::move(*content);
         }
     }
 
     log(QStringLiteral(" [INFO] Obtendo arquivos a serem inserídos..."));
-    text::Status ignored; // the index was read into the backup just above
-    const std::vector<std::string> lines =
-        text::splitLines(text::readFile(rdg / "index.rdg", ignored).value_or(std::string()));
+    const std::vector<std::string> lines = text::splitLines(index);
     const QString total = QString::number(lines.size());
     const fs::path rtfDir = rdg / "rtf";
     const fs::path imgDir = rdg / "img";
