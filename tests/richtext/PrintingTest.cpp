@@ -188,8 +188,10 @@ TEST_P(PrintPages, PutsOnlyAFinishedPdfInPlace)
             return GetParam().drawn;
         },
         &why,
-        [&](const std::filesystem::path &drawn, QIODevice &complete) {
+        [&](const std::filesystem::path &drawn, const std::filesystem::path &target,
+            QIODevice &complete) {
             ++finishings;
+            EXPECT_EQ(target, out / "Livro.pdf");
             EXPECT_EQ(drawn.parent_path(), out.path()) << "drawn beside the target";
             const std::string bytes = readBytes(drawn);
             EXPECT_TRUE(bytes.starts_with("%PDF"));

@@ -121,7 +121,7 @@ private:
                          QFileDevice::DontCloseHandle)) {
             return text::Status::fromErrno(EBADF, "Não foi possível gravar o arquivo", m_target);
         }
-        if (text::Status written = finishPdf(m_file->temporaryPath(), output); !written) {
+        if (text::Status written = finishPdf(m_file->temporaryPath(), m_target, output); !written) {
             return written;
         }
         errno = 0;

@@ -53,10 +53,12 @@ enum class PagesDrawn { Done, Cancelled, Failed };
 // cannot be taken back.
 // When it fails, *why (when given) says why the PDF could not be made, when that is known.
 // finishPdf, when given, completes a PDF once drawn: it reads the drawn file and writes the
-// whole finished document to `complete`, a private file beside the target that is then put
-// in place instead of the drawn one. A failure fails the job and leaves no file.
-using FinishPdf =
-    std::function<text::Status(const std::filesystem::path &drawn, QIODevice &complete)>;
+// whole finished document to `complete`, a private file beside `target` that is then put in
+// place instead of the drawn one. A failure fails the job and leaves no file; its message
+// names the target, the file the user knows (the drawn one is a private name).
+using FinishPdf = std::function<text::Status(const std::filesystem::path &drawn,
+                                             const std::filesystem::path &target,
+                                             QIODevice &complete)>;
 PrintOutcome printPages(
     const QString &jobTitle, const QPageSize &pageSize, Dialogs &dialogs,
     const std::function<PagesDrawn(QPagedPaintDevice &device, bool toPrinter)> &draw,

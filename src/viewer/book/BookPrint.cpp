@@ -34,14 +34,15 @@ QString summaryOf(const BookPrint::Outcome &outcome)
 // contents and the index, and the author are added to what the printer drew, as the job
 // takes the drawn file into the one it puts in place.
 text::Status addNavigation(const notebook::BookOutline &navigation,
-                           const std::filesystem::path &pdf, QIODevice &complete)
+                           const std::filesystem::path &drawn, const std::filesystem::path &target,
+                           QIODevice &complete)
 {
-    if (const QString why = navigation.write(QString::fromStdString(pdf.string()), complete);
+    if (const QString why = navigation.write(QString::fromStdString(drawn.string()), complete);
         !why.isEmpty()) {
         return text::Status::failure(text::Status::Kind::Other,
-                                     "Não foi possível completar o PDF " + pdf.string() + ": "
+                                     "Não foi possível completar o PDF " + target.string() + ": "
                                          + why.toStdString(),
-                                     why.toStdString(), pdf.string());
+                                     why.toStdString(), target.string());
     }
     return {};
 }
@@ -80,8 +81,9 @@ BookPrint::Outcome BookPrint::print(const Choice &choice, const Progress &progre
             return outcome.book.written ? platform::PagesDrawn::Done : platform::PagesDrawn::Failed;
         },
         &why,
-        [&](const std::filesystem::path &pdf, QIODevice &complete) {
-            return addNavigation(outcome.book.navigation, pdf, complete);
+        [&](const std::filesystem::path &drawn, const std::filesystem::path &target,
+            QIODevice &complete) {
+            return addNavigation(outcome.book.navigation, drawn, target, complete);
         });
 
     switch (outcome.printed) {
