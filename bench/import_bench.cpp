@@ -185,19 +185,22 @@ int main(int argc, char **argv)
         double elapsed = 1e30;
         double cpu = 1e30;
     };
-    // Into a new empty notebook each time; the shortest times kept.
+    // Runs a shell command, keeping the shortest times.
+    auto timeInto = [](const std::string &command, Timed &best) {
+        const double cpuBefore = childProcessorSeconds();
+        best.elapsed = std::min(best.elapsed, seconds([&] { shell(command); }));
+        best.cpu = std::min(best.cpu, childProcessorSeconds() - cpuBefore);
+    };
+    // Into a new empty notebook each time.
     auto importInto = [&](const fs::path &file, Timed &best) {
         text::removeTree(install);
         for (const char *sub : {"dados/rdg/rtf", "dados/rdg/img", "dados/cfg"}) {
             fs::create_directories(install / sub);
         }
         write(install / "dados/rdg/index.rdg", "");
-        const double cpuBefore = childProcessorSeconds();
-        best.elapsed = std::min(best.elapsed, seconds([&] {
-            shell(quoted(pnlm) + " --data " + quoted(install) + " import " + quoted(file)
-                  + " > /dev/null");
-        }));
-        best.cpu = std::min(best.cpu, childProcessorSeconds() - cpuBefore);
+        timeInto(quoted(pnlm) + " --data " + quoted(install) + " import " + quoted(file)
+                     + " > /dev/null",
+                 best);
     };
     Timed imported;
     Timed importedSmaller;
@@ -207,20 +210,14 @@ int main(int argc, char **argv)
         }
         importInto(mmf, imported);
     }
-    const double importTime = imported.elapsed;
-    const double importCpu = imported.cpu;
     const long importPeak = peakChildMemoryKb();
     shell("tar cf " + quoted(dir / "produzido.tar") + " -C " + quoted(install) + " dados");
-    double tarTime = 1e30;
-    double tarCpu = 1e30;
+    Timed unpacked;
     for (int round = 0; round < rounds; ++round) {
         text::removeTree(dir / "tar");
         fs::create_directories(dir / "tar");
-        const double cpuBefore = childProcessorSeconds();
-        tarTime = std::min(tarTime, seconds([&] {
-            shell("tar xf " + quoted(dir / "produzido.tar") + " -C " + quoted(dir / "tar"));
-        }));
-        tarCpu = std::min(tarCpu, childProcessorSeconds() - cpuBefore);
+        timeInto("tar xf " + quoted(dir / "produzido.tar") + " -C " + quoted(dir / "tar"),
+                 unpacked);
     }
 
     // Saved pages: the reader against the parser alone, both in this process.
@@ -254,22 +251,22 @@ int main(int argc, char **argv)
     std::printf("MealMaster file: %d recipes, %.1f MB\n", recipes,
                 static_cast<double>(fs::file_size(mmf)) / 1e6);
     std::printf("%-34s %10s %10s %7s\n", "measure", "ours", "baseline", "ratio");
-    std::printf("%-34s %9.3fs %9.3fs %7.2f\n", "pnlm import / tar xf", importTime, tarTime,
-                importTime / tarTime);
-    std::printf("%-34s %9.3fs %9.3fs %7.2f\n", "  processor time (user + system)", importCpu,
-                tarCpu, importCpu / tarCpu);
+    std::printf("%-34s %9.3fs %9.3fs %7.2f\n", "pnlm import / tar xf", imported.elapsed,
+                unpacked.elapsed, imported.elapsed / unpacked.elapsed);
+    std::printf("%-34s %9.3fs %9.3fs %7.2f\n", "  processor time (user + system)", imported.cpu,
+                unpacked.cpu, imported.cpu / unpacked.cpu);
     std::printf("%-34s %8ld MB\n", "pnlm import peak memory", importPeak / 1024);
     if (smaller > 0) {
         std::printf("%-34s %9.3fs %9.3fs %7.2f  (%d against %d recipes, in pairs)\n",
-                    "pnlm import growth", importTime, importedSmaller.elapsed,
-                    importTime / importedSmaller.elapsed, recipes, smaller);
-        std::printf("ROW|import growth|%d|%.6f|%.6f\n", recipes, importTime,
+                    "pnlm import growth", imported.elapsed, importedSmaller.elapsed,
+                    imported.elapsed / importedSmaller.elapsed, recipes, smaller);
+        std::printf("ROW|import growth|%d|%.6f|%.6f\n", recipes, imported.elapsed,
                     importedSmaller.elapsed);
     }
     std::printf("%-34s %9.3fs %9.3fs %7.2f  (%d recipes read)\n", "page reader / gumbo alone",
                 readerTime, parserTime, readerTime / parserTime, found);
     std::printf("ROW|import mealmaster|%d|%.6f|%.6f\nROW|import pages|%d|%.6f|%.6f\n", recipes,
-                importTime, tarTime, pages, readerTime, parserTime);
+                imported.elapsed, unpacked.elapsed, pages, readerTime, parserTime);
     std::printf("ROW|import memory|%d|%.1f|\n", recipes, static_cast<double>(importPeak) / 1024);
     if (!keep) {
         text::removeTree(dir);

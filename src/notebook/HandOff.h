@@ -118,7 +118,7 @@ public:
         std::lock_guard lock(m_mutex);
         m_processed += done.size();
         m_spent.push_back(std::move(done));
-        done = std::deque<T>();
+        done.clear();
         if (m_producerWaiting > 0 && m_processed == m_pushed) {
             m_producerSide.notify_all();
         }
