@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils clang libclang-rt-14-dev
     fonts-liberation fonts-dejavu fonts-comic-neue
-    desktop-file-utils appstream lintian x11-utils
+    desktop-file-utils appstream lintian x11-utils libglib2.0-dev
     poppler-utils qpdf libqpdf-dev
 )
 missing=()

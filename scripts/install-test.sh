@@ -55,6 +55,10 @@ if [[ -x $build/bin/x11_copy_text ]]; then
     cp "$build/bin/x11_copy_text" "$work/x11_copy_text"
     copy_text=$work/x11_copy_text
 fi
+# The menu entries' check, as GLib reads them (built where GLib's headers are).
+[[ -x $build/bin/desktop_entry_check ]] ||
+    fail "no desktop_entry_check in $build/bin (it needs libglib2.0-dev)"
+cp "$build/bin/desktop_entry_check" "$work/desktop_entry_check"
 touch "$work/stamp"
 sleep 1 # so that anything written after the stamp is newer than it
 
@@ -93,6 +97,13 @@ if out=$(as_user env PANELUME_DATA="$home/nenhuma" pnlm count 2>&1); then
 fi
 [[ $out == *"$home/nenhuma"* ]] || fail "the message does not name the folder: $out"
 [[ ! -e $home/nenhuma ]] || fail "a missing PANELUME_DATA folder was made"
+
+echo "== menu entries"
+# As a menu built on GLib reads them, with the user's PATH: an entry GLib cannot load is
+# left out of the menu without a word.
+entries=("$prefix"/share/applications/org.panelume.*.desktop)
+((${#entries[@]} == 2)) || fail "expected two menu entries, found: ${entries[*]}"
+as_user "$work/desktop_entry_check" "${entries[@]}" || fail "a menu entry is not shown by GLib"
 
 echo "== Folheto (a recipe exported by pnlm)"
 name=$(as_user pnlm list | head -1 | cut -f2)

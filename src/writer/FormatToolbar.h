@@ -7,7 +7,10 @@
 #include "funclib/TFuncLib.h"
 #include "platform/Services.h"
 
+#include <QKeySequence>
 #include <QWidget>
+
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -89,6 +92,8 @@ private:
     QAction *Colar1 = nullptr;
     QAction *Desfazer1 = nullptr;
     QAction *SelecionarTudo1 = nullptr;
+    // The keys of bold, italic and underline.
+    std::vector<QKeySequence> m_styleKeys;
 };
 
 } // namespace writer

@@ -315,13 +315,15 @@ QWidget *Tfr_prin::buildHeader()
     check_memorizar_categorias_proxima_insercao->setToolTip(QStringLiteral(
         "Memoriza as Categorias da última receita adicionada/editada e, na próxima inserção de "
         "receita, as insere como categorias desta"));
-    check_memorizar_categorias_proxima_insercao->setChecked(true);
+    check_memorizar_categorias_proxima_insercao->setChecked(m_session.remembersCategories());
     grid->addWidget(check_memorizar_categorias_proxima_insercao, 2, 1);
     grid->addWidget(ed_nova_categoria, 2, 3);
     grid->addWidget(bt_adicionar_nova_categoria, 2, 4);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 2);
 
+    connect(check_memorizar_categorias_proxima_insercao, &QCheckBox::toggled, this,
+            [this](bool on) { m_session.setRemembersCategories(on); });
     connect(bt_retirar_categoria, &QPushButton::clicked, this,
             &Tfr_prin::bt_retirar_categoriaClick);
     connect(bt_inserir_categoria, &QPushButton::clicked, this,

@@ -679,10 +679,11 @@ TEST(PnlmBook, WritesTheChosenRecipesAndRefusesWhatItCannotFind)
     const std::string out = notebook.pdf().string();
     const auto written =
         testsupport::runProgram("pnlm", {"--data", data, "book", out, "--paper", "Letter",
-                                         "--recipe", "Pudim", "--recipe", "Suco de Laranja"});
+                                         "--recipe", "Pudim", "--recipe", "suco de laranja"});
     ASSERT_EQ(written.exitCode, 0) << written.err;
     // cover, title page, contents, a blank left-hand page, the two recipes, the index
     EXPECT_EQ(written.out, "7 páginas\n");
+    // Found with letter case aside, and named as stored.
     EXPECT_NE(written.err.find("Suco de Laranja"), std::string::npos) << written.err;
 
     struct Case

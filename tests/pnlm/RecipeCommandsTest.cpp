@@ -221,9 +221,10 @@ TEST(PnlmRecipes, DeleteRemovesTheRecipeOrSaysThereIsNone)
               0);
     fs::remove(nb.dir / "dados/cfg/escritor_msg.var");
 
-    const auto missing = nb.pnlm({"delete", "pudim"});
+    const auto missing = nb.pnlm({"delete", "Quindim"});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_NE(missing.err.find("[pudim] não foi encontrada"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("receita não encontrada: Quindim"), std::string::npos)
+        << missing.err;
     EXPECT_EQ(missing.err.find("EXCLUÍDA"), std::string::npos) << missing.err;
     EXPECT_FALSE(fs::exists(nb.dir / "dados/cfg/escritor_msg.var"));
 
@@ -246,6 +247,64 @@ TEST(PnlmRecipes, DeleteRemovesTheRecipeOrSaysThereIsNone)
 
     EXPECT_EQ(nb.pnlm({"delete"}).exitCode, 2);
     EXPECT_EQ(nb.pnlm({"delete", "Pudim"}).exitCode, 1);
+}
+
+// A name typed on the command line need not repeat the title form the writer stored.
+TEST(PnlmRecipes, ANameIsFoundExactlyOrWithLetterCaseAndAccentsAside)
+{
+    Notebook nb;
+    for (const auto &[name, text] :
+         {std::pair{"pudim da vó zélia", "Pudim."}, std::pair{"Bolo de Fubá", "Com acento."},
+          std::pair{"Bolo de Fuba", "Sem acento."}}) {
+        writeBytes(nb.files / "t.txt", text);
+        ASSERT_EQ(
+            nb.pnlm({"add", name, "--category", "Doces", "--text", nb.file("t.txt")}).exitCode, 0);
+    }
+    // Short words stay small in the writer's title form.
+    ASSERT_NE(nb.index().find(cp1252("[recName];Pudim da vó Zélia;")), std::string::npos);
+    const struct
+    {
+        const char *typed;
+        const char *exported; // the text of the recipe found; empty: none found
+        const char *error;
+    } rows[] = {
+        {"Pudim da vó Zélia", "Pudim.", ""},
+        {"Pudim da Vó Zélia", "Pudim.", ""},
+        {"PUDIM DA VO ZELIA", "Pudim.", ""},
+        {" pudim da vo zelia ", "Pudim.", ""},
+        {"Bolo de Fuba", "Sem acento.", ""}, // the exact name wins over its accented twin
+        {"Bolo de Fubá", "Com acento.", ""},
+        {"bolo de fuba", "",
+         "várias receitas respondem por bolo de fuba (maiúsculas e acentos à parte); escreva o "
+         "nome exato de uma delas:\n  Bolo de Fubá\n  Bolo de Fuba\n"},
+        {"Pudim da Vó", "", "receita não encontrada: Pudim da Vó\n"},
+        {"Pudim da Vó Zélia 寿司", "", "receita não encontrada: Pudim da Vó Zélia 寿司\n"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.typed);
+        fs::remove(nb.files / "r.txt");
+        const auto result = nb.pnlm({"export", row.typed, "txt", nb.file("r.txt")});
+        if (*row.exported != '\0') {
+            ASSERT_EQ(result.exitCode, 0) << result.err;
+            EXPECT_EQ(readBytes(nb.files / "r.txt"), std::string(row.exported) + "\r\n");
+        } else {
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_EQ(result.err, std::string("pnlm: ") + row.error);
+            EXPECT_FALSE(fs::exists(nb.files / "r.txt"));
+        }
+    }
+
+    // Delete finds its recipe the same way, and refuses to choose between two.
+    const std::string before = nb.index();
+    const auto ambiguous = nb.pnlm({"delete", "BOLO DE FUBA"});
+    EXPECT_EQ(ambiguous.exitCode, 1);
+    EXPECT_NE(ambiguous.err.find("\n  Bolo de Fubá\n  Bolo de Fuba\n"), std::string::npos)
+        << ambiguous.err;
+    EXPECT_EQ(nb.index(), before);
+    const auto deleted = nb.pnlm({"delete", "pudim da vo zelia"});
+    ASSERT_EQ(deleted.exitCode, 0) << deleted.err;
+    EXPECT_EQ(nb.index().find("Pudim"), std::string::npos);
+    EXPECT_NE(nb.index().find("[recName];Bolo de Fuba;"), std::string::npos);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/widgets/PictureBox.h"
 #include "platform/widgets/RichEdit.h"
+#include "richtext/CharAttributes.h"
 #include "richtext/Jpeg.h"
 #include "support/NamedCase.h"
 #include "support/Pictures.h"
@@ -339,6 +340,41 @@ TEST(Writer, InsertingThroughTheWindowSavesAndShowsTheRecipe)
         QStringLiteral("[Uma receita com este nome já existe no caderno]")));
 }
 
+TEST(Writer, TheMemoryBoxDecidesWhatANewRecipeStartsWithAndWhatASaveRemembers)
+{
+    Writer w("");
+    auto *memory = w.child<QCheckBox>("check_memorizar_categorias_proxima_insercao");
+    ASSERT_TRUE(memory->isChecked());
+    const auto insert = [&w](const QString &name, const QStringList &categories) {
+        w.click("bt_inserir");
+        w.type("ed_nome_receita", name);
+        for (const QString &category : categories) {
+            w.type("ed_nova_categoria", category);
+            w.click("bt_adicionar_nova_categoria");
+        }
+        w.child<platform::RichEdit>("re1")->setPlainText(QStringLiteral("Misture."));
+        w.click("bt_gravar");
+        ASSERT_FALSE(w.window.writing()) << w.ts.dialogs.lastMessage().toStdString();
+    };
+    insert(QStringLiteral("Bolo"), {QStringLiteral("Doces"), QStringLiteral("Bolos")});
+
+    // Unticked, a new recipe starts without categories, and a save remembers nothing.
+    memory->click();
+    w.click("bt_inserir");
+    EXPECT_TRUE(w.captions("lbCategoriasReceita").isEmpty());
+    EXPECT_EQ(w.captions("lbTodasCategorias"), (QStringList{"Bolos", "Doces"}));
+    w.click("bt_cancelar");
+    insert(QStringLiteral("Caldo"), {QStringLiteral("Sopas")});
+
+    // Ticked again: the categories of the last save made while it was ticked.
+    memory->click();
+    w.click("bt_inserir");
+    EXPECT_EQ(w.captions("lbCategoriasReceita"), (QStringList{"Bolos", "Doces"}));
+    EXPECT_EQ(w.captions("lbTodasCategorias"), QStringList{"Sopas"});
+    EXPECT_EQ(w.window.statusText(1), QStringLiteral("Doces acrescentada à receita"));
+    EXPECT_TRUE(w.ts.dialogs.messages().isEmpty()) << w.ts.dialogs.lastMessage().toStdString();
+}
+
 TEST(Writer, NamesAndCategoriesTheNotebookCannotHoldAreRefusedAsTyped)
 {
     Writer w("");
@@ -402,6 +438,71 @@ TEST(Writer, StartingToWriteFromTheKeyboardAsksNothing)
     EXPECT_TRUE(w.ts.dialogs.lastMessage().startsWith(
         QStringLiteral("[A Receita não pertence à nenhuma categoria]")));
     EXPECT_EQ(w.ts.dialogs.prompts().size(), 1u);
+    w.window.hide();
+}
+
+TEST(Writer, StyleKeysToggleTheSelectionsStyleWhileWritingAndShowInTheHints)
+{
+    Writer w(notebookIndex);
+    w.window.show();
+    QApplication::setActiveWindow(&w.window);
+    auto *bar = w.child<writer::FormatToolbar>("SpeedBar");
+    auto *re1 = w.child<platform::RichEdit>("re1");
+    const struct
+    {
+        const char *button;
+        const char *hint;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool richtext::CharAttributes::*style;
+    } keys[] = {
+        {"BoldButton", "Negrito (Ctrl+B)", Qt::Key_B, Qt::ControlModifier,
+         &richtext::CharAttributes::bold},
+        {"ItalicButton", "Itálico (Ctrl+Shift+I)", Qt::Key_I,
+         Qt::ControlModifier | Qt::ShiftModifier, &richtext::CharAttributes::italic},
+        {"UnderlineButton", "Sublinhado (Ctrl+U)", Qt::Key_U, Qt::ControlModifier,
+         &richtext::CharAttributes::underline},
+    };
+    const auto selectWord = [re1](int at) {
+        QTextCursor cursor(re1->document());
+        cursor.setPosition(at);
+        cursor.select(QTextCursor::WordUnderCursor);
+        re1->setTextCursor(cursor);
+    };
+
+    // Browsing: the shown recipe's text keeps its look.
+    re1->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), re1);
+    selectWord(1);
+    for (const auto &k : keys) {
+        QTest::keyClick(re1, k.key, k.modifiers);
+        EXPECT_FALSE(re1->selectionAttributes().*k.style) << k.button;
+    }
+
+    w.click("bt_inserir");
+    re1->setFocus();
+    QTest::keyClicks(re1, QStringLiteral("pudim de leite"));
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.button);
+        auto *button = bar->findChild<QToolButton *>(QLatin1String(k.button));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->toolTip(), QString::fromUtf8(k.hint));
+        selectWord(10); // "leite"
+        QTest::keyClick(re1, k.key, k.modifiers);
+        EXPECT_TRUE(re1->selectionAttributes().*k.style);
+        EXPECT_TRUE(button->isChecked());
+        selectWord(1); // "pudim" stays plain
+        EXPECT_FALSE(re1->selectionAttributes().*k.style);
+        selectWord(10);
+        QTest::keyClick(re1, k.key, k.modifiers);
+        EXPECT_FALSE(re1->selectionAttributes().*k.style);
+        EXPECT_FALSE(button->isChecked());
+    }
+    EXPECT_EQ(re1->toPlainText(), QStringLiteral("pudim de leite"));
+    // The import's key is no style, and the import waits while writing.
+    QTest::keyClick(re1, Qt::Key_I, Qt::ControlModifier);
+    EXPECT_FALSE(re1->selectionAttributes().italic);
+    EXPECT_TRUE(w.ts.dialogs.prompts().empty());
     w.window.hide();
 }
 

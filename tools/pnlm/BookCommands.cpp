@@ -1,5 +1,7 @@
 #include "BookCommands.h"
 
+#include "RecipeLookup.h"
+
 #include "notebook/NotebookBook.h"
 #include "store/TReceitas.h"
 #include "text/Cp1252.h"
@@ -8,6 +10,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace pnlm {
 
@@ -17,6 +20,7 @@ int writeBook(const Context &context)
         "uso: pnlm book SAIDA.pdf [--paper A4|A5|Letter] [--category C]... [--recipe NOME]...";
     const auto &args = context.args;
     notebook::NotebookBook::Options options;
+    std::vector<std::string> recipeNames; // as given (UTF-8)
     std::string out;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
@@ -30,7 +34,7 @@ int writeBook(const Context &context)
         } else if (arg == "--category" && hasValue) {
             options.categories.push_back(text::utf8ToCp1252(args[++i]));
         } else if (arg == "--recipe" && hasValue) {
-            options.recipes.push_back(text::utf8ToCp1252(args[++i]));
+            recipeNames.push_back(args[++i]);
         } else if (out.empty() && !arg.starts_with("--")) {
             out = arg;
         } else {
@@ -49,10 +53,12 @@ int writeBook(const Context &context)
             return fail("categoria sem receitas: " + text::cp1252ToUtf8(category));
         }
     }
-    for (const std::string &name : options.recipes) {
-        if (!recipes.existsName(name)) {
-            return fail("receita não encontrada: " + text::cp1252ToUtf8(name));
+    for (const std::string &name : recipeNames) {
+        const RecipeLookup lookup = findRecipe(recipes, name);
+        if (!lookup.found()) {
+            return fail(lookup.message);
         }
+        options.recipes.push_back(lookup.name);
     }
     const notebook::NotebookBook book(context.services);
     const notebook::NotebookBook::Result result =

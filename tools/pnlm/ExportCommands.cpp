@@ -1,9 +1,10 @@
 #include "ExportCommands.h"
 
+#include "RecipeLookup.h"
+
 #include "notebook/RecipeExport.h"
 #include "store/NotebookFiles.h"
 #include "store/TReceitas.h"
-#include "text/Cp1252.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -27,11 +28,11 @@ int exportRecipe(const Context &context)
     if (const text::Status status = recipes.load(); !status) {
         return fail(status.message());
     }
-    const std::string name = text::utf8ToCp1252(args[0]);
-    if (!recipes.existsName(name)) {
-        return fail("receita não encontrada: " + args[0]);
+    const RecipeLookup lookup = findRecipe(recipes, args[0]);
+    if (!lookup.found()) {
+        return fail(lookup.message);
     }
-    const store::TReceita &recipe = recipes.getRecipe(recipes.indexOfName(name));
+    const store::TReceita &recipe = recipes.getRecipe(lookup.number);
 
     // The recipe as a page of the notebook's design size shows it, at its own font sizes.
     notebook::RecipeExport exporter(context.services);

@@ -1,5 +1,7 @@
 #include "RecipeCommands.h"
 
+#include "RecipeLookup.h"
+
 #include "notebook/KeptText.h"
 #include "notebook/RecipeCategories.h"
 #include "notebook/RecipeSave.h"
@@ -197,19 +199,19 @@ int deleteRecipe(const Context &context)
     if (context.args.size() != 1) {
         return fail("uso: pnlm delete NOME", 2);
     }
-    // Converted, such a name would turn into "?"s and could name another recipe.
-    if (!notebook::unkeepableCharacters(QString::fromStdString(context.args[0])).isEmpty()) {
-        return fail("Receita não encontrada: " + context.args[0]);
-    }
     store::TReceitas recipes(context.installDir, context.services.messages);
     if (!loadNotebook(recipes)) {
         return 1;
     }
+    const RecipeLookup lookup = findRecipe(recipes, context.args[0]);
+    if (!lookup.found()) {
+        return fail(lookup.message);
+    }
     notebook::RecipeSave save(context.services, recipes);
-    // By name alone: whatever recipe of that name the notebook holds when the lock is taken.
-    const notebook::DeleteOutcome outcome =
-        save.remove(notebook::RecipeIdentity{text::utf8ToCp1252(context.args[0]), {}},
-                    notebook::RecipeSave::Confirm::Yes);
+    // By its stored name alone: whatever recipe of that name the notebook holds when the
+    // lock is taken.
+    const notebook::DeleteOutcome outcome = save.remove(notebook::RecipeIdentity{lookup.name, {}},
+                                                        notebook::RecipeSave::Confirm::Yes);
     if (outcome.result != notebook::DeleteOutcome::Result::Deleted) {
         return 1;
     }
