@@ -21,8 +21,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace writer {
 
 namespace {
@@ -109,15 +107,7 @@ void FormatToolbar::startNewText()
 
 bool FormatToolbar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::ShortcutOverride && watched == &m_edit) {
-        // Under the X11 key scheme the text control claims Ctrl+U for deleting the line;
-        // the style keys go to their shortcuts instead.
-        const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
-        if (std::find(m_styleKeys.begin(), m_styleKeys.end(), pressed) != m_styleKeys.end()) {
-            event->ignore();
-            return true;
-        }
-    } else if (event->type() == QEvent::MouseButtonRelease && watched == panel_cor_da_fonte) {
+    if (event->type() == QEvent::MouseButtonRelease && watched == panel_cor_da_fonte) {
         panel_cor_da_fonteClick();
     } else if (event->type() == QEvent::KeyRelease && watched == FontName) {
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -244,8 +234,8 @@ void FormatToolbar::buildControls()
     connect(BulletsButton, &QToolButton::clicked, this, &FormatToolbar::BulletsButtonClick);
 
     // Keys for the three styles while the text has the focus, as a click on their button
-    // (which does nothing while browsing, the button being disabled). Ctrl+I is the import's
-    // and Ctrl+N the new recipe's, so italic takes Shift as well.
+    // (which does nothing while browsing, the button being disabled). Ctrl+I is already the
+    // import's, so italic takes Shift as well.
     for (auto [button, keys] : {std::pair{BoldButton, "Ctrl+B"},
                                 std::pair{ItalicButton, "Ctrl+Shift+I"},
                                 std::pair{UnderlineButton, "Ctrl+U"}}) {
@@ -255,11 +245,9 @@ void FormatToolbar::buildControls()
         action->setShortcutContext(Qt::WidgetShortcut);
         connect(action, &QAction::triggered, button, &QToolButton::click);
         m_edit.addAction(action);
-        m_styleKeys.push_back(sequence);
         button->setToolTip(button->toolTip() + QStringLiteral(" (")
                            + sequence.toString(QKeySequence::PortableText) + QLatin1Char(')'));
     }
-    m_edit.installEventFilter(this);
     FontName->installEventFilter(this);
     panel_cor_da_fonte->installEventFilter(this);
 }

@@ -7,10 +7,7 @@
 #include "funclib/TFuncLib.h"
 #include "platform/Services.h"
 
-#include <QKeySequence>
 #include <QWidget>
-
-#include <vector>
 
 class QAction;
 class QComboBox;
@@ -92,8 +89,6 @@ private:
     QAction *Colar1 = nullptr;
     QAction *Desfazer1 = nullptr;
     QAction *SelecionarTudo1 = nullptr;
-    // The keys of bold, italic and underline.
-    std::vector<QKeySequence> m_styleKeys;
 };
 
 } // namespace writer
