@@ -1,6 +1,5 @@
 #include "funclib/RecipePlacement.h"
 
-#include "funclib/TFuncLib.h"
 #include "platform/Dialogs.h"
 #include "platform/InstallPaths.h"
 #include "platform/widgets/RichEdit.h"
@@ -38,6 +37,12 @@ void fitPageContent(QScrollArea &page)
     content->resize(bounds.right() + 1, bounds.bottom() + 1);
 }
 
+void fitTextHeight(platform::RichEdit &control, QScrollArea &page)
+{
+    control.resize(control.width(), control.heightForText());
+    fitPageContent(page);
+}
+
 text::Status placeRichText(const store::TReceita &recipe, int i, platform::RichEdit &control,
                            QScrollArea &page, const platform::Services &services)
 {
@@ -72,7 +77,10 @@ text::Status placeRichText(const store::TReceita &recipe, int i, platform::RichE
             height = control.displayedLineCount();
         }
     } else if (object.heightKind == store::ObjectLine::Size::TextHeight) {
-        height = TFuncLib(services).estimateTextHeight(control);
+        // The height of the text as laid out at this width. The old character-count
+        // estimate fell short for lists, headings and large fonts and never counted the
+        // last line, so the end of a recipe was cut off with no way to scroll to it.
+        height = control.heightForText();
     }
     control.setGeometry(object.left, object.top, width, height);
     control.show();
