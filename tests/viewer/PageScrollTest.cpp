@@ -145,9 +145,16 @@ QRect lastLineShown(const platform::RichEdit &text)
 }
 
 // Scrolls the page to its end and says what keeps its text's last line from being read
-// there; empty when it is shown whole and painted inside the page.
+// there, or any of its text from being reached; empty when all of it is in reach and the
+// last line is shown whole and painted inside the page.
 std::string lastLineUnreadable(const Page &page)
 {
+    if (const int hidden = page.text->verticalScrollBar()->maximum(); hidden > 0) {
+        // A text that scrolls inside its box hides its top or its end, with no bar to
+        // bring it back, and slides under the picture at the wheel.
+        return "the text scrolls inside its own box, " + std::to_string(hidden)
+               + " pixels out of reach";
+    }
     QScrollBar *bar = page.box->verticalScrollBar();
     bar->setValue(bar->maximum());
     const QRect inText = lastLineShown(*page.text);
@@ -200,7 +207,12 @@ TEST(PageScroll, EveryRecipeIsReadToItsLastLineAtEveryFontZoom)
             const char *zoom;
             platform::SpeedButton *button;
             int clicks;
-        } steps[] = {{"as placed", nullptr, 0}, {"f+", mais, 4}, {"f-", menos, 8}};
+        } steps[] = {// The first step gives the whole text the size of its first character
+                     // (a title's) less one: body text grows a lot.
+                     {"as placed", nullptr, 0},
+                     {"f-", menos, 1},
+                     {"f+", mais, 1},
+                     {"f- to the smallest", menos, 20}};
         for (const auto &step : steps) {
             for (int i = 0; i < step.clicks; ++i) {
                 step.button->click();
@@ -219,7 +231,7 @@ TEST(PageScroll, EveryRecipeIsReadToItsLastLineAtEveryFontZoom)
         }
     }
     EXPECT_TRUE(sawLong);
-    EXPECT_EQ(checked, count * 3);
+    EXPECT_EQ(checked, count * 4);
 }
 
 TEST(PageScroll, TheWheelOverTheTextScrollsThePageWithItsPicture)
