@@ -11,6 +11,8 @@
 #include "text/Strings.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 
 namespace funclib {
 
@@ -28,12 +30,21 @@ void fitPageContent(QScrollArea &page)
     if (content == nullptr) {
         return;
     }
-    QRect bounds(0, 0, page.viewport()->width(), page.viewport()->height());
+    QRect used;
     for (QWidget *child : content->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         if (!child->isHidden()) {
-            bounds = bounds.united(child->geometry());
+            used = used.united(child->geometry());
         }
     }
+    // The content fills the page, less the vertical bar that a taller content brings: filled
+    // to the width the page has without that bar, it would show a horizontal bar as well.
+    QSize fill = page.maximumViewportSize();
+    if (used.bottom() + 1 > fill.height()
+        && page.verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
+        fill.rwidth() -=
+            page.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, page.verticalScrollBar());
+    }
+    const QRect bounds = used.united(QRect(QPoint(0, 0), fill));
     content->resize(bounds.right() + 1, bounds.bottom() + 1);
 }
 

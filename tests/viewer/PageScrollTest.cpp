@@ -226,6 +226,9 @@ TEST(PageScroll, EveryRecipeIsReadToItsLastLineAtEveryFontZoom)
                 sawLong = sawLong || header.contains(QString::fromUtf8(longRecipe));
                 EXPECT_EQ(lastLineUnreadable(page), "")
                     << header.toStdString() << ", " << step.zoom;
+                // A page that scrolls down does not slide sideways too.
+                EXPECT_EQ(page.box->horizontalScrollBar()->maximum(), 0)
+                    << header.toStdString() << ", " << step.zoom;
                 ++checked;
             }
         }
