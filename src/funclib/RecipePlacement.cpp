@@ -41,8 +41,8 @@ void fitPageContent(QScrollArea &page)
     QSize fill = page.maximumViewportSize();
     if (used.bottom() + 1 > fill.height()
         && page.verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
-        fill.rwidth() -=
-            page.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, page.verticalScrollBar());
+        fill.rwidth() -= page.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                   page.verticalScrollBar());
     }
     const QRect bounds = used.united(QRect(QPoint(0, 0), fill));
     content->resize(bounds.right() + 1, bounds.bottom() + 1);
