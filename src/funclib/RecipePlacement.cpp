@@ -1,6 +1,5 @@
 #include "funclib/RecipePlacement.h"
 
-#include "funclib/TFuncLib.h"
 #include "platform/Dialogs.h"
 #include "platform/InstallPaths.h"
 #include "platform/widgets/RichEdit.h"
@@ -12,6 +11,8 @@
 #include "text/Strings.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 
 namespace funclib {
 
@@ -29,13 +30,28 @@ void fitPageContent(QScrollArea &page)
     if (content == nullptr) {
         return;
     }
-    QRect bounds(0, 0, page.viewport()->width(), page.viewport()->height());
+    QRect used;
     for (QWidget *child : content->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         if (!child->isHidden()) {
-            bounds = bounds.united(child->geometry());
+            used = used.united(child->geometry());
         }
     }
+    // The content fills the page, less the vertical bar that a taller content brings: filled
+    // to the width the page has without that bar, it would show a horizontal bar as well.
+    QSize fill = page.maximumViewportSize();
+    if (used.bottom() + 1 > fill.height()
+        && page.verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) {
+        fill.rwidth() -= page.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                   page.verticalScrollBar());
+    }
+    const QRect bounds = used.united(QRect(QPoint(0, 0), fill));
     content->resize(bounds.right() + 1, bounds.bottom() + 1);
+}
+
+void fitTextHeight(platform::RichEdit &control, QScrollArea &page)
+{
+    control.resize(control.width(), control.heightForText());
+    fitPageContent(page);
 }
 
 text::Status placeRichText(const store::TReceita &recipe, int i, platform::RichEdit &control,
@@ -72,7 +88,10 @@ text::Status placeRichText(const store::TReceita &recipe, int i, platform::RichE
             height = control.displayedLineCount();
         }
     } else if (object.heightKind == store::ObjectLine::Size::TextHeight) {
-        height = TFuncLib(services).estimateTextHeight(control);
+        // The height of the text as laid out at this width. The old character-count
+        // estimate fell short for lists, headings and large fonts and never counted the
+        // last line, so the end of a recipe was cut off with no way to scroll to it.
+        height = control.heightForText();
     }
     control.setGeometry(object.left, object.top, width, height);
     control.show();

@@ -40,4 +40,9 @@ namespace funclib {
 // Grows the page's content so that it covers every visible control on it.
 void fitPageContent(QScrollArea &page);
 
+// Gives a text on a page the height of its whole text at its width, and the page's content
+// the size that covers it. A page's text has no scroll bar of its own: any shorter and the
+// end of the recipe could not be read; the page scrolls instead, picture and text together.
+void fitTextHeight(platform::RichEdit &control, QScrollArea &page);
+
 } // namespace funclib

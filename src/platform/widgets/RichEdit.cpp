@@ -9,12 +9,15 @@
 #include "text/Files.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextList>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace platform {
@@ -292,6 +295,27 @@ QStringList RichEdit::displayedLines() const
 int RichEdit::displayedLineCount() const
 {
     return static_cast<int>(displayedLines().size());
+}
+
+int RichEdit::heightForText() const
+{
+    const QMargins margins = viewportMargins();
+    const QRect inside = contentsRect();
+    QTextDocument *doc = document();
+    if (lineWrapMode() == QTextEdit::WidgetWidth) {
+        // A hidden control gets its resize event only when shown, so its document may still
+        // be laid out at the old width: lay it out now at the width the viewport will take.
+        int textWidth = inside.width() - margins.left() - margins.right();
+        if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn) {
+            textWidth -= verticalScrollBar()->sizeHint().width();
+        }
+        textWidth = std::max(textWidth, 0);
+        if (qRound(doc->textWidth()) != textWidth) {
+            doc->setTextWidth(textWidth);
+        }
+    }
+    const int documentHeight = static_cast<int>(std::ceil(doc->size().height()));
+    return documentHeight + margins.top() + margins.bottom() + height() - inside.height();
 }
 
 bool RichEdit::print(const QString &jobTitle) const

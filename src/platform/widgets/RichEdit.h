@@ -76,6 +76,10 @@ public:
     // control's current width), without line ends.
     QStringList displayedLines() const;
     int displayedLineCount() const;
+    // The height that shows the whole text at the control's current width without scrolling:
+    // the document laid out at the width its viewport will have, plus the frame. Right at
+    // once, even while the control is hidden and has not yet been laid out at a new width.
+    int heightForText() const;
 
     // Prints the whole content without a dialog (see platform/Printing.h); false when no
     // printer is available or the job failed.

@@ -34,6 +34,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace viewer {
 
 namespace {
@@ -664,6 +666,10 @@ bool Tfr_caderno_aberto::placeRecipe(unsigned index, platform::RichEdit &text,
     if (!picture.isHidden()) {
         text.move(text.x(), picture.y() + picture.height());
     }
+    if (!text.isHidden()) {
+        // Whatever height its line asked for: the page scrolls, not the text inside it.
+        funclib::fitTextHeight(text, page);
+    }
     funclib::fitPageContent(page);
     page.ensureVisible(0, 0);
     return true;
@@ -947,12 +953,16 @@ void Tfr_caderno_aberto::zoomFonte(char step)
         return;
     }
     const int delta = *size - current;
-    for (platform::RichEdit *page : {re1esq, re1dir}) {
+    for (const auto &[page, box] : {std::pair{re1esq, sbEsq}, std::pair{re1dir, sbDir}}) {
         page->selectAll();
         page->setSelectionSize(page->selectionAttributes().size + delta);
         QTextCursor cursor = page->textCursor();
         cursor.clearSelection();
         page->setTextCursor(cursor);
+        if (delta != 0 && !page->isHidden()) {
+            // The text grew or shrank: the page follows, so its end stays in reach.
+            funclib::fitTextHeight(*page, *box);
+        }
     }
     lb_kit_zoom_fonte_size->setText(QString::number(re1esq->selectionAttributes().size));
 }
