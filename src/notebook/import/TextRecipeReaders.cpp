@@ -225,7 +225,7 @@ private:
 
     void fields(const QString &line, const QString &trimmed)
     {
-        static const QRegularExpression columnGap(QStringLiteral(R"(\s{2,})"));
+        static const QRegularExpression columnGap(QStringLiteral(R"(\t|\s{2,})"));
         if (trimmed.isEmpty()) {
             m_inCategories = false;
             return;
@@ -246,22 +246,25 @@ private:
         }
         if (startsWithWord(trimmed, QLatin1StringView("Categories"))) {
             m_inCategories = true;
-            addCategories(valueAfterColon(trimmed), columnGap);
+            const qsizetype colon = line.indexOf(u':');
+            addCategories(line, colon < 0 ? line.size() : colon + 1, columnGap);
             return;
         }
         if (m_inCategories && line.at(0).isSpace() && !trimmed.contains(u':')) {
-            addCategories(trimmed, columnGap);
+            addCategories(line, 0, columnGap);
             return;
         }
         m_inCategories = false;
         if (startsWithWord(trimmed, QLatin1StringView("Serving Size"))) {
             static const QRegularExpression serving(
-                QStringLiteral(R"(Serving Size\s*:\s*(\S*)\s*(?:Preparation Time\s*:\s*(\S*))?)"),
+                QStringLiteral(R"(Serving Size\s*:\s*(\d\S*)?\s*(?:Preparation Time\s*:\s*(\S*))?)"),
                 QRegularExpression::CaseInsensitiveOption);
             const auto m = serving.match(trimmed);
             if (m.hasMatch()) {
-                if (m.captured(1) != u"0") {
-                    m_recipe.yield = m.captured(1);
+                // Servings, said as such (as the XML export's are).
+                if (const QString n = m.captured(1); !n.isEmpty() && n != u"0") {
+                    m_recipe.yield = n + (n == u"1" ? QStringLiteral(" porção")
+                                                    : QStringLiteral(" porções"));
                 }
                 static const QRegularExpression clock(QStringLiteral(R"(^(\d+):(\d\d)$)"));
                 if (const auto t = clock.match(m.captured(2)); t.hasMatch()) {
@@ -288,11 +291,27 @@ private:
         methodLine(trimmed);
     }
 
-    void addCategories(const QString &value, const QRegularExpression &gap)
+    // The categories of a line from `from` on. MasterCook lays them out in columns of 33
+    // characters from column 16 on: a name that fills its column is followed by one blank
+    // only, so the line is cut at the columns first, then at runs of blanks and tabs.
+    void addCategories(const QString &line, qsizetype from, const QRegularExpression &gap)
     {
-        for (const QString &c : value.split(gap)) {
-            if (!c.trimmed().isEmpty()) {
-                m_recipe.categories << c.trimmed();
+        constexpr qsizetype firstColumn = 16;
+        constexpr qsizetype columnWidth = 33;
+        std::vector<qsizetype> cuts = {from};
+        if (from <= firstColumn) {
+            for (qsizetype at = firstColumn; at < line.size(); at += columnWidth) {
+                if (at > from && line.at(at - 1) == u' ' && !line.at(at).isSpace()) {
+                    cuts.push_back(at);
+                }
+            }
+        }
+        cuts.push_back(line.size());
+        for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+            for (const QString &c : line.mid(cuts[i], cuts[i + 1] - cuts[i]).split(gap)) {
+                if (!c.trimmed().isEmpty()) {
+                    m_recipe.categories << c.trimmed();
+                }
             }
         }
     }
@@ -592,8 +611,12 @@ bool isMasterCookHeader(QStringView line)
 
 bool isNowYoureCookingHeader(QStringView line)
 {
-    return line.trimmed().startsWith(QLatin1StringView("@@@@@ Now You're Cooking!"),
-                                     Qt::CaseInsensitive);
+    // The apostrophe comes typographic from some exports (Windows' U+2019, the Mac's), and
+    // the blank after the at signs is not always there.
+    const QStringView t = line.trimmed();
+    return t.startsWith(QLatin1StringView("@@@@@"))
+           && t.contains(QLatin1StringView("Now You"), Qt::CaseInsensitive)
+           && t.contains(QLatin1StringView("Cooking"), Qt::CaseInsensitive);
 }
 
 bool isRezKonvHeader(QStringView line)

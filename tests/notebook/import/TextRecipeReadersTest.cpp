@@ -44,7 +44,7 @@ TEST(MasterCookTextReader, ReadsTheTableTheMethodAndAnEmptyTable)
     EXPECT_EQ(cuscuz.line, 3);
     EXPECT_EQ(cuscuz.categories, QStringList({QStringLiteral("Salgados"), QStringLiteral("Festas"),
                                               QStringLiteral("Paulista")}));
-    EXPECT_EQ(cuscuz.yield, QStringLiteral("10"));
+    EXPECT_EQ(cuscuz.yield, QStringLiteral("10 porções"));
     EXPECT_EQ(cuscuz.totalMinutes, 100);
     EXPECT_EQ(texts(cuscuz.ingredients),
               QStringList({QStringLiteral("2 xícaras farinha de milho flocada"),
@@ -166,4 +166,48 @@ TEST(TextRecipeReaders, SinkStopsTheReading)
     };
     stopAtFirst(MasterCookTextReader(), "import/mastercook/receitas.mxp");
     stopAtFirst(NowYoureCookingReader(), "import/nowyourecooking/receitas.txt");
+}
+
+// Categories in MasterCook's columns: parted by runs of blanks, by a tab, or by the column
+// alone when a name fills its column; on the line of the field and on the lines after it.
+TEST(MasterCookTextReader, SeveralCategoriesOnALine)
+{
+    const std::vector<std::pair<std::string, QStringList>> cases = {
+        {"Categories    : Dessert  Cakes\r\n", {"Dessert", "Cakes"}},
+        {"Categories    : Doces                            Festas\r\n"
+         "                Natal\r\n",
+         {"Doces", "Festas", "Natal"}},
+        {"Categories    : Dessert\tCakes\r\n", {"Dessert", "Cakes"}},
+        {"Categories    : Sobremesas geladas de festas    Bolos\r\n",
+         {"Sobremesas geladas de festas", "Bolos"}},
+        {"Categories    : Sobremesas geladas para festa SJ Bolos de milho\r\n",
+         {"Sobremesas geladas para festa SJ", "Bolos de milho"}},
+        {"Categories    : Pratos Principais\r\n", {"Pratos Principais"}},
+    };
+    for (const auto &[categories, expected] : cases) {
+        SCOPED_TRACE(categories);
+        const Read read = readText<MasterCookTextReader>(
+            "*  Exported from  MasterCook  *\r\n\r\n                 Pudim\r\n\r\n"
+            "Recipe By     : \r\n"
+            + categories + "\r\nBata tudo.\r\n");
+        ASSERT_EQ(read.recipes.size(), 1u);
+        EXPECT_EQ(read.recipes[0].categories, expected);
+    }
+}
+
+// Exports name the program with a typographic apostrophe (Windows-1252 0x92), or without
+// the blank after the at signs: still the format's header.
+TEST(NowYoureCookingReader, HeadersAsTheProgramWroteThem)
+{
+    for (const char *header : {"@@@@@ Now You're Cooking! Export Format",
+                               "@@@@@ Now You\x92re Cooking! Export Format",
+                               "@@@@@Now You're Cooking! v4 Export"}) {
+        SCOPED_TRACE(header);
+        const Read read = readText<NowYoureCookingReader>(
+            std::string(header) + "\r\n\r\nCuscuz\r\n\r\nSalgados\r\n\r\n2 xicaras farinha\r\n"
+                                  "\r\nCozinhe no vapor.\r\n\r\nYield: 6 porcoes\r\n");
+        ASSERT_EQ(read.recipes.size(), 1u);
+        EXPECT_EQ(read.recipes[0].name, QStringLiteral("Cuscuz"));
+        EXPECT_EQ(read.recipes[0].categories, QStringList({QStringLiteral("Salgados")}));
+    }
 }
