@@ -165,7 +165,8 @@ TEST(ImportAction, TheFileDialogListsEveryKnownFormat)
     EXPECT_TRUE(all.startsWith(QStringLiteral("Todos os formatos conhecidos (*.html *.htm *.mmf")))
         << all.toStdString();
     for (const char *pattern :
-         {"*.mxp", "*.mx2", "*.xml", "*.kreml", "*.grmt", "*.mcb", "*.rk", "*.txt", "*.bkr", "*.exe"}) {
+         {"*.mxp", "*.mx2", "*.xml", "*.kreml", "*.grmt", "*.mcb", "*.rk", "*.txt", "*.bkr",
+          "*.exe"}) {
         EXPECT_TRUE(entries[1].split(u';').contains(QLatin1StringView(pattern))) << pattern;
     }
     EXPECT_EQ(entries[1].count(QStringLiteral("*.txt")), 1);

@@ -257,7 +257,8 @@ private:
         m_inCategories = false;
         if (startsWithWord(trimmed, QLatin1StringView("Serving Size"))) {
             static const QRegularExpression serving(
-                QStringLiteral(R"(Serving Size\s*:\s*(\d\S*)?\s*(?:Preparation Time\s*:\s*(\S*))?)"),
+                QStringLiteral(
+                    R"(Serving Size\s*:\s*(\d\S*)?\s*(?:Preparation Time\s*:\s*(\S*))?)"),
                 QRegularExpression::CaseInsensitiveOption);
             const auto m = serving.match(trimmed);
             if (m.hasMatch()) {

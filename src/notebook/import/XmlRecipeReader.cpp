@@ -263,7 +263,8 @@ QString recipeMlIngredient(const XmlNode &ing)
             item << c.flat();
         }
     }
-    QString line = ingredientText(amounts.join(u' '), {}, item.join(u' '), ing.child(u"prep").flat());
+    QString line =
+        ingredientText(amounts.join(u' '), {}, item.join(u' '), ing.child(u"prep").flat());
     for (const XmlNode *alternative : ing.all(u"alt-ing")) {
         const QString other = recipeMlIngredient(*alternative);
         if (!other.isEmpty()) {
@@ -759,10 +760,12 @@ void MasterCookXmlReader::makeRecipe(const XmlNode &element, XmlRecipe &out) con
     // so it says less than the servings.
     const QString servings = kitchenAmount(element.child(u"Serv").attribute(u"qty"));
     if (!servings.isEmpty() && servings != u"0") {
-        r.yield = servings + (servings == u"1" ? QStringLiteral(" porção") : QStringLiteral(" porções"));
+        r.yield = servings
+                  + (servings == u"1" ? QStringLiteral(" porção") : QStringLiteral(" porções"));
     } else {
         const XmlNode &yield = element.child(u"Yield");
-        if (const QString qty = kitchenAmount(yield.attribute(u"qty")); qty != u"0") {
+        if (const QString qty = kitchenAmount(yield.attribute(u"qty"));
+            !qty.isEmpty() && qty != u"0") {
             r.yield = ingredientText(qty, yield.attribute(u"unit"), {}, {});
         }
     }
@@ -953,7 +956,8 @@ public:
             return {};
         }
         QByteArray piece(static_cast<qsizetype>(std::min(pieceBytes, bound - m_read)), '\0');
-        const zip_int64_t got = zip_fread(m_file, piece.data(), static_cast<zip_uint64_t>(piece.size()));
+        const zip_int64_t got =
+            zip_fread(m_file, piece.data(), static_cast<zip_uint64_t>(piece.size()));
         if (got < 0) {
             error = QString::fromUtf8(zip_error_strerror(zip_file_get_error(m_file)));
             return {};

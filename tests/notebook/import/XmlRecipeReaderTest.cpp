@@ -379,6 +379,7 @@ TEST(MasterCookXmlReader, ServingsBeforeTheYield)
         {R"(<Serv qty="0"/><Yield unit="dozen" qty="2"/>)", "2 dozen"},
         {R"(<Yield unit="cups" qty="1.5"/>)", "1 1/2 cups"},
         {R"(<Serv qty="0"/><Yield unit="kilogram" qty="0"/>)", ""},
+        {R"(<Yield unit="kilogram"/>)", ""},
     };
     for (const auto &[elements, yield] : cases) {
         const Read read = readText<MasterCookXmlReader>(
