@@ -388,11 +388,15 @@ private:
 //
 // @@@@@ Now You're Cooking! Export Format
 // Title
-// categories, separated by commas
-// ingredient lines, one block
+// categories, separated by commas ("none" for none; the line may be missing)
+// ingredient lines, one block, "-----GROUP-----" heading a group
 // method paragraphs
+// Contributor: who
 // Yield: 4 servings
+// Preparation Time: 0:05
+//  NYC Nutrilink: N5504^19335,... (left out)
 // ** Exported from Now You're Cooking! v5.84 **
+// The next recipe opens with the header again or with at signs alone.
 
 class NowYoureCookingParser : public TextRecipeParser
 {
@@ -400,10 +404,17 @@ public:
     using TextRecipeParser::TextRecipeParser;
 
 protected:
-    bool isHeader(const QString &line) const override { return isNowYoureCookingHeader(line); }
+    // Once the file has shown the program's header, a line of at signs alone also parts
+    // two recipes, as some exports write them.
+    bool isHeader(const QString &line) const override
+    {
+        return isNowYoureCookingHeader(line)
+               || (m_headerSeen && line.trimmed().startsWith(QLatin1StringView("@@@@@")));
+    }
 
     void begin() override
     {
+        m_headerSeen = true;
         m_state = State::Title;
         m_block.clear();
     }
@@ -443,11 +454,12 @@ protected:
                 m_block.push_back(trimmed);
                 return;
             }
-            // One line before the ingredients: the categories; a longer block is already
-            // the ingredient list.
+            // One line before the ingredients: the categories ("none" for none); a longer
+            // block is already the ingredient list.
             if (m_block.size() == 1 && !startsLikeAmount(m_block.front())) {
                 for (const QString &c : m_block.front().split(u',')) {
-                    if (!c.trimmed().isEmpty()) {
+                    if (!c.trimmed().isEmpty()
+                        && c.trimmed().compare(u"none", Qt::CaseInsensitive) != 0) {
                         m_recipe.categories << c.trimmed();
                     }
                 }
@@ -477,6 +489,11 @@ protected:
                 flushParagraph();
                 return;
             }
+            // The program's links to its nutrition tables mean nothing elsewhere.
+            if (startsWithWord(trimmed, QLatin1StringView("NYC Nutrilink:"))) {
+                flushParagraph();
+                return;
+            }
             if (startsWithWord(trimmed, QLatin1StringView("Preparation Time:"))
                 || startsWithWord(trimmed, QLatin1StringView("Total Time:"))) {
                 static const QRegularExpression clock(QStringLiteral(R"(^(\d+):(\d\d)$)"));
@@ -501,8 +518,13 @@ private:
 
     void takeIngredients()
     {
+        static const QRegularExpression dashed(QStringLiteral(R"(^-{3,}\s*(.*?)\s*-*$)"));
         for (const QString &line : m_block) {
-            if (line.endsWith(u':') && !startsLikeAmount(line)) {
+            // A group's heading: "Cobertura:" or, as the program writes it, "-----CRUST-----".
+            const auto dashes = dashed.match(line);
+            if (dashes.hasMatch() && !dashes.captured(1).isEmpty()) {
+                m_recipe.ingredients.push_back({RecipeLine::Kind::Heading, dashes.captured(1)});
+            } else if (line.endsWith(u':') && !startsLikeAmount(line)) {
                 m_recipe.ingredients.push_back({RecipeLine::Kind::Heading, line.chopped(1).trimmed()});
             } else {
                 m_recipe.ingredients.push_back({RecipeLine::Kind::Item, line.simplified()});
@@ -514,6 +536,7 @@ private:
 
     State m_state = State::Title;
     QStringList m_block;
+    bool m_headerSeen = false;
 };
 
 // RezKonv ------------------------------------------------------------------------------

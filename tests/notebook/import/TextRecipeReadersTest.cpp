@@ -211,3 +211,34 @@ TEST(NowYoureCookingReader, HeadersAsTheProgramWroteThem)
         EXPECT_EQ(read.recipes[0].categories, QStringList({QStringLiteral("Salgados")}));
     }
 }
+
+// The program's own layout: the header once, the next recipe after at signs alone, "none"
+// for no categories, dashed group headings, and the nutrition links left out.
+TEST(NowYoureCookingReader, RecipesPartedByAtSignsWithTheProgramsLines)
+{
+    const Read read = readText<NowYoureCookingReader>(
+        "@@@@@ Now You're Cooking! Export Format\r\n\r\nTorta de Maçã\r\n\r\nnone\r\n\r\n"
+        "-----MASSA-----\r\n2 xícaras farinha\r\n-----RECHEIO-----\r\n3 maçãs\r\n\r\n"
+        "Misture a massa.\r\n\r\nAsse por 40 minutos.\r\n\r\nContributor: Dona Lurdes\r\n"
+        "Yield:  8 fatias\r\nPreparation Time: 01:10\r\n\r\n"
+        " NYC Nutrilink: N5504^19335,N1767^09004\r\n NYC Nutrilink: N182^02010\r\n\r\n"
+        "** Exported from Now You're Cooking! v5.59 **\r\n\r\n@@@@@\r\n\r\nSuco de Uva\r\n\r\n"
+        "bebidas, sucos\r\n\r\n1 kg uvas\r\n\r\nBata e coe.\r\n");
+    ASSERT_EQ(read.recipes.size(), 2u);
+    const ImportedRecipe &torta = read.recipes[0];
+    EXPECT_EQ(torta.name, QStringLiteral("Torta de Maçã"));
+    EXPECT_TRUE(torta.categories.isEmpty());
+    EXPECT_EQ(texts(torta.ingredients),
+              QStringList({QStringLiteral("## MASSA"), QStringLiteral("2 xícaras farinha"),
+                           QStringLiteral("## RECHEIO"), QStringLiteral("3 maçãs")}));
+    EXPECT_EQ(texts(torta.instructions),
+              QStringList({QStringLiteral("Misture a massa."),
+                           QStringLiteral("Asse por 40 minutos."),
+                           QStringLiteral("Contributor: Dona Lurdes")}));
+    EXPECT_EQ(torta.yield, QStringLiteral("8 fatias"));
+    EXPECT_EQ(torta.totalMinutes, 70);
+    EXPECT_EQ(read.recipes[1].name, QStringLiteral("Suco de Uva"));
+    EXPECT_EQ(read.recipes[1].categories,
+              QStringList({QStringLiteral("bebidas"), QStringLiteral("sucos")}));
+    EXPECT_EQ(texts(read.recipes[1].instructions), QStringList({QStringLiteral("Bata e coe.")}));
+}
