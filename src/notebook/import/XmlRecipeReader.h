@@ -142,7 +142,8 @@ protected:
 private:
     ReadSummary readZip(const std::filesystem::path &file, const RecipeSink &sink);
 
-    // While a zip is read: the archive, and its entries by their lower-case file names.
+    // While a zip is read: the archive (a zip_t, kept out of this header), and its entries
+    // by their lower-case file names.
     void *m_zip = nullptr;
     std::map<QString, qint64> m_pictures;
     // While an XML file is read: the files beside it and in its images/ folder, by their
