@@ -31,12 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     notebook::import::MasterCookXmlReader masterCook;
     notebook::import::KRecipesReader kRecipes;
     notebook::import::GourmetReader gourmet;
+    notebook::import::MyCookbookReader myCookbook;
     qsizetype touched = 0;
     for (notebook::import::XmlRecipeReader *reader :
          {static_cast<notebook::import::XmlRecipeReader *>(&recipeMl),
           static_cast<notebook::import::XmlRecipeReader *>(&masterCook),
           static_cast<notebook::import::XmlRecipeReader *>(&kRecipes),
-          static_cast<notebook::import::XmlRecipeReader *>(&gourmet)}) {
+          static_cast<notebook::import::XmlRecipeReader *>(&gourmet),
+          static_cast<notebook::import::XmlRecipeReader *>(&myCookbook)}) {
         const auto summary = reader->readBytes(
             input, QStringLiteral("fuzz.xml"), [&](notebook::import::ImportedRecipe &&recipe) {
                 touched += touch(recipe);

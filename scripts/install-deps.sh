@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config ccache
     qt6-base-dev qt6-multimedia-dev libqt6svg6 qt6-translations-l10n
-    libjpeg-dev libjpeg-turbo-progs libgumbo-dev qt6-image-formats-plugins
+    libjpeg-dev libjpeg-turbo-progs libgumbo-dev libzip-dev qt6-image-formats-plugins
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils clang libclang-rt-14-dev
     fonts-liberation fonts-dejavu fonts-comic-neue

@@ -165,7 +165,8 @@ TEST(ImportAction, TheFileDialogListsEveryKnownFormat)
     EXPECT_TRUE(all.startsWith(QStringLiteral("Todos os formatos conhecidos (*.html *.htm *.mmf")))
         << all.toStdString();
     for (const char *pattern :
-         {"*.mxp", "*.mx2", "*.xml", "*.kreml", "*.grmt", "*.rk", "*.txt", "*.bkr", "*.exe"}) {
+         {"*.mxp", "*.mx2", "*.xml", "*.kreml", "*.grmt", "*.mcb", "*.rk", "*.txt", "*.bkr",
+          "*.exe"}) {
         EXPECT_TRUE(entries[1].split(u';').contains(QLatin1StringView(pattern))) << pattern;
     }
     EXPECT_EQ(entries[1].count(QStringLiteral("*.txt")), 1);
@@ -178,7 +179,7 @@ TEST(ImportAction, TheFileDialogListsEveryKnownFormat)
                                   QStringLiteral("Now You're Cooking!"), QStringLiteral("RezKonv"),
                                   QStringLiteral("RecipeML"), QStringLiteral("MasterCook XML"),
                                   QStringLiteral("KRecipes"), QStringLiteral("Gourmet"),
-                                  QStringLiteral("Backup de caderno"),
+                                  QStringLiteral("MyCookbook"), QStringLiteral("Backup de caderno"),
                                   QStringLiteral("Receita autoexecutável"),
                                   QStringLiteral("Todos")}));
 }

@@ -117,7 +117,7 @@ const std::vector<Entry> &entries()
          [](const Head &h) { return h.lineWith("*", "Exported from", "MasterCook"); },
          make<MasterCookTextReader>},
         {{QStringLiteral("Now You're Cooking!"), {QStringLiteral("txt")}},
-         [](const Head &h) { return h.lineWith("@@@@@ Now You're Cooking!"); },
+         [](const Head &h) { return h.lineWith("@@@@@", "Now You", "Cooking"); },
          make<NowYoureCookingReader>},
         {{QStringLiteral("RezKonv"), {QStringLiteral("rk"), QStringLiteral("txt")}},
          [](const Head &h) { return h.lineWith("=====", "REZKONV"); }, make<RezKonvReader>},
@@ -129,6 +129,9 @@ const std::vector<Entry> &entries()
          [](const Head &h) { return h.rootIs("krecipes"); }, make<KRecipesReader>},
         {{QStringLiteral("Gourmet"), {QStringLiteral("grmt")}},
          [](const Head &h) { return h.rootIs("gourmetDoc"); }, make<GourmetReader>},
+        // MyCookbook writes a zip: its name says what it is.
+        {{QStringLiteral("MyCookbook"), {QStringLiteral("mcb")}},
+         [](const Head &h) { return h.rootIs("cookbook"); }, make<MyCookbookReader>},
         // Another notebook's backup and a program carrying a recipe are known by their
         // first bytes whatever their names; a damaged one named so still goes to its reader,
         // which says what is wrong with it.

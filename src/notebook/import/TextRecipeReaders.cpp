@@ -225,7 +225,7 @@ private:
 
     void fields(const QString &line, const QString &trimmed)
     {
-        static const QRegularExpression columnGap(QStringLiteral(R"(\s{2,})"));
+        static const QRegularExpression columnGap(QStringLiteral(R"(\t|\s{2,})"));
         if (trimmed.isEmpty()) {
             m_inCategories = false;
             return;
@@ -246,22 +246,26 @@ private:
         }
         if (startsWithWord(trimmed, QLatin1StringView("Categories"))) {
             m_inCategories = true;
-            addCategories(valueAfterColon(trimmed), columnGap);
+            const qsizetype colon = line.indexOf(u':');
+            addCategories(line, colon < 0 ? line.size() : colon + 1, columnGap);
             return;
         }
         if (m_inCategories && line.at(0).isSpace() && !trimmed.contains(u':')) {
-            addCategories(trimmed, columnGap);
+            addCategories(line, 0, columnGap);
             return;
         }
         m_inCategories = false;
         if (startsWithWord(trimmed, QLatin1StringView("Serving Size"))) {
             static const QRegularExpression serving(
-                QStringLiteral(R"(Serving Size\s*:\s*(\S*)\s*(?:Preparation Time\s*:\s*(\S*))?)"),
+                QStringLiteral(
+                    R"(Serving Size\s*:\s*(\d\S*)?\s*(?:Preparation Time\s*:\s*(\S*))?)"),
                 QRegularExpression::CaseInsensitiveOption);
             const auto m = serving.match(trimmed);
             if (m.hasMatch()) {
-                if (m.captured(1) != u"0") {
-                    m_recipe.yield = m.captured(1);
+                // Servings, said as such (as the XML export's are).
+                if (const QString n = m.captured(1); !n.isEmpty() && n != u"0") {
+                    m_recipe.yield = n + (n == u"1" ? QStringLiteral(" porção")
+                                                    : QStringLiteral(" porções"));
                 }
                 static const QRegularExpression clock(QStringLiteral(R"(^(\d+):(\d\d)$)"));
                 if (const auto t = clock.match(m.captured(2)); t.hasMatch()) {
@@ -288,11 +292,27 @@ private:
         methodLine(trimmed);
     }
 
-    void addCategories(const QString &value, const QRegularExpression &gap)
+    // The categories of a line from `from` on. MasterCook lays them out in columns of 33
+    // characters from column 16 on: a name that fills its column is followed by one blank
+    // only, so the line is cut at the columns first, then at runs of blanks and tabs.
+    void addCategories(const QString &line, qsizetype from, const QRegularExpression &gap)
     {
-        for (const QString &c : value.split(gap)) {
-            if (!c.trimmed().isEmpty()) {
-                m_recipe.categories << c.trimmed();
+        constexpr qsizetype firstColumn = 16;
+        constexpr qsizetype columnWidth = 33;
+        std::vector<qsizetype> cuts = {from};
+        if (from <= firstColumn) {
+            for (qsizetype at = firstColumn; at < line.size(); at += columnWidth) {
+                if (at > from && line.at(at - 1) == u' ' && !line.at(at).isSpace()) {
+                    cuts.push_back(at);
+                }
+            }
+        }
+        cuts.push_back(line.size());
+        for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+            for (const QString &c : line.mid(cuts[i], cuts[i + 1] - cuts[i]).split(gap)) {
+                if (!c.trimmed().isEmpty()) {
+                    m_recipe.categories << c.trimmed();
+                }
             }
         }
     }
@@ -368,11 +388,15 @@ private:
 //
 // @@@@@ Now You're Cooking! Export Format
 // Title
-// categories, separated by commas
-// ingredient lines, one block
+// categories, separated by commas ("none" for none; the line may be missing)
+// ingredient lines, one block, "-----GROUP-----" heading a group
 // method paragraphs
+// Contributor: who
 // Yield: 4 servings
+// Preparation Time: 0:05
+//  NYC Nutrilink: N5504^19335,... (left out)
 // ** Exported from Now You're Cooking! v5.84 **
+// The next recipe opens with the header again or with at signs alone.
 
 class NowYoureCookingParser : public TextRecipeParser
 {
@@ -380,10 +404,17 @@ public:
     using TextRecipeParser::TextRecipeParser;
 
 protected:
-    bool isHeader(const QString &line) const override { return isNowYoureCookingHeader(line); }
+    // Once the file has shown the program's header, a line of at signs alone also parts
+    // two recipes, as some exports write them.
+    bool isHeader(const QString &line) const override
+    {
+        return isNowYoureCookingHeader(line)
+               || (m_headerSeen && line.trimmed().startsWith(QLatin1StringView("@@@@@")));
+    }
 
     void begin() override
     {
+        m_headerSeen = true;
         m_state = State::Title;
         m_block.clear();
     }
@@ -423,11 +454,12 @@ protected:
                 m_block.push_back(trimmed);
                 return;
             }
-            // One line before the ingredients: the categories; a longer block is already
-            // the ingredient list.
+            // One line before the ingredients: the categories ("none" for none); a longer
+            // block is already the ingredient list.
             if (m_block.size() == 1 && !startsLikeAmount(m_block.front())) {
                 for (const QString &c : m_block.front().split(u',')) {
-                    if (!c.trimmed().isEmpty()) {
+                    if (!c.trimmed().isEmpty()
+                        && c.trimmed().compare(u"none", Qt::CaseInsensitive) != 0) {
                         m_recipe.categories << c.trimmed();
                     }
                 }
@@ -457,6 +489,11 @@ protected:
                 flushParagraph();
                 return;
             }
+            // The program's links to its nutrition tables mean nothing elsewhere.
+            if (startsWithWord(trimmed, QLatin1StringView("NYC Nutrilink:"))) {
+                flushParagraph();
+                return;
+            }
             if (startsWithWord(trimmed, QLatin1StringView("Preparation Time:"))
                 || startsWithWord(trimmed, QLatin1StringView("Total Time:"))) {
                 static const QRegularExpression clock(QStringLiteral(R"(^(\d+):(\d\d)$)"));
@@ -481,8 +518,13 @@ private:
 
     void takeIngredients()
     {
+        static const QRegularExpression dashed(QStringLiteral(R"(^-{3,}\s*(.*?)\s*-*$)"));
         for (const QString &line : m_block) {
-            if (line.endsWith(u':') && !startsLikeAmount(line)) {
+            // A group's heading: "Cobertura:" or, as the program writes it, "-----CRUST-----".
+            const auto dashes = dashed.match(line);
+            if (dashes.hasMatch() && !dashes.captured(1).isEmpty()) {
+                m_recipe.ingredients.push_back({RecipeLine::Kind::Heading, dashes.captured(1)});
+            } else if (line.endsWith(u':') && !startsLikeAmount(line)) {
                 m_recipe.ingredients.push_back({RecipeLine::Kind::Heading, line.chopped(1).trimmed()});
             } else {
                 m_recipe.ingredients.push_back({RecipeLine::Kind::Item, line.simplified()});
@@ -494,6 +536,7 @@ private:
 
     State m_state = State::Title;
     QStringList m_block;
+    bool m_headerSeen = false;
 };
 
 // RezKonv ------------------------------------------------------------------------------
@@ -592,8 +635,12 @@ bool isMasterCookHeader(QStringView line)
 
 bool isNowYoureCookingHeader(QStringView line)
 {
-    return line.trimmed().startsWith(QLatin1StringView("@@@@@ Now You're Cooking!"),
-                                     Qt::CaseInsensitive);
+    // The apostrophe comes typographic from some exports (Windows' U+2019, the Mac's), and
+    // the blank after the at signs is not always there.
+    const QStringView t = line.trimmed();
+    return t.startsWith(QLatin1StringView("@@@@@"))
+           && t.contains(QLatin1StringView("Now You"), Qt::CaseInsensitive)
+           && t.contains(QLatin1StringView("Cooking"), Qt::CaseInsensitive);
 }
 
 bool isRezKonvHeader(QStringView line)

@@ -5,13 +5,18 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
 
+#include <zip.h>
+
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <optional>
 
 namespace notebook::import {
@@ -188,6 +193,87 @@ QString ingredientText(const QString &amount, const QString &unit, const QString
     return line;
 }
 
+// RecipeML's quantities: a number, a fraction (<frac><n>1</n><d>2</d></frac>) or a range
+// (<range><q1>2</q1><q2>3</q2></range>) whose ends may be either.
+QString recipeMlRange(const XmlNode &range);
+
+QString recipeMlNumber(const XmlNode &number)
+{
+    QString out;
+    for (const XmlNode &c : number.children) {
+        if (c.name.isEmpty()) {
+            out += c.text;
+        } else if (c.is(u"frac")) {
+            out += u' ' + c.child(u"n").flat() + u'/' + c.child(u"d").flat() + u' ';
+        } else if (c.is(u"range")) {
+            out += u' ' + recipeMlRange(c) + u' ';
+        } else {
+            out += u' ' + c.flat() + u' ';
+        }
+    }
+    return kitchenNumber(out.simplified());
+}
+
+QString recipeMlRange(const XmlNode &range)
+{
+    const QString from = recipeMlNumber(range.child(u"q1"));
+    const QString to = recipeMlNumber(range.child(u"q2"));
+    if (from.isEmpty() || to.isEmpty() || from == to) {
+        return from.isEmpty() ? to : from;
+    }
+    return from + QStringLiteral(" a ") + to;
+}
+
+// An <amt> or a <yield>: its quantity, then its unit and whatever else it says, in the
+// file's order and words.
+QString recipeMlAmount(const XmlNode &amount)
+{
+    QStringList parts;
+    for (const XmlNode &c : amount.children) {
+        QString part;
+        if (c.name.isEmpty()) {
+            part = c.text;
+        } else if (c.is(u"qty")) {
+            part = recipeMlNumber(c);
+        } else if (c.is(u"range")) {
+            part = recipeMlRange(c);
+        } else {
+            part = c.flat();
+        }
+        part = part.simplified();
+        if (!part.isEmpty()) {
+            parts << part;
+        }
+    }
+    return parts.join(u' ');
+}
+
+// An <ing>, or one of its <alt-ing> alternatives: amounts (several, parted by <sep>), the
+// item with its modifiers, the preparation; then each alternative after "ou".
+QString recipeMlIngredient(const XmlNode &ing)
+{
+    QStringList amounts;
+    QStringList item;
+    for (const XmlNode &c : ing.children) {
+        if (c.is(u"amt")) {
+            amounts << recipeMlAmount(c);
+        } else if (c.is(u"sep") && !amounts.isEmpty()) {
+            amounts << c.flat();
+        } else if (c.is(u"item") || c.is(u"modifier")) {
+            item << c.flat();
+        }
+    }
+    QString line =
+        ingredientText(amounts.join(u' '), {}, item.join(u' '), ing.child(u"prep").flat());
+    for (const XmlNode *alternative : ing.all(u"alt-ing")) {
+        const QString other = recipeMlIngredient(*alternative);
+        if (!other.isEmpty()) {
+            line += line.isEmpty() ? other : QStringLiteral(" ou ") + other;
+        }
+    }
+    return line;
+}
+
 // A <title> and the <cat> elements of a category list, both below `holder`.
 void addTitleAndCategories(ImportedRecipe &recipe, const XmlNode &holder, QStringView categories)
 {
@@ -212,6 +298,46 @@ void addIngredientList(ImportedRecipe &recipe, const XmlNode &list, QStringView 
             }
         }
     }
+}
+
+// Gourmet escapes the text of its instructions once more before its XML writer escapes it
+// again: "&amp;gt;" in the file, "&gt;" once read. One more decoding, and only one, gives the
+// text typed ("a &amp;amp; b" is "a &amp; b", not "a & b").
+QString unescapedOnce(const QString &text)
+{
+    static const QRegularExpression reference(
+        QStringLiteral("&(lt|gt|amp|quot|apos|#[0-9]{1,7}|#[xX][0-9A-Fa-f]{1,6});"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = reference.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += QStringView(text).mid(from, m.capturedStart() - from);
+        const QString name = m.captured(1);
+        if (name == u"lt") {
+            out += u'<';
+        } else if (name == u"gt") {
+            out += u'>';
+        } else if (name == u"amp") {
+            out += u'&';
+        } else if (name == u"quot") {
+            out += u'"';
+        } else if (name == u"apos") {
+            out += u'\'';
+        } else {
+            bool ok = false;
+            const bool hex = name.at(1) == u'x' || name.at(1) == u'X';
+            const uint code = name.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
+            const char32_t c = static_cast<char32_t>(code);
+            if (ok && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) {
+                out += QString::fromUcs4(&c, 1);
+            } else {
+                out += m.captured(0);
+            }
+        }
+        from = m.capturedEnd();
+    }
+    out += QStringView(text).mid(from);
+    return out;
 }
 
 QByteArray pictureFrom(const XmlNode &node)
@@ -266,6 +392,49 @@ QString XmlNode::raw() const
     QString out;
     appendRaw(*this, out);
     return out;
+}
+
+QString kitchenNumber(const QString &number)
+{
+    const QString t = number.trimmed();
+    // "2", "0.75", "1,5" and ".5"; a number with more digits than a kitchen needs is text.
+    static const QRegularExpression decimal(QStringLiteral(R"(^(\d{0,6})(?:[.,](\d{1,6}))?$)"));
+    const auto m = decimal.match(t);
+    if (t.isEmpty() || !m.hasMatch()) {
+        return number.simplified();
+    }
+    const QString whole = QString::number(m.captured(1).toLongLong());
+    if (m.captured(2).isEmpty()) {
+        return whole;
+    }
+    const double part = (QStringLiteral("0.") + m.captured(2)).toDouble();
+    if (part < 0.01) {
+        return whole;
+    }
+    if (part > 0.99) {
+        return QString::number(m.captured(1).toLongLong() + 1);
+    }
+    // The smallest denominator first, so a half is never written as two quarters.
+    for (const int d : {2, 3, 4, 8}) {
+        const int n = static_cast<int>(part * d + 0.5);
+        if (n > 0 && n < d && std::abs(part - static_cast<double>(n) / d) < 0.01) {
+            const QString fraction = QStringLiteral("%1/%2").arg(n).arg(d);
+            return whole == u"0" ? fraction : whole + u' ' + fraction;
+        }
+    }
+    return t;
+}
+
+QString kitchenAmount(const QString &amount)
+{
+    const QString t = amount.simplified();
+    // "2-3", "0.5 - 1", "1 1/2-2": two amounts on either side of one dash.
+    static const QRegularExpression range(
+        QStringLiteral(R"(^([\d.,/ ]*\d)\s*[-\x{2013}]\s*(\d[\d.,/ ]*)$)"));
+    if (const auto m = range.match(t); m.hasMatch()) {
+        return kitchenNumber(m.captured(1)) + QStringLiteral(" a ") + kitchenNumber(m.captured(2));
+    }
+    return kitchenNumber(t);
 }
 
 int minutesFromText(const QString &text)
@@ -323,8 +492,8 @@ std::vector<RecipeLine> stepsFromText(const QString &text)
     return steps;
 }
 
-template <typename NextChunk>
-ReadSummary XmlRecipeReader::readChunks(const NextChunk &nextChunk, bool windowsText,
+template <typename Pieces>
+ReadSummary XmlRecipeReader::readChunks(const Pieces &nextChunk, bool windowsText,
                                         const QString &source, const RecipeSink &sink)
 {
     ReadSummary summary;
@@ -420,6 +589,9 @@ ReadSummary XmlRecipeReader::readChunks(const NextChunk &nextChunk, bool windows
                 summary.skip(recipeLine, QStringLiteral("receita sem título"));
                 continue;
             }
+            if (!read.pictureName.isEmpty()) {
+                findPicture(read);
+            }
             ++summary.found;
             if (!deliver(std::move(read), sink)) {
                 summary.cancelled = true;
@@ -450,6 +622,12 @@ ReadSummary XmlRecipeReader::readChunks(const NextChunk &nextChunk, bool windows
         summary.error = QStringLiteral("nenhuma receita no formato ") + formatName();
     }
     return summary;
+}
+
+ReadSummary XmlRecipeReader::readPieces(const NextChunk &nextChunk, bool windowsText,
+                                        const QString &source, const RecipeSink &sink)
+{
+    return readChunks(nextChunk, windowsText, source, sink);
 }
 
 ReadSummary XmlRecipeReader::readBytes(std::string_view bytes, const QString &source,
@@ -520,7 +698,7 @@ void RecipeMlReader::makeRecipe(const XmlNode &element, XmlRecipe &out) const
     ImportedRecipe &r = out.recipe;
     const XmlNode &head = element.child(u"head");
     addTitleAndCategories(r, head, u"categories");
-    r.yield = head.child(u"yield").flat();
+    r.yield = recipeMlAmount(head.child(u"yield"));
     // A total time when the recipe gives one, else the sum of the times it gives.
     int total = -1;
     int sum = -1;
@@ -543,10 +721,7 @@ void RecipeMlReader::makeRecipe(const XmlNode &element, XmlRecipe &out) const
     addIngredientList(
         r, element.child(u"ingredients"), u"ing", u"ing-div",
         [](const XmlNode &div) { return div.child(u"title").flat(); },
-        [](const XmlNode &ing) {
-            return ingredientText(ing.child(u"amt").flat(), {}, ing.child(u"item").flat(),
-                                  ing.child(u"prep").flat());
-        });
+        recipeMlIngredient);
     const XmlNode &directions = element.child(u"directions");
     bool steps = false;
     for (const XmlNode &part : directions.children) {
@@ -580,11 +755,19 @@ void MasterCookXmlReader::makeRecipe(const XmlNode &element, XmlRecipe &out) con
     for (const XmlNode *cat : element.child(u"CatS").all(u"CatT")) {
         addCategory(r, cat->flat());
     }
-    // The yield is a quantity with its unit; the servings only a number.
-    const XmlNode &yield = element.child(u"Yield");
-    r.yield = ingredientText(yield.attribute(u"qty"), yield.attribute(u"unit"), {}, {});
-    if (r.yield.isEmpty()) {
-        r.yield = element.child(u"Serv").attribute(u"qty");
+    // The servings, when the recipe gives them; else the yield, a quantity with its unit.
+    // The program writes a yield into every recipe ("1 kilogram" when nobody typed one),
+    // so it says less than the servings.
+    const QString servings = kitchenAmount(element.child(u"Serv").attribute(u"qty"));
+    if (!servings.isEmpty() && servings != u"0") {
+        r.yield = servings
+                  + (servings == u"1" ? QStringLiteral(" porção") : QStringLiteral(" porções"));
+    } else {
+        const XmlNode &yield = element.child(u"Yield");
+        if (const QString qty = kitchenAmount(yield.attribute(u"qty"));
+            !qty.isEmpty() && qty != u"0") {
+            r.yield = ingredientText(qty, yield.attribute(u"unit"), {}, {});
+        }
     }
     // Times are "elapsed" hours:minutes: the total one, else the preparation's.
     r.totalMinutes = minutesFromText(element.child(u"TTim").attribute(u"elapsed"));
@@ -603,7 +786,7 @@ void MasterCookXmlReader::makeRecipe(const XmlNode &element, XmlRecipe &out) con
             addLine(r.ingredients, ing->attribute(u"name"), RecipeLine::Kind::Heading);
         } else {
             addLine(r.ingredients,
-                    ingredientText(ing->attribute(u"qty"), ing->attribute(u"unit"),
+                    ingredientText(kitchenAmount(ing->attribute(u"qty")), ing->attribute(u"unit"),
                                    ing->attribute(u"name"), ing->child(u"IPrp").flat()));
         }
     }
@@ -624,10 +807,12 @@ QString krecipesAmount(const XmlNode &amount)
 {
     const QString min = amount.child(u"min").flat();
     if (min.isEmpty()) {
-        return amount.flat();
+        return kitchenAmount(amount.flat());
     }
     const QString max = amount.child(u"max").flat();
-    return max.isEmpty() || max == min || max == u"0" ? min : min + u'-' + max;
+    return max.isEmpty() || max == min || max == u"0"
+               ? kitchenNumber(min)
+               : kitchenNumber(min) + QStringLiteral(" a ") + kitchenNumber(max);
 }
 
 } // namespace
@@ -692,7 +877,7 @@ void GourmetReader::makeRecipe(const XmlNode &element, XmlRecipe &out) const
         out.picture = pictureFrom(image);
     }
     const auto ingredient = [&](const XmlNode &ing) {
-        addLine(r.ingredients, ingredientText(ing.child(u"amount").flat(),
+        addLine(r.ingredients, ingredientText(kitchenAmount(ing.child(u"amount").flat()),
                                               ing.child(u"unit").flat(),
                                               ing.child(u"item").flat(), {}));
     };
@@ -712,7 +897,243 @@ void GourmetReader::makeRecipe(const XmlNode &element, XmlRecipe &out) const
             }
         }
     }
-    r.instructions = stepsFromText(element.child(u"instructions").raw());
+    r.instructions = stepsFromText(unescapedOnce(element.child(u"instructions").raw()));
+}
+
+// MyCookbook ---------------------------------------------------------------------------
+
+namespace {
+
+// A <li> list as lines ("<ingredient><li>2 ovos</li>...</ingredient>"); a list without
+// items is plain text, one line each.
+std::vector<QString> listItems(const XmlNode &list)
+{
+    std::vector<QString> out;
+    const std::vector<const XmlNode *> items = list.all(u"li");
+    if (items.empty()) {
+        for (const QString &line : list.raw().split(u'\n')) {
+            out.push_back(line.simplified());
+        }
+    }
+    for (const XmlNode *item : items) {
+        out.push_back(item->flat());
+    }
+    return out;
+}
+
+// The name a picture has in the zip or beside the XML: the last part of the path the phone
+// gave ("/storage/emulated/0/MyCookbook/images/bolo.jpg"), lower case.
+QString pictureFileName(const QString &path)
+{
+    QString name = path.trimmed();
+    name.replace(u'\\', u'/');
+    return name.mid(name.lastIndexOf(u'/') + 1).toLower();
+}
+
+// A zip entry, read in pieces up to a bound.
+class ZipEntry
+{
+public:
+    ZipEntry(zip_t *zip, zip_uint64_t index) : m_file(zip_fopen_index(zip, index, 0)) {}
+    ~ZipEntry()
+    {
+        if (m_file != nullptr) {
+            zip_fclose(m_file);
+        }
+    }
+    ZipEntry(const ZipEntry &) = delete;
+    ZipEntry &operator=(const ZipEntry &) = delete;
+
+    bool isOpen() const { return m_file != nullptr; }
+    // The next piece; empty at the end or on an error (then `error` says which).
+    QByteArray next(qint64 bound, QString &error)
+    {
+        constexpr qint64 pieceBytes = 256 * 1024;
+        if (m_file == nullptr || m_read >= bound) {
+            if (m_file != nullptr && m_read >= bound) {
+                error = QStringLiteral("o conteúdo do arquivo zip é grande demais");
+            }
+            return {};
+        }
+        QByteArray piece(static_cast<qsizetype>(std::min(pieceBytes, bound - m_read)), '\0');
+        const zip_int64_t got =
+            zip_fread(m_file, piece.data(), static_cast<zip_uint64_t>(piece.size()));
+        if (got < 0) {
+            error = QString::fromUtf8(zip_error_strerror(zip_file_get_error(m_file)));
+            return {};
+        }
+        piece.truncate(static_cast<qsizetype>(got));
+        m_read += got;
+        return piece;
+    }
+
+private:
+    zip_file_t *m_file;
+    qint64 m_read = 0;
+};
+
+} // namespace
+
+bool MyCookbookReader::opensRecipe(const QString &element) const
+{
+    return element == u"recipe";
+}
+
+void MyCookbookReader::makeRecipe(const XmlNode &element, XmlRecipe &out) const
+{
+    ImportedRecipe &r = out.recipe;
+    r.name = element.child(u"title").flat();
+    for (const XmlNode *cat : element.all(u"category")) {
+        addCategory(r, cat->flat());
+    }
+    r.yield = kitchenAmount(element.child(u"quantity").flat());
+    // Times as the phone wrote them: "PT20M", "20 min", "1:30".
+    r.totalMinutes = minutesFromText(element.child(u"totaltime").flat());
+    if (r.totalMinutes <= 0) {
+        const int prep = minutesFromText(element.child(u"preptime").flat());
+        const int cook = minutesFromText(element.child(u"cooktime").flat());
+        r.totalMinutes = prep > 0 || cook > 0 ? std::max(prep, 0) + std::max(cook, 0) : -1;
+    }
+    QStringList description;
+    for (const QString &line : listItems(element.child(u"description"))) {
+        if (!line.isEmpty()) {
+            description << line;
+        }
+    }
+    for (const QString &line : listItems(element.child(u"comments"))) {
+        if (!line.isEmpty()) {
+            description << line;
+        }
+    }
+    r.description = description.join(u' ');
+    for (const QString &line : listItems(element.child(u"ingredient"))) {
+        addLine(r.ingredients, line);
+    }
+    for (const QString &line : listItems(element.child(u"recipetext"))) {
+        addLine(r.instructions, line);
+    }
+    out.pictureName = pictureFileName(element.child(u"imagepath").flat());
+}
+
+void MyCookbookReader::findPicture(XmlRecipe &read)
+{
+    if (m_zip != nullptr) {
+        const auto it = m_pictures.find(read.pictureName);
+        if (it == m_pictures.end()) {
+            return;
+        }
+        ZipEntry entry(static_cast<zip_t *>(m_zip), static_cast<zip_uint64_t>(it->second));
+        QString error;
+        QByteArray bytes;
+        for (QByteArray piece = entry.next(maxPictureBytes + 1, error); !piece.isEmpty();
+             piece = entry.next(maxPictureBytes + 1, error)) {
+            bytes += piece;
+        }
+        // A picture cut short or too big is left out: the recipe keeps the placeholder.
+        if (error.isEmpty() && bytes.size() <= maxPictureBytes) {
+            read.picture = std::move(bytes);
+        }
+        return;
+    }
+    if (const auto it = m_files.find(read.pictureName); it != m_files.end()) {
+        read.recipe.image = it->second;
+    }
+}
+
+ReadSummary MyCookbookReader::read(const std::filesystem::path &file, const RecipeSink &sink)
+{
+    QFile probe(QString::fromStdString(file.string()));
+    if (probe.open(QIODevice::ReadOnly) && probe.peek(4) == QByteArray("PK\x03\x04", 4)) {
+        probe.close();
+        return readZip(file, sink);
+    }
+    // An export unpacked by hand: the pictures in the images/ folder beside the XML or beside
+    // it, and nowhere else (the path in the file is the phone's). Names are matched without
+    // regard to case, as the phone's file system does.
+    const QString folder = QFileInfo(probe).absolutePath();
+    m_files.clear();
+    for (const QString &where : {folder, folder + QStringLiteral("/images")}) {
+        const QFileInfoList files = QDir(where).entryInfoList(QDir::Files);
+        for (const QFileInfo &picture : files) {
+            m_files[picture.fileName().toLower()] = picture.filePath();
+        }
+    }
+    ReadSummary summary = XmlRecipeReader::read(file, sink);
+    m_files.clear();
+    return summary;
+}
+
+ReadSummary MyCookbookReader::readZip(const std::filesystem::path &file, const RecipeSink &sink)
+{
+    int error = 0;
+    zip_t *zip = zip_open(file.c_str(), ZIP_RDONLY, &error);
+    if (zip == nullptr) {
+        zip_error_t why;
+        zip_error_init_with_code(&why, error);
+        const QString reason = QString::fromUtf8(zip_error_strerror(&why));
+        zip_error_fini(&why);
+        return ReadSummary::unreadable(QStringLiteral("não pôde ser lido como arquivo zip: ")
+                                       + reason);
+    }
+    const std::unique_ptr<zip_t, decltype(&zip_discard)> closing(zip, &zip_discard);
+    // The recipes are the first XML file; the pictures, the files named after them.
+    std::optional<zip_uint64_t> xml;
+    m_pictures.clear();
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char *name = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
+        if (name == nullptr) {
+            continue;
+        }
+        const QString entry = QString::fromUtf8(name);
+        if (entry.endsWith(u'/')) {
+            continue;
+        }
+        if (!xml && entry.endsWith(QLatin1StringView(".xml"), Qt::CaseInsensitive)) {
+            xml = static_cast<zip_uint64_t>(i);
+        } else {
+            m_pictures.emplace(pictureFileName(entry), i);
+        }
+    }
+    if (!xml) {
+        m_pictures.clear();
+        return ReadSummary::unreadable(
+            QStringLiteral("o arquivo zip não traz receitas do MyCookbook (nenhum arquivo XML)"));
+    }
+    // A file that names no encoding is gone through once to see whether it is UTF-8.
+    bool windowsText = false;
+    {
+        ZipEntry entry(zip, *xml);
+        QString ignored;
+        QByteArray head = entry.next(1024, ignored);
+        if (!encodingGiven(head)) {
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            for (QByteArray piece = head; !piece.isEmpty() && !utf8.hasError();
+                 piece = entry.next(maxXmlBytes, ignored)) {
+                [[maybe_unused]] const QString decoded = utf8(piece);
+            }
+            windowsText = utf8.hasError();
+        }
+    }
+    ZipEntry entry(zip, *xml);
+    if (!entry.isOpen()) {
+        m_pictures.clear();
+        return ReadSummary::unreadable(QStringLiteral("não pôde ser lido: ")
+                                       + QString::fromUtf8(zip_error_strerror(zip_get_error(zip))));
+    }
+    m_zip = zip;
+    ReadSummary summary = readPieces(
+        [&](QString &error) -> std::optional<QByteArray> {
+            QByteArray piece = entry.next(maxXmlBytes, error);
+            if (piece.isEmpty()) {
+                return std::nullopt;
+            }
+            return piece;
+        },
+        windowsText, sourceName(file), sink);
+    m_zip = nullptr;
+    m_pictures.clear();
+    return summary;
 }
 
 } // namespace notebook::import

@@ -7,7 +7,7 @@
 // internal entities expand only up to a small bound, and an undeclared entity ends the
 // reading of that file with a message.
 //
-// The four formats' readers live here together: each is a few lines over the shared
+// The formats' readers live here together: each is a few lines over the shared
 // reading and the helpers below.
 
 #include "notebook/import/RecipeReader.h"
@@ -16,6 +16,9 @@
 #include <QString>
 #include <QXmlStreamReader>
 
+#include <functional>
+#include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -45,6 +48,7 @@ struct XmlRecipe
 {
     ImportedRecipe recipe;
     QByteArray picture; // the bytes of a picture the file carries; empty for none
+    QString pictureName; // a picture file the recipe names, for the reader to find
 };
 
 class XmlRecipeReader : public RecipeReader
@@ -66,10 +70,18 @@ protected:
     virtual QString formatName() const = 0;
     virtual bool opensRecipe(const QString &element) const = 0;
     virtual void makeRecipe(const XmlNode &element, XmlRecipe &out) const = 0;
+    // Finds the picture a recipe names (`pictureName`) before the recipe is handed over.
+    virtual void findPicture(XmlRecipe &) {}
+
+    // The document given in pieces by `nextChunk` (nothing: the end; an error text set:
+    // the piece could not be read). `windowsText`: it names no encoding and is not UTF-8.
+    using NextChunk = std::function<std::optional<QByteArray>(QString &error)>;
+    ReadSummary readPieces(const NextChunk &nextChunk, bool windowsText, const QString &source,
+                           const RecipeSink &sink);
 
 private:
-    template <typename NextChunk>
-    ReadSummary readChunks(const NextChunk &nextChunk, bool windowsText, const QString &source,
+    template <typename Pieces>
+    ReadSummary readChunks(const Pieces &nextChunk, bool windowsText, const QString &source,
                            const RecipeSink &sink);
 };
 
@@ -109,6 +121,43 @@ protected:
     bool opensRecipe(const QString &element) const override;
     void makeRecipe(const XmlNode &element, XmlRecipe &out) const override;
 };
+
+// MyCookbook's export (<cookbook>, one <recipe> each): as XML, or as the program writes
+// it, a zip (.mcb) holding that XML and an images/ folder with the recipes' pictures.
+class MyCookbookReader : public XmlRecipeReader
+{
+public:
+    ReadSummary read(const std::filesystem::path &file, const RecipeSink &sink) override;
+
+    // What is taken out of a zip at most: a bomb of a file stops there.
+    static constexpr qint64 maxXmlBytes = 512LL * 1024 * 1024;
+    static constexpr qint64 maxPictureBytes = 16LL * 1024 * 1024;
+
+protected:
+    QString formatName() const override { return QStringLiteral("MyCookbook"); }
+    bool opensRecipe(const QString &element) const override;
+    void makeRecipe(const XmlNode &element, XmlRecipe &out) const override;
+    void findPicture(XmlRecipe &read) override;
+
+private:
+    ReadSummary readZip(const std::filesystem::path &file, const RecipeSink &sink);
+
+    // While a zip is read: the archive (a zip_t, kept out of this header), and its entries
+    // by their lower-case file names.
+    void *m_zip = nullptr;
+    std::map<QString, qint64> m_pictures;
+    // While an XML file is read: the files beside it and in its images/ folder, by their
+    // lower-case names.
+    std::map<QString, QString> m_files;
+};
+
+// A number as a kitchen writes it: a decimal that is close to a half, third, quarter or
+// eighth becomes that fraction ("0.75" 3/4, "1.5" 1 1/2, "2.0" 2); anything else is kept.
+QString kitchenNumber(const QString &number);
+
+// An amount as a program stored it, with a range "2-3" or "0.5 - 1" written "2 a 3" and
+// each number a kitchen number.
+QString kitchenAmount(const QString &amount);
 
 // Minutes in a time as recipe programs write it ("1:30", "PT1H30M", "1 hour 30 min",
 // "45 minutos", "2 Std."), or -1 when none is found.

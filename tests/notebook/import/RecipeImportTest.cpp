@@ -419,3 +419,21 @@ TEST(PnlmImport, ReadsEachFormatWhateverItsExtension)
     }
     EXPECT_NE(result.out.find(R"("name":"Käsespätzle")"), std::string::npos) << result.out;
 }
+
+// MyCookbook's zip, named only by its extension, comes in with the picture it carries.
+TEST(PnlmImport, MyCookbookZipWithItsPicture)
+{
+    testsupport::TempDir dir;
+    testsupport::makeInstallation(dir.path(), "");
+    const auto result = testsupport::runProgram(
+        "pnlm", {"--data", dir.path().string(), "import",
+                 dataPath("import/mycookbook/receitas.mcb").string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+    EXPECT_NE(result.out.find("receitas.mcb: 2 receita(s) encontrada(s), 2 importada(s)"),
+              std::string::npos)
+        << result.out;
+    const std::string jpeg = readBytes(dir / "dados/rdg/img/img_bolodefuba1.jpg");
+    EXPECT_EQ(QImage::fromData(QByteArray::fromStdString(jpeg), "JPEG").size(), QSize(6, 4));
+    EXPECT_NE(readBytes(dir / "dados/rdg/index.rdg").find("[recName];Limonada Su\xED\xE7" "a;"),
+              std::string::npos);
+}

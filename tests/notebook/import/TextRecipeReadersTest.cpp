@@ -44,7 +44,7 @@ TEST(MasterCookTextReader, ReadsTheTableTheMethodAndAnEmptyTable)
     EXPECT_EQ(cuscuz.line, 3);
     EXPECT_EQ(cuscuz.categories, QStringList({QStringLiteral("Salgados"), QStringLiteral("Festas"),
                                               QStringLiteral("Paulista")}));
-    EXPECT_EQ(cuscuz.yield, QStringLiteral("10"));
+    EXPECT_EQ(cuscuz.yield, QStringLiteral("10 porções"));
     EXPECT_EQ(cuscuz.totalMinutes, 100);
     EXPECT_EQ(texts(cuscuz.ingredients),
               QStringList({QStringLiteral("2 xícaras farinha de milho flocada"),
@@ -166,4 +166,79 @@ TEST(TextRecipeReaders, SinkStopsTheReading)
     };
     stopAtFirst(MasterCookTextReader(), "import/mastercook/receitas.mxp");
     stopAtFirst(NowYoureCookingReader(), "import/nowyourecooking/receitas.txt");
+}
+
+// Categories in MasterCook's columns: parted by runs of blanks, by a tab, or by the column
+// alone when a name fills its column; on the line of the field and on the lines after it.
+TEST(MasterCookTextReader, SeveralCategoriesOnALine)
+{
+    const std::vector<std::pair<std::string, QStringList>> cases = {
+        {"Categories    : Dessert  Cakes\r\n", {"Dessert", "Cakes"}},
+        {"Categories    : Doces                            Festas\r\n"
+         "                Natal\r\n",
+         {"Doces", "Festas", "Natal"}},
+        {"Categories    : Dessert\tCakes\r\n", {"Dessert", "Cakes"}},
+        {"Categories    : Sobremesas geladas de festas    Bolos\r\n",
+         {"Sobremesas geladas de festas", "Bolos"}},
+        {"Categories    : Sobremesas geladas para festa SJ Bolos de milho\r\n",
+         {"Sobremesas geladas para festa SJ", "Bolos de milho"}},
+        {"Categories    : Pratos Principais\r\n", {"Pratos Principais"}},
+    };
+    for (const auto &[categories, expected] : cases) {
+        SCOPED_TRACE(categories);
+        const Read read = readText<MasterCookTextReader>(
+            "*  Exported from  MasterCook  *\r\n\r\n                 Pudim\r\n\r\n"
+            "Recipe By     : \r\n"
+            + categories + "\r\nBata tudo.\r\n");
+        ASSERT_EQ(read.recipes.size(), 1u);
+        EXPECT_EQ(read.recipes[0].categories, expected);
+    }
+}
+
+// Exports name the program with a typographic apostrophe (Windows-1252 0x92), or without
+// the blank after the at signs: still the format's header.
+TEST(NowYoureCookingReader, HeadersAsTheProgramWroteThem)
+{
+    for (const char *header : {"@@@@@ Now You're Cooking! Export Format",
+                               "@@@@@ Now You\x92re Cooking! Export Format",
+                               "@@@@@Now You're Cooking! v4 Export"}) {
+        SCOPED_TRACE(header);
+        const Read read = readText<NowYoureCookingReader>(
+            std::string(header) + "\r\n\r\nCuscuz\r\n\r\nSalgados\r\n\r\n2 xicaras farinha\r\n"
+                                  "\r\nCozinhe no vapor.\r\n\r\nYield: 6 porcoes\r\n");
+        ASSERT_EQ(read.recipes.size(), 1u);
+        EXPECT_EQ(read.recipes[0].name, QStringLiteral("Cuscuz"));
+        EXPECT_EQ(read.recipes[0].categories, QStringList({QStringLiteral("Salgados")}));
+    }
+}
+
+// The program's own layout: the header once, the next recipe after at signs alone, "none"
+// for no categories, dashed group headings, and the nutrition links left out.
+TEST(NowYoureCookingReader, RecipesPartedByAtSignsWithTheProgramsLines)
+{
+    const Read read = readText<NowYoureCookingReader>(
+        "@@@@@ Now You're Cooking! Export Format\r\n\r\nTorta de Maçã\r\n\r\nnone\r\n\r\n"
+        "-----MASSA-----\r\n2 xícaras farinha\r\n-----RECHEIO-----\r\n3 maçãs\r\n\r\n"
+        "Misture a massa.\r\n\r\nAsse por 40 minutos.\r\n\r\nContributor: Dona Lurdes\r\n"
+        "Yield:  8 fatias\r\nPreparation Time: 01:10\r\n\r\n"
+        " NYC Nutrilink: N5504^19335,N1767^09004\r\n NYC Nutrilink: N182^02010\r\n\r\n"
+        "** Exported from Now You're Cooking! v5.59 **\r\n\r\n@@@@@\r\n\r\nSuco de Uva\r\n\r\n"
+        "bebidas, sucos\r\n\r\n1 kg uvas\r\n\r\nBata e coe.\r\n");
+    ASSERT_EQ(read.recipes.size(), 2u);
+    const ImportedRecipe &torta = read.recipes[0];
+    EXPECT_EQ(torta.name, QStringLiteral("Torta de Maçã"));
+    EXPECT_TRUE(torta.categories.isEmpty());
+    EXPECT_EQ(texts(torta.ingredients),
+              QStringList({QStringLiteral("## MASSA"), QStringLiteral("2 xícaras farinha"),
+                           QStringLiteral("## RECHEIO"), QStringLiteral("3 maçãs")}));
+    EXPECT_EQ(texts(torta.instructions),
+              QStringList({QStringLiteral("Misture a massa."),
+                           QStringLiteral("Asse por 40 minutos."),
+                           QStringLiteral("Contributor: Dona Lurdes")}));
+    EXPECT_EQ(torta.yield, QStringLiteral("8 fatias"));
+    EXPECT_EQ(torta.totalMinutes, 70);
+    EXPECT_EQ(read.recipes[1].name, QStringLiteral("Suco de Uva"));
+    EXPECT_EQ(read.recipes[1].categories,
+              QStringList({QStringLiteral("bebidas"), QStringLiteral("sucos")}));
+    EXPECT_EQ(texts(read.recipes[1].instructions), QStringList({QStringLiteral("Bata e coe.")}));
 }

@@ -99,7 +99,7 @@ TEST(MasterCookXmlReader, ReadsTheProgramsOwnDeclarationAndWindowsText)
     EXPECT_EQ(read.summary.skipped, 0);
     const ImportedRecipe &pao = read.recipes[0];
     EXPECT_EQ(pao.categories, QStringList({QStringLiteral("Pães"), QStringLiteral("Lanches")}));
-    EXPECT_EQ(pao.yield, QStringLiteral("30"));
+    EXPECT_EQ(pao.yield, QStringLiteral("30 porções")); // not the "1 kilogram" beside it
     EXPECT_EQ(pao.totalMinutes, 75);
     EXPECT_EQ(pao.description, QStringLiteral("Receita de família."));
     EXPECT_EQ(texts(pao.ingredients),
@@ -128,7 +128,7 @@ TEST(XmlRecipeReaders, CarriedPicturesBecomeTheRecipesPicture)
     const ImportedRecipe &feijao = k.recipes[0];
     EXPECT_EQ(feijao.categories,
               QStringList({QStringLiteral("Pratos principais"), QStringLiteral("Mineira")}));
-    EXPECT_EQ(feijao.yield, QStringLiteral("4-6 porções"));
+    EXPECT_EQ(feijao.yield, QStringLiteral("4 a 6 porções"));
     EXPECT_EQ(feijao.totalMinutes, 50);
     EXPECT_EQ(texts(feijao.ingredients),
               QStringList({QStringLiteral("500 g feijão cozido, escorrido"),
@@ -285,4 +285,164 @@ TEST(XmlRecipeReaders, TextThatNamesNoEncoding)
     const Read fromFile = readFile<RecipeMlReader>(dir / "mel.xml");
     ASSERT_EQ(fromFile.recipes.size(), 1u);
     EXPECT_EQ(fromFile.recipes[0].name, QStringLiteral("Pão de Mel"));
+}
+
+// Decimals become the fractions a kitchen writes when they are close to one; ranges are
+// written with "a"; anything else stays as the file wrote it.
+TEST(XmlRecipeReaders, KitchenNumbersAndRanges)
+{
+    const std::vector<std::pair<const char *, const char *>> cases = {
+        {"0.75", "3/4"},     {"0.5", "1/2"},      {"0.333", "1/3"},   {"0.67", "2/3"},
+        {"1.5", "1 1/2"},    {"2.25", "2 1/4"},   {"0.125", "1/8"},   {"2.0", "2"},
+        {"1,5", "1 1/2"},    {"0.999", "1"},      {"0.2", "0.2"},     {"12", "12"},
+        {"1 1/2", "1 1/2"},  {"a gosto", "a gosto"}, {"", ""},
+        {"2-3", "2 a 3"},    {"0.5 - 1", "1/2 a 1"}, {"1 1/2-2", "1 1/2 a 2"},
+        {".5", "1/2"},       {"-1", "-1"},        {"1-2-3", "1-2-3"},
+    };
+    for (const auto &[in, out] : cases) {
+        EXPECT_EQ(kitchenAmount(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+    }
+}
+
+// RecipeML's quantities as ranges and fractions in amounts and yields, several amounts of
+// one ingredient, and alternatives kept after "ou".
+TEST(RecipeMlReader, RangesFractionsAndAlternatives)
+{
+    struct Case
+    {
+        const char *what;
+        const char *ing;
+        const char *line;
+    };
+    const std::vector<Case> cases = {
+        {"range",
+         "<amt><qty><range><q1>0.75</q1><q2>1</q2></range></qty><unit>c.</unit></amt>"
+         "<item>granulated sugar</item>",
+         "3/4 a 1 c. granulated sugar"},
+        {"range beside the quantity",
+         "<amt><range><q1>2</q1><q2>3</q2></range><unit>colheres</unit></amt><item>mel</item>",
+         "2 a 3 colheres mel"},
+        {"fraction", "<amt><qty>1 <frac><n>1</n><d>2</d></frac></qty><unit>xícara</unit></amt>"
+                     "<item>leite</item>",
+         "1 1/2 xícara leite"},
+        {"decimal", "<amt><qty>0.5</qty><unit>cup</unit></amt><item>butter</item>",
+         "1/2 cup butter"},
+        {"two amounts",
+         "<amt><qty>1</qty><unit>cup</unit></amt><sep>plus</sep>"
+         "<amt><qty>2</qty><unit>tbsp</unit></amt><item>flour</item>",
+         "1 cup plus 2 tbsp flour"},
+        {"alternatives",
+         "<amt><qty>1</qty><unit>cup</unit></amt><item>a</item>"
+         "<alt-ing><amt><qty>2</qty><unit>cups</unit></amt><item>b</item></alt-ing>"
+         "<alt-ing><amt><qty>3</qty><unit>cups</unit></amt><item>c</item></alt-ing>",
+         "1 cup a ou 2 cups b ou 3 cups c"},
+        {"only alternatives",
+         "<alt-ing><item>manteiga</item></alt-ing><alt-ing><item>margarina</item>"
+         "<prep>gelada</prep></alt-ing>",
+         "manteiga ou margarina, gelada"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read read = readText<RecipeMlReader>(
+            std::string("<recipeml><recipe><head><title>Teste</title>"
+                        "<yield><range><q1>2</q1><q2>3</q2></range><unit>dozen</unit></yield>"
+                        "</head><ingredients><ing>")
+            + c.ing + "</ing></ingredients></recipe></recipeml>");
+        ASSERT_EQ(read.recipes.size(), 1u);
+        EXPECT_EQ(texts(read.recipes[0].ingredients), QStringList({QString::fromUtf8(c.line)}));
+        EXPECT_EQ(read.recipes[0].yield, QStringLiteral("2 a 3 dozen"));
+    }
+}
+
+// Gourmet escapes its instructions twice: what comes out of the XML still holds "&gt;",
+// decoded once more, and only once.
+TEST(GourmetReader, InstructionsAreDecodedOnceMore)
+{
+    const Read read = readText<GourmetReader>(
+        "<gourmetDoc><recipe><title>Pudim &amp; Calda</title>"
+        "<instructions>Asse a &amp;gt; 180 &amp;#176;C &amp;amp; deixe &amp;lt; 1 hora."
+        "\n\nEscreva &amp;amp;lt; assim.</instructions></recipe></gourmetDoc>");
+    ASSERT_EQ(read.recipes.size(), 1u);
+    EXPECT_EQ(read.recipes[0].name, QStringLiteral("Pudim & Calda"));
+    EXPECT_EQ(texts(read.recipes[0].instructions),
+              QStringList({QStringLiteral("Asse a > 180 °C & deixe < 1 hora."),
+                           QStringLiteral("Escreva &lt; assim.")}));
+}
+
+// MasterCook writes a yield into every recipe; the servings, when given, are what it
+// serves.
+TEST(MasterCookXmlReader, ServingsBeforeTheYield)
+{
+    const std::vector<std::pair<const char *, const char *>> cases = {
+        {R"(<Serv qty="4"/><Yield unit="kilogram" qty="1"/>)", "4 porções"},
+        {R"(<Serv qty="1"/>)", "1 porção"},
+        {R"(<Serv qty="0"/><Yield unit="dozen" qty="2"/>)", "2 dozen"},
+        {R"(<Yield unit="cups" qty="1.5"/>)", "1 1/2 cups"},
+        {R"(<Serv qty="0"/><Yield unit="kilogram" qty="0"/>)", ""},
+        {R"(<Yield unit="kilogram"/>)", ""},
+    };
+    for (const auto &[elements, yield] : cases) {
+        const Read read = readText<MasterCookXmlReader>(
+            std::string(R"(<mx2><RcpE name="Sopa">)") + elements + "</RcpE></mx2>");
+        ASSERT_EQ(read.recipes.size(), 1u) << elements;
+        EXPECT_EQ(read.recipes[0].yield, QString::fromUtf8(yield)) << elements;
+    }
+}
+
+// MyCookbook's zip: the recipes of its XML, each picture taken from its images/ folder by
+// the name the phone gave it; the same XML unpacked finds its pictures beside it.
+TEST(MyCookbookReader, ReadsTheZipAndTheXmlWithTheirPictures)
+{
+    for (const char *file : {"import/mycookbook/receitas.mcb", "import/mycookbook/receitas.xml"}) {
+        SCOPED_TRACE(file);
+        const Read read = readFile<MyCookbookReader>(dataPath(file));
+        ASSERT_EQ(names(read.recipes), QStringList({QStringLiteral("Bolo de Fubá"),
+                                                    QStringLiteral("Limonada Suíça")}));
+        EXPECT_EQ(read.summary.skipped, 0);
+        const ImportedRecipe &bolo = read.recipes[0];
+        EXPECT_EQ(bolo.categories,
+                  QStringList({QStringLiteral("Bolos"), QStringLiteral("Café da tarde")}));
+        EXPECT_EQ(bolo.yield, QStringLiteral("12"));
+        EXPECT_EQ(bolo.totalMinutes, 55);
+        EXPECT_EQ(bolo.description, QStringLiteral("Da vó Cida."));
+        EXPECT_EQ(texts(bolo.ingredients),
+                  QStringList({QStringLiteral("2 xícaras de fubá"),
+                               QStringLiteral("1 xícara de açúcar"), QStringLiteral("3 ovos")}));
+        EXPECT_EQ(texts(bolo.instructions),
+                  QStringList({QStringLiteral("Bata tudo no liquidificador."),
+                               QStringLiteral("Asse em forno médio por 40 minutos.")}));
+        EXPECT_EQ(read.pictures[0], QSize(6, 4));
+        EXPECT_FALSE(read.pictures[1].isValid()); // named, but not in the export
+
+        const ImportedRecipe &limonada = read.recipes[1];
+        EXPECT_EQ(limonada.totalMinutes, 10);
+        EXPECT_EQ(limonada.yield, QStringLiteral("1 1/2"));
+        EXPECT_EQ(texts(limonada.instructions),
+                  QStringList({QStringLiteral("Bata os limões com a água."),
+                               QStringLiteral("Coe e sirva gelada.")}));
+    }
+}
+
+// A zip that holds no recipes, a file cut short, bytes that are no zip: each refused with
+// a reason, nothing handed over.
+TEST(MyCookbookReader, RefusesBrokenExports)
+{
+    testsupport::TempDir dir;
+    const std::string whole = testsupport::readBytes(dataPath("import/mycookbook/receitas.mcb"));
+    testsupport::writeBytes(dir / "cortado.mcb", whole.substr(0, whole.size() / 2));
+    testsupport::writeBytes(dir / "falso.mcb", "PK\x03\x04 isto não é um zip");
+    const std::vector<std::pair<std::filesystem::path, const char *>> cases = {
+        {dataPath("import/mycookbook/sem_xml.mcb"), "nenhum arquivo XML"},
+        {dir / "cortado.mcb", "zip"},
+        {dir / "falso.mcb", "zip"},
+        {dir / "falta.mcb", "não pôde ser lido"},
+    };
+    for (const auto &[file, reason] : cases) {
+        SCOPED_TRACE(file.string());
+        const Read read = readFile<MyCookbookReader>(file);
+        EXPECT_TRUE(read.recipes.empty());
+        EXPECT_FALSE(read.summary.readable);
+        EXPECT_TRUE(read.summary.error.contains(QString::fromUtf8(reason)))
+            << read.summary.error.toStdString();
+    }
 }
