@@ -451,7 +451,8 @@ public:
         const std::string_view head = page.substr(0, std::min<std::size_t>(page.size(), 4096));
         const QRegularExpressionMatch saved = savedFromUrl.match(
             QString::fromUtf8(head.data(), static_cast<qsizetype>(head.size())));
-        if (saved.hasMatch()) {
+        // Internet Explorer marks a page that came in an e-mail with a made-up address.
+        if (saved.hasMatch() && saved.captured(1) != u"http://internet.e-mail") {
             m_savedFrom = webAddress(saved.captured(1));
         }
         for (const QString &absolute : {m_savedFrom, webAddress(og), webAddress(canonical)}) {

@@ -305,7 +305,8 @@ TEST(RecipeDocumentSource, NamesAFileByItsBareName)
         const char16_t *shown; // empty: no source line
     };
     const Case cases[] = {
-        {u"https://receitas.example.com.br/bolo?id=7", u"https://receitas.example.com.br/bolo?id=7"},
+        {u"https://receitas.example.com.br/bolo?id=7",
+         u"https://receitas.example.com.br/bolo?id=7"},
         {u"receitas.mmf", u"receitas.mmf"},
         {u"/home/ana/Downloads/receita.html", u"receita.html"},
         {u"C:\\Users\\ana\\Downloads\\receita.html", u"receita.html"},
@@ -316,7 +317,8 @@ TEST(RecipeDocumentSource, NamesAFileByItsBareName)
     for (const Case &c : cases) {
         ImportedRecipe recipe;
         recipe.source = QString::fromUtf16(c.source);
-        const QString text = richtext::rtfToPlainText(recipeDocumentRtf(recipe, QStringLiteral("Bolo")));
+        const QString text =
+            richtext::rtfToPlainText(recipeDocumentRtf(recipe, QStringLiteral("Bolo")));
         SCOPED_TRACE(text.toStdString());
         const QString shown = QString::fromUtf16(c.shown);
         if (shown.isEmpty()) {
@@ -324,6 +326,7 @@ TEST(RecipeDocumentSource, NamesAFileByItsBareName)
         } else {
             EXPECT_TRUE(text.trimmed().endsWith(QStringLiteral("Fonte: ") + shown));
         }
-        EXPECT_FALSE(text.contains(QStringLiteral("home")) || text.contains(QStringLiteral("Users")));
+        EXPECT_FALSE(text.contains(QStringLiteral("home"))
+                     || text.contains(QStringLiteral("Users")));
     }
 }

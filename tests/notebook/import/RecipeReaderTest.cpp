@@ -105,7 +105,8 @@ TEST(RecipeReader, RecipesNameTheirFileWithoutItsFolders)
           "import/nowyourecooking/receitas.txt", "import/rezkonv/receitas.rk",
           "import/notebooks/familia.bkr"}) {
         SCOPED_TRACE(fixture);
-        const std::filesystem::path file = std::filesystem::absolute(testsupport::dataPath(fixture));
+        const std::filesystem::path file =
+            std::filesystem::absolute(testsupport::dataPath(fixture));
         const auto reader = readerFor(file);
         ASSERT_NE(reader, nullptr);
         testsupport::CollectedRecipes read;

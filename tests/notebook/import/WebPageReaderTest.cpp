@@ -246,8 +246,8 @@ const PageTextCase pageTextCases[] = {
      u"Torta clássica de limão"},
     {"nominal_decimal_and_hex", "lim&#227;o e a&#xE7;&#XFA;car", u"limão e açúcar",
      u"limão e açúcar"},
-    {"nominal_double_encoded", "cl&amp;aacute;ssica, a&amp;#231;&amp;#xFA;car", u"clássica, açúcar",
-     u"clássica, açúcar"},
+    {"nominal_double_encoded", "cl&amp;aacute;ssica, a&amp;#231;&amp;#xFA;car",
+     u"clássica, açúcar", u"clássica, açúcar"},
     {"nominal_ampersand", "Arroz &amp; feij&atilde;o &amp;amp; couve", u"Arroz & feijão & couve",
      u"Arroz & feijão & couve"},
     {"nominal_markup", "<p>Misture <strong>bem</strong></p><p>Sirva</p>", u"Misture bem Sirva",
@@ -365,7 +365,8 @@ TEST_P(PageSource, IsTheWebAddressNeverTheFile)
                                               : std::string();
     testsupport::TempDir dir;
     const auto file = dir / "Downloads/receita.html";
-    testsupport::writeBytes(file, std::string(c.head) + R"(<html><head><script type="application/ld+json">)"
+    testsupport::writeBytes(file, std::string(c.head)
+                                      + R"(<html><head><script type="application/ld+json">)"
                                       + R"({"@type":"Recipe","name":"Torta de lim\u00e3o")" + url
                                       + "}</script></head><body></body></html>");
     testsupport::CollectedRecipes read;
