@@ -3,7 +3,7 @@
 #include "container/ContainerReader.h"
 #include "notebook/BackupFiles.h"
 #include "notebook/import/NotebookRecipes.h"
-#include "platform/QtText.h"
+#include "notebook/import/TextLines.h"
 
 namespace notebook::import {
 
@@ -20,7 +20,7 @@ ReadSummary BackupReader::read(const std::filesystem::path &file, const RecipeSi
         return ReadSummary::unreadable(QStringLiteral("não foi possível ler o arquivo de backup: ")
                                        + QString::fromStdString(ec.message()));
     }
-    return readOpened(reader, size, platform::toQString(file), sink);
+    return readOpened(reader, size, sourceName(file), sink);
 }
 
 ReadSummary BackupReader::readBytes(std::string bytes, const QString &source,

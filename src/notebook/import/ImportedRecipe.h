@@ -53,7 +53,9 @@ struct ImportedRecipe
     std::vector<RecipeLine> ingredients;
     std::vector<RecipeLine> instructions;
     QString image;  // a picture file on disk the recipe names; empty for none
-    QString source; // the file read, or the page's address
+    // Where the recipe came from, as its document names it: the page's web address, or the
+    // bare name of the file read ("receitas.mmf"); never a path on the user's disk.
+    QString source;
     int line = 0;   // where the recipe starts in its file (1-based; 0 when unknown)
     std::optional<CarriedRecipe> carried; // set: written as carried, the fields above unused
 };

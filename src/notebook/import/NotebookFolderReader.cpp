@@ -2,7 +2,7 @@
 
 #include "notebook/BackupFiles.h"
 #include "notebook/import/NotebookRecipes.h"
-#include "platform/QtText.h"
+#include "notebook/import/TextLines.h"
 #include "store/NotebookFiles.h"
 #include "text/Files.h"
 
@@ -45,7 +45,7 @@ ReadSummary NotebookFolderReader::read(const fs::path &folder, const RecipeSink 
             text::Status ignored; // a file that cannot be read is taken as missing
             return file ? text::readFile(*file, ignored) : std::nullopt;
         },
-        platform::toQString(folder), sink, summary);
+        sourceName(folder), sink, summary);
     if (summary.found == 0 && summary.skipped == 0) {
         summary.error = QStringLiteral("o caderno não tem receitas");
     }

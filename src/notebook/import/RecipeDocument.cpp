@@ -4,6 +4,7 @@
 
 #include <QRgb>
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -37,6 +38,26 @@ constexpr Style numberStyle{false, 22, titleColour, true, false};
 constexpr Style sourceStyle{false, 16, grey, false, false};
 
 enum class Align { Left, Centre, Justify };
+
+// The source as the document names it. The document goes into printed books and exports
+// a family shares, so a file is named by its bare name whatever a reader handed on:
+// "/home/ana/Downloads/receita.html", "C:\Users\ana\receita.html" and
+// "file:///home/ana/receita.html" all read "receita.html". A web address stays whole.
+QString shownSource(const QString &source)
+{
+    const QString trimmed = source.trimmed();
+    const qsizetype schemeEnd = trimmed.indexOf(QStringLiteral("://"));
+    const auto schemeChar = [](QChar c) {
+        return (c.isLetterOrNumber() && c.unicode() < 128) || c == u'+' || c == u'-' || c == u'.';
+    };
+    if (schemeEnd > 0 && trimmed.at(0).isLetter()
+        && std::all_of(trimmed.begin(), trimmed.begin() + schemeEnd, schemeChar)
+        && !trimmed.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) {
+        return trimmed;
+    }
+    const qsizetype cut = std::max(trimmed.lastIndexOf(u'/'), trimmed.lastIndexOf(u'\\'));
+    return trimmed.mid(cut + 1);
+}
 
 // The document, paragraph by paragraph: out.paragraph(align, bullet) opens one and
 // out.run(style, text) adds text to it. Walked twice, once for the font and colour tables
@@ -89,9 +110,9 @@ void layOut(const ImportedRecipe &recipe, const QString &title, Out &out)
             }
         }
     }
-    if (!recipe.source.isEmpty()) {
+    if (const QString source = shownSource(recipe.source); !source.isEmpty()) {
         out.paragraph(Align::Left, false);
-        out.run(sourceStyle, QStringLiteral("Fonte: ") + recipe.source);
+        out.run(sourceStyle, QStringLiteral("Fonte: ") + source);
     }
 }
 

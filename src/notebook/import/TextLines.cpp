@@ -1,6 +1,7 @@
 #include "notebook/import/TextLines.h"
 
 #include "notebook/import/DosText.h"
+#include "platform/QtText.h"
 #include "text/Files.h"
 
 #include <cerrno>
@@ -161,8 +162,11 @@ void readTextLines(const std::filesystem::path &file, const TextLines &lines,
 
 QString sourceName(const std::filesystem::path &file)
 {
-    std::error_code ec;
-    return QString::fromStdString(std::filesystem::absolute(file, ec).string());
+    // "receitas/" names its folder by the part before the separator
+    const std::filesystem::path normal = file.lexically_normal();
+    const std::filesystem::path name =
+        normal.has_filename() ? normal.filename() : normal.parent_path().filename();
+    return name == ".." ? QString() : platform::toQString(name);
 }
 
 bool startsStep(QStringView trimmed)

@@ -32,7 +32,8 @@ void readTextLines(const std::filesystem::path &file, const TextLines &lines,
                    ReadSummary &summary);
 void readTextLines(std::string_view bytes, const TextLines &lines, ReadSummary &summary);
 
-// The absolute form of a file's name, as recipes name their source.
+// The bare name of a file or folder ("receitas.mmf"), as recipes name their source: the
+// folders above it are the user's own and must not travel into a shared book.
 QString sourceName(const std::filesystem::path &file);
 
 // Whether a trimmed method line opens a numbered step ("1.", "12)"): a break in the text.

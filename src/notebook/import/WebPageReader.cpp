@@ -5,6 +5,7 @@
 #include "text/Cp1252.h"
 #include "text/Files.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
 
@@ -46,7 +47,8 @@ GumboOptions parseOptions()
 class Tree
 {
 public:
-    explicit Tree(std::string_view utf8) : m_options(parseOptions())
+    explicit Tree(std::string_view utf8, const GumboOptions &options = parseOptions())
+        : m_options(options)
     {
         m_output = gumbo_parse_with_options(&m_options, utf8.data(), utf8.size());
     }
@@ -170,10 +172,17 @@ bool breaksLine(const QString &tag)
     return blocks.contains(tag);
 }
 
+// How the blanks of text nodes are taken.
+enum class Blanks {
+    Collapse, // as a browser shows them: a run of blanks, line breaks included, is one space
+    KeepLines // a value without markup: its line breaks separate its lines
+};
+
 // The text of an element as a reader sees it: block elements on lines of their own,
 // scripts and styles left out.
-QString textContent(const GumboNode *root)
+QString textContent(const GumboNode *root, Blanks blanks)
 {
+    static const QRegularExpression blankRun(QStringLiteral("[ \\t\\n\\r\\f]+"));
     QString out;
     std::vector<std::pair<const GumboNode *, bool>> stack{{root, false}};
     while (!stack.empty()) {
@@ -185,7 +194,11 @@ QString textContent(const GumboNode *root)
         }
         if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE
             || node->type == GUMBO_NODE_CDATA) {
-            out += QString::fromUtf8(node->v.text.text);
+            QString text = QString::fromUtf8(node->v.text.text);
+            if (blanks == Blanks::Collapse) {
+                text.replace(blankRun, QStringLiteral(" "));
+            }
+            out += text;
             continue;
         }
         if (node->type != GUMBO_NODE_DOCUMENT && !isElement(node)) {
@@ -209,11 +222,13 @@ QString textContent(const GumboNode *root)
     return out;
 }
 
-// Lines of a text, each with its blanks simplified, the empty ones dropped.
+// Lines of a text, each with its blanks simplified, the empty ones dropped. Soft hyphens
+// and zero-width spaces go, as a browser does not show them.
 QStringList linesOf(const QString &text)
 {
     QStringList lines;
-    for (const QString &line : text.split(u'\n')) {
+    for (QString line : text.split(u'\n')) {
+        line.remove(QChar(0x00ad)).remove(QChar(0x200b)).remove(QChar(0xfeff));
         const QString simplified = line.simplified();
         if (!simplified.isEmpty()) {
             lines << simplified;
@@ -222,21 +237,61 @@ QStringList linesOf(const QString &text)
     return lines;
 }
 
-// A value that may hold markup or entities ("Arroz &amp; feij&atilde;o", "<p>Misture</p>")
-// as plain text, with the lines its block elements make.
-QString plainLines(const QString &value)
+// A value that may hold markup or character references ("Arroz &amp; feij&atilde;o",
+// "<p>Misture</p>") as a browser shows it, with the lines its block elements make.
+QString decodedLines(const QString &value)
 {
     if (!value.contains(u'<') && !value.contains(u'&')) {
         return linesOf(value).join(u'\n');
     }
     const QByteArray utf8 = value.toUtf8();
-    Tree tree(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
-    return tree.root() != nullptr ? linesOf(textContent(tree.root())).join(u'\n') : QString();
+    GumboOptions options = parseOptions();
+    options.fragment_context = GUMBO_TAG_DIV; // text, never a page's head and body
+    options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+    Tree tree(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), options);
+    const GumboNode *root = tree.root();
+    if (root == nullptr) {
+        return {};
+    }
+    // Without markup the value is plain text whose line breaks are its own (steps in one
+    // string); with markup it is HTML, where a line break is a blank.
+    Blanks blanks = Blanks::KeepLines;
+    const GumboVector &children = childrenOf(root);
+    for (unsigned i = 0; i < children.length; ++i) {
+        if (isElement(static_cast<const GumboNode *>(children.data[i]))) {
+            blanks = Blanks::Collapse;
+            break;
+        }
+    }
+    return linesOf(textContent(root, blanks)).join(u'\n');
 }
 
-QString plain(const QString &value)
+// Whether decoded text still holds a character reference or a tag: the mark of a value
+// escaped twice ("cl&amp;aacute;ssica", "&lt;p&gt;").
+bool stillEncoded(const QString &text)
 {
-    return plainLines(value).replace(u'\n', u' ');
+    static const QRegularExpression encoded(QStringLiteral(
+        "&(?:[A-Za-z][A-Za-z0-9]{1,31};|#[0-9]{1,8};?|#[xX][0-9A-Fa-f]{1,7};?)"
+        "|</?[A-Za-z][A-Za-z0-9]*(?:\\s[^<>]*)?/?>"));
+    return (text.contains(u'&') || text.contains(u'<')) && encoded.match(text).hasMatch();
+}
+
+// Where a value was taken from: a JSON-LD string is still as its page escaped it; a
+// microdata value was decoded once when the page was parsed.
+enum class Taken { Raw, FromPage };
+
+// The text of a value as the cook wrote it, line by line. Many sites escape the texts of
+// their recipe data twice, so a text that still holds references after its decoding is
+// decoded once more.
+QString plainLines(const QString &value, Taken taken = Taken::Raw)
+{
+    const QString once = taken == Taken::Raw ? decodedLines(value) : linesOf(value).join(u'\n');
+    return stillEncoded(once) ? decodedLines(once) : once;
+}
+
+QString plain(const QString &value, Taken taken = Taken::Raw)
+{
+    return plainLines(value, taken).replace(u'\n', u' ');
 }
 
 // Minutes of an ISO 8601 duration (PT1H30M, P1DT2H, PT45M, PT0.5H); -1 when it is none.
@@ -339,6 +394,102 @@ private:
     fs::path m_folder;
 };
 
+// A web address fit to say where a recipe came from: http or https only (a page saved
+// from a disk names a local file, Internet Explorer's mark "about:internet" no place),
+// without a user name or password; a relative one is resolved against `base`. Empty when
+// the text is no such address.
+QString webAddress(const QString &text, const QUrl &base = {})
+{
+    constexpr qsizetype longest = 2048; // an address no book would print
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.size() > longest) {
+        return {};
+    }
+    QUrl url(trimmed);
+    if (url.isRelative() && base.isValid()) {
+        url = base.resolved(url);
+    }
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty()) {
+        return {};
+    }
+    return url.toString(QUrl::RemoveUserInfo);
+}
+
+// Where a page says it lives, for the recipes' "Fonte:" line.
+class PageAddress
+{
+public:
+    PageAddress(const GumboNode *root, std::string_view page, const fs::path &file)
+    {
+        QString canonical, og;
+        forEachElement(root, [&](const GumboNode *node) {
+            const GumboTag tag = node->v.element.tag;
+            if (tag == GUMBO_TAG_BODY) {
+                return false;
+            }
+            if (tag == GUMBO_TAG_LINK && canonical.isEmpty()) {
+                const QStringList rel =
+                    attributeText(node, "rel").toLower().split(u' ', Qt::SkipEmptyParts);
+                if (rel.contains(QStringLiteral("canonical"))) {
+                    canonical = attributeText(node, "href");
+                }
+            } else if (tag == GUMBO_TAG_META && og.isEmpty()) {
+                const QString property = attribute(node, "property") != nullptr
+                                             ? attributeText(node, "property")
+                                             : attributeText(node, "name");
+                if (property.trimmed().compare(u"og:url", Qt::CaseInsensitive) == 0) {
+                    og = attributeText(node, "content");
+                }
+            }
+            return true;
+        });
+        // "<!-- saved from url=(0043)https://... -->", which browsers write at the top of
+        // a page they save.
+        static const QRegularExpression savedFromUrl(
+            QStringLiteral("<!--\\s*saved from url=\\(\\s*\\d+\\s*\\)\\s*(\\S+?)\\s*-->"));
+        const std::string_view head = page.substr(0, std::min<std::size_t>(page.size(), 4096));
+        const QRegularExpressionMatch saved = savedFromUrl.match(
+            QString::fromUtf8(head.data(), static_cast<qsizetype>(head.size())));
+        // Internet Explorer marks a page that came in an e-mail with a made-up address.
+        if (saved.hasMatch() && saved.captured(1) != u"http://internet.e-mail") {
+            m_savedFrom = webAddress(saved.captured(1));
+        }
+        for (const QString &absolute : {m_savedFrom, webAddress(og), webAddress(canonical)}) {
+            if (!absolute.isEmpty()) {
+                m_base = QUrl(absolute);
+                break;
+            }
+        }
+        m_own = webAddress(canonical, m_base);
+        if (m_own.isEmpty()) {
+            m_own = webAddress(og, m_base);
+        }
+        if (!file.empty()) {
+            m_fileName = platform::toQString(file.filename());
+        }
+    }
+
+    // A recipe's source: the page's own address (its canonical link, else og:url), else
+    // the address the recipe gives, else the one the page was saved from; without any,
+    // the saved file's bare name, never where it lies on the user's disk.
+    QString sourceFor(const QString &recipeUrl) const
+    {
+        for (const QString &address : {m_own, webAddress(recipeUrl, m_base), m_savedFrom}) {
+            if (!address.isEmpty()) {
+                return address;
+            }
+        }
+        return m_fileName;
+    }
+
+private:
+    QString m_own;
+    QString m_savedFrom;
+    QUrl m_base;
+    QString m_fileName;
+};
+
 bool hasType(const json::Value &object, QStringView type)
 {
     const json::Value *t = object.member(u"@type");
@@ -393,10 +544,10 @@ QString firstText(const json::Value *value)
     return texts.isEmpty() ? QString() : plain(texts.first());
 }
 
-void addCategories(ImportedRecipe &recipe, const QStringList &values)
+void addCategories(ImportedRecipe &recipe, const QStringList &values, Taken taken = Taken::Raw)
 {
     for (const QString &value : values) {
-        for (const QString &part : plain(value).split(u',')) {
+        for (const QString &part : plain(value, taken).split(u',')) {
             const QString category = part.trimmed();
             if (!category.isEmpty()) {
                 recipe.categories << category;
@@ -486,7 +637,7 @@ QString imageOf(const json::Value *value)
 }
 
 ImportedRecipe recipeFromJson(const json::Value &object, const PageFiles &files,
-                              const QString &fileSource)
+                              const PageAddress &address)
 {
     ImportedRecipe recipe;
     recipe.name = firstText(object.member(u"name"));
@@ -520,8 +671,7 @@ ImportedRecipe recipeFromJson(const json::Value &object, const PageFiles &files,
         addInstructions(recipe.instructions, *instructions, 0);
     }
     recipe.image = files.find(imageOf(object.member(u"image")));
-    const QString url = firstText(object.member(u"url"));
-    recipe.source = url.startsWith(QStringLiteral("http")) ? url : fileSource;
+    recipe.source = address.sourceFor(firstText(object.member(u"url")));
     return recipe;
 }
 
@@ -575,14 +725,14 @@ QString propertyValue(const GumboNode *node)
     if (attribute(node, "content") != nullptr) {
         return attributeText(node, "content");
     }
-    return textContent(node);
+    return textContent(node, Blanks::Collapse);
 }
 
 ImportedRecipe recipeFromMicrodata(const GumboNode *scope, const PageFiles &files,
-                                   const QString &fileSource)
+                                   const PageAddress &address)
 {
     ImportedRecipe recipe;
-    QString total, prep, cook, image;
+    QString total, prep, cook, image, url;
     forEachElement(scope, [&](const GumboNode *node) {
         if (node == scope) {
             return true;
@@ -592,11 +742,11 @@ ImportedRecipe recipeFromMicrodata(const GumboNode *scope, const PageFiles &file
         for (const QString &prop : props.split(u' ', Qt::SkipEmptyParts)) {
             const QString value = propertyValue(node);
             if (prop == u"name" && recipe.name.isEmpty()) {
-                recipe.name = plain(value);
+                recipe.name = plain(value, Taken::FromPage);
             } else if (prop == u"recipeCategory" || prop == u"recipeCuisine") {
-                addCategories(recipe, {value});
+                addCategories(recipe, {value}, Taken::FromPage);
             } else if (prop == u"recipeYield" && recipe.yield.isEmpty()) {
-                recipe.yield = plain(value);
+                recipe.yield = plain(value, Taken::FromPage);
             } else if (prop == u"totalTime") {
                 total = value;
             } else if (prop == u"prepTime") {
@@ -604,19 +754,21 @@ ImportedRecipe recipeFromMicrodata(const GumboNode *scope, const PageFiles &file
             } else if (prop == u"cookTime") {
                 cook = value;
             } else if (prop == u"description" && recipe.description.isEmpty()) {
-                recipe.description = plain(value);
+                recipe.description = plain(value, Taken::FromPage);
             } else if (prop == u"recipeIngredient" || prop == u"ingredients") {
-                if (const QString line = plain(value); !line.isEmpty()) {
+                if (const QString line = plain(value, Taken::FromPage); !line.isEmpty()) {
                     recipe.ingredients.push_back({RecipeLine::Kind::Item, line});
                 }
             } else if (prop == u"recipeInstructions") {
-                for (const QString &line : plainLines(value).split(u'\n')) {
+                for (const QString &line : plainLines(value, Taken::FromPage).split(u'\n')) {
                     if (!line.isEmpty()) {
                         recipe.instructions.push_back({RecipeLine::Kind::Item, line});
                     }
                 }
             } else if (prop == u"image" && image.isEmpty()) {
                 image = value;
+            } else if (prop == u"url" && url.isEmpty()) {
+                url = plain(value, Taken::FromPage);
             }
         }
         // A nested item (a step, a person, a rating) is read through its own property
@@ -632,7 +784,7 @@ ImportedRecipe recipeFromMicrodata(const GumboNode *scope, const PageFiles &file
         }
     }
     recipe.image = files.find(image);
-    recipe.source = fileSource;
+    recipe.source = address.sourceFor(url);
     return recipe;
 }
 
@@ -739,9 +891,8 @@ ReadSummary WebPageReader::readBytes(std::string_view bytes, const fs::path &fil
         return summary;
     }
     const PageFiles files(file);
-    std::error_code ec;
-    const QString fileSource =
-        file.empty() ? QString() : platform::toQString(fs::absolute(file, ec));
+    const PageAddress address(tree->root(), converted ? std::string_view(*converted) : bytes,
+                              file);
     std::vector<ImportedRecipe> found;
     QString jsonError;
     int scripts = 0;
@@ -773,14 +924,14 @@ ReadSummary WebPageReader::readBytes(std::string_view bytes, const fs::path &fil
             collectJsonRecipes(value, recipes, 0);
         }
         for (const json::Value *recipe : recipes) {
-            found.push_back(recipeFromJson(*recipe, files, fileSource));
+            found.push_back(recipeFromJson(*recipe, files, address));
         }
         return false;
     });
     if (found.empty()) {
         forEachElement(tree->root(), [&](const GumboNode *node) {
             if (isRecipeScope(node)) {
-                found.push_back(recipeFromMicrodata(node, files, fileSource));
+                found.push_back(recipeFromMicrodata(node, files, address));
                 return false;
             }
             return true;

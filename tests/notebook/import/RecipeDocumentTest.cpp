@@ -196,7 +196,7 @@ ImportedRecipe fullRecipe()
                      item(u"1/2 c goiabada derretida")};
     r.instructions = {item(u"Bata no liquidificador."), heading(u"Montagem"),
                       item(u"Asse em forno médio."), item(u"Cubra com a calda.")};
-    r.source = QStringLiteral("/home/ana/receitas/bolo.mmf");
+    r.source = QStringLiteral("bolo.mmf");
     return r;
 }
 
@@ -293,4 +293,40 @@ TEST(RecipeDocumentLines, ALineBreakInsideATextStaysInItsParagraph)
                                        QStringLiteral("Ingredientes"),
                                        QStringLiteral("2 ovos\u2028batidos"), QStringLiteral("sal")}));
     EXPECT_EQ(bullets, 2);
+}
+
+// The source line names a file by its bare name whatever a reader hands on: the document
+// goes into printed books and shared exports, and the user's folders must not.
+TEST(RecipeDocumentSource, NamesAFileByItsBareName)
+{
+    struct Case
+    {
+        const char16_t *source;
+        const char16_t *shown; // empty: no source line
+    };
+    const Case cases[] = {
+        {u"https://receitas.example.com.br/bolo?id=7",
+         u"https://receitas.example.com.br/bolo?id=7"},
+        {u"receitas.mmf", u"receitas.mmf"},
+        {u"/home/ana/Downloads/receita.html", u"receita.html"},
+        {u"C:\\Users\\ana\\Downloads\\receita.html", u"receita.html"},
+        {u"file:///home/ana/Downloads/receita.html", u"receita.html"},
+        {u"/home/ana/receitas/", u""},
+        {u"", u""},
+    };
+    for (const Case &c : cases) {
+        ImportedRecipe recipe;
+        recipe.source = QString::fromUtf16(c.source);
+        const QString text =
+            richtext::rtfToPlainText(recipeDocumentRtf(recipe, QStringLiteral("Bolo")));
+        SCOPED_TRACE(text.toStdString());
+        const QString shown = QString::fromUtf16(c.shown);
+        if (shown.isEmpty()) {
+            EXPECT_FALSE(text.contains(QStringLiteral("Fonte:")));
+        } else {
+            EXPECT_TRUE(text.trimmed().endsWith(QStringLiteral("Fonte: ") + shown));
+        }
+        EXPECT_FALSE(text.contains(QStringLiteral("home"))
+                     || text.contains(QStringLiteral("Users")));
+    }
 }

@@ -5,6 +5,7 @@
 #include "notebook/import/WebPageReader.h"
 #include "notebook/import/XmlRecipeReader.h"
 
+#include "support/CollectedRecipes.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -96,4 +97,28 @@ TEST(RecipeReader, XmlRootNames)
     EXPECT_EQ(xmlRootName("<!DOCTYPE a [<!ENTITY e '>'> ]>\n<a>"), "a");
     EXPECT_EQ(xmlRootName("texto <a>"), "");
     EXPECT_EQ(xmlRootName("<!-- sem fim"), "");
+}
+
+// A recipe read from a file names it by its bare name: the folders it lay in are the
+// user's own, and the source goes into printed books and shared exports.
+TEST(RecipeReader, RecipesNameTheirFileWithoutItsFolders)
+{
+    for (const char *fixture :
+         {"import/mealmaster/sem_marcador_final.mmf", "import/mastercook/receitas.mxp",
+          "import/mastercook/receitas.mx2", "import/recipeml/receitas.xml",
+          "import/gourmet/receitas.grmt", "import/krecipes/receitas.kreml",
+          "import/nowyourecooking/receitas.txt", "import/rezkonv/receitas.rk",
+          "import/notebooks/familia.bkr"}) {
+        SCOPED_TRACE(fixture);
+        const std::filesystem::path file =
+            std::filesystem::absolute(testsupport::dataPath(fixture));
+        const auto reader = readerFor(file);
+        ASSERT_NE(reader, nullptr);
+        testsupport::CollectedRecipes read;
+        read.summary = reader->read(file, read.sink());
+        ASSERT_FALSE(read.recipes.empty()) << read.summary.error.toStdString();
+        for (const ImportedRecipe &recipe : read.recipes) {
+            EXPECT_EQ(recipe.source, QString::fromStdString(file.filename().string()));
+        }
+    }
 }

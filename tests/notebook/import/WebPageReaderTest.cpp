@@ -1,5 +1,7 @@
 #include "notebook/import/WebPageReader.h"
 #include "notebook/import/LenientJson.h"
+#include "notebook/import/RecipeDocument.h"
+#include "richtext/RtfReader.h"
 
 #include "support/CollectedRecipes.h"
 #include "support/TempDir.h"
@@ -224,4 +226,171 @@ TEST(LenientJson, UnicodeEscapesAndBareWords)
     EXPECT_EQ(v.member(u"b")->type, json::Value::Type::Bool);
     EXPECT_EQ(v.member(u"c")->items.size(), 2u);
     EXPECT_EQ(v.member(u"d")->type, json::Value::Type::Null);
+}
+
+// Texts as a browser shows them, whatever references and markup the page's recipe data
+// holds. Many sites escape that data twice ("cl&amp;aacute;ssica"). Each value is read as
+// the name and description (one line) and as an ingredient and the method (lines).
+struct PageTextCase
+{
+    const char *name;
+    const char *value;
+    const char16_t *oneLine;
+    const char16_t *lines; // separated by '|'
+};
+
+// How ingredients come: a JSON-LD string may hold several lines, a microdata element is one.
+enum class Ingredients { Lines, OneLine };
+const PageTextCase pageTextCases[] = {
+    {"nominal_named", "Torta cl&aacute;ssica de lim&atilde;o", u"Torta clássica de limão",
+     u"Torta clássica de limão"},
+    {"nominal_decimal_and_hex", "lim&#227;o e a&#xE7;&#XFA;car", u"limão e açúcar",
+     u"limão e açúcar"},
+    {"nominal_double_encoded", "cl&amp;aacute;ssica, a&amp;#231;&amp;#xFA;car",
+     u"clássica, açúcar", u"clássica, açúcar"},
+    {"nominal_ampersand", "Arroz &amp; feij&atilde;o &amp;amp; couve", u"Arroz & feijão & couve",
+     u"Arroz & feijão & couve"},
+    {"nominal_markup", "<p>Misture <strong>bem</strong></p><p>Sirva</p>", u"Misture bem Sirva",
+     u"Misture bem|Sirva"},
+    {"nominal_line_break_tag", "Bata as claras.<br>Junte o a&ccedil;&uacute;car.",
+     u"Bata as claras. Junte o açúcar.", u"Bata as claras.|Junte o açúcar."},
+    {"nominal_escaped_markup", "&lt;p&gt;Bata &lt;b&gt;bem&lt;/b&gt;&lt;/p&gt;", u"Bata bem",
+     u"Bata bem"},
+    {"robust_blanks_in_markup", "<p>Misture\n     a   farinha</p>", u"Misture a farinha",
+     u"Misture a farinha"},
+    {"robust_bare_ampersand_and_less_than", "Sal & pimenta a &lt; 5 g",
+     u"Sal & pimenta a < 5 g", u"Sal & pimenta a < 5 g"},
+    {"robust_soft_hyphen_and_no_break_space", "a&shy;&ccedil;&uacute;&shy;car&nbsp;mascavo",
+     u"açúcar mascavo", u"açúcar mascavo"},
+};
+
+// The value as a JSON string: no quotes in the table's values, line breaks escaped.
+std::string jsonString(std::string_view value)
+{
+    std::string out = "\"";
+    for (const char c : value) {
+        out += c == '\n' ? std::string("\\n") : std::string(1, c);
+    }
+    return out + "\"";
+}
+
+class PageText : public ::testing::TestWithParam<PageTextCase>
+{
+protected:
+    void expectRead(const std::vector<ImportedRecipe> &recipes, Ingredients ingredients)
+    {
+        const PageTextCase &c = GetParam();
+        ASSERT_EQ(recipes.size(), 1u);
+        const ImportedRecipe &r = recipes[0];
+        EXPECT_EQ(r.name, QString::fromUtf16(c.oneLine));
+        EXPECT_EQ(r.description, QString::fromUtf16(c.oneLine));
+        EXPECT_EQ(joined(r.ingredients), QString::fromUtf16(ingredients == Ingredients::Lines
+                                                                  ? c.lines
+                                                                  : c.oneLine));
+        EXPECT_EQ(joined(r.instructions), QString::fromUtf16(c.lines));
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Import, PageText, ::testing::ValuesIn(pageTextCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_P(PageText, JsonLdAsABrowserShowsIt)
+{
+    const std::string value = jsonString(GetParam().value);
+    expectRead(readPage(ldPage(R"({"@type":"Recipe","name":)" + value + R"(,"description":)"
+                               + value + R"(,"recipeIngredient":[)" + value
+                               + R"(],"recipeInstructions":)" + value + "}")),
+               Ingredients::Lines);
+}
+
+// Microdata: the page's own parsing decodes once; a value escaped twice, in the text or in
+// a content attribute, is decoded again.
+TEST_P(PageText, MicrodataAsABrowserShowsIt)
+{
+    const std::string value = GetParam().value;
+    expectRead(readPage("<html><body><div itemscope itemtype=\"https://schema.org/Recipe\">"
+                        "<meta itemprop=\"name\" content=\""
+                        + value + "\"><div itemprop=\"description\">" + value
+                        + "</div><div itemprop=\"recipeIngredient\">" + value
+                        + "</div><div itemprop=\"recipeInstructions\">" + value
+                        + "</div></div></body></html>"),
+               Ingredients::OneLine);
+}
+
+// The recipe's source is where the page lives on the web, never where it was saved on the
+// user's disk.
+struct PageSourceCase
+{
+    const char *name;
+    const char *head; // what the page's head holds, or the comment before it
+    const char *recipeUrl;
+    const char *source;
+};
+const PageSourceCase pageSourceCases[] = {
+    {"nominal_canonical_link",
+     R"(<link rel="canonical" href="https://receitas.example.com.br/torta-de-limao">
+        <meta property="og:url" content="https://m.receitas.example.com.br/torta">)",
+     "https://receitas.example.com.br/torta-de-limao#receita",
+     "https://receitas.example.com.br/torta-de-limao"},
+    {"nominal_open_graph_address",
+     R"(<meta property="og:url" content="https://receitas.example.com.br/torta-de-limao">)", "",
+     "https://receitas.example.com.br/torta-de-limao"},
+    {"nominal_recipe_address", "", "https://receitas.example.com.br/torta-de-limao",
+     "https://receitas.example.com.br/torta-de-limao"},
+    {"nominal_saved_from_comment",
+     "<!-- saved from url=(0047)https://receitas.example.com.br/torta-de-limao -->", "",
+     "https://receitas.example.com.br/torta-de-limao"},
+    {"nominal_relative_canonical_on_the_saved_address",
+     R"(<!-- saved from url=(0041)https://receitas.example.com.br/busca?q=x -->
+        <link rel="canonical" href="/torta-de-limao">)",
+     "", "https://receitas.example.com.br/torta-de-limao"},
+    {"robust_no_address_names_the_file", "", "", "receita.html"},
+    {"robust_local_addresses_name_the_file",
+     R"(<!-- saved from url=(0034)file:///C:/Users/ana/receita.html -->
+        <link rel="canonical" href="file:///home/ana/receita.html">)",
+     "about:internet", "receita.html"},
+    {"robust_user_and_password_left_out",
+     R"(<link rel="canonical" href="https://ana:segredo@receitas.example.com.br/torta">)", "",
+     "https://receitas.example.com.br/torta"},
+};
+class PageSource : public ::testing::TestWithParam<PageSourceCase>
+{
+};
+INSTANTIATE_TEST_SUITE_P(Import, PageSource, ::testing::ValuesIn(pageSourceCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_P(PageSource, IsTheWebAddressNeverTheFile)
+{
+    const PageSourceCase &c = GetParam();
+    const std::string url = *c.recipeUrl != 0 ? std::string(R"(,"url":")") + c.recipeUrl + "\""
+                                              : std::string();
+    testsupport::TempDir dir;
+    const auto file = dir / "Downloads/receita.html";
+    testsupport::writeBytes(file, std::string(c.head)
+                                      + R"(<html><head><script type="application/ld+json">)"
+                                      + R"({"@type":"Recipe","name":"Torta de lim\u00e3o")" + url
+                                      + "}</script></head><body></body></html>");
+    testsupport::CollectedRecipes read;
+    read.summary = WebPageReader().read(file, read.sink());
+    ASSERT_EQ(read.recipes.size(), 1u) << read.summary.error.toStdString();
+    EXPECT_EQ(read.recipes[0].source, QString::fromUtf8(c.source));
+    // and the document says so, with no folder of the user's
+    const QString text =
+        richtext::rtfToPlainText(recipeDocumentRtf(read.recipes[0], read.recipes[0].name));
+    EXPECT_TRUE(text.trimmed().endsWith(QStringLiteral("Fonte: ") + QString::fromUtf8(c.source)))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Downloads"))) << text.toStdString();
+}
+
+TEST(WebPageReader, MicrodataSourceIsItsAddress)
+{
+    const std::string page = R"(<html><body><div itemscope itemtype="http://schema.org/Recipe">
+        <h1 itemprop="name">Canjica</h1>
+        <a itemprop="url" href="https://receitas.example.com.br/canjica">link</a></div>)";
+    EXPECT_EQ(readPage(page, nullptr, "/home/ana/Downloads/canjica.html").at(0).source,
+              QStringLiteral("https://receitas.example.com.br/canjica"));
+    const std::string bare = R"(<html><body><div itemscope itemtype="http://schema.org/Recipe">
+        <h1 itemprop="name">Canjica</h1></div>)";
+    EXPECT_EQ(readPage(bare, nullptr, "/home/ana/Downloads/canjica.html").at(0).source,
+              QStringLiteral("canjica.html"));
+    EXPECT_EQ(readPage(bare).at(0).source, QString());
 }
