@@ -310,7 +310,7 @@ public:
         if (m_stopped) {
             return false;
         }
-        const QString &text = cleaned(raw, number);
+        const QString &text = cleaned(raw);
         if (m_pendingHeader) {
             if (trimmedRight(text).isEmpty()) {
                 ++m_pendingBlanks;
@@ -596,12 +596,12 @@ private:
     }
 
     // The line with tabs set at every eighth column, as the programs that wrote them
-    // meant, control characters (DOS's paragraph sign 0x14, an end-of-file mark) as blanks
-    // and a byte-order mark dropped. Most lines have none of these and are used as they are.
-    const QString &cleaned(const QString &raw, int number)
+    // meant, and control characters (DOS's paragraph sign 0x14, an end-of-file mark) as
+    // blanks. Most lines have none of these and are used as they are.
+    const QString &cleaned(const QString &raw)
     {
         m_hadTab = false;
-        const auto odd = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0xfeff; };
+        const auto odd = [](QChar c) { return c.unicode() < 0x20; };
         if (std::none_of(raw.begin(), raw.end(), odd)) {
             return raw;
         }
@@ -612,10 +612,6 @@ private:
                 do {
                     m_clean.append(u' ');
                 } while (m_clean.size() % 8 != 0);
-            } else if (c.unicode() == 0xfeff) {
-                if (number != 1 || !m_clean.isEmpty()) {
-                    m_clean.append(u' ');
-                }
             } else {
                 m_clean.append(c.unicode() < 0x20 ? QChar(u' ') : c);
             }

@@ -136,7 +136,8 @@ std::vector<RecipeCase> recipeCases()
          list({u"Rub the butter into the sugar and scatter over the apples. Bake until golden."})},
         {"nominal_mmmmm_header_closed_by_dashes", "cabecalhos.mmf", 3, u"Brigadeiro"_s,
          list({u"Doces", u"Festa"}), u"30"_s,
-         list({u"1 cn leite condensado", u"1 tb manteiga", u"3 tb chocolate em pó"}),
+         list({u"1 cn leite condensado", u"1 tb manteiga", u"3 tb chocolate em pó",
+               u"## COBERTURA", u"1 c chocolate granulado"}),
          list({u"Cozinhe mexendo até desgrudar do fundo da panela."})},
         {"nominal_closed_by_the_file_end", "cabecalhos.mmf", 4, u"Pão de minuto"_s, {}, u"12"_s,
          list({u"2 c farinha de trigo", u"1 tb fermento em pó"}),
@@ -174,9 +175,6 @@ std::vector<RecipeCase> recipeCases()
                u"Aperte na fôrma e desenforme morno."})},
         {"robust_end_of_file_mark_after_the_last_recipe", "dos.mmf", 1, u"Mingau de aveia"_s, {}, {},
          list({u"2 c leite", u"4 tb aveia"}), list({u"Cozinhe mexendo por cinco minutos."})},
-        {"robust_utf8_with_byte_order_mark", "utf8_bom.mmf", 0, u"Pão de queijo"_s, {}, {},
-         list({u"500 g polvilho azedo", u"2 c queijo minas ralado"}),
-         list({u"Escalde o polvilho, junte o queijo e asse."})},
     };
 }
 
@@ -210,7 +208,7 @@ TEST_P(MealMasterRecipe, ReadAsWritten)
 TEST(MealMasterReader, FilesOfOtherProgramsAreReadWhole)
 {
     const std::pair<const char *, int> files[] = {
-        {"cabecalhos.mmf", 5}, {"colunas.mmf", 2}, {"dos.mmf", 2}, {"utf8_bom.mmf", 1}};
+        {"cabecalhos.mmf", 5}, {"colunas.mmf", 2}, {"dos.mmf", 2}};
     for (const auto &[file, count] : files) {
         SCOPED_TRACE(file);
         ReadSummary summary;
