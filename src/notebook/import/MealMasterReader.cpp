@@ -220,8 +220,10 @@ std::optional<Column> parseColumn(QStringView s, DashFrom dashFrom = DashFrom::L
 }
 
 // Where the right column of a two-column ingredient line starts: the format puts it at the
-// 41st character, some programs one further; a column set one off never reads as one.
-constexpr std::array<qsizetype, 2> rightColumns = {40, 41};
+// 41st character, some programs one further, and programs that padded UTF-8 by its bytes
+// one earlier for each accented letter on the left. A column tried where it does not start
+// never reads as one (its amount or its unit falls on a blank that must be there).
+constexpr std::array<qsizetype, 4> rightColumns = {40, 41, 39, 38};
 
 struct IngredientRow
 {

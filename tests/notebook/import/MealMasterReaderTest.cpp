@@ -173,6 +173,12 @@ std::vector<RecipeCase> recipeCases()
                u"3 tomates picados", u"sal a gosto"}),
          list({u"Refogue o tomate no azeite junte o caldo e a farinha aos poucos.",
                u"Aperte na fôrma e desenforme morno."})},
+        {"robust_utf8_columns_padded_by_bytes", "colunas_utf8.mmf", 0, u"Pavê de maracujá"_s,
+         list({u"Doces"}), u"10 porções"_s,
+         list({u"1 cn creme de leite", u"1/2 c suco de maracujá", u"2 tb açúcar",
+               u"1 cn leite condensado", u"200 g biscoito maisena", u"Raspas de limão"}),
+         list({u"Bata o creme, o leite condensado e o suco. Alterne camadas de creme e "
+               u"biscoito e leve à geladeira."})},
         {"robust_end_of_file_mark_after_the_last_recipe", "dos.mmf", 1, u"Mingau de aveia"_s, {}, {},
          list({u"2 c leite", u"4 tb aveia"}), list({u"Cozinhe mexendo por cinco minutos."})},
     };
@@ -208,7 +214,7 @@ TEST_P(MealMasterRecipe, ReadAsWritten)
 TEST(MealMasterReader, FilesOfOtherProgramsAreReadWhole)
 {
     const std::pair<const char *, int> files[] = {
-        {"cabecalhos.mmf", 5}, {"colunas.mmf", 2}, {"dos.mmf", 2}};
+        {"cabecalhos.mmf", 5}, {"colunas.mmf", 2}, {"dos.mmf", 2}, {"colunas_utf8.mmf", 1}};
     for (const auto &[file, count] : files) {
         SCOPED_TRACE(file);
         ReadSummary summary;
