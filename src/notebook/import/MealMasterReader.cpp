@@ -446,8 +446,9 @@ private:
             m_state = State::Ingredients;
         }
         QString core;
-        Marker marker = markerOf(text, core);
-        if (marker == Marker::Header) {
+        bool named = false;
+        Marker marker = markerOf(text, core, &named);
+        if (marker == Marker::Header && !named) {
             // A header line no title followed ("MMMMM-----RECHEIO"): a group heading.
             marker = Marker::Heading;
         }
@@ -598,12 +599,13 @@ private:
     }
 
     // The line with tabs set at every eighth column, as the programs that wrote them
-    // meant, and control characters (DOS's paragraph sign 0x14, an end-of-file mark) as
-    // blanks. Most lines have none of these and are used as they are.
+    // meant, and control characters (DOS's paragraph sign 0x14, an end-of-file mark) and
+    // no-break spaces as blanks, since the columns are laid with blanks. Most lines have
+    // none of these and are used as they are.
     const QString &cleaned(const QString &raw)
     {
         m_hadTab = false;
-        const auto odd = [](QChar c) { return c.unicode() < 0x20; };
+        const auto odd = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0xa0; };
         if (std::none_of(raw.begin(), raw.end(), odd)) {
             return raw;
         }
@@ -615,7 +617,7 @@ private:
                     m_clean.append(u' ');
                 } while (m_clean.size() % 8 != 0);
             } else {
-                m_clean.append(c.unicode() < 0x20 ? QChar(u' ') : c);
+                m_clean.append(c.unicode() < 0x20 || c.unicode() == 0xa0 ? QChar(u' ') : c);
             }
         }
         return m_clean;

@@ -166,7 +166,7 @@ std::vector<RecipeCase> recipeCases()
          list({u"Whisk everything in a bowl set over simmering water until thick, about 10 "
                u"minutes. Pour into the jars.",
                u"Keeps two weeks in the fridge."})},
-        // Tabs, the DOS paragraph sign 0x14 and an end-of-file mark.
+        // Tabs, the DOS paragraph sign 0x14, an end-of-file mark, no-break spaces.
         {"robust_tabs_and_control_characters", "dos.mmf", 0, u"Cuscuz paulista"_s, list({u"Salgados"}),
          u"6"_s,
          list({u"1 c farinha de milho flocada", u"2 tb azeite", u"1 1/2 c caldo de galinha",
@@ -180,7 +180,8 @@ std::vector<RecipeCase> recipeCases()
          list({u"Bata o creme, o leite condensado e o suco. Alterne camadas de creme e "
                u"biscoito e leve à geladeira."})},
         {"robust_end_of_file_mark_after_the_last_recipe", "dos.mmf", 1, u"Mingau de aveia"_s, {}, {},
-         list({u"2 c leite", u"4 tb aveia"}), list({u"Cozinhe mexendo por cinco minutos."})},
+         list({u"2 c leite", u"4 tb aveia", u"1 c água"}),
+         list({u"Cozinhe mexendo por cinco minutos."})},
     };
 }
 
