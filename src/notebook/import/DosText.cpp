@@ -66,7 +66,10 @@ void CharsetGuess::feed(std::string_view bytes)
             continue;
         }
         ++m_total;
-        if (c == 0 || (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1a)) {
+        // DOS programs wrote 0x14 (their paragraph sign) and 0x1A (end of file) in text.
+        if (c == 0
+            || (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x14
+                && c != 0x1a)) {
             ++m_binary;
         }
         // A high byte that touches a plain letter is a letter itself: in Latin-1 letters

@@ -28,28 +28,51 @@ bool startsWithField(QStringView trimmed, QLatin1StringView field, QString &valu
     return false;
 }
 
-enum class Marker { None, EndMM, EndDashes, Heading, Header, Rule };
+enum class Marker { None, End, Heading, Header, Rule };
 
-// What a line of dashes or M's is: an end marker, a group heading ("MMMMM---MOLHO---",
-// "-----RECHEIO-----"), a recipe header ("MMMMM----- Recipe via ...") or a plain rule.
-Marker markerOf(QStringView line, QString &core)
+qsizetype leadingDashes(QStringView s)
 {
-    if (line.isEmpty() || (line.front() != u'M' && line.front() != u'-')) {
+    qsizetype i = 0;
+    while (i < s.size() && s.at(i) == u'-') {
+        ++i;
+    }
+    return i;
+}
+
+qsizetype leadingBlanks(QStringView s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && s.at(i) == u' ') {
+        ++i;
+    }
+    return i;
+}
+
+// What a line of dashes or M's is: an end marker ("MMMMM" or "-----", either closing any
+// recipe, as other programs mix them), a group heading ("MMMMM---MOLHO---",
+// "-----RECHEIO-----", also indented into the ingredient column), a recipe header
+// ("MMMMM----- Recipe via ...", "MMMMM-----Meal-Master recipe exported by ...-----",
+// "----- Exported by ... [Meal-Master Export Format] -----") or a plain rule. `named` tells
+// a header that names the format, which needs no title after it to be believed.
+Marker markerOf(QStringView line, QString &core, bool *named = nullptr)
+{
+    qsizetype i = 0;
+    if (!line.isEmpty() && line.front() == u' ') {
+        i = leadingBlanks(line);
+    }
+    if (i >= line.size() || (line.at(i) != u'M' && line.at(i) != u'-')) {
         return Marker::None; // most lines: no string made for them
     }
-    const QStringView s = trimmedRight(line);
-    qsizetype i = 0;
+    const QStringView s = trimmedRight(line.mid(i));
+    i = 0;
     const bool mm = s.startsWith(QLatin1StringView("MMMMM"));
     if (mm) {
         i = 5;
     } else if (!s.startsWith(QLatin1StringView("-----"))) {
         return Marker::None;
     }
-    if (mm && s.size() == 5) {
-        return Marker::EndMM;
-    }
-    if (!mm && s.size() == 5) {
-        return Marker::EndDashes;
+    if (s.size() == 5) {
+        return Marker::End;
     }
     const qsizetype dashesFrom = i;
     while (i < s.size() && s.at(i) == u'-') {
@@ -61,9 +84,20 @@ Marker markerOf(QStringView line, QString &core)
         --end;
     }
     const qsizetype trailing = s.size() - end;
-    core = s.mid(i, end - i).trimmed().toString();
-    if (core.isEmpty()) {
+    const QStringView middle = s.mid(i, end - i).trimmed();
+    if (middle.isEmpty()) {
         return Marker::Rule;
+    }
+    core = middle.toString();
+    // Exporters frame their header with dashes on both sides, as a heading is framed: the
+    // format's name tells them apart.
+    if (middle.contains(QLatin1StringView("Meal-Master"), Qt::CaseInsensitive)
+        || middle.contains(QLatin1StringView("MealMaster"), Qt::CaseInsensitive)
+        || middle.startsWith(QLatin1StringView("Recipe via"), Qt::CaseInsensitive)) {
+        if (named != nullptr) {
+            *named = true;
+        }
+        return Marker::Header;
     }
     if (trailing >= 2) {
         return Marker::Heading;
@@ -90,6 +124,12 @@ bool isUnit(QStringView u)
 {
     for (const auto &unit : units) {
         if (u == unit) {
+            return true;
+        }
+    }
+    // Other programs write the codes in capitals too ("TB", "Lg"); "T" and "t" stay apart.
+    for (const auto &unit : units) {
+        if (unit.size() == 2 && u.compare(unit, Qt::CaseInsensitive) == 0) {
             return true;
         }
     }
@@ -129,10 +169,23 @@ struct Column
     }
 };
 
-std::optional<Column> parseColumn(QStringView s)
+// Where a continuation's dash may stand: anywhere in the amount column of a line's first
+// column, but only after a blank in the second, where a long line's own words could
+// otherwise pass for one.
+enum class DashFrom { LineStart, AfterBlank };
+
+std::optional<Column> parseColumn(QStringView s, DashFrom dashFrom = DashFrom::LineStart)
 {
     if (trimmedRight(s).isEmpty()) {
         return Column{};
+    }
+    // "-" in the amount column continues the ingredient above, as "-" in the text column
+    // does.
+    const qsizetype first = leadingBlanks(s);
+    if (first < 11 && s.at(first) == u'-' && (first > 0 || dashFrom == DashFrom::LineStart)) {
+        Column column;
+        column.text = simplifiedOf(s.mid(first));
+        return column;
     }
     // Read as if blanks made the column eleven characters wide.
     const auto at = [s](qsizetype i) { return i < s.size() ? s.at(i) : QChar(u' '); };
@@ -151,7 +204,7 @@ std::optional<Column> parseColumn(QStringView s)
     Column column;
     column.amount = simplifiedOf(s.left(7));
     column.unit = unit.toString();
-    // An amount needs a digit: a lone "-" or "." is the start of a sentence.
+    // An amount needs a digit: a lone "." is the start of a sentence.
     if (!column.amount.isEmpty()
         && !std::any_of(column.amount.begin(), column.amount.end(),
                         [](QChar c) { return c.isDigit(); })) {
@@ -166,8 +219,11 @@ std::optional<Column> parseColumn(QStringView s)
     return column;
 }
 
-// Where the right column starts in a two-column ingredient line.
-constexpr qsizetype rightColumn = 41;
+// Where the right column of a two-column ingredient line starts: the format puts it at the
+// 41st character, some programs one further, and programs that padded UTF-8 by its bytes
+// one earlier for each accented letter on the left. A column tried where it does not start
+// never reads as one (its amount or its unit falls on a blank that must be there).
+constexpr std::array<qsizetype, 4> rightColumns = {40, 41, 39, 38};
 
 struct IngredientRow
 {
@@ -178,11 +234,15 @@ struct IngredientRow
 std::optional<IngredientRow> parseIngredientRow(QStringView line)
 {
     const QStringView s = trimmedRight(line);
-    if (s.size() > rightColumn + 1 && s.at(rightColumn - 1) == u' ') {
-        const auto right = parseColumn(s.mid(rightColumn));
-        const auto left = parseColumn(s.left(rightColumn));
-        if (right && left && !right->empty()) {
-            return IngredientRow{*left, right};
+    for (const qsizetype from : rightColumns) {
+        if (s.size() > from + 1 && s.at(from - 1) == u' ') {
+            const auto right = parseColumn(s.mid(from), DashFrom::AfterBlank);
+            if (!right || right->empty()) {
+                continue;
+            }
+            if (const auto left = parseColumn(s.left(from))) {
+                return IngredientRow{*left, right};
+            }
         }
     }
     const auto left = parseColumn(s);
@@ -190,6 +250,51 @@ std::optional<IngredientRow> parseIngredientRow(QStringView line)
         return std::nullopt;
     }
     return IngredientRow{*left, std::nullopt};
+}
+
+// A line whose columns were laid with tabs, read by its words: an amount (a number, a
+// fraction, or a number and a fraction), a unit code if one follows, and the text.
+std::optional<Column> parseLoose(QStringView s)
+{
+    const auto isNumber = [](QStringView word) {
+        return !word.isEmpty() && word.front().isDigit() && word.back().isDigit()
+               && std::all_of(word.begin(), word.end(), [](QChar c) {
+                      return c.isDigit() || c == u'/' || c == u'.' || c == u',' || c == u'-';
+                  });
+    };
+    qsizetype at = 0;
+    const auto nextWord = [&]() {
+        while (at < s.size() && s.at(at) == u' ') {
+            ++at;
+        }
+        const qsizetype from = at;
+        while (at < s.size() && s.at(at) != u' ') {
+            ++at;
+        }
+        return s.mid(from, at - from);
+    };
+    const QStringView number = nextWord();
+    if (!isNumber(number)) {
+        return std::nullopt;
+    }
+    Column column;
+    column.amount = number.toString();
+    qsizetype textFrom = at;
+    QStringView word = nextWord();
+    if (isNumber(word) && word.contains(u'/') && !number.contains(u'/')) {
+        column.amount += u' ' + word.toString();
+        textFrom = at;
+        word = nextWord();
+    }
+    if (word.size() <= 2 && isUnit(word) && at < s.size()) {
+        column.unit = word.toString();
+        textFrom = at;
+    }
+    column.text = simplifiedOf(s.mid(textFrom));
+    if (column.text.isEmpty()) {
+        return std::nullopt;
+    }
+    return column;
 }
 
 // Builds recipes line by line.
@@ -202,11 +307,12 @@ public:
     }
 
     // False when the sink asked to stop.
-    bool line(const QString &text, int number, bool overlong)
+    bool line(const QString &raw, int number, bool overlong)
     {
         if (m_stopped) {
             return false;
         }
+        const QString &text = cleaned(raw);
         if (m_pendingHeader) {
             if (trimmedRight(text).isEmpty()) {
                 ++m_pendingBlanks;
@@ -216,9 +322,11 @@ public:
             m_pendingHeader.reset();
             if (QStringView(text).trimmed().startsWith(QLatin1StringView("Title:"),
                                                        Qt::CaseInsensitive)) {
-                finish();
-                begin(pending, m_pendingNumber);
-            } else {
+                if (m_state != State::Outside) {
+                    finish();
+                }
+                begin(m_pendingNumber);
+            } else if (m_state != State::Outside) {
                 // Only looked like a header: it is text of the recipe.
                 body(pending, m_pendingNumber);
                 for (int i = 0; i < m_pendingBlanks; ++i) {
@@ -229,8 +337,15 @@ public:
         }
         if (m_state == State::Outside) {
             QString core;
-            if (markerOf(text, core) == Marker::Header) {
-                begin(text, number);
+            bool named = false;
+            if (markerOf(text, core, &named) == Marker::Header) {
+                if (named) {
+                    begin(number);
+                } else {
+                    // A rule with words between recipes opens one only when a title follows.
+                    m_pendingHeader = text;
+                    m_pendingNumber = number;
+                }
             }
             return !m_stopped;
         }
@@ -247,7 +362,7 @@ public:
         }
         QString core;
         const Marker marker = markerOf(text, core);
-        if ((marker == Marker::EndMM && m_mmStyle) || (marker == Marker::EndDashes && !m_mmStyle)) {
+        if (marker == Marker::End) {
             finish();
             return !m_stopped;
         }
@@ -255,7 +370,7 @@ public:
             if (m_state == State::Header) {
                 // A header right after a header: the first recipe was empty.
                 finish();
-                begin(text, number);
+                begin(number);
             } else {
                 m_pendingHeader = text;
                 m_pendingNumber = number;
@@ -272,7 +387,9 @@ public:
             // A header at the end of the file opens no recipe; it was text of this one.
             const QString pending = *m_pendingHeader;
             m_pendingHeader.reset();
-            body(pending, m_pendingNumber);
+            if (m_state != State::Outside) {
+                body(pending, m_pendingNumber);
+            }
         }
         if (m_state != State::Outside) {
             finish();
@@ -282,20 +399,20 @@ public:
 private:
     enum class State { Outside, Header, Ingredients, Method };
 
-    void begin(const QString &header, int number)
+    void begin(int number)
     {
         m_state = State::Header;
         m_recipe = ImportedRecipe{};
         m_recipe.source = m_source;
         m_recipe.line = number;
         m_method.clear();
-        m_lastLeft = m_lastRight = -1;
+        m_lastLeft = -1;
+        m_right.clear();
+        m_rightOpensWithContinuation = false;
         m_headingJustSeen = false;
         m_broken = false;
         m_brokenReason.clear();
         m_lines = 0;
-        // The header's own style decides which end marker closes the recipe.
-        m_mmStyle = header.startsWith(QLatin1StringView("MMMMM"));
     }
 
     void body(const QString &text, int number)
@@ -329,27 +446,49 @@ private:
             m_state = State::Ingredients;
         }
         QString core;
-        const Marker marker = markerOf(text, core);
+        bool named = false;
+        Marker marker = markerOf(text, core, &named);
+        if (marker == Marker::Header && !named) {
+            // A header line no title followed ("MMMMM-----RECHEIO"): a group heading.
+            marker = Marker::Heading;
+        }
         if (m_state == State::Ingredients) {
             if (trimmed.isEmpty()) {
                 return;
             }
             if (marker == Marker::Heading) {
+                flushRightColumn();
                 m_recipe.ingredients.push_back({RecipeLine::Kind::Heading, core});
-                m_lastLeft = m_lastRight = -1;
+                m_lastLeft = -1;
                 return;
             }
             if (marker == Marker::Rule) {
+                flushRightColumn();
                 return;
             }
-            if (const auto row = parseIngredientRow(text)) {
-                addColumn(row->left, m_lastLeft);
+            auto row = parseIngredientRow(text);
+            if (m_hadTab && !(row && (row->right || !row->left.amount.isEmpty()))) {
+                // Tabs put the columns anywhere: a line that does not read by them is
+                // read by its words.
+                if (auto loose = parseLoose(text)) {
+                    row = IngredientRow{std::move(*loose), std::nullopt};
+                }
+            }
+            if (row) {
+                addLeft(row->left);
                 if (row->right) {
-                    addColumn(*row->right, m_lastRight);
+                    addRight(*row->right);
                 }
                 return;
             }
+            flushRightColumn();
             m_state = State::Method;
+            if (!m_recipe.ingredients.empty()
+                && m_recipe.ingredients.back().kind == RecipeLine::Kind::Heading) {
+                // A heading with no ingredient under it opens a part of the method.
+                m_recipe.instructions.push_back(std::move(m_recipe.ingredients.back()));
+                m_recipe.ingredients.pop_back();
+            }
         }
         // The method.
         if (m_headingJustSeen && !trimmed.isEmpty()) {
@@ -362,7 +501,7 @@ private:
                 m_recipe.instructions.pop_back();
                 m_recipe.ingredients.push_back(heading);
                 m_state = State::Ingredients;
-                m_lastLeft = m_lastRight = -1;
+                m_lastLeft = -1;
                 body(text, number);
                 return;
             }
@@ -377,27 +516,118 @@ private:
             flushParagraph();
             return;
         }
+        if (trimmed.startsWith(u':')) {
+            // A colon at the start of a line breaks the text there.
+            flushParagraph();
+            m_method.add(trimmed.mid(1).trimmed(), m_recipe.instructions);
+            return;
+        }
         m_method.add(trimmed, m_recipe.instructions);
     }
 
-    void addColumn(const Column &column, int &last)
+    // What a continuation adds to the ingredient above, or nothing for a short rule.
+    static QStringView continued(const Column &column)
+    {
+        return QStringView(column.text).mid(leadingDashes(column.text)).trimmed();
+    }
+    static void extend(RecipeLine &line, QStringView rest)
+    {
+        line.text += u' ';
+        line.text += rest;
+    }
+
+    void addLeft(const Column &column)
     {
         if (column.empty()) {
             return;
         }
-        if (column.continuation() && last >= 0) {
-            QString &text = m_recipe.ingredients[static_cast<std::size_t>(last)].text;
-            text += u' ' + column.text.mid(1).trimmed();
-            return;
+        if (column.continuation()) {
+            const QStringView rest = continued(column);
+            if (rest.isEmpty()) {
+                return;
+            }
+            if (m_lastLeft >= 0) {
+                extend(m_recipe.ingredients[static_cast<std::size_t>(m_lastLeft)], rest);
+                return;
+            }
         }
         m_recipe.ingredients.push_back({RecipeLine::Kind::Item, column.joined()});
-        last = static_cast<int>(m_recipe.ingredients.size()) - 1;
+        m_lastLeft = static_cast<int>(m_recipe.ingredients.size()) - 1;
+    }
+
+    // Two columns are read down the first, then down the second: the right column's items
+    // wait for the end of their group. A continuation at its top goes on with the last
+    // ingredient of the first column.
+    void addRight(const Column &column)
+    {
+        if (column.empty()) {
+            return;
+        }
+        if (column.continuation()) {
+            const QStringView rest = continued(column);
+            if (rest.isEmpty()) {
+                return;
+            }
+            if (m_right.empty()) {
+                // The first column may still grow below this line: joined at the end.
+                m_right.push_back({RecipeLine::Kind::Item, rest.toString()});
+                m_rightOpensWithContinuation = true;
+            } else {
+                extend(m_right.back(), rest);
+            }
+            return;
+        }
+        m_right.push_back({RecipeLine::Kind::Item, column.joined()});
+    }
+
+    void flushRightColumn()
+    {
+        if (m_right.empty()) {
+            return;
+        }
+        auto line = m_right.begin();
+        if (m_rightOpensWithContinuation && m_lastLeft >= 0) {
+            extend(m_recipe.ingredients[static_cast<std::size_t>(m_lastLeft)], line->text);
+            ++line;
+        }
+        for (; line != m_right.end(); ++line) {
+            m_recipe.ingredients.push_back(std::move(*line));
+        }
+        m_right.clear();
+        m_rightOpensWithContinuation = false;
+        m_lastLeft = -1;
+    }
+
+    // The line with tabs set at every eighth column, as the programs that wrote them
+    // meant, and control characters (DOS's paragraph sign 0x14, an end-of-file mark) and
+    // no-break spaces as blanks, since the columns are laid with blanks. Most lines have
+    // none of these and are used as they are.
+    const QString &cleaned(const QString &raw)
+    {
+        m_hadTab = false;
+        const auto odd = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0xa0; };
+        if (std::none_of(raw.begin(), raw.end(), odd)) {
+            return raw;
+        }
+        m_clean.truncate(0);
+        for (const QChar c : raw) {
+            if (c == u'\t') {
+                m_hadTab = true;
+                do {
+                    m_clean.append(u' ');
+                } while (m_clean.size() % 8 != 0);
+            } else {
+                m_clean.append(c.unicode() < 0x20 || c.unicode() == 0xa0 ? QChar(u' ') : c);
+            }
+        }
+        return m_clean;
     }
 
     void flushParagraph() { m_method.flush(m_recipe.instructions); }
 
     void finish()
     {
+        flushRightColumn();
         flushParagraph();
         m_state = State::Outside;
         if (!handOverRecipe(std::move(m_recipe), m_broken ? m_brokenReason : QString(), m_sink,
@@ -414,9 +644,9 @@ private:
     ImportedRecipe m_recipe;
     MethodSteps m_method;
     int m_lastLeft = -1;
-    int m_lastRight = -1;
+    std::vector<RecipeLine> m_right; // the second column of the group being read
+    bool m_rightOpensWithContinuation = false;
     bool m_headingJustSeen = false;
-    bool m_mmStyle = true;
     bool m_broken = false;
     QString m_brokenReason;
     int m_lines = 0;
@@ -424,6 +654,8 @@ private:
     int m_pendingNumber = 0;
     int m_pendingBlanks = 0;
     bool m_stopped = false;
+    QString m_clean;
+    bool m_hadTab = false;
 };
 
 ReadSummary readWith(const auto &readLines, const QString &source, const RecipeSink &sink,

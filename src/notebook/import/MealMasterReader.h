@@ -1,8 +1,10 @@
 #pragma once
 
 // Recipes in the MealMaster text format: several recipes per file, each opened by a
-// "MMMMM-----" or "----------" header line, with Title, Categories and Yield lines, a
-// column-laid ingredient list (one or two columns), the method, and the end marker.
+// "MMMMM-----" or "----------" header line (or another program's header naming the format),
+// with Title, Categories and Yield lines, a column-laid ingredient list (one or two
+// columns, read down the first, then the second), the method, and an end line ("MMMMM" or
+// "-----") or the file's end.
 
 #include "notebook/import/RecipeReader.h"
 #include "notebook/import/TextLines.h"
