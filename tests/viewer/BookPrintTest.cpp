@@ -154,6 +154,11 @@ TEST(BookPrint, TheIndexPageOpensTheWindowAndAnUntickedCategoryStaysOutOfTheBook
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     }
     Viewer v;
+    // No cover chosen: the desk drew one for this start, which the book takes as its cover
+    // (here one of our own, as a draw among many covers may give).
+    QImage shown(150, 200, QImage::Format_RGB32);
+    shown.fill(QColor(40, 140, 60));
+    v.windows.cover().setCoverPicture(shown);
     ASSERT_FALSE(v.printButton()->isHidden());
     EXPECT_EQ(v.printButton()->text(), "imprimir caderno...");
     EXPECT_TRUE(v.printButton()->focusPolicy() & Qt::TabFocus);
@@ -188,6 +193,9 @@ TEST(BookPrint, TheIndexPageOpensTheWindowAndAnUntickedCategoryStaysOutOfTheBook
     EXPECT_FALSE(text.contains(QStringLiteral("Salgados")));
     EXPECT_FALSE(text.contains(QStringLiteral("Caldo Verde")));
     EXPECT_FALSE(text.contains(QStringLiteral("Couve")));
+    if (testsupport::havePoppler()) {
+        EXPECT_GT(testsupport::shareOfColour(book, 1, QColor(40, 140, 60)), 0.85);
+    }
     // Saved as a PDF, the book is as navigable as the one `pnlm book` writes.
     if (!QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty()) {
         const QString outline =
