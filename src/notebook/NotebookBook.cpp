@@ -158,21 +158,24 @@ void scaleLengths(QTextDocument &document, double factor)
         }
         format.setTabPositions(tabs);
         QTextCursor(block).setBlockFormat(format);
+        // Gathered first: changing a fragment's format may merge or split fragments.
+        std::vector<std::pair<int, int>> pictures; // position, length
         for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
-            const QTextFragment piece = fragment.fragment();
-            if (!piece.charFormat().isImageFormat()) {
-                continue;
+            if (fragment.fragment().charFormat().isImageFormat()) {
+                pictures.emplace_back(fragment.fragment().position(), fragment.fragment().length());
             }
-            QTextImageFormat image = piece.charFormat().toImageFormat();
+        }
+        for (const auto &[position, length] : pictures) {
+            QTextCursor cursor(&document);
+            cursor.setPosition(position);
+            cursor.setPosition(position + length, QTextCursor::KeepAnchor);
+            QTextImageFormat image = cursor.charFormat().toImageFormat();
             if (image.hasProperty(QTextFormat::ImageWidth)) {
                 image.setWidth(image.width() * factor);
             }
             if (image.hasProperty(QTextFormat::ImageHeight)) {
                 image.setHeight(image.height() * factor);
             }
-            QTextCursor cursor(&document);
-            cursor.setPosition(piece.position());
-            cursor.setPosition(piece.position() + piece.length(), QTextCursor::KeepAnchor);
             cursor.setCharFormat(image);
         }
     }

@@ -775,6 +775,10 @@ TEST(PnlmBook, TheScreenResolutionChangesNoPage)
         GTEST_SKIP() << "pdftotext and pdftoppm (poppler-utils) are not installed";
     }
     Notebook notebook;
+    // A text with lists, indents and pictures of its own, whose lengths Qt scales too.
+    std::filesystem::copy_file(testsupport::dataPath("richtext/lo_lists_pictures.rtf"),
+                               notebook.install / "dados/rdg/rtf/pudim.rtf",
+                               std::filesystem::copy_options::overwrite_existing);
     const std::string data = notebook.install.path().string();
     const auto plain = testsupport::runProgram("pnlm", {"--data", data, "book", out(notebook, "a")});
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
