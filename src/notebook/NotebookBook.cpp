@@ -804,10 +804,10 @@ NotebookBook::Result BookWriter::draw(QPagedPaintDevice &device)
                  QRectF(content.left(), content.top() + content.height() * 0.25, content.width(),
                         mm(20)),
                  Qt::AlignCenter, QStringLiteral("Caderno de receitas"));
-        drawText(painter, m_measure, bookFont(12),
-                 QRectF(content.left(), content.top() + content.height() * 0.45, content.width(),
-                        mm(8)),
-                 Qt::AlignCenter, QStringLiteral("Pertence a"));
+        drawText(
+            painter, m_measure, bookFont(12),
+            QRectF(content.left(), content.top() + content.height() * 0.45, content.width(), mm(8)),
+            Qt::AlignCenter, QStringLiteral("Pertence a"));
         drawText(painter, m_measure, bookFont(16, true),
                  QRectF(content.left(), content.top() + content.height() * 0.45 + mm(9),
                         content.width(), mm(12)),
@@ -844,10 +844,10 @@ NotebookBook::Result BookWriter::draw(QPagedPaintDevice &device)
             if (k == 0 && !recipe.pictureSize.isEmpty() && !recipe.picture.isNull()) {
                 // An unreadable picture leaves its room blank.
                 painter.drawImage(
-                    QRectF(QPointF(content.left()
-                                       + (content.width() - recipe.pictureSize.width()) / 2,
-                                   content.top()),
-                           recipe.pictureSize),
+                    QRectF(
+                        QPointF(content.left() + (content.width() - recipe.pictureSize.width()) / 2,
+                                content.top()),
+                        recipe.pictureSize),
                     recipe.picture);
             }
             drawFolio(painter, m_measure, *m_pages, page, entry.category, entry.name);

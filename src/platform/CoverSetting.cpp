@@ -14,8 +14,8 @@ std::optional<QString> chosenCoverPath(const InstallPaths &paths)
 {
     text::Status ignored; // a setting that cannot be read names no cover, as a missing one
     const std::optional<std::string> content =
-        text::readFile(paths.at(store::files::settingsDir) / store::files::deskCoverName,
-                       ignored, text::readBound::setting);
+        text::readFile(paths.at(store::files::settingsDir) / store::files::deskCoverName, ignored,
+                       text::readBound::setting);
     if (!content) {
         return std::nullopt;
     }

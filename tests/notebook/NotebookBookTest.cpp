@@ -780,7 +780,8 @@ TEST(PnlmBook, TheScreenResolutionChangesNoPage)
                                notebook.install / "dados/rdg/rtf/pudim.rtf",
                                std::filesystem::copy_options::overwrite_existing);
     const std::string data = notebook.install.path().string();
-    const auto plain = testsupport::runProgram("pnlm", {"--data", data, "book", out(notebook, "a")});
+    const auto plain =
+        testsupport::runProgram("pnlm", {"--data", data, "book", out(notebook, "a")});
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
 
     writeBytes(notebook.out / "tela.json",
@@ -790,7 +791,8 @@ TEST(PnlmBook, TheScreenResolutionChangesNoPage)
     qputenv("QT_QPA_PLATFORM",
             QByteArray("offscreen:configfile=") + qtPath(notebook.out / "tela.json").toUtf8());
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    const auto scaled = testsupport::runProgram("pnlm", {"--data", data, "book", out(notebook, "b")});
+    const auto scaled =
+        testsupport::runProgram("pnlm", {"--data", data, "book", out(notebook, "b")});
     if (platform.isNull()) {
         qunsetenv("QT_QPA_PLATFORM");
     } else {

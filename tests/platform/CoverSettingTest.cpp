@@ -56,7 +56,8 @@ TEST_P(ChosenCover, IsTheFileTheSettingNames)
         }
         testsupport::writeBytes(home / "dados/cfg/imgcoverpnlm.var", setting);
     }
-    const std::optional<QString> chosen = platform::chosenCoverPath(platform::InstallPaths(home.path()));
+    const std::optional<QString> chosen =
+        platform::chosenCoverPath(platform::InstallPaths(home.path()));
     fs::current_path(here);
     if (c.expected == nullptr) {
         EXPECT_FALSE(chosen.has_value()) << chosen.value_or(QString()).toStdString();

@@ -15,8 +15,8 @@
 #include "support/Pictures.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
-#include "support/TextBytes.h"
 #include "support/TestServices.h"
+#include "support/TextBytes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,8 +31,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <functional>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -257,8 +257,8 @@ TEST(BookPrint, TheViewerPrintsPageForPageTheBookPnlmWritesUnderTheChosenCover)
     ASSERT_TRUE(fs::exists(viewerBook));
     testsupport::TempDir written;
     const fs::path pnlmBook = written / "livro.pdf";
-    const auto pnlm =
-        testsupport::runProgram("pnlm", {"--data", v.dir.path().string(), "book", pnlmBook.string()});
+    const auto pnlm = testsupport::runProgram(
+        "pnlm", {"--data", v.dir.path().string(), "book", pnlmBook.string()});
     ASSERT_EQ(pnlm.exitCode, 0) << pnlm.err;
 
     const QStringList fromViewer = testsupport::pdfPageTexts(viewerBook);
