@@ -2,6 +2,7 @@
 
 #include "notebook/BookOutline.h"
 #include "notebook/RecipeExport.h"
+#include "platform/CoverSetting.h"
 #include "platform/QtText.h"
 #include "richtext/Jpeg.h"
 #include "store/NotebookFiles.h"
@@ -30,6 +31,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cctype>
@@ -40,15 +42,17 @@ namespace notebook {
 
 namespace {
 
-constexpr int pdfResolution = 300; // dots per inch of the PDF file's layout
+// The book is laid out in units of 1/1200 inch on a page of its size in points, whatever it
+// is drawn on: fonts are measured on a picture of that resolution, never on the printer, the
+// PDF writer or the screen, and a painter scaled to the device draws the pages. A printer at
+// 600 dpi, the PDF of the print job at 1200 and `pnlm book` thus get the same pages.
+constexpr int layoutResolution = 1200;
+// The PDF file's own resolution; any would do, the same as the layout's draws it unscaled.
+constexpr int pdfResolution = layoutResolution;
 
-// Dots per inch of the device the book is drawn on: the PDF file's, or the printer's own.
-// Per thread, so books drawn at once on two threads keep their own.
-thread_local int resolution = pdfResolution;
-
-int mm(double millimetres)
+double mm(double millimetres)
 {
-    return static_cast<int>(millimetres * resolution / 25.4 + 0.5);
+    return millimetres * layoutResolution / 25.4;
 }
 
 // Binding takes the inner margin: wider than the outer one, on the left of a right-hand
@@ -69,6 +73,14 @@ struct Entry
     bool damaged = false;
 };
 
+// A recipe as the book lays it out: its text, below its picture on the first page.
+struct RecipePages
+{
+    std::unique_ptr<QTextDocument> document; // its first block is the picture's room
+    QImage picture;                          // null when there is none or it cannot be read
+    QSizeF pictureSize;                      // in layout units; empty without a picture
+};
+
 struct Group
 {
     QString category;
@@ -80,17 +92,106 @@ QString fromStored(std::string_view bytes)
     return QString::fromStdString(text::cp1252ToUtf8(bytes));
 }
 
-// The geometry of one page in device units.
+// What the layout measures on, and how it speaks to Qt's text layout. QTextDocument scales
+// the lengths of its formats (margins, indents, tab stops, picture sizes) from pixels of the
+// screen's resolution to those of its paint device, and the screen's resolution changes with
+// the desktop (Qt's own setting, the user's scaling): the factor is measured here, once per
+// book, and every length handed to a format is divided by it, so the screen plays no part.
+class Measure
+{
+public:
+    Measure() : m_device(1, 1, QImage::Format_RGB32)
+    {
+        const int dotsPerMetre = qRound(layoutResolution / 0.0254);
+        m_device.setDotsPerMeterX(dotsPerMetre);
+        m_device.setDotsPerMeterY(dotsPerMetre);
+        // A line of a fixed height, then one whose top shows how high the layout made it.
+        QTextDocument probe;
+        probe.documentLayout()->setPaintDevice(&m_device);
+        probe.setDocumentMargin(0);
+        QTextCursor cursor(&probe);
+        QTextBlockFormat fixed;
+        fixed.setLineHeight(probeLength, QTextBlockFormat::FixedHeight);
+        cursor.setBlockFormat(fixed);
+        cursor.insertBlock(QTextBlockFormat());
+        cursor.insertText(QStringLiteral("x"));
+        probe.documentLayout()->documentSize(); // lays the probe out
+        const double scaled = probe.lastBlock().layout()->position().y();
+        m_formatScale = scaled > 0 ? scaled / probeLength : layoutResolution / 96.0;
+    }
+
+    QPaintDevice *device() { return &m_device; }
+    const QPaintDevice *device() const { return &m_device; }
+    // A length of the layout as a format takes it.
+    double format(double units) const { return units / m_formatScale; }
+    // What turns a document's lengths, pixels of a 96 dpi screen as the RTF reader gives
+    // them, into format lengths that come out at their size on paper.
+    double screenPixelsToFormat() const { return format(layoutResolution / 96.0); }
+
+private:
+    static constexpr double probeLength = 1000;
+    QImage m_device;
+    double m_formatScale = 1;
+};
+
+// Multiplies every length a document's formats hold by factor: its block margins, indents
+// and tab stops, its pictures' sizes, the indent of its lists and its tab stop distance.
+void scaleLengths(QTextDocument &document, double factor)
+{
+    if (qFuzzyCompare(factor, 1.0)) {
+        return;
+    }
+    document.setIndentWidth(document.indentWidth() * factor);
+    QTextOption option = document.defaultTextOption();
+    option.setTabStopDistance(option.tabStopDistance() * factor);
+    document.setDefaultTextOption(option);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        format.setLeftMargin(format.leftMargin() * factor);
+        format.setRightMargin(format.rightMargin() * factor);
+        format.setTopMargin(format.topMargin() * factor);
+        format.setBottomMargin(format.bottomMargin() * factor);
+        format.setTextIndent(format.textIndent() * factor);
+        QList<QTextOption::Tab> tabs = format.tabPositions();
+        for (QTextOption::Tab &tab : tabs) {
+            tab.position *= factor;
+        }
+        format.setTabPositions(tabs);
+        QTextCursor(block).setBlockFormat(format);
+        // Gathered first: changing a fragment's format may merge or split fragments.
+        std::vector<std::pair<int, int>> pictures; // position, length
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            if (fragment.fragment().charFormat().isImageFormat()) {
+                pictures.emplace_back(fragment.fragment().position(), fragment.fragment().length());
+            }
+        }
+        for (const auto &[position, length] : pictures) {
+            QTextCursor cursor(&document);
+            cursor.setPosition(position);
+            cursor.setPosition(position + length, QTextCursor::KeepAnchor);
+            QTextImageFormat image = cursor.charFormat().toImageFormat();
+            if (image.hasProperty(QTextFormat::ImageWidth)) {
+                image.setWidth(image.width() * factor);
+            }
+            if (image.hasProperty(QTextFormat::ImageHeight)) {
+                image.setHeight(image.height() * factor);
+            }
+            cursor.setCharFormat(image);
+        }
+    }
+}
+
+// The geometry of one page in layout units.
 class Pages
 {
 public:
-    Pages(QSizeF full) : m_full(full) {}
+    explicit Pages(QSizeF points) : m_full(points * (layoutResolution / 72.0)) {}
     QRectF content(int page) const
     {
         const bool right = page % 2 == 1;
         const double left = mm(right ? innerMargin : outerMargin);
         const double rightSide = mm(right ? outerMargin : innerMargin);
-        return {left, double(mm(topMargin)), m_full.width() - left - rightSide,
+        return {left, mm(topMargin), m_full.width() - left - rightSide,
                 m_full.height() - mm(topMargin) - mm(bottomMargin)};
     }
     QSizeF full() const { return m_full; }
@@ -101,10 +202,12 @@ private:
     QSizeF m_full;
 };
 
-// A document laid out in pages of the content's size, on the writer's resolution.
-void paginate(QTextDocument &document, QPaintDevice *device, const Pages &pages)
+// Lines are broken by the fonts' own advances, not by those a hinting engine rounds for one
+// resolution: the same text breaks at the same places on every device.
+void prepare(QTextDocument &document, Measure &measure, const Pages &pages)
 {
-    document.documentLayout()->setPaintDevice(device);
+    document.documentLayout()->setPaintDevice(measure.device());
+    document.setUseDesignMetrics(true);
     document.setDocumentMargin(0);
     document.setPageSize(QSizeF(pages.textWidth(), pages.textHeight()));
 }
@@ -132,66 +235,116 @@ QFont bookFont(double points, bool bold = false)
     QFont font(QStringLiteral("DejaVu Serif"));
     font.setPointSizeF(points);
     font.setBold(bold);
+    font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 
-void drawFolio(QPainter &painter, const Pages &pages, int page, const QString &left,
-               const QString &right)
+// Text drawn outside a document goes through a layout on the measuring device too: the
+// painter's own text would take the font at the device's resolution.
+void drawText(QPainter &painter, const Measure &measure, const QFont &font, const QRectF &box,
+              Qt::Alignment alignment, const QString &text)
+{
+    QTextLayout layout(text, font, measure.device());
+    QTextOption option(alignment & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    double height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(box.width());
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    double top = box.top();
+    if (alignment & Qt::AlignVCenter) {
+        top += (box.height() - height) / 2;
+    } else if (alignment & Qt::AlignBottom) {
+        top += box.height() - height;
+    }
+    layout.draw(&painter, QPointF(box.left(), top));
+}
+
+// One line whose baseline is at y, from x.
+void drawLine(QPainter &painter, const Measure &measure, const QFont &font, QPointF baseline,
+              const QString &text)
+{
+    QTextLayout layout(text, font, measure.device());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setPosition(QPointF(0, 0));
+    }
+    layout.endLayout();
+    if (line.isValid()) {
+        layout.draw(&painter, QPointF(baseline.x(), baseline.y() - line.ascent()));
+    }
+}
+
+void drawFolio(QPainter &painter, const Measure &measure, const Pages &pages, int page,
+               const QString &left, const QString &right)
 {
     const QRectF content = pages.content(page);
     painter.save();
-    painter.setPen(QColor(60, 60, 60));
-    painter.setFont(bookFont(8));
-    const QFontMetricsF metrics(painter.font(), painter.device());
+    const QColor grey(60, 60, 60);
+    painter.setPen(QPen(grey, mm(0.2)));
+    const QFont font = bookFont(8);
+    const QFontMetricsF metrics(font, measure.device());
     const double base = content.top() - mm(6);
     if (!left.isEmpty() || !right.isEmpty()) {
         const double half = content.width() / 2 - mm(2);
-        painter.drawText(QPointF(content.left(), base),
-                         metrics.elidedText(left, Qt::ElideRight, half));
+        drawLine(painter, measure, font, QPointF(content.left(), base),
+                 metrics.elidedText(left, Qt::ElideRight, half));
         const QString shownRight = metrics.elidedText(right, Qt::ElideRight, half);
-        painter.drawText(QPointF(content.right() - metrics.horizontalAdvance(shownRight), base),
-                         shownRight);
+        drawLine(painter, measure, font,
+                 QPointF(content.right() - metrics.horizontalAdvance(shownRight), base),
+                 shownRight);
         painter.drawLine(QPointF(content.left(), base + mm(1.5)),
                          QPointF(content.right(), base + mm(1.5)));
     }
     const QString number = QString::number(page);
-    painter.drawText(QPointF(content.center().x() - metrics.horizontalAdvance(number) / 2,
-                             content.bottom() + mm(10)),
-                     number);
+    drawLine(painter, measure, font,
+             QPointF(content.center().x() - metrics.horizontalAdvance(number) / 2,
+                     content.bottom() + mm(10)),
+             number);
     painter.restore();
 }
 
 // The contents or the index: a heading, then lines of a name and a page number set right.
 std::unique_ptr<QTextDocument> listDocument(const QString &heading,
                                             const std::vector<std::pair<QString, QString>> &lines,
-                                            QPaintDevice *device, const Pages &pages)
+                                            Measure &measure, const Pages &pages)
 {
     auto document = std::make_unique<QTextDocument>();
     document->setDefaultFont(bookFont(10.5));
-    paginate(*document, device, pages);
+    prepare(*document, measure, pages);
     QTextCursor cursor(document.get());
     QTextBlockFormat title;
-    title.setBottomMargin(mm(6));
+    title.setBottomMargin(measure.format(mm(6)));
     QTextCharFormat titleChars;
     titleChars.setFont(bookFont(18, true));
     cursor.setBlockFormat(title);
     cursor.insertText(heading, titleChars);
 
     QTextBlockFormat groupFormat;
-    groupFormat.setTopMargin(mm(4));
-    groupFormat.setBottomMargin(mm(1));
+    groupFormat.setTopMargin(measure.format(mm(4)));
+    groupFormat.setBottomMargin(measure.format(mm(1)));
     QTextCharFormat groupChars;
     groupChars.setFont(bookFont(12, true));
     QTextBlockFormat lineFormat;
     const double indent = mm(3);
-    // Tab positions count from the indent, in pixels of a 96 dpi screen whatever the device;
-    // a stop at the very edge would wrap the number.
+    // A stop at the very edge would wrap the number.
     lineFormat.setTabPositions({QTextOption::Tab(
-        (pages.textWidth() - indent - 2) * 96.0 / resolution, QTextOption::RightTab)});
-    lineFormat.setLeftMargin(indent);
+        measure.format(pages.textWidth() - indent - mm(0.2)), QTextOption::RightTab)});
+    lineFormat.setLeftMargin(measure.format(indent));
     QTextCharFormat lineChars;
     lineChars.setFont(bookFont(10.5));
-    const QFontMetricsF metrics(lineChars.font(), device);
+    const QFontMetricsF metrics(lineChars.font(), measure.device());
     const double nameRoom =
         pages.textWidth() - indent - metrics.horizontalAdvance(QStringLiteral("00000  "));
     for (const auto &[name, number] : lines) {
@@ -212,10 +365,11 @@ std::unique_ptr<QTextDocument> listDocument(const QString &heading,
 // holds the heading, then one block per line, in the order of lines.
 void addListLinks(const QTextDocument &document,
                   const std::vector<std::pair<QString, QString>> &lines, const Pages &pages,
-                  int first, double pointsHigh, std::vector<BookOutline::Link> &links)
+                  int first, std::vector<BookOutline::Link> &links)
 {
     const double height = document.pageSize().height();
-    const double toPoints = 72.0 / resolution;
+    const double toPoints = 72.0 / layoutResolution;
+    const double pointsHigh = pages.full().height() * toPoints;
     QTextBlock block = document.begin();
     for (const auto &[name, number] : lines) {
         block = block.next();
@@ -231,13 +385,27 @@ void addListLinks(const QTextDocument &document,
         const QRectF content = pages.content(first + k);
         const double top = content.top() + line.top() - k * height;
         const double left = content.left() + line.left();
-        // Device units run down from the page's top; PDF points run up from its bottom.
+        // Layout units run down from the page's top; PDF points run up from its bottom.
         links.push_back(
             {first + k,
              QRectF(QPointF(left * toPoints, pointsHigh - (top + line.height()) * toPoints),
                     QPointF((left + line.width()) * toPoints, pointsHigh - top * toPoints)),
              number.toInt()});
     }
+}
+
+// The page's size in points as the paper's definition gives it: a printer's own idea of A4
+// may differ from Qt's by a fraction of a point, and must not move a line to another page.
+QSizeF pagePoints(const QPagedPaintDevice &device)
+{
+    const QPageLayout layout = device.pageLayout();
+    const QPageSize size = layout.pageSize();
+    QSizeF points = size.id() != QPageSize::Custom ? QPageSize::size(size.id(), QPageSize::Point)
+                                                   : size.size(QPageSize::Point);
+    if (layout.orientation() == QPageLayout::Landscape) {
+        points.transpose();
+    }
+    return points;
 }
 
 QString bookTitle(const QString &owner)
@@ -297,11 +465,10 @@ public:
 private:
     void choose();
     QImage coverPicture() const;
-    QImage chosenCover() const;
     QString ownerName() const;
-    // The recipe's document with its picture first, for measuring (the picture's size only)
-    // or for drawing; marks the entry damaged when it cannot be shown whole.
-    std::unique_ptr<QTextDocument> recipeDocument(Entry &entry, bool drawing);
+    // The recipe's document with room for its picture first, for measuring (the picture's
+    // size only) or for drawing; marks the entry damaged when it cannot be shown whole.
+    RecipePages recipeDocument(Entry &entry, bool drawing);
     bool step();
 
     const platform::Services &m_services;
@@ -310,7 +477,7 @@ private:
     const NotebookBook::Progress &m_progress;
     std::vector<Entry> m_entries;
     std::vector<Group> m_groups;
-    QPagedPaintDevice *m_writer = nullptr;
+    Measure m_measure;
     BookOutline m_outline; // what the PDF gets after drawing: outline, links, metadata
     std::unique_ptr<Pages> m_pages;
     int m_done = 0;
@@ -368,57 +535,38 @@ void BookWriter::choose()
 }
 
 // A cover's outline is the picture less every pixel of its bottom-left pixel's colour (the
-// window on the desk is cut to that shape); on paper those pixels are the paper's white.
+// window on the desk is cut to that shape); on paper those pixels are the paper's white. A
+// picture all of that one colour keeps its rectangle, as the window does.
 QImage cutOut(QImage picture)
 {
     picture = picture.convertToFormat(QImage::Format_RGB32);
+    const QImage original = picture;
     const QRgb key = picture.pixel(0, picture.height() - 1);
+    bool anyKept = false;
     for (int y = 0; y < picture.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
         for (int x = 0; x < picture.width(); ++x) {
             if (line[x] == key) {
                 line[x] = qRgb(255, 255, 255);
+            } else {
+                anyKept = true;
             }
         }
     }
-    return picture;
+    return anyKept ? picture : original;
 }
 
 QImage BookWriter::coverPicture() const
 {
-    const QImage picture = chosenCover();
+    // The cover the viewer shows, or else the one the user chose on the desk; no picture of
+    // the gallery the user never chose.
+    QImage picture = m_options.cover;
+    if (picture.isNull()) {
+        if (const std::optional<QString> chosen = platform::chosenCoverPath(m_services.paths)) {
+            picture = richtext::loadPicture(*chosen);
+        }
+    }
     return picture.isNull() ? picture : cutOut(picture);
-}
-
-QImage BookWriter::chosenCover() const
-{
-    // The cover the desk shows: the one chosen, or else the gallery's first.
-    text::Status ignored; // no choice that can be read: the gallery's first
-    const std::optional<std::string> chosen =
-        text::readFile(m_services.paths.at(store::files::settingsDir) / store::files::deskCoverName,
-                       ignored, text::readBound::setting);
-    if (chosen) {
-        const std::vector<std::string> lines = text::splitLines(*chosen);
-        if (!lines.empty() && !lines[0].empty()) {
-            const QString path = fromStored(lines[0]);
-            if (QFileInfo(path).isFile()) {
-                QImage picture = richtext::loadPicture(path);
-                if (!picture.isNull()) {
-                    return picture;
-                }
-            }
-        }
-    }
-    const QDir gallery(platform::toQString(m_services.paths.at(store::files::coverGallery)));
-    for (const QString &name : gallery.entryList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
-                                                  QStringLiteral("*.png"), QStringLiteral("*.bmp")},
-                                                 QDir::Files, QDir::Name)) {
-        QImage picture = richtext::loadPicture(gallery.filePath(name));
-        if (!picture.isNull()) {
-            return picture;
-        }
-    }
-    return {};
 }
 
 QString BookWriter::ownerName() const
@@ -433,7 +581,7 @@ QString BookWriter::ownerName() const
     return lines.empty() ? QString() : fromStored(text::trim(lines[0])).trimmed();
 }
 
-std::unique_ptr<QTextDocument> BookWriter::recipeDocument(Entry &entry, bool drawing)
+RecipePages BookWriter::recipeDocument(Entry &entry, bool drawing)
 {
     const store::TReceita &recipe = m_recipes.getRecipe(entry.recipe);
     const RecipeExport exporter(m_services);
@@ -444,7 +592,10 @@ std::unique_ptr<QTextDocument> BookWriter::recipeDocument(Entry &entry, bool dra
         document = std::make_unique<QTextDocument>();
         document->setPlainText(QStringLiteral("(O texto desta receita não pôde ser lido.)"));
     }
-    paginate(*document, m_writer, *m_pages);
+    // Text of no font of its own takes the book's, not the desktop's.
+    document->setDefaultFont(bookFont(12));
+    scaleLengths(*document, m_measure.screenPixelsToFormat());
+    prepare(*document, m_measure, *m_pages);
 
     // Measuring needs only the picture's size, which its header tells; drawing takes that
     // size again, so a picture that turns out unreadable leaves a blank of the same size and
@@ -464,43 +615,34 @@ std::unique_ptr<QTextDocument> BookWriter::recipeDocument(Entry &entry, bool dra
             entry.damaged = entry.damaged || !entry.pictureSize.isValid();
         }
     }
+    RecipePages pages;
     if (drawing && entry.pictureSize.isValid()) {
-        picture = richtext::loadPicture(entry.picturePath);
-        if (picture.isNull()) {
-            entry.damaged = true;
-            picture = QImage(1, 1, QImage::Format_RGB32);
-            picture.fill(Qt::white);
-        }
+        pages.picture = richtext::loadPicture(entry.picturePath);
+        entry.damaged = entry.damaged || pages.picture.isNull();
     }
     if (entry.pictureSize.isValid()) {
         // At most the text's width and half the page, never larger than its own size (its
-        // pixels as a screen shows them). A document sizes its images in pixels of a 96 dpi
-        // screen whatever it is laid out for.
-        QSizeF size(entry.pictureSize);
-        const QSizeF room(m_pages->textWidth() * 96.0 / resolution,
-                          m_pages->textHeight() / 2 * 96.0 / resolution);
+        // pixels as a 96 dpi screen shows them).
+        QSizeF size = QSizeF(entry.pictureSize) * (layoutResolution / 96.0);
+        const QSizeF room(m_pages->textWidth(), m_pages->textHeight() / 2);
         if (size.width() > room.width() || size.height() > room.height()) {
             size.scale(room, Qt::KeepAspectRatio);
         }
-        const QUrl url(QStringLiteral("panelume-book:picture"));
-        if (drawing) {
-            document->addResource(QTextDocument::ImageResource, url, picture);
-        }
+        pages.pictureSize = size;
+        // The picture is drawn over an empty line of its height: a picture in the document
+        // would have its size rounded to whole pixels of the screen, and a screen of another
+        // resolution would move the text below it.
         QTextCursor cursor(document.get());
         cursor.movePosition(QTextCursor::Start);
         cursor.insertBlock();
         cursor.movePosition(QTextCursor::Start);
         QTextBlockFormat pictureBlock;
-        pictureBlock.setAlignment(Qt::AlignHCenter);
-        pictureBlock.setBottomMargin(mm(5));
+        pictureBlock.setLineHeight(m_measure.format(size.height()), QTextBlockFormat::FixedHeight);
+        pictureBlock.setBottomMargin(m_measure.format(mm(5)));
         cursor.setBlockFormat(pictureBlock);
-        QTextImageFormat image;
-        image.setName(url.toString());
-        image.setWidth(size.width());
-        image.setHeight(size.height());
-        cursor.insertImage(image);
     }
-    return document;
+    pages.document = std::move(document);
+    return pages;
 }
 
 NotebookBook::Result BookWriter::write(const QString &path)
@@ -574,14 +716,10 @@ NotebookBook::Result BookWriter::draw(QPagedPaintDevice &device)
         result.message = QStringLiteral("Nenhuma receita para o livro.");
         return result;
     }
-    m_writer = &device;
-    resolution = device.logicalDpiY();
     const QString owner = ownerName();
-    // What the painter covers: the whole sheet for the PDF writer, and for a printer set to
-    // draw on the full page; within its margins otherwise.
-    m_pages = std::make_unique<Pages>(QSizeF(device.width(), device.height()));
-    // Links are placed in PDF points measured up from the foot of the sheet.
-    const double pointsHigh = m_pages->full().height() * 72.0 / resolution;
+    // The painter covers the whole sheet: the PDF writer's, and a printer's set to draw on
+    // the full page.
+    m_pages = std::make_unique<Pages>(pagePoints(device));
     m_outline = {};
 
     const int count = static_cast<int>(m_entries.size());
@@ -590,7 +728,7 @@ NotebookBook::Result BookWriter::draw(QPagedPaintDevice &device)
     // First pass: how many pages each recipe takes.
     std::vector<int> lengths(m_entries.size(), 1);
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        lengths[i] = std::max(1, recipeDocument(m_entries[i], false)->pageCount());
+        lengths[i] = std::max(1, recipeDocument(m_entries[i], false).document->pageCount());
         if (!step()) {
             result.cancelled = true;
             result.message = QStringLiteral("Livro cancelado.");
@@ -615,7 +753,7 @@ NotebookBook::Result BookWriter::draw(QPagedPaintDevice &device)
     std::unique_ptr<QTextDocument> contents;
     int contentsPages = 0;
     for (int attempt = 0; attempt < 4; ++attempt) {
-        contents = listDocument(QStringLiteral("Sumário"), contentsLines(), m_writer, *m_pages);
+        contents = listDocument(QStringLiteral("Sumário"), contentsLines(), m_measure, *m_pages);
         const int pagesNow = std::max(1, contents->pageCount());
         // Recipes start on a right-hand page after the contents.
         int page = front + pagesNow + 1;
@@ -631,7 +769,7 @@ NotebookBook::Result BookWriter::draw(QPagedPaintDevice &device)
         }
         contentsPages = pagesNow;
     }
-    contents = listDocument(QStringLiteral("Sumário"), contentsLines(), m_writer, *m_pages);
+    contents = listDocument(QStringLiteral("Sumário"), contentsLines(), m_measure, *m_pages);
     contentsPages = std::max(1, contents->pageCount());
 
     QPainter painter;
@@ -639,57 +777,55 @@ NotebookBook::Result BookWriter::draw(QPagedPaintDevice &device)
         result.message = QStringLiteral("Não foi possível desenhar o livro.");
         return result;
     }
+    // Layout units to the device's own, whatever its resolution.
+    painter.scale(device.logicalDpiX() / double(layoutResolution),
+                  device.logicalDpiY() / double(layoutResolution));
     int page = 1;
     auto newPage = [&] {
         device.newPage();
         ++page;
     };
 
-    // The cover, whole and undistorted, centred on the page.
+    // The cover over the whole page, stretched to it as the cover window stretches it to
+    // its own size.
     const QImage cover = coverPicture();
     if (!cover.isNull()) {
-        QSizeF size = cover.size();
-        size.scale(m_pages->full(), Qt::KeepAspectRatio);
-        const QPointF corner((m_pages->full().width() - size.width()) / 2,
-                             (m_pages->full().height() - size.height()) / 2);
-        painter.drawImage(QRectF(corner, size), cover);
+        painter.drawImage(QRectF(QPointF(0, 0), m_pages->full()), cover);
     } else {
-        painter.setFont(bookFont(28, true));
-        painter.drawText(QRectF(QPointF(0, 0), m_pages->full()), Qt::AlignCenter,
-                         QStringLiteral("Caderno de receitas"));
+        drawText(painter, m_measure, bookFont(28, true), QRectF(QPointF(0, 0), m_pages->full()),
+                 Qt::AlignCenter, QStringLiteral("Caderno de receitas"));
     }
 
     // The title page.
     newPage();
     {
         const QRectF content = m_pages->content(page);
-        painter.setFont(bookFont(26, true));
-        painter.drawText(QRectF(content.left(), content.top() + content.height() * 0.25,
-                                content.width(), mm(20)),
-                         Qt::AlignCenter, QStringLiteral("Caderno de receitas"));
-        painter.setFont(bookFont(12));
-        painter.drawText(
+        drawText(painter, m_measure, bookFont(26, true),
+                 QRectF(content.left(), content.top() + content.height() * 0.25, content.width(),
+                        mm(20)),
+                 Qt::AlignCenter, QStringLiteral("Caderno de receitas"));
+        drawText(
+            painter, m_measure, bookFont(12),
             QRectF(content.left(), content.top() + content.height() * 0.45, content.width(), mm(8)),
             Qt::AlignCenter, QStringLiteral("Pertence a"));
-        painter.setFont(bookFont(16, true));
-        painter.drawText(QRectF(content.left(), content.top() + content.height() * 0.45 + mm(9),
-                                content.width(), mm(12)),
-                         Qt::AlignCenter | Qt::TextWordWrap, owner);
-        painter.setFont(bookFont(11));
-        painter.drawText(
-            QRectF(content.left(), content.bottom() - mm(12), content.width(), mm(8)),
-            Qt::AlignCenter,
-            QLocale(QLocale::Portuguese, QLocale::Brazil)
-                .toString(QDate::currentDate(), QStringLiteral("d 'de' MMMM 'de' yyyy")));
+        drawText(painter, m_measure, bookFont(16, true),
+                 QRectF(content.left(), content.top() + content.height() * 0.45 + mm(9),
+                        content.width(), mm(12)),
+                 Qt::AlignCenter, owner);
+        drawText(painter, m_measure, bookFont(11),
+                 QRectF(content.left(), content.bottom() - mm(12), content.width(), mm(8)),
+                 Qt::AlignCenter,
+                 QLocale(QLocale::Portuguese, QLocale::Brazil)
+                     .toString(QDate::currentDate(), QStringLiteral("d 'de' MMMM 'de' yyyy")));
     }
 
     // The contents.
     const int contentsFirst = page + 1;
-    addListLinks(*contents, contentsLines(), *m_pages, contentsFirst, pointsHigh, m_outline.links);
+    addListLinks(*contents, contentsLines(), *m_pages, contentsFirst, m_outline.links);
     for (int k = 0; k < contentsPages; ++k) {
         newPage();
         drawDocumentPage(painter, *contents, k, m_pages->content(page));
-        drawFolio(painter, *m_pages, page, QStringLiteral("Sumário"), QString());
+        drawFolio(painter, m_measure, *m_pages, page, QStringLiteral("Sumário"), QString());
     }
     contents.reset();
     if (page % 2 == 1) {
@@ -699,12 +835,22 @@ NotebookBook::Result BookWriter::draw(QPagedPaintDevice &device)
     // The recipes.
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         Entry &entry = m_entries[i];
-        const std::unique_ptr<QTextDocument> document = recipeDocument(entry, true);
-        const int length = std::max(1, document->pageCount());
+        const RecipePages recipe = recipeDocument(entry, true);
+        const int length = std::max(1, recipe.document->pageCount());
         for (int k = 0; k < length; ++k) {
             newPage();
-            drawDocumentPage(painter, *document, k, m_pages->content(page));
-            drawFolio(painter, *m_pages, page, entry.category, entry.name);
+            const QRectF content = m_pages->content(page);
+            drawDocumentPage(painter, *recipe.document, k, content);
+            if (k == 0 && !recipe.pictureSize.isEmpty() && !recipe.picture.isNull()) {
+                // An unreadable picture leaves its room blank.
+                painter.drawImage(
+                    QRectF(
+                        QPointF(content.left() + (content.width() - recipe.pictureSize.width()) / 2,
+                                content.top()),
+                        recipe.pictureSize),
+                    recipe.picture);
+            }
+            drawFolio(painter, m_measure, *m_pages, page, entry.category, entry.name);
         }
         if (!step()) {
             painter.end();
@@ -732,13 +878,13 @@ NotebookBook::Result BookWriter::draw(QPagedPaintDevice &device)
             lines.emplace_back(m_entries[i].name, QString::number(m_entries[i].page));
         }
         const std::unique_ptr<QTextDocument> index =
-            listDocument(QStringLiteral("Índice"), lines, m_writer, *m_pages);
+            listDocument(QStringLiteral("Índice"), lines, m_measure, *m_pages);
         indexFirst = page + 1;
-        addListLinks(*index, lines, *m_pages, indexFirst, pointsHigh, m_outline.links);
+        addListLinks(*index, lines, *m_pages, indexFirst, m_outline.links);
         for (int k = 0; k < std::max(1, index->pageCount()); ++k) {
             newPage();
             drawDocumentPage(painter, *index, k, m_pages->content(page));
-            drawFolio(painter, *m_pages, page, QStringLiteral("Índice"), QString());
+            drawFolio(painter, m_measure, *m_pages, page, QStringLiteral("Índice"), QString());
         }
     }
     if (!step()) {

@@ -5,11 +5,13 @@
 // feet, and an alphabetical index. Written as one PDF through Qt's PDF writer, or drawn onto a
 // printer, page by page: only the page being laid out and the contents are held, so a
 // notebook of any size fits.
-// Two passes: the first finds where each recipe starts, the second draws.
+// Two passes: the first finds where each recipe starts, the second draws. The pages depend on
+// the paper alone: a printer, a PDF file and the screen's resolution change nothing on them.
 
 #include "notebook/BookOutline.h"
 #include "platform/Services.h"
 
+#include <QImage>
 #include <QPageSize>
 #include <QString>
 
@@ -39,6 +41,9 @@ public:
         // recipe goes in when it is in one of the categories or named among the recipes.
         std::vector<std::string> categories;
         std::vector<std::string> recipes;
+        // The cover as the viewer shows it; when null, the picture the user chose on the
+        // desk, and without one a cover of the book's title.
+        QImage cover;
     };
 
     struct Start
@@ -78,8 +83,9 @@ public:
                                const QString &path, const Progress &progress = {}) const;
 
     // Draws the book onto a device the caller made ready, a printer or a PDF writer, on that
-    // device's page size and resolution (options.paper is left to the caller). written is
-    // true when every page was drawn; the caller finishes or abandons the job.
+    // device's paper (options.paper is left to the caller); its resolution changes nothing
+    // but the dots. written is true when every page was drawn; the caller finishes or
+    // abandons the job.
     [[nodiscard]] Result draw(const store::TReceitas &recipes, const Options &options,
                               QPagedPaintDevice &device, const Progress &progress = {}) const;
 

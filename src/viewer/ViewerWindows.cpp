@@ -26,7 +26,8 @@ ViewerWindows::ViewerWindows(const platform::Services &services, Tkernel &kernel
 
 void ViewerWindows::showBookPrint()
 {
-    auto *window = new BookPrintWindow(m_services, m_kernel.recipes(), &m_notebookWindow);
+    auto *window = new BookPrintWindow(m_services, m_kernel.recipes(), &m_notebookWindow,
+                                       m_cover.coverPicture());
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowModality(Qt::ApplicationModal);
     window->show();

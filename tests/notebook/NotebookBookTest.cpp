@@ -4,6 +4,8 @@
 #include "richtext/Jpeg.h"
 #include "store/TReceitas.h"
 #include "support/NotebookBuilder.h"
+#include "support/PdfPages.h"
+#include "support/Pictures.h"
 #include "support/QtPath.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -590,30 +592,118 @@ TEST(NotebookBook, WritesEachPaperSize)
     }
 }
 
-// A printer is a paged device of its own resolution and paper: the book takes both from it,
-// and its contents still point to the right pages.
-TEST(NotebookBook, DrawsOnADeviceOfItsOwnResolutionAndPaper)
+// A printer is a paged device of its own paper and resolution: the book takes the paper from
+// it, and lays out the same pages on it as in its own PDF, whatever the resolution.
+TEST(NotebookBook, DrawsOnADeviceOfAnyResolutionTheSamePagesAsItsPdf)
 {
-    if (!havePoppler()) {
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    if (!testsupport::havePoppler()) {
+        GTEST_SKIP() << "pdftotext and pdftoppm (poppler-utils) are not installed";
     }
     Notebook notebook;
+    NotebookBook::Options options;
+    options.paper = NotebookBook::Paper::A5;
+    const NotebookBook::Result written = notebook.write(options);
+    ASSERT_TRUE(written.written) << written.message.toStdString();
+    const QStringList expected = testsupport::pdfPageTexts(notebook.pdf());
+    ASSERT_EQ(expected.size(), written.pages);
+
     store::TReceitas recipes(notebook.install.path(), notebook.ts.messages);
     ASSERT_TRUE(recipes.load());
-    NotebookBook::Options options;
     options.paper = NotebookBook::Paper::A4; // the device's own paper wins
-    NotebookBook::Result result;
-    {
-        QPdfWriter device(qtPath(notebook.pdf()));
-        device.setResolution(1200);
-        device.setPageLayout(QPageLayout(NotebookBook::pageSizeOf(NotebookBook::Paper::A5),
-                                         QPageLayout::Portrait, QMarginsF()));
-        result = NotebookBook(notebook.ts.services()).draw(recipes, options, device);
+    for (const int dpi : {72, 600}) {
+        SCOPED_TRACE(dpi);
+        const std::filesystem::path drawn = notebook.out / "desenhado.pdf";
+        NotebookBook::Result result;
+        {
+            QPdfWriter device(qtPath(drawn));
+            device.setResolution(dpi);
+            device.setPageLayout(QPageLayout(NotebookBook::pageSizeOf(NotebookBook::Paper::A5),
+                                             QPageLayout::Portrait, QMarginsF()));
+            result = NotebookBook(notebook.ts.services()).draw(recipes, options, device);
+        }
+        ASSERT_TRUE(result.written) << result.message.toStdString();
+        const QString info = run(QStringLiteral("pdfinfo"), {qtPath(drawn)});
+        EXPECT_TRUE(info.contains(QStringLiteral("420 x 595 pts (A5)"))) << info.toStdString();
+        const QStringList pages = testsupport::pdfPageTexts(drawn);
+        ASSERT_EQ(pages.size(), expected.size());
+        for (qsizetype p = 0; p < pages.size(); ++p) {
+            EXPECT_EQ(pages[p].toStdString(), expected[p].toStdString()) << "page " << p + 1;
+        }
     }
-    ASSERT_TRUE(result.written) << result.message.toStdString();
-    const QString info = run(QStringLiteral("pdfinfo"), {qtPath(notebook.pdf())});
-    EXPECT_TRUE(info.contains(QStringLiteral("420 x 595 pts (A5)"))) << info.toStdString();
-    expectNumbersAgree(notebook.pdf(), result);
+}
+
+// The cover is the one the viewer shows, else the one chosen on the desk, over the whole
+// page; a notebook whose user chose none gets a cover of its title, not a picture of the
+// gallery nobody chose.
+TEST(NotebookBook, TheCoverIsTheChosenOneOverTheWholePage)
+{
+    if (!testsupport::havePoppler()) {
+        GTEST_SKIP() << "pdftotext and pdftoppm (poppler-utils) are not installed";
+    }
+    const QColor orange(200, 120, 40), blue(30, 60, 150), green(40, 140, 60), red(180, 30, 30);
+    struct Case
+    {
+        const char *name;
+        const char *chosen; // the picture the setting names, below the install folder
+        QColor shown;       // the viewer's cover; invalid: none given
+        QColor expected;    // invalid: no picture, the title instead
+    };
+    const Case cases[] = {
+        {"nominal_chosen", "capas/azul.bmp", {}, blue},
+        {"nominal_another_choice", "capas/verde.bmp", {}, green},
+        {"nominal_the_viewers_cover_first", "capas/azul.bmp", red, red},
+        {"nominal_one_colour_kept_whole", "capas/lisa.bmp", {}, blue},
+        {"robust_none_chosen", nullptr, {}, {}},
+        {"robust_chosen_file_gone", "capas/sumiu.bmp", {}, {}},
+    };
+    Notebook notebook;
+    std::filesystem::create_directories(notebook.install / "dados/img_gallery/covers");
+    testsupport::writePicture(notebook.install / "dados/img_gallery/covers/galeria.jpg", 150, 200,
+                              orange);
+    // Wider than the page, so a cover only fitted into it would leave most of it white.
+    auto wide = [](const std::filesystem::path &path, const QColor &colour) {
+        QImage picture(300, 100, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        for (int y = 2; y < 98; ++y) {
+            for (int x = 2; x < 298; ++x) {
+                picture.setPixel(x, y, colour.rgb());
+            }
+        }
+        std::filesystem::create_directories(path.parent_path());
+        EXPECT_TRUE(picture.save(qtPath(path)));
+    };
+    wide(notebook.install / "capas/azul.bmp", blue);
+    wide(notebook.install / "capas/verde.bmp", green);
+    testsupport::writePicture(notebook.install / "capas/lisa.bmp", 300, 100, blue);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto setting = notebook.install / "dados/cfg/imgcoverpnlm.var";
+        if (c.chosen != nullptr) {
+            writeBytes(setting, (notebook.install / c.chosen).string() + "\r\n");
+        } else {
+            std::filesystem::remove(setting);
+        }
+        NotebookBook::Options options;
+        options.recipes = {"Pudim"}; // a book of a few pages is enough for its cover
+        if (c.shown.isValid()) {
+            options.cover = QImage(150, 200, QImage::Format_RGB32);
+            options.cover.fill(c.shown);
+        }
+        const NotebookBook::Result result = notebook.write(options);
+        ASSERT_TRUE(result.written) << result.message.toStdString();
+        const QStringList pages = testsupport::pdfPageTexts(notebook.pdf());
+        ASSERT_FALSE(pages.isEmpty());
+        for (const QColor &colour : {orange, blue, green, red}) {
+            const double share = testsupport::shareOfColour(notebook.pdf(), 1, colour);
+            if (colour == c.expected) {
+                EXPECT_GT(share, 0.9) << colour.name().toStdString();
+            } else {
+                EXPECT_EQ(share, 0.0) << colour.name().toStdString();
+            }
+        }
+        EXPECT_EQ(pages.front().trimmed(),
+                  c.expected.isValid() ? QString() : QStringLiteral("Caderno de receitas"));
+    }
 }
 
 TEST(NotebookBook, CancelLeavesNoFileAndKeepsTheOldOne)
@@ -671,6 +761,54 @@ TEST(NotebookBook, DemoNotebookBookPassesAPdfCheck)
 } // namespace
 
 namespace {
+
+std::string out(const Notebook &notebook, const char *name)
+{
+    return (notebook.out / (std::string(name) + ".pdf")).string();
+}
+
+// Qt scales the lengths of text formats by the screen's resolution: a desktop that does not
+// scale its windows has its own, and the book must come out the same there too.
+TEST(PnlmBook, TheScreenResolutionChangesNoPage)
+{
+    if (!testsupport::havePoppler()) {
+        GTEST_SKIP() << "pdftotext and pdftoppm (poppler-utils) are not installed";
+    }
+    Notebook notebook;
+    // A text with lists, indents and pictures of its own, whose lengths Qt scales too.
+    std::filesystem::copy_file(testsupport::dataPath("richtext/lo_lists_pictures.rtf"),
+                               notebook.install / "dados/rdg/rtf/pudim.rtf",
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string data = notebook.install.path().string();
+    const auto plain =
+        testsupport::runProgram("pnlm", {"--data", data, "book", out(notebook, "a")});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+
+    writeBytes(notebook.out / "tela.json",
+               R"({"screens": [{"name": "tela", "x": 0, "y": 0, "width": 1280, "height": 1024,)"
+               R"( "logicalDpi": 144, "logicalBaseDpi": 96, "dpr": 1}]})");
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    qputenv("QT_QPA_PLATFORM",
+            QByteArray("offscreen:configfile=") + qtPath(notebook.out / "tela.json").toUtf8());
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    const auto scaled =
+        testsupport::runProgram("pnlm", {"--data", data, "book", out(notebook, "b")});
+    if (platform.isNull()) {
+        qunsetenv("QT_QPA_PLATFORM");
+    } else {
+        qputenv("QT_QPA_PLATFORM", platform);
+    }
+    qunsetenv("QT_ENABLE_HIGHDPI_SCALING");
+    ASSERT_EQ(scaled.exitCode, 0) << scaled.err;
+
+    const QStringList expected = testsupport::pdfPageTexts(notebook.out / "a.pdf");
+    const QStringList pages = testsupport::pdfPageTexts(notebook.out / "b.pdf");
+    ASSERT_FALSE(expected.isEmpty());
+    ASSERT_EQ(pages.size(), expected.size());
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        EXPECT_EQ(pages[p].toStdString(), expected[p].toStdString()) << "page " << p + 1;
+    }
+}
 
 TEST(PnlmBook, WritesTheChosenRecipesAndRefusesWhatItCannotFind)
 {

@@ -11,9 +11,12 @@
 #include "viewer/search/Tfr_pesquisa.h"
 
 #include "support/NotebookBuilder.h"
+#include "support/PdfPages.h"
+#include "support/Pictures.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
-#include "support/TextBytes.h"
 #include "support/TestServices.h"
+#include "support/TextBytes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,6 +32,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -72,10 +76,11 @@ struct PrintToPdf
 };
 
 // The viewer over a notebook of four recipes in two categories, in the notebook's order
-// "Salgados" before "Doces": "Torta de Maçã" names a picture that is not there.
+// "Salgados" before "Doces": "Torta de Maçã" names a picture that is not there. The gallery
+// holds one cover, orange; prepare may add to the notebook before the viewer starts.
 struct Viewer
 {
-    Viewer()
+    explicit Viewer(const std::function<void(const fs::path &)> &prepare = {})
     {
         testsupport::makeInstallation(
             dir.path(),
@@ -98,6 +103,9 @@ struct Viewer
         writePicture(dir / "dados/cfg/opened.jpg", 100, 60);
         fs::create_directories(dir / "dados/img_gallery/covers");
         writePicture(dir / "dados/img_gallery/covers/capa.jpg", 150, 200);
+        if (prepare) {
+            prepare(dir.path());
+        }
         kernel.start(nullptr, nullptr);
         kernel.attachNotebook(notebook);
         kernel.setLaterWindows(windows);
@@ -146,6 +154,11 @@ TEST(BookPrint, TheIndexPageOpensTheWindowAndAnUntickedCategoryStaysOutOfTheBook
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     }
     Viewer v;
+    // No cover chosen: the desk drew one for this start, which the book takes as its cover
+    // (here one of our own, as a draw among many covers may give).
+    QImage shown(150, 200, QImage::Format_RGB32);
+    shown.fill(QColor(40, 140, 60));
+    v.windows.cover().setCoverPicture(shown);
     ASSERT_FALSE(v.printButton()->isHidden());
     EXPECT_EQ(v.printButton()->text(), "imprimir caderno...");
     EXPECT_TRUE(v.printButton()->focusPolicy() & Qt::TabFocus);
@@ -180,6 +193,9 @@ TEST(BookPrint, TheIndexPageOpensTheWindowAndAnUntickedCategoryStaysOutOfTheBook
     EXPECT_FALSE(text.contains(QStringLiteral("Salgados")));
     EXPECT_FALSE(text.contains(QStringLiteral("Caldo Verde")));
     EXPECT_FALSE(text.contains(QStringLiteral("Couve")));
+    if (testsupport::havePoppler()) {
+        EXPECT_GT(testsupport::shareOfColour(book, 1, QColor(40, 140, 60)), 0.85);
+    }
     // Saved as a PDF, the book is as navigable as the one `pnlm book` writes.
     if (!QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty()) {
         const QString outline =
@@ -202,6 +218,67 @@ TEST(BookPrint, TheIndexPageOpensTheWindowAndAnUntickedCategoryStaysOutOfTheBook
     EXPECT_FALSE(summary.contains(QStringLiteral("Bolo"))) << summary.toStdString();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
+}
+
+// The viewer's print job and `pnlm book` give one book: the same pages, each with the same text
+// at the same places, although the one is drawn for a printer of 1200 dots an inch and the
+// other into a PDF of its own. Both covers are the one the user chose on the desk, over the
+// whole page, not the gallery's.
+TEST(BookPrint, TheViewerPrintsPageForPageTheBookPnlmWritesUnderTheChosenCover)
+{
+    if (!testsupport::havePoppler()) {
+        GTEST_SKIP() << "pdftotext and pdftoppm (poppler-utils) are not installed";
+    }
+    const QColor blue(30, 60, 150);
+    Viewer v([&](const fs::path &dir) {
+        const fs::path cover = dir / "minhas capas/azul.bmp";
+        testsupport::writeCover(cover, blue);
+        writeBytes(dir / "dados/cfg/imgcoverpnlm.var", cover.string() + "\r\n");
+        writeBytes(dir / "dados/cfg/pertencea.rdg", cp1252("Joana Araújo") + "\r\n");
+    });
+    ASSERT_FALSE(v.windows.cover().coverPicture().isNull());
+    // A recipe long enough to run over pages, and one under a picture.
+    std::string steps;
+    for (int i = 1; i <= 120; ++i) {
+        steps += "Passo " + std::to_string(i) + ": junte a couve aos poucos e mexa sempre.\\par ";
+    }
+    writeBytes(v.dir / "dados/rdg/rtf/caldo.rtf",
+               "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 " + steps + "}");
+    writePicture(v.dir / "dados/rdg/img/sopa.jpg", 400, 300);
+
+    testsupport::TempDir printed;
+    {
+        PrintToPdf to(printed.path());
+        const QPointer<viewer::BookPrintWindow> window = v.openWindow();
+        ASSERT_TRUE(window);
+        window->bt_imprimir->click();
+    }
+    const fs::path viewerBook = printed / "Caderno de receitas.pdf";
+    ASSERT_TRUE(fs::exists(viewerBook));
+    testsupport::TempDir written;
+    const fs::path pnlmBook = written / "livro.pdf";
+    const auto pnlm = testsupport::runProgram(
+        "pnlm", {"--data", v.dir.path().string(), "book", pnlmBook.string()});
+    ASSERT_EQ(pnlm.exitCode, 0) << pnlm.err;
+
+    const QStringList fromViewer = testsupport::pdfPageTexts(viewerBook);
+    const QStringList fromPnlm = testsupport::pdfPageTexts(pnlmBook);
+    ASSERT_GE(fromPnlm.size(), 8) << "cover, title, contents, recipes over pages, index";
+    EXPECT_EQ(fromViewer.size(), fromPnlm.size());
+    for (qsizetype p = 0; p < std::min(fromViewer.size(), fromPnlm.size()); ++p) {
+        EXPECT_EQ(fromViewer[p].toStdString(), fromPnlm[p].toStdString()) << "page " << p + 1;
+    }
+    EXPECT_EQ(pnlm.out, std::to_string(fromPnlm.size()) + " páginas\n");
+    ASSERT_EQ(v.ts.dialogs.messages().size(), 1);
+    EXPECT_TRUE(v.ts.dialogs.messages().front().startsWith(
+        QStringLiteral("O caderno foi impresso: %1 páginas.").arg(fromViewer.size())));
+
+    for (const fs::path &book : {viewerBook, pnlmBook}) {
+        SCOPED_TRACE(book.string());
+        EXPECT_GT(testsupport::shareOfColour(book, 1, blue), 0.85);
+        EXPECT_EQ(testsupport::shareOfColour(book, 1, QColor(200, 120, 40)), 0.0)
+            << "the gallery's cover, which the user did not choose";
+    }
 }
 
 // Without a printer the user is asked where to save the PDF. A cancel once pages are being

@@ -62,6 +62,7 @@ BookPrint::Outcome BookPrint::print(const Choice &choice, const Progress &progre
     notebook::NotebookBook::Options options;
     options.paper = choice.paper;
     options.categories = choice.categories;
+    options.cover = choice.cover;
 
     const notebook::NotebookBook book(m_services);
     text::Status why;

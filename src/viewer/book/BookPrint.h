@@ -7,6 +7,7 @@
 #include "platform/Services.h"
 #include "platform/widgets/Printing.h"
 
+#include <QImage>
 #include <QString>
 
 #include <functional>
@@ -24,6 +25,7 @@ public:
         // recipes under no category included.
         std::vector<std::string> categories;
         notebook::NotebookBook::Paper paper = notebook::NotebookBook::Paper::A4;
+        QImage cover; // as the cover window shows it
     };
 
     struct Outcome

@@ -21,8 +21,9 @@ namespace viewer {
 using Paper = notebook::NotebookBook::Paper;
 
 BookPrintWindow::BookPrintWindow(const platform::Services &services,
-                                 const store::TReceitas &recipes, QWidget *parent)
-    : QDialog(parent), m_services(services)
+                                 const store::TReceitas &recipes, QWidget *parent,
+                                 const QImage &cover)
+    : QDialog(parent), m_services(services), m_cover(cover)
 {
     setWindowTitle(QStringLiteral("Panelume :: Imprimir caderno"));
     setObjectName(QStringLiteral("BookPrintWindow"));
@@ -118,6 +119,7 @@ BookPrint::Choice BookPrintWindow::choice() const
 {
     BookPrint::Choice choice;
     choice.paper = static_cast<Paper>(cb_papel->currentData().toInt());
+    choice.cover = m_cover;
     bool all = true;
     for (int row = 0; row < lv_categorias->count(); ++row) {
         if (lv_categorias->item(row)->checkState() == Qt::Checked) {

@@ -7,6 +7,7 @@
 #include "viewer/book/BookPrint.h"
 
 #include <QDialog>
+#include <QImage>
 #include <QProgressDialog>
 
 #include <memory>
@@ -28,9 +29,10 @@ class BookPrintWindow : public QDialog
     Q_OBJECT
 
 public:
-    // The categories listed are the notebook's, in its order.
+    // The categories listed are the notebook's, in its order. The book's cover is the one
+    // the cover window shows; without one, the one chosen on the desk.
     BookPrintWindow(const platform::Services &services, const store::TReceitas &recipes,
-                    QWidget *parent = nullptr);
+                    QWidget *parent = nullptr, const QImage &cover = {});
 
     BookPrint::Choice choice() const;
 
@@ -52,6 +54,7 @@ private:
 
     platform::Services m_services;
     std::vector<std::string> m_categories;       // stored names, row by row
+    QImage m_cover;
     std::unique_ptr<QProgressDialog> m_progress; // while a book is being printed
     bool m_cancellable = true;                   // false once the pages go to a printer
 };

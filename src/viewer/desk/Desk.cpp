@@ -2,6 +2,7 @@
 
 #include "funclib/SettingsFiles.h"
 #include "funclib/TFuncLib.h"
+#include "platform/CoverSetting.h"
 #include "platform/Dialogs.h"
 #include "platform/InstallPaths.h"
 #include "platform/QtText.h"
@@ -87,10 +88,8 @@ Desk::Restored Desk::restore() const
     restored.color = platform::colorOfValue(*color);
 
     restored.restoreCover = true;
-    const QString cover =
-        fromSetting(funclib::SettingsFiles::readValue(0, settingsFile(coverFile)));
-    if (isFile(cover)) {
-        restored.cover = loadPicture(cover);
+    if (const std::optional<QString> cover = platform::chosenCoverPath(m_lib.services().paths)) {
+        restored.cover = loadPicture(*cover);
     }
     if (restored.cover.isNull()) {
         restored.cover = randomCover();
