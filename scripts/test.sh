@@ -19,6 +19,8 @@ case "${1:-}" in
     ;;
 esac
 "$root/scripts/install-deps.sh"
+# The cache serves any clone of the project, wherever it lies, debug builds included.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 jobs=$(nproc)
 
 echo "== build and test"
