@@ -141,7 +141,7 @@ TEST(QtDialogs, SaveDialogProposesTheSuggestedFile)
         }
         shown = dialog->selectedFiles();
         shown.push_back(dialog->directory().absolutePath());
-        dialog->accept();
+        static_cast<QDialog *>(dialog)->accept(); // as the save button does
     };
     QTimer::singleShot(0, takeWhenShown);
     EXPECT_EQ(dialogs.chooseSaveFile(request), suggested);
