@@ -142,6 +142,9 @@ TEST(QtDialogs, SaveDialogProposesTheSuggestedFile)
         shown = dialog->selectedFiles();
         shown.push_back(dialog->directory().absolutePath());
         static_cast<QDialog *>(dialog)->accept(); // as the save button does
+        if (dialog->isVisible()) {
+            dialog->reject(); // nothing to take: no name was proposed
+        }
     };
     QTimer::singleShot(0, takeWhenShown);
     EXPECT_EQ(dialogs.chooseSaveFile(request), suggested);
