@@ -3,9 +3,11 @@
 #include "notebook/Maker.h"
 #include "platform/InstallPaths.h"
 #include "platform/QtText.h"
+#include "store/NotebookFiles.h"
 #include "text/Files.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QLocale>
 
 #include <cerrno>
@@ -83,6 +85,25 @@ QString BackupRestore::datedLine(const QString &message)
         cachedSecond = now;
     }
     return cachedStamp + message;
+}
+
+std::string BackupRestore::keptBackupName(std::int64_t secondsSinceEpoch, int attempt)
+{
+    // The time of day on the user's clock, as the user will look for it.
+    const QString stamp =
+        QDateTime::fromSecsSinceEpoch(secondsSinceEpoch).toString(QStringLiteral("yyyy-MM-dd-HHmm"));
+    std::string name = std::string(store::files::keptBeforeRestorePrefix) + stamp.toStdString();
+    if (attempt > 1) {
+        name += "-" + std::to_string(attempt);
+    }
+    return name + "." + std::string(store::files::backupExtension);
+}
+
+QString BackupRestore::keptBackupNotice(const fs::path &kept)
+{
+    return QStringLiteral("As receitas substituídas foram guardadas em [%1]. Para desfazer esta "
+                          "restauração, restaure este arquivo.")
+        .arg(QDir::toNativeSeparators(platform::toQString(kept)));
 }
 
 QString BackupRestore::supportAddress() const

@@ -7,6 +7,7 @@
 // it was given, so the window, pnlm and tests observe the same run.
 
 #include "platform/Services.h"
+#include "text/AtomicFile.h"
 #include "text/Status.h"
 
 #include <QString>
@@ -16,6 +17,10 @@
 #include <functional>
 #include <random>
 #include <string_view>
+
+namespace container {
+class ContainerWriter;
+}
 
 namespace notebook {
 
@@ -47,6 +52,17 @@ public:
 
     // Set once a restore has swapped the data folder; never cleared.
     bool restauracaoRealizada() const { return m_restauracaoRealizada; }
+    // The backup of the notebook as it was before the last restore, kept in dados/ so that
+    // restoring it undoes that restore; empty when the restore kept none (it failed before,
+    // or the notebook had no recipe index) or removed it again because it failed with the
+    // notebook left as it was.
+    const std::filesystem::path &keptBackup() const { return m_keptBackup; }
+    // Its name for a restore at a given time: panelume-antes-da-restauracao-yyyy-MM-dd-HHmm,
+    // with "-2", "-3", ... when that name is taken, and ".bkr".
+    static std::string keptBackupName(std::int64_t secondsSinceEpoch, int attempt = 1);
+    // Where the replaced recipes were kept and how to have them back, for the restore's last
+    // log line and the messages that follow a restore.
+    static QString keptBackupNotice(const std::filesystem::path &kept);
     // Errors counted by the last procedure (missing pictures, refused names, ...).
     int errorCount() const { return m_errors; }
 
@@ -74,6 +90,9 @@ public:
     // Test hook: writes one restored file; answers false when it failed (a full disk).
     using WriteFile = std::function<bool(const std::filesystem::path &, std::string_view)>;
     void setWriteRestoredForTesting(WriteFile write) { m_writeRestored = std::move(write); }
+    // Test hook: called right before the backup kept by a restore takes its name; false
+    // fails it as a full disk would.
+    void setKeptBackupCheckForTesting(text::CommitCheck check) { m_keptCheck = std::move(check); }
 
 private:
     friend class RestoreRun;
@@ -81,6 +100,22 @@ private:
     void status(const QString &text);
     void log(const QString &message);
     std::uint32_t draw(std::uint32_t modulus);
+
+    // What stopped the packing of the store, for the caller to put in its own words.
+    struct Packing
+    {
+        enum class Stop { None, Insert, MissingDocument };
+        Stop stop = Stop::None;
+        QString file;     // the entry that could not go in
+        text::Status why; // the reason, when known
+    };
+    // Packs the recipe index, the search index and every file the index names into the
+    // container open in `writer` (`opened`: how opening it went). A backup logs every file,
+    // stops on a missing document and counts missing pictures as errors. The copy a restore
+    // keeps (`keeping`) only shows its progress and leaves out what the store lacks: it is
+    // the store as it is, and a damaged store is just what a restore is for.
+    Packing packStore(container::ContainerWriter &writer, const text::Status &opened,
+                      bool keeping);
 
     Outcome failBackup(const QString &statusText, const QString &logMessage,
                        const QString &boxMessage);
@@ -96,6 +131,8 @@ private:
     RenameFolder m_renameFolder;
     ExchangeFolders m_exchangeFolders;
     WriteFile m_writeRestored;
+    text::CommitCheck m_keptCheck;
+    std::filesystem::path m_keptBackup;
     std::mt19937 m_random;
     int m_errors = 0;
     bool m_restauracaoRealizada = false;

@@ -2,6 +2,7 @@
 
 #include "notebook/BackupFiles.h"
 #include "notebook/NotebookLock.h"
+#include "notebook/SaveSuggestion.h"
 
 #include "container/Container.h"
 #include "platform/InstallPaths.h"
@@ -42,6 +43,8 @@ BackupRestore::Outcome BackupRestore::realizarBackup()
     request.title = QStringLiteral("Escolha o local e o nome do arquivo de backup das receitas");
     request.filter = backupFilter;
     request.confirmOverwrite = true;
+    request.suggestedPath =
+        suggestedSavePath(m_services, notebookTitle(m_services.paths), QStringLiteral("bkr"));
     const std::optional<QString> chosen = m_services.dialogs.chooseSaveFile(request);
     if (!chosen || chosen->isEmpty()) {
         return Outcome::Cancelled;
@@ -90,7 +93,6 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
         break;
     }
 
-    const fs::path rdg = m_installDir / "dados" / "rdg";
     container::ContainerWriter writer;
     const text::Status opened = temporary.empty() ? notCreated : writer.open(temporary);
 
@@ -105,6 +107,51 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
                           QStringLiteral("Erro realizando Backup: %1").arg(reason));
     }
 
+    const Packing packed = packStore(writer, opened, false);
+    switch (packed.stop) {
+    case Packing::Stop::None:
+        break;
+    case Packing::Stop::Insert:
+        return insertFailed(packed.file, packed.why);
+    case Packing::Stop::MissingDocument:
+        return failBackup(QStringLiteral("Pronto. (obs: Erro na última tentativa de backup)"),
+                          QStringLiteral(" [ERRO FATAL] Arquivo {%1} não existe").arg(packed.file),
+                          QStringLiteral("Erro realizando Backup [!FileExists(%1)]\n\nTente "
+                                         "novamente\n\nSe o erro persistir\n\nElimine esta "
+                                         "receita, utilizando o escritor e, em seguida, tente "
+                                         "realizar o Backup novamente.")
+                              .arg(packed.file));
+    }
+    writer.close();
+
+    const QString target =
+        QString::fromStdString(text::ensureExtension(chosenPath.toStdString(), "bkr"));
+    log(QStringLiteral(" [INFO] Copiando Arquivo de Backup para [%1]...")
+            .arg(QDir::toNativeSeparators(target)));
+    if (!publishBackup(temporary, target)) {
+        return Outcome::Failed;
+    }
+    log(QStringLiteral(" [INFO] Backup Realizado com sucesso!"));
+    log(QStringLiteral(" [INFO] Quantidade de Erros = %1").arg(m_errors));
+    status(QStringLiteral("pronto"));
+    return Outcome::Succeeded;
+}
+
+BackupRestore::Packing BackupRestore::packStore(container::ContainerWriter &writer,
+                                                const text::Status &opened, bool keeping)
+{
+    const auto stopped = [](Packing::Stop stop, const QString &file, text::Status why = {}) {
+        return Packing{stop, file, std::move(why)};
+    };
+    // The copy a restore keeps says only where it is, not file by file: the restore's own
+    // lines are what the user reads there.
+    const auto logFile = [&](const QString &message) {
+        if (!keeping) {
+            log(message);
+        }
+    };
+    const fs::path rdg = m_installDir / "dados" / "rdg";
+
     // The index is read once: the files saved after it are the ones this copy names, and a
     // second reading that failed would have made a backup of the index alone look whole.
     std::string index;
@@ -115,28 +162,28 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
             && fs::symlink_status(rdg / name, ec).type() == fs::file_type::not_found) {
             // A search index never built is derived data: the backup goes without it, and
             // the first search after a restore builds it.
-            log(QStringLiteral(" [INFO] Índice de pesquisa {search.rdg} ainda não criado: "
-                               "não faz parte deste backup"));
+            logFile(QStringLiteral(" [INFO] Índice de pesquisa {search.rdg} ainda não criado: "
+                                   "não faz parte deste backup"));
             continue;
         }
-        log(QStringLiteral(" [INFO] Backup do arquivo: {%1}").arg(qname));
+        logFile(QStringLiteral(" [INFO] Backup do arquivo: {%1}").arg(qname));
         if (!opened) {
-            return insertFailed(qname, opened);
+            return stopped(Packing::Stop::Insert, qname, opened);
         }
         text::Status read;
         std::optional<std::string> content = text::readFile(rdg / name, read);
         if (!content) {
-            return insertFailed(qname, read);
+            return stopped(Packing::Stop::Insert, qname, read);
         }
         if (const container::AddOutcome added = writer.addBytes(name, *content); !added.added()) {
-            return insertFailed(qname, added.status);
+            return stopped(Packing::Stop::Insert, qname, added.status);
         }
         if (qname == QLatin1String("index.rdg")) {
             index = std::move(*content);
         }
     }
 
-    log(QStringLiteral(" [INFO] Obtendo arquivos a serem inserídos..."));
+    logFile(QStringLiteral(" [INFO] Obtendo arquivos a serem inserídos..."));
     const std::vector<std::string> lines = text::splitLines(index);
     const QString total = QString::number(lines.size());
     const fs::path rtfDir = rdg / "rtf";
@@ -152,25 +199,30 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
         }
         const std::string_view kind = object.kind;
         const std::string_view file = object.file;
-        status(QStringLiteral("aguarde: inserindo %1/%2 [%3=%4]...")
+        status((keeping ? QStringLiteral("aguarde: guardando o caderno atual %1/%2 [%3=%4]...")
+                        : QStringLiteral("aguarde: inserindo %1/%2 [%3=%4]..."))
                    .arg(QString::number(object.line), total, fromCp1252(kind), fromCp1252(file)));
         if (kind == "[RICHTEXT]") {
             const std::string name = std::string(file) + ".rtf";
             const QString qname = fromCp1252(name);
-            log(QStringLiteral(" [INFO] inserindo {%1}...").arg(qname));
-            const std::optional<fs::path> source = existingFile(rtfDir, name);
-            if (!source) {
-                return failBackup(
-                    QStringLiteral("Pronto. (obs: Erro na última tentativa de backup)"),
-                    QStringLiteral(" [ERRO FATAL] Arquivo {%1} não existe").arg(qname),
-                    QStringLiteral("Erro realizando Backup [!FileExists(%1)]\n\nTente "
-                                   "novamente\n\nSe o erro persistir\n\nElimine esta receita, "
-                                   "utilizando o escritor e, em seguida, tente realizar o "
-                                   "Backup novamente.")
+            logFile(QStringLiteral(" [INFO] inserindo {%1}...").arg(qname));
+            fs::path source;
+            text::Status unreadable;
+            const Presence presence = presenceOf(rtfDir, name, source, &unreadable);
+            if (presence == Presence::Missing) {
+                if (!keeping) {
+                    return stopped(Packing::Stop::MissingDocument, qname);
+                }
+                log(QStringLiteral(" [INFO] Documento {%1} ausente no caderno atual: fica fora "
+                                   "da cópia")
                         .arg(qname));
+                continue;
             }
-            if (const container::AddOutcome added = writer.addFile(name, *source); !added.added()) {
-                return insertFailed(qname, added.status);
+            if (presence == Presence::Unreadable) {
+                return stopped(Packing::Stop::Insert, qname, unreadable);
+            }
+            if (const container::AddOutcome added = writer.addFile(name, source); !added.added()) {
+                return stopped(Packing::Stop::Insert, qname, added.status);
             }
         } else if (kind == "[IMAGE]") {
             // The placeholder stands for every recipe without a picture: stored once.
@@ -181,36 +233,30 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
                 placeholderMet = true;
             }
             const QString qname = fromCp1252(file);
-            log(QStringLiteral(" [INFO] Inserindo {%1}").arg(qname));
+            logFile(QStringLiteral(" [INFO] Inserindo {%1}").arg(qname));
             fs::path source;
             text::Status unreadable;
             const Presence presence = presenceOf(imgDir, file, source, &unreadable);
             if (presence == Presence::Missing) {
-                log(QStringLiteral(" [ERRO] Imagem {%1} não existe").arg(qname));
-                ++m_errors;
+                if (keeping) {
+                    log(QStringLiteral(" [INFO] Imagem {%1} ausente no caderno atual: fica fora "
+                                       "da cópia")
+                            .arg(qname));
+                } else {
+                    log(QStringLiteral(" [ERRO] Imagem {%1} não existe").arg(qname));
+                    ++m_errors;
+                }
                 continue;
             }
             if (presence == Presence::Unreadable) {
-                return insertFailed(qname, unreadable);
+                return stopped(Packing::Stop::Insert, qname, unreadable);
             }
             if (const container::AddOutcome added = writer.addFile(file, source); !added.added()) {
-                return insertFailed(qname, added.status);
+                return stopped(Packing::Stop::Insert, qname, added.status);
             }
         }
     }
-    writer.close();
-
-    const QString target =
-        QString::fromStdString(text::ensureExtension(chosenPath.toStdString(), "bkr"));
-    log(QStringLiteral(" [INFO] Copiando Arquivo de Backup para [%1]...")
-            .arg(QDir::toNativeSeparators(target)));
-    if (!publishBackup(temporary, target)) {
-        return Outcome::Failed;
-    }
-    log(QStringLiteral(" [INFO] Backup Realizado com sucesso!"));
-    log(QStringLiteral(" [INFO] Quantidade de Erros = %1").arg(m_errors));
-    status(QStringLiteral("pronto"));
-    return Outcome::Succeeded;
+    return {};
 }
 
 // Puts the finished backup in place, so an existing backup of that name is only replaced

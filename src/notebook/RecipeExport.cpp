@@ -2,7 +2,9 @@
 
 #include "container/Container.h"
 #include "notebook/Maker.h"
+#include "notebook/SaveSuggestion.h"
 #include "platform/InstallPaths.h"
+#include "platform/QtText.h"
 #include "platform/StoreMessages.h"
 #include "richtext/FlatText.h"
 #include "richtext/HtmlExport.h"
@@ -172,6 +174,8 @@ RecipeExport::Outcome RecipeExport::run(ExportKind kind, const ExportedRecipe &s
     const Flow flow = flowOf(kind);
     platform::Dialogs::FileRequest request;
     request.filter = flow.filter;
+    request.suggestedPath = suggestedSavePath(m_services, platform::fromCp1252(record.getName()),
+                                              flow.extension);
     const std::optional<QString> chosen = m_services.dialogs.chooseSaveFile(request);
     if (!chosen || chosen->isEmpty()) {
         return Outcome::Cancelled;

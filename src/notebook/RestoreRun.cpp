@@ -7,6 +7,8 @@
 #include "container/Container.h"
 #include "platform/InstallPaths.h"
 #include "platform/QtText.h"
+#include "store/NotebookFiles.h"
+#include "text/AtomicFile.h"
 #include "text/Files.h"
 #include "text/Lines.h"
 #include "text/Strings.h"
@@ -71,6 +73,7 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
         return Outcome::Failed;
     }
     m_errors = 0;
+    m_keptBackup.clear();
     status(QStringLiteral("aguarde: restauranção em andamento..."));
     m_report.logCleared();
     log(QStringLiteral(" [INFO] Log de restauração de backup de receitas do caderno iniciado"));
@@ -79,7 +82,7 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
     RestoreRun run(*this, backup);
     if (!run.createWorkingFolder() || !run.openBackup() || !run.extractIndexes()
         || !run.extractDocumentsAndPictures() || !run.flushRestoredFiles()
-        || !run.exchangeWithStore()) {
+        || !run.keepCurrentStore() || !run.exchangeWithStore()) {
         return Outcome::Failed;
     }
     run.removeOldStore();
@@ -87,6 +90,9 @@ BackupRestore::Outcome BackupRestore::restoreFrom(const QString &backupPath)
     (void)change.commit(); // the reload message; the notebook is restored whatever it says
     log(QStringLiteral(" [INFO] Backup Realizado com sucesso!"));
     log(QStringLiteral(" [INFO] Quantidade de Erros = %1").arg(m_errors));
+    if (!m_keptBackup.empty()) {
+        log(QStringLiteral(" [INFO] ") + keptBackupNotice(m_keptBackup));
+    }
     status(QStringLiteral("pronto"));
     m_restauracaoRealizada = true;
     return Outcome::Succeeded;
@@ -312,6 +318,76 @@ bool RestoreRun::flushRestoredFiles()
     return true;
 }
 
+bool RestoreRun::keepCurrentStore()
+{
+    std::error_code ec;
+    if (fs::symlink_status(m_rdg / store::files::recipeIndexName, ec).type()
+        == fs::file_type::not_found) {
+        m_owner.log(QStringLiteral(" [INFO] O caderno atual não tem índice de receitas: não há "
+                                   "cópia a guardar"));
+        return true;
+    }
+    // Named by the services' clock: the minute of the restore, as the user remembers it.
+    const std::int64_t now = m_owner.m_services.random.nowSeconds();
+    const fs::path first = m_dados / BackupRestore::keptBackupName(now);
+    m_owner.status(QStringLiteral("aguarde: guardando uma cópia do caderno atual..."));
+    m_owner.log(QStringLiteral(" [INFO] Guardando uma cópia do caderno atual em [%1]...")
+                    .arg(nativePath(first)));
+    const auto keepFailed = [this](const QString &file, const text::Status &why) {
+        const QString reason = why.message().empty()
+                                   ? QString()
+                                   : QString::fromStdString(why.message()) + QStringLiteral("\n\n");
+        return fail(QStringLiteral(" [ERRO FATAL] Erro guardando a cópia do caderno atual {%1}")
+                        .arg(file),
+                    QStringLiteral("Erro restaurando Backup: não foi possível guardar uma cópia do "
+                                   "caderno atual antes de substituí-lo.\n\n")
+                        + reason
+                        + QStringLiteral("Nada foi alterado: suas receitas continuam como estavam.")
+                        + tryAgainRestart);
+    };
+
+    // Written under a private name beside its own and named only once whole: a failed copy
+    // leaves nothing that could pass for one.
+    text::AtomicFile file(first);
+    text::Status made = file.create();
+    if (made) {
+        made = file.write("BKR;1.0\r\n");
+    }
+    container::ContainerWriter writer;
+    const text::Status opened = made ? writer.open(file.temporaryPath()) : made;
+    const BackupRestore::Packing packed = m_owner.packStore(writer, opened, true);
+    writer.close();
+    if (packed.stop != BackupRestore::Packing::Stop::None) {
+        return keepFailed(packed.file, packed.why);
+    }
+    // Two restores within a minute keep both copies.
+    for (int attempt = 1;; ++attempt) {
+        const fs::path target = m_dados / BackupRestore::keptBackupName(now, attempt);
+        const text::Status published =
+            file.publishAs(target, text::AtomicFile::Mode::NoReplace, m_owner.m_keptCheck);
+        if (published) {
+            m_owner.m_keptBackup = target;
+            m_owner.log(QStringLiteral(" [INFO] Cópia do caderno atual guardada em [%1]")
+                            .arg(nativePath(target)));
+            return true;
+        }
+        if (published.kind() != text::Status::Kind::Exists || attempt >= 1000) {
+            return keepFailed(platform::toQString(target.filename()), published);
+        }
+    }
+}
+
+// The store is back in place after a failed exchange: its copy would only take space, and
+// the next restore keeps a copy of its own.
+void RestoreRun::dropKeptCopy()
+{
+    if (!m_owner.m_keptBackup.empty()) {
+        std::error_code ec;
+        fs::remove(m_owner.m_keptBackup, ec);
+        m_owner.m_keptBackup.clear();
+    }
+}
+
 bool RestoreRun::exchangeWithStore()
 {
     const QString moveFailed =
@@ -326,17 +402,21 @@ bool RestoreRun::exchangeWithStore()
         m_removeOnExit.clear();
         break;
     case BackupRestore::Exchange::Failed:
+        dropKeptCopy();
         return fail(QStringLiteral(" [ERRO FATAL] Erro Reomeando diretório de dados"), moveFailed);
     case BackupRestore::Exchange::Unsupported:
         do {
             m_old = m_dados / ("rdg_del" + std::to_string(m_owner.draw(123321) + 1));
         } while (fs::exists(fs::symlink_status(m_old, ec)));
         if (!m_owner.m_renameFolder(m_rdg, m_old)) {
+            dropKeptCopy();
             return fail(QStringLiteral(" [ERRO FATAL] Erro Reomeando diretório de dados"),
                         moveFailed);
         }
         if (!m_owner.m_renameFolder(m_work, m_rdg)) {
-            if (!m_owner.m_renameFolder(m_old, m_rdg)) {
+            if (m_owner.m_renameFolder(m_old, m_rdg)) {
+                dropKeptCopy();
+            } else {
                 const QString address = m_owner.supportAddress();
                 const QString fix =
                     QStringLiteral("Suas receitas estão à salvo. porém o caderno não poderá "

@@ -30,12 +30,16 @@ public:
     [[nodiscard]] bool extractIndexes();
     [[nodiscard]] bool extractDocumentsAndPictures();
     [[nodiscard]] bool flushRestoredFiles();
+    // A backup of the store about to be replaced, beside it in dados/, so that restoring it
+    // undoes this restore. A notebook without a recipe index has nothing to keep.
+    [[nodiscard]] bool keepCurrentStore();
     [[nodiscard]] bool exchangeWithStore();
     // Failing to remove it costs only space: counted and logged.
     void removeOldStore();
 
 private:
     bool fail(const QString &logMessage, const QString &boxMessage);
+    void dropKeptCopy();
     bool extractTo(std::string_view name, const std::filesystem::path &output);
     // A picture missing from the backup: the user's own picture of that name would go with
     // the old store, so it is copied into the working folder. False when that failed.

@@ -27,6 +27,8 @@ public:
         QString filter;
         QString defaultExtension; // without dot; appended when the typed name has none
         QString initialDir;
+        // save: the file the dialog proposes, folder and name; it takes initialDir's place
+        QString suggestedPath;
         bool confirmOverwrite = false; // save: ask before replacing an existing file
         bool mustExist = true;         // open: path and file must exist
     };

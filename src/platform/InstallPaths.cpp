@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <unistd.h>
 
@@ -31,6 +33,11 @@ InstallPaths::InstallPaths(fs::path notebookDir, fs::path programDir, fs::path s
     if (!m_tempDir.endsWith(QLatin1Char('/'))) {
         m_tempDir += QLatin1Char('/');
     }
+}
+
+QString InstallPaths::documentsDir() const
+{
+    return m_documentsDir.isEmpty() ? userDocumentsDir() : m_documentsDir;
 }
 
 namespace {
@@ -351,6 +358,18 @@ QString systemTempDir()
     }
     return dir;
 }
+
+QString userDocumentsDir()
+{
+    // Desktops name the folder in the user's own language ("Documentos"); one never made
+    // would leave the dialog nowhere, so home stands in.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) {
+        return documents;
+    }
+    return QDir::homePath();
+}
+
 QStringList listFiles(const QString &dir, const QString &mask)
 {
     QStringList names;

@@ -56,12 +56,17 @@ public:
     const std::filesystem::path &shippedDir() const { return m_shippedDir; }
     // Ends with a separator.
     const QString &tempDir() const { return m_tempDir; }
+    // The folder a save dialog proposes: the one set, or else the user's documents folder
+    // (userDocumentsDir), looked up at each call since it may be made meanwhile.
+    QString documentsDir() const;
+    void setDocumentsDir(QString dir) { m_documentsDir = std::move(dir); }
 
 private:
     std::filesystem::path m_installDir;
     std::filesystem::path m_programDir;
     std::filesystem::path m_shippedDir;
     QString m_tempDir;
+    QString m_documentsDir;
 };
 
 // What decides where the notebook lives, read once at start.
@@ -147,6 +152,10 @@ text::Status copyMissing(const std::filesystem::path &shipped, const std::filesy
 
 // The system's temporary directory, ending with a separator.
 QString systemTempDir();
+
+// The user's documents folder (as the desktop names it), or the home folder when the
+// documents folder does not exist.
+QString userDocumentsDir();
 
 // Names (without folder) of the entries of dir matching the mask, folders included.
 QStringList listFiles(const QString &dir, const QString &mask);

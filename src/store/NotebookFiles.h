@@ -39,6 +39,10 @@ inline constexpr std::string_view deskShownName = "showmesa.var";
 inline constexpr std::string_view deskShown = "dados/cfg/showmesa.var";
 // The advisory lock of every change (kept outside rdg/, which a restore swaps).
 inline constexpr std::string_view changeLock = "dados/caderno.lock";
+// Inside dataDir: the backup a restore makes of the recipes it replaces, named by this
+// prefix, the date and time, and the backups' extension; restoring it undoes the restore.
+inline constexpr std::string_view keptBeforeRestorePrefix = "panelume-antes-da-restauracao-";
+inline constexpr std::string_view backupExtension = "bkr";
 inline constexpr std::string_view soundsDir = "dados/snd";
 inline constexpr std::string_view searchSoundFound = "dados/snd/theetone.wav";
 inline constexpr std::string_view searchSoundNone = "dados/snd/ave.wav";

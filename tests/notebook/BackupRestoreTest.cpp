@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 #include <algorithm>
 
 #include <map>
@@ -97,7 +99,9 @@ protected:
     testsupport::CheckedDialogs dialogs;
     platform::RecordingDesktop desktop;
     testsupport::RecordingMessages messages;
-    text::Random random;
+    // The restores' clock: 18 December 2026, noon UTC.
+    static constexpr std::int64_t restoreTime = 1797595200;
+    text::Random random{[] { return restoreTime; }};
     testsupport::BackupRecorder report;
 
 private:
@@ -165,9 +169,12 @@ TEST_F(BackupRestoreTest, BackupThenRestoreIntoFreshInstallationGivesIdenticalSt
     ASSERT_EQ(restore.restoreFrom(target), Outcome::Succeeded);
 
     EXPECT_EQ(fileTree(rdg(fresh)), fileTree(rdg(home)));
-    // Beside the store only the lock the restore took as a change of the notebook.
+    // Beside the store only the lock the restore took as a change of the notebook, and the
+    // copy of the recipes it replaced.
+    const std::string kept = BackupRestore::keptBackupName(restoreTime);
+    EXPECT_EQ(restore.keptBackup(), fresh / "dados" / kept);
     EXPECT_EQ(folderNames(fresh / "dados"),
-              (std::vector<std::string>{"caderno.lock", "cfg", "rdg"}));
+              (std::vector<std::string>{"caderno.lock", "cfg", kept, "rdg"}));
     EXPECT_EQ(readBytes(fresh / "dados/cfg/escritor_msg.var"), "RELOAD ALL\r\n");
     EXPECT_TRUE(restore.restauracaoRealizada());
     EXPECT_EQ(restore.errorCount(), 0);
@@ -182,8 +189,157 @@ TEST_F(BackupRestoreTest, BackupThenRestoreIntoFreshInstallationGivesIdenticalSt
                      " [INFO] Extraindo {bolo.jpg}", " [INFO] Extraindo {bolo.rtf}",
                      " [INFO] Extraindo {semilustracao.jpg}", " [INFO] Extraindo {pão_de_ló.rtf}",
                      " [INFO] Extraindo {semilustracao.jpg}", " [INFO] Extraindo {sopa.rtf}",
-                     " [INFO] Backup Realizado com sucesso!", " [INFO] Quantidade de Erros = 0"}));
+                     " [INFO] Guardando uma cópia do caderno atual em [" + qtPath(restore.keptBackup())
+                         + "]...",
+                     " [INFO] Cópia do caderno atual guardada em [" + qtPath(restore.keptBackup())
+                         + "]",
+                     " [INFO] Backup Realizado com sucesso!", " [INFO] Quantidade de Erros = 0",
+                     " [INFO] As receitas substituídas foram guardadas em ["
+                         + qtPath(restore.keptBackup())
+                         + "]. Para desfazer esta restauração, restaure este arquivo."}));
     EXPECT_TRUE(dialogs.prompts().empty());
+}
+
+TEST_F(BackupRestoreTest, RestoringTheKeptCopyUndoesTheRestore)
+{
+    copyFixtureNotebook(home);
+    // The notebook of another family, in a backup of its own.
+    const fs::path other = dir / "other";
+    testsupport::makeInstallation(other, recipeLines("Outra", "outra.jpg", "outra"));
+    writeBytes(rdg(other) / "search.rdg", "outra\r\n");
+    writeBytes(rdg(other) / "img" / "outra.jpg", "other picture");
+    writeBytes(rdg(other) / "rtf" / "outra.rtf", "other text");
+    ASSERT_EQ(BackupRestore(servicesFor(other), report).backupTo(qtPath(dir / "outra.bkr")),
+              Outcome::Succeeded);
+
+    // What a restore leaves beside the recipes anyway: the reload message for a running
+    // viewer, and the copies it keeps.
+    const auto notebookFiles = [&] {
+        testsupport::FileTree tree = fileTree(home / "dados", testsupport::Folders::List);
+        tree.erase("cfg/escritor_msg.var");
+        std::erase_if(tree, [](const auto &entry) {
+            return entry.first.starts_with("panelume-antes-da-restauracao-");
+        });
+        return tree;
+    };
+    const testsupport::FileTree before = notebookFiles();
+
+    BackupRestore wrong(servicesFor(home), report);
+    ASSERT_EQ(wrong.restoreFrom(qtPath(dir / "outra.bkr")), Outcome::Succeeded);
+    ASSERT_EQ(fileTree(rdg(home)), fileTree(rdg(other)));
+    const fs::path kept = wrong.keptBackup();
+    ASSERT_EQ(kept, home / "dados" / BackupRestore::keptBackupName(restoreTime));
+    const std::string keptBytes = readBytes(kept);
+    EXPECT_EQ(keptBytes.substr(0, 9), "BKR;1.0\r\n");
+
+    // Undone within the same minute: the second copy takes a name of its own.
+    BackupRestore undo(servicesFor(home), report);
+    ASSERT_EQ(undo.restoreFrom(qtPath(kept)), Outcome::Succeeded);
+    EXPECT_EQ(notebookFiles(), before);
+    EXPECT_EQ(undo.keptBackup(), home / "dados" / BackupRestore::keptBackupName(restoreTime, 2));
+    EXPECT_EQ(readBytes(kept), keptBytes) << "the first copy is never replaced";
+
+    // And the second copy holds what the wrong restore brought.
+    BackupRestore again(servicesFor(home), report);
+    ASSERT_EQ(again.restoreFrom(qtPath(undo.keptBackup())), Outcome::Succeeded);
+    EXPECT_EQ(fileTree(rdg(home)), fileTree(rdg(other)));
+    EXPECT_TRUE(dialogs.prompts().empty());
+}
+
+TEST_F(BackupRestoreTest, KeptCopyNamesTheMinuteOfTheRestore)
+{
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(restoreTime);
+    EXPECT_EQ(BackupRestore::keptBackupName(restoreTime),
+              "panelume-antes-da-restauracao-" + at.toString("yyyy-MM-dd-HHmm").toStdString()
+                  + ".bkr");
+    EXPECT_EQ(BackupRestore::keptBackupName(restoreTime + 59),
+              BackupRestore::keptBackupName(restoreTime));
+    EXPECT_EQ(BackupRestore::keptBackupName(restoreTime, 3),
+              "panelume-antes-da-restauracao-" + at.toString("yyyy-MM-dd-HHmm").toStdString()
+                  + "-3.bkr");
+}
+
+// The copy of the recipes about to be replaced cannot be made: nothing is replaced.
+TEST_F(BackupRestoreTest, KeptCopyThatCannotBeWrittenStopsTheRestore)
+{
+    const fs::path other = dir / "other";
+    testsupport::makeInstallation(other, recipeLines("Outra", "semilustracao.jpg", "outra"));
+    writeBytes(rdg(other) / "rtf" / "outra.rtf", "other text");
+    ASSERT_EQ(BackupRestore(servicesFor(other), report).backupTo(qtPath(dir / "outra.bkr")),
+              Outcome::Succeeded);
+
+    const struct
+    {
+        const char *name;
+        bool diskFull;         // when the copy is to take its name
+        bool pictureIsFolder;  // a picture of the notebook that cannot be read
+        const char *file;      // named in the log
+        const char *reason;    // in the box
+    } cases[] = {
+        {"disk full", true, false, "panelume-antes-da-restauracao-", "Não foi possível gravar o arquivo"},
+        {"unreadable picture", false, true, "bolo.jpg", "Não foi possível ler o arquivo"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(home);
+        copyFixtureNotebook(home);
+        if (c.pictureIsFolder) {
+            fs::remove(rdg(home) / "img" / "bolo.jpg");
+            fs::create_directories(rdg(home) / "img" / "bolo.jpg");
+        }
+        const auto before = fileTree(home / "dados", testsupport::Folders::List);
+        dialogs.clear();
+        BackupRestore restore(servicesFor(home), report);
+        if (c.diskFull) {
+            restore.setKeptBackupCheckForTesting([](const fs::path &) { return false; });
+        }
+        EXPECT_EQ(restore.restoreFrom(qtPath(dir / "outra.bkr")), Outcome::Failed);
+        EXPECT_FALSE(restore.restauracaoRealizada());
+        EXPECT_TRUE(restore.keptBackup().empty());
+        EXPECT_EQ(fileTree(home / "dados", testsupport::Folders::List), before)
+            << "nothing replaced and no copy, whole or not, left behind";
+        EXPECT_TRUE(report.messages.back().startsWith(
+            " [ERRO FATAL] Erro guardando a cópia do caderno atual {" + QString::fromUtf8(c.file)))
+            << report.messages.back().toStdString();
+        EXPECT_EQ(report.statuses.back(), "Pronto. (obs: Erro na última tentativa de restauração)");
+        ASSERT_EQ(dialogs.messages().size(), 1);
+        const QString box = dialogs.lastMessage();
+        EXPECT_TRUE(box.startsWith("Erro restaurando Backup: não foi possível guardar uma cópia "
+                                   "do caderno atual antes de substituí-lo.\n\n"
+                                   + QString::fromUtf8(c.reason)))
+            << box.toStdString();
+        EXPECT_TRUE(box.endsWith("Nada foi alterado: suas receitas continuam como estavam." + tryAgain))
+            << box.toStdString();
+    }
+}
+
+// A notebook whose recipes are damaged or gone is what a restore is for: what is missing
+// from it does not stop the restore, which keeps what there is.
+TEST_F(BackupRestoreTest, DamagedNotebookIsStillRestoredOver)
+{
+    copyFixtureNotebook(home);
+    BackupRestore backup(servicesFor(home), report);
+    ASSERT_EQ(backup.backupTo(qtPath(dir / "b.bkr")), Outcome::Succeeded);
+    const auto original = fileTree(rdg(home));
+
+    fs::remove(rdg(home) / "rtf" / "sopa.rtf");
+    BackupRestore overDamaged(servicesFor(home), report);
+    ASSERT_EQ(overDamaged.restoreFrom(qtPath(dir / "b.bkr")), Outcome::Succeeded);
+    EXPECT_TRUE(report.messages.contains(
+        " [INFO] Documento {sopa.rtf} ausente no caderno atual: fica fora da cópia"));
+    EXPECT_EQ(overDamaged.errorCount(), 0);
+    EXPECT_EQ(fileTree(rdg(home)), original);
+    const std::vector<std::string> keptEntries = entryNames(overDamaged.keptBackup());
+    EXPECT_EQ(std::count(keptEntries.begin(), keptEntries.end(), "sopa.rtf"), 0);
+    EXPECT_EQ(std::count(keptEntries.begin(), keptEntries.end(), "bolo.rtf"), 1);
+
+    fs::remove(rdg(home) / "index.rdg");
+    BackupRestore overEmpty(servicesFor(home), report);
+    ASSERT_EQ(overEmpty.restoreFrom(qtPath(dir / "b.bkr")), Outcome::Succeeded);
+    EXPECT_TRUE(overEmpty.keptBackup().empty());
+    EXPECT_TRUE(report.messages.contains(
+        " [INFO] O caderno atual não tem índice de receitas: não há cópia a guardar"));
+    EXPECT_EQ(fileTree(rdg(home)), original);
 }
 
 TEST_F(BackupRestoreTest, TemporaryFileOnAnotherFileSystemIsCopied)
@@ -247,7 +403,7 @@ TEST_F(BackupRestoreTest, PlaceholderStoredOnceAndMissingPictureCountedBothWays)
     ASSERT_EQ(restore.restoreFrom(qtPath(dir / "b.bkr")), Outcome::Succeeded);
     EXPECT_EQ(restore.errorCount(), 1);
     EXPECT_TRUE(report.messages.contains(" [ERRO] Erro Extraindo imagem {sumiu.jpg}"));
-    EXPECT_EQ(report.messages.back(), " [INFO] Quantidade de Erros = 1");
+    EXPECT_TRUE(report.messages.contains(" [INFO] Quantidade de Erros = 1"));
     EXPECT_EQ(readBytes(rdg(home) / "img" / "semilustracao.jpg"), "S");
     EXPECT_FALSE(fs::exists(rdg(home) / "img" / "sumiu.jpg"));
 }
@@ -500,8 +656,11 @@ TEST_F(BackupRestoreTest, FailedSwapPutsTheOldStoreBack)
                   QStringList{"Erro restaurando Backup [!MoveFile(...sDelDir)]" + tryAgain});
         EXPECT_EQ(fileTree(rdg(home)), changed);
         EXPECT_FALSE(restore.restauracaoRealizada());
+        // Nor a copy of the recipes that are still in place.
+        EXPECT_TRUE(restore.keptBackup().empty());
         for (const auto &name : folderNames(home / "dados")) {
             EXPECT_FALSE(name.starts_with("rdg_del")) << name;
+            EXPECT_FALSE(name.starts_with("panelume-antes-da-restauracao")) << name;
         }
     }
     EXPECT_NE(changed, original);

@@ -314,4 +314,52 @@ TEST(FirstStartCopy, AFailedCopyNamesTheUsersFolder)
               NotebookProblem::NoInstallation);
 }
 
+// Sets an environment variable for one scope and gives it back as it was.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char *name, const QByteArray &value)
+        : m_name(name), m_saved(qgetenv(name)), m_was(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (m_was) {
+            qputenv(m_name, m_saved);
+        } else {
+            qunsetenv(m_name);
+        }
+    }
+
+private:
+    const char *m_name;
+    QByteArray m_saved;
+    bool m_was;
+};
+
+// Where save dialogs open: the desktop's documents folder, in the user's language, and home
+// when there is none yet.
+TEST(DocumentsFolder, IsTheDesktopsOrHome)
+{
+    TempDir dir;
+    const fs::path home = dir / "home";
+    fs::create_directories(home / ".config");
+    const ScopedVariable homeVariable("HOME", QByteArray::fromStdString(home.string()));
+    const ScopedVariable config("XDG_CONFIG_HOME", QByteArray::fromStdString((home / ".config").string()));
+
+    EXPECT_EQ(platform::userDocumentsDir(), qtPath(home));
+    fs::create_directories(home / "Documents");
+    EXPECT_EQ(platform::userDocumentsDir(), qtPath(home / "Documents"));
+    writeBytes(home / ".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Documentos\"\n");
+    EXPECT_EQ(platform::userDocumentsDir(), qtPath(home)) << "named but never made";
+    fs::create_directories(home / "Documentos");
+    EXPECT_EQ(platform::userDocumentsDir(), qtPath(home / "Documentos"));
+
+    platform::InstallPaths paths(dir / "caderno");
+    EXPECT_EQ(paths.documentsDir(), qtPath(home / "Documentos"));
+    paths.setDocumentsDir(qtPath(dir.path()));
+    EXPECT_EQ(paths.documentsDir(), qtPath(dir.path()));
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QLibraryInfo>
 #include <QTimer>
 #include <QTranslator>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -117,6 +119,36 @@ TEST(QtDialogs, MessageAndTextDialogsSpeakPortuguese)
               std::nullopt);
     EXPECT_TRUE(texts.contains(QStringLiteral("OK"))) << texts.join(',').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Cancelar"))) << texts.join(',').toStdString();
+}
+
+// The save dialog opens on the file it was asked to propose; taking it as it is answers it.
+TEST(QtDialogs, SaveDialogProposesTheSuggestedFile)
+{
+    testsupport::TempDir documents;
+    const QString folder = QString::fromStdString(documents.path().string());
+    const QString suggested = folder + QStringLiteral("/Caderno de receitas 2026-12-18.bkr");
+    platform::QtDialogs dialogs(QStringLiteral("Panelume"));
+    platform::Dialogs::FileRequest request;
+    request.title = QStringLiteral("Backup");
+    request.filter = QStringLiteral("Backup de anotações (*.bkr)|*.bkr");
+    request.suggestedPath = suggested;
+    QStringList shown;
+    std::function<void()> takeWhenShown = [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) {
+            QTimer::singleShot(10, takeWhenShown);
+            return;
+        }
+        shown = dialog->selectedFiles();
+        shown.push_back(dialog->directory().absolutePath());
+        static_cast<QDialog *>(dialog)->accept(); // as the save button does
+        if (dialog->isVisible()) {
+            dialog->reject(); // nothing to take: no name was proposed
+        }
+    };
+    QTimer::singleShot(0, takeWhenShown);
+    EXPECT_EQ(dialogs.chooseSaveFile(request), suggested);
+    EXPECT_EQ(shown, (QStringList{suggested, folder}));
 }
 
 // Removes the translators a test installed, so the next test of this process sees Qt's

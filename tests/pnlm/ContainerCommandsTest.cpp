@@ -118,6 +118,19 @@ TEST(PnlmBackup, BackupAndRestorePrintTheirLog)
     EXPECT_EQ(readBytes(home / "dados" / "rdg" / "index.rdg"),
               readBytes(testsupport::dataPath("backup/notebook/dados/rdg/index.rdg")));
 
+    // Its last line names the copy of the recipes it replaced; restoring that undoes it.
+    const std::string notice = " [INFO] As receitas substituídas foram guardadas em [";
+    const std::size_t at = restore.out.rfind(notice);
+    ASSERT_NE(at, std::string::npos) << restore.out;
+    const std::size_t start = at + notice.size();
+    const std::string kept = restore.out.substr(start, restore.out.find(']', start) - start);
+    EXPECT_EQ(fs::path(kept).parent_path(), home / "dados");
+    EXPECT_TRUE(restore.out.ends_with(
+        "]. Para desfazer esta restauração, restaure este arquivo.\n"));
+    const PnlmRun undo = pnlm(dir, {"--data", home.string(), "restore", kept});
+    EXPECT_EQ(undo.code, 0) << undo.err;
+    EXPECT_EQ(readBytes(home / "dados" / "rdg" / "index.rdg"), "changed");
+
     const PnlmRun wrong = pnlm(dir, {"--data", home.string(), "restore", (dir / "b").string()});
     EXPECT_EQ(wrong.code, 1);
     EXPECT_NE(wrong.err.find("Arquivo de Backup Não Existente"), std::string::npos);

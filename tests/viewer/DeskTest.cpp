@@ -1,6 +1,8 @@
 #include "viewer/desk/Desk.h"
 #include "viewer/cover/Tfr_capa.h"
 #include "viewer/desk/Tfr_desktop.h"
+#include "viewer/backup/Tfr_backup.h"
+#include "notebook/BackupRestore.h"
 
 #include "funclib/TFuncLib.h"
 #include "platform/ColorText.h"
@@ -21,10 +23,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -231,6 +235,44 @@ TEST_F(DeskFixture, AMissingWriterIsSaidNotIgnored)
     desk.bt_escritorClick();
     EXPECT_EQ(ts.desktop.started,
               QStringList{QString::fromStdString(writer.string()) + " from_pnlm"});
+}
+
+// After a restore the desk restarts the viewer, and its message says where the replaced
+// recipes were kept.
+TEST_F(DeskFixture, TheRestartAfterARestoreNamesTheKeptCopy)
+{
+    fs::copy(testsupport::dataPath("backup/notebook"), home, fs::copy_options::recursive);
+    {
+        struct : notebook::BackupReport
+        {
+            void statusChanged(const QString &) override {}
+            void logCleared() override {}
+            void logLineAdded(const QString &, const QString &) override {}
+        } report;
+        ASSERT_EQ(notebook::BackupRestore(ts.services(), report).backupTo(platform::toQString(dir / "b.bkr")),
+                  notebook::BackupRestore::Outcome::Succeeded);
+    }
+    ts.dialogs.openFileNext(platform::toQString(dir / "b.bkr"));
+    std::function<void()> restoreWhenShown = [&] {
+        auto *window = qobject_cast<viewer::Tfr_backup *>(QApplication::activeModalWidget());
+        if (window == nullptr || !window->isVisible()) {
+            QTimer::singleShot(10, restoreWhenShown);
+            return;
+        }
+        window->bt_restaurar_backupClick();
+        window->reject();
+    };
+    QTimer::singleShot(0, restoreWhenShown);
+    desk.bt_backupClick();
+
+    const fs::path kept = home / "dados" / notebook::BackupRestore::keptBackupName(ts.clockSeconds);
+    ASSERT_TRUE(fs::exists(kept));
+    EXPECT_TRUE(ts.dialogs.lastMessage().startsWith("Restauração de Backup detectada\n\n"));
+    EXPECT_TRUE(ts.dialogs.lastMessage().endsWith(
+        "\n\n" + notebook::BackupRestore::keptBackupNotice(kept)))
+        << ts.dialogs.lastMessage().toStdString();
+    EXPECT_EQ(ts.desktop.started.size(), 1);
+    EXPECT_TRUE(ts.dialogs.allAnswersUsed());
 }
 
 TEST(DeskWriter, TheWriterIsTheInstallationsAndGetsTheViewersNotebook)

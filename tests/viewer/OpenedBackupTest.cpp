@@ -48,6 +48,12 @@ TEST(OpenedBackup, RestoresOnlyWhenTheUserSaysSo)
     EXPECT_TRUE(viewer::offerRestoreOf(ts.services(), backup));
     EXPECT_EQ(testsupport::readBytes(index), backedUp);
     EXPECT_TRUE(ts.dialogs.lastMessage().contains(QStringLiteral("restauradas")));
+    // The message says where the replaced recipes were kept.
+    const QString kept = platform::toQString(
+        home / "dados" / notebook::BackupRestore::keptBackupName(ts.clockSeconds));
+    EXPECT_TRUE(ts.dialogs.lastMessage().contains("[" + kept + "]"))
+        << ts.dialogs.lastMessage().toStdString();
+    EXPECT_EQ(testsupport::readBytes(platform::toPath(kept)).substr(0, 9), "BKR;1.0\r\n");
 
     // Not a backup: the restore says so, and the recipes stay.
     testsupport::writeBytes(dir / "outro.bkr", "nada disso");

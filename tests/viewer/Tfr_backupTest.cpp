@@ -63,6 +63,12 @@ TEST(Tfr_backup, ButtonsRunTheProceduresAndTheLogPrints)
     EXPECT_TRUE(log->toPlainText().startsWith(log->toPlainText().section('\n', 0, 0)));
     EXPECT_TRUE(log->toPlainText().contains(" [INFO] Log de restauração de backup"));
     EXPECT_FALSE(log->toPlainText().contains("inserindo"));
+    // The log ends naming the copy of the recipes that were replaced.
+    const fs::path kept = window.logic().keptBackup();
+    EXPECT_TRUE(fs::exists(kept));
+    EXPECT_TRUE(log->toPlainText().endsWith(
+        " [INFO] " + notebook::BackupRestore::keptBackupNotice(kept)))
+        << log->toPlainText().toStdString();
     EXPECT_TRUE(window.restauracao_realizada());
     EXPECT_TRUE(dialogs.allAnswersUsed());
     EXPECT_TRUE(dialogs.messages().isEmpty());

@@ -53,7 +53,9 @@ namespace {
 class PrintJob
 {
 public:
-    PrintJob(const QString &jobTitle, Dialogs *dialogs, text::Status *why) : m_why(why)
+    PrintJob(const QString &jobTitle, Dialogs *dialogs, text::Status *why,
+             const QString &suggestedPdf = {})
+        : m_why(why), m_suggestedPdf(suggestedPdf)
     {
         if (const QString pdf = pdfPathForJob(jobTitle); !pdf.isEmpty()) {
             if (!makeTemporary(toPath(pdf))) {
@@ -141,6 +143,7 @@ private:
         request.filter = QStringLiteral("Documento PDF (*.pdf)|*.pdf");
         request.defaultExtension = QStringLiteral("pdf");
         request.confirmOverwrite = true;
+        request.suggestedPath = m_suggestedPdf;
         const std::optional<QString> chosen = dialogs.chooseSaveFile(request);
         if (!chosen || chosen->isEmpty()) {
             m_cancelled = true;
@@ -174,6 +177,7 @@ private:
     }
 
     text::Status *m_why = nullptr;
+    QString m_suggestedPdf;
     std::unique_ptr<QPrinter> m_printer;
     std::filesystem::path m_target;
     // The chosen PDF until it is complete; abandoned with the job otherwise.
@@ -244,9 +248,9 @@ PrintOutcome printImage(const QImage &image, const QString &jobTitle, Dialogs &d
 PrintOutcome printPages(
     const QString &jobTitle, const QPageSize &pageSize, Dialogs &dialogs,
     const std::function<PagesDrawn(QPagedPaintDevice &device, bool toPrinter)> &draw,
-    text::Status *why, const FinishPdf &finishPdf)
+    text::Status *why, const FinishPdf &finishPdf, const QString &suggestedPdf)
 {
-    PrintJob job(jobTitle, &dialogs, why);
+    PrintJob job(jobTitle, &dialogs, why, suggestedPdf);
     QPrinter *printer = job.printer();
     if (printer == nullptr) {
         return job.cancelled() ? PrintOutcome::Cancelled : PrintOutcome::Failed;

@@ -59,10 +59,12 @@ enum class PagesDrawn { Done, Cancelled, Failed };
 using FinishPdf = std::function<text::Status(const std::filesystem::path &drawn,
                                              const std::filesystem::path &target,
                                              QIODevice &complete)>;
+// suggestedPdf, when given, is the file the save dialog proposes.
 PrintOutcome printPages(
     const QString &jobTitle, const QPageSize &pageSize, Dialogs &dialogs,
     const std::function<PagesDrawn(QPagedPaintDevice &device, bool toPrinter)> &draw,
-    text::Status *why = nullptr, const FinishPdf &finishPdf = {});
+    text::Status *why = nullptr, const FinishPdf &finishPdf = {},
+    const QString &suggestedPdf = {});
 
 // The PDF a job of that title is written to under PANELUME_PRINT_TO_PDF; empty when unset.
 QString pdfPathForJob(const QString &jobTitle);

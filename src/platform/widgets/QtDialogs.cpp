@@ -129,7 +129,9 @@ std::optional<QString> QtDialogs::chooseSaveFile(const FileRequest &request)
     if (!request.confirmOverwrite) {
         options |= QFileDialog::DontConfirmOverwrite;
     }
-    const QString path = QFileDialog::getSaveFileName(m_parent, request.title, request.initialDir,
+    const QString start =
+        request.suggestedPath.isEmpty() ? request.initialDir : request.suggestedPath;
+    const QString path = QFileDialog::getSaveFileName(m_parent, request.title, start,
                                                       toQtFilter(request.filter), nullptr, options);
     if (path.isEmpty()) {
         return std::nullopt;

@@ -43,9 +43,11 @@ bool offerRestoreOf(const platform::Services &services, const QString &backupPat
                                      platform::Dialogs::Icon::Error);
         return false;
     }
-    services.dialogs.showMessage(
-        QStringLiteral("As receitas foram restauradas do backup:\n\n%1").arg(path),
-        platform::Dialogs::Icon::Information);
+    QString done = QStringLiteral("As receitas foram restauradas do backup:\n\n%1").arg(path);
+    if (!restore.keptBackup().empty()) {
+        done += QStringLiteral("\n\n") + notebook::BackupRestore::keptBackupNotice(restore.keptBackup());
+    }
+    services.dialogs.showMessage(done, platform::Dialogs::Icon::Information);
     return true;
 }
 

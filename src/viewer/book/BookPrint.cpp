@@ -1,5 +1,6 @@
 #include "viewer/book/BookPrint.h"
 
+#include "notebook/SaveSuggestion.h"
 #include "store/TReceitas.h"
 #include "text/Cp1252.h"
 #include "text/Status.h"
@@ -85,7 +86,9 @@ BookPrint::Outcome BookPrint::print(const Choice &choice, const Progress &progre
         [&](const std::filesystem::path &drawn, const std::filesystem::path &target,
             QIODevice &complete) {
             return addNavigation(outcome.book.navigation, drawn, target, complete);
-        });
+        },
+        notebook::suggestedSavePath(m_services, notebook::notebookTitle(m_services.paths),
+                                    QStringLiteral("pdf")));
 
     switch (outcome.printed) {
     case platform::PrintOutcome::Printed:

@@ -390,10 +390,14 @@ void Tfr_desktop::bt_backupClick()
     if (!m_backup->restauracao_realizada()) {
         return;
     }
-    m_lib.services().dialogs.showMessage(QStringLiteral(
+    QString restart = QStringLiteral(
         "Restauração de Backup detectada\n\nO Panelume deve ser reiniciado para que as "
         "modificações provindas da restauração do backup possam ser carregadas.\n\nClique em "
-        "[OK] par reiniciar o Panelume"));
+        "[OK] par reiniciar o Panelume");
+    if (const std::filesystem::path &kept = m_backup->logic().keptBackup(); !kept.empty()) {
+        restart += QStringLiteral("\n\n") + notebook::BackupRestore::keptBackupNotice(kept);
+    }
+    m_lib.services().dialogs.showMessage(restart);
     m_lib.services().desktop.startProgram(QCoreApplication::applicationFilePath(), {});
     m_post(endProgram);
 }
