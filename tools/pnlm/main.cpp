@@ -71,9 +71,12 @@ const Command commands[] = {
     {"add", "NOME --category C [...] --text ARQ [--image FIG] [--fit]",
      "grava uma receita nova, como o Devoduvi", addRecipe},
     {"delete", "NOME", "exclui a receita desse nome, como o Devoduvi", deleteRecipe},
-    {"import", "ARQUIVO... [--notebook PASTA] [--category C] [--dry-run] [--json]",
+    {"import",
+     "ARQUIVO... [--notebook PASTA] [--category C] [--categories own|all|none] [--dry-run] "
+     "[--json]",
      "importa receitas de arquivos MealMaster, páginas salvas, receitas autoexecutáveis, "
-     "backups e outros cadernos",
+     "backups e outros cadernos; as categorias novas: só as da receita (own), também "
+     "cozinha e palavras-chave (all) ou nenhuma (none)",
      importRecipes},
 };
 

@@ -393,13 +393,13 @@ QString firstText(const json::Value *value)
     return texts.isEmpty() ? QString() : plain(texts.first());
 }
 
-void addCategories(ImportedRecipe &recipe, const QStringList &values)
+void addCategories(QStringList &into, const QStringList &values)
 {
     for (const QString &value : values) {
         for (const QString &part : plain(value).split(u',')) {
             const QString category = part.trimmed();
             if (!category.isEmpty()) {
-                recipe.categories << category;
+                into << category;
             }
         }
     }
@@ -490,8 +490,9 @@ ImportedRecipe recipeFromJson(const json::Value &object, const PageFiles &files,
 {
     ImportedRecipe recipe;
     recipe.name = firstText(object.member(u"name"));
-    addCategories(recipe, textsOf(object.member(u"recipeCategory")));
-    addCategories(recipe, textsOf(object.member(u"recipeCuisine")));
+    addCategories(recipe.categories, textsOf(object.member(u"recipeCategory")));
+    addCategories(recipe.cuisines, textsOf(object.member(u"recipeCuisine")));
+    addCategories(recipe.keywords, textsOf(object.member(u"keywords")));
     recipe.yield = yieldOf(textsOf(object.member(u"recipeYield")));
     if (recipe.yield.isEmpty()) {
         recipe.yield = yieldOf(textsOf(object.member(u"yield")));
@@ -593,8 +594,12 @@ ImportedRecipe recipeFromMicrodata(const GumboNode *scope, const PageFiles &file
             const QString value = propertyValue(node);
             if (prop == u"name" && recipe.name.isEmpty()) {
                 recipe.name = plain(value);
-            } else if (prop == u"recipeCategory" || prop == u"recipeCuisine") {
-                addCategories(recipe, {value});
+            } else if (prop == u"recipeCategory") {
+                addCategories(recipe.categories, {value});
+            } else if (prop == u"recipeCuisine") {
+                addCategories(recipe.cuisines, {value});
+            } else if (prop == u"keywords") {
+                addCategories(recipe.keywords, {value});
             } else if (prop == u"recipeYield" && recipe.yield.isEmpty()) {
                 recipe.yield = plain(value);
             } else if (prop == u"totalTime") {

@@ -322,7 +322,9 @@ TEST_F(ImportInto, PageWithItsPictureBecomesARecipeWithAJpeg)
                            "[OBJ];[RICHTEXT];rt_bolodelaranjacomcalda1;0;100;"),
               std::string::npos)
         << index();
-    EXPECT_NE(index().find("[catName];Brasileira;"), std::string::npos);
+    // The page's category comes in; its cuisine only when asked.
+    EXPECT_NE(index().find("[catName];Bolos;"), std::string::npos);
+    EXPECT_EQ(index().find("[catName];Brasileira;"), std::string::npos);
 }
 
 TEST_F(ImportInto, WebPPictureIsConvertedToJpeg)
