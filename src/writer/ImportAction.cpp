@@ -106,8 +106,12 @@ bool ImportAction::run(ImportProgress &progress)
         return cancelled;
     };
     ImportRun importRun(m_services.paths, options);
-    importRun.setCategoriesOffered(
-        [this](std::vector<CategoryOffer> &offers) { return chooseCategories(offers); });
+    importRun.setCategoriesOffered([&](std::vector<CategoryOffer> &offers) {
+        progress.end(); // the list is asked alone, not under the progress display
+        const bool chosen = chooseCategories(offers);
+        progress.begin(steps);
+        return chosen;
+    });
     importRun.setRecipeSeen([&](const ImportedRecipe &, int file) {
         ++read;
         const QString name = QFileInfo(chosen.value(file)).fileName();
