@@ -116,8 +116,7 @@ QStringList ScriptedDialogs::unhandled() const
 bool ScriptedDialogs::allAnswersUsed() const
 {
     return m_unexpected.isEmpty() && m_answers.empty() && m_savePaths.empty() && m_openPaths.empty()
-           && m_openLists.empty() && m_colors.empty() && m_texts.empty()
-           && m_checks.empty();
+           && m_openLists.empty() && m_colors.empty() && m_texts.empty() && m_checks.empty();
 }
 
 void ScriptedDialogs::clear()

@@ -37,7 +37,10 @@ public:
     void colorNext(std::optional<QColor> color) { m_colors.push_back(color); }
     void textNext(std::optional<QString> value) { m_texts.push_back(std::move(value)); }
     // For a list of check boxes: the items left ticked, the others unticked; nothing cancels.
-    void checkedNext(std::optional<QStringList> ticked) { m_checks.push_back({false, std::move(ticked)}); }
+    void checkedNext(std::optional<QStringList> ticked)
+    {
+        m_checks.push_back({false, std::move(ticked)});
+    }
     // For a list of check boxes: OK with the boxes as offered.
     void checkedAsOfferedNext() { m_checks.push_back({true, std::nullopt}); }
 

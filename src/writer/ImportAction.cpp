@@ -23,9 +23,8 @@ QString ImportAction::offerCaption(const CategoryOffer &offer)
     if (!offer.isNew) {
         kind += QStringLiteral(", já no caderno");
     }
-    const QString recipes = offer.recipes == 1
-                                ? QStringLiteral("1 receita")
-                                : QStringLiteral("%1 receitas").arg(offer.recipes);
+    const QString recipes = offer.recipes == 1 ? QStringLiteral("1 receita")
+                                               : QStringLiteral("%1 receitas").arg(offer.recipes);
     return QStringLiteral("%1 (%2, %3)").arg(platform::fromCp1252(offer.name), kind, recipes);
 }
 
@@ -33,11 +32,12 @@ bool ImportAction::chooseCategories(std::vector<CategoryOffer> &offers)
 {
     platform::Dialogs::CheckList list;
     list.title = QStringLiteral("Categorias das receitas importadas");
-    list.prompt = QStringLiteral(
-        "As receitas trazem estas categorias. Marque as que devem entrar no caderno; as "
-        "desmarcadas ficam de fora, e uma receita que ficar sem nenhuma categoria entra em "
-        "\"%1\".")
-                      .arg(platform::fromCp1252(defaultImportCategory));
+    list.prompt =
+        QStringLiteral(
+            "As receitas trazem estas categorias. Marque as que devem entrar no caderno; as "
+            "desmarcadas ficam de fora, e uma receita que ficar sem nenhuma categoria entra em "
+            "\"%1\".")
+            .arg(platform::fromCp1252(defaultImportCategory));
     for (const CategoryOffer &offer : offers) {
         list.items << offerCaption(offer);
         list.checked.push_back(offer.keep);

@@ -3,8 +3,8 @@
 // The writer's "Importar receitas...": asks for the files, imports them as one change of
 // the notebook while a progress display shows how far it got and lets the user cancel,
 // then says what was imported and skipped and why. Before anything is written it lists the
-// categories the recipes would bring that the notebook lacks, each to keep or leave. No widgets here: the window hands in
-// its progress display, tests a scripted one.
+// categories that are a choice (new ones, cuisines, keywords), each to keep or leave.
+// No widgets here: the window hands in its progress display, tests a scripted one.
 
 #include "notebook/import/ImportCategories.h"
 #include "platform/Services.h"

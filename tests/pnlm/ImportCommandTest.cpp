@@ -21,7 +21,8 @@ struct ModeCase
 // The notebook knows Bolos, Sobremesas and Pães; the pages bring the cake's own "bolo" and
 // "Sem Glúten", the cuisines "Brasileira" and "Argentina" and keywords (see the pages).
 const ModeCase modeCases[] = {
-    {"own", "[recName];Bolo de Milho de Latinha;\r\n[catName];Bolos;\r\n[catName];Sem Glúten;\r\n[OBJ]",
+    {"own",
+     "[recName];Bolo de Milho de Latinha;\r\n[catName];Bolos;\r\n[catName];Sem Glúten;\r\n[OBJ]",
      "[recName];Empanada de Carne;\r\n[catName];Sem Glúten;\r\n[OBJ]",
      "Categorias novas: Sem Glúten\nCategorias deixadas de fora: Brasileira, Argentina, "
      "Sobremesas, Festa Junina, Pães\n"},

@@ -187,8 +187,7 @@ const ChecksCase checksCases[] = {
      "[catName];Argentina;\r\n[OBJ]",
      QStringLiteral("Categorias novas: bolo, Argentina\nCategorias deixadas de fora: "
                     "Sem Glúten, Brasileira, sobremesa, Festa Junina, PÃES")},
-    {"all_left", QStringList{}, "[catName];Importadas;\r\n[OBJ]",
-     "[catName];Importadas;\r\n[OBJ]",
+    {"all_left", QStringList{}, "[catName];Importadas;\r\n[OBJ]", "[catName];Importadas;\r\n[OBJ]",
      QStringLiteral("Categorias novas: Importadas\nCategorias deixadas de fora: bolo, Sem "
                     "Glúten, Brasileira, Argentina, sobremesa, Festa Junina, PÃES")},
 };
@@ -259,7 +258,8 @@ TEST(ImportAction, NoListWhenEveryCategoryIsTheNotebooks)
     ScriptedProgress progress;
     EXPECT_TRUE(nb.action.run(progress));
     for (const auto &prompt : nb.ts.dialogs.prompts()) {
-        EXPECT_NE(prompt.kind, platform::ScriptedDialogs::Prompt::Kind::Checks) << prompt.text.toStdString();
+        EXPECT_NE(prompt.kind, platform::ScriptedDialogs::Prompt::Kind::Checks)
+            << prompt.text.toStdString();
     }
 }
 

@@ -127,10 +127,9 @@ int importRecipes(const Context &context)
         }
     }
     if (args.files.empty()) {
-        return fail(
-            "uso: pnlm import ARQUIVO... [--notebook PASTA] [--category C] "
-            "[--categories own|all|none] [--dry-run] [--json]",
-            2);
+        return fail("uso: pnlm import ARQUIVO... [--notebook PASTA] [--category C] "
+                    "[--categories own|all|none] [--dry-run] [--json]",
+                    2);
     }
     const std::string category = text::utf8ToCp1252(args.category);
     if (!notebookCategory(QString::fromStdString(args.category))) {

@@ -2,8 +2,8 @@
 
 #include "notebook/NotebookChange.h"
 #include "notebook/RecipeCategories.h"
-#include "notebook/import/ImportCategories.h"
 #include "notebook/RecipeSave.h"
+#include "notebook/import/ImportCategories.h"
 #include "notebook/import/RecipeDocument.h"
 #include "platform/InstallPaths.h"
 #include "platform/StoreMessages.h"
@@ -415,8 +415,7 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
             std::string key = categoryKey(category.name);
             const auto it = spellings.find(key);
             const bool isNew = it == spellings.end() || newKeys.count(key) != 0;
-            if (!options.categories.keeps(key, category.kind, isNew)
-                || !given.insert(key).second) {
+            if (!options.categories.keeps(key, category.kind, isNew) || !given.insert(key).second) {
                 continue;
             }
             if (it != spellings.end()) {

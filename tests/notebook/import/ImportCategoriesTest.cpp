@@ -53,8 +53,8 @@ TEST(CategoryKey, MatchesTheNotebooksCategoryWhateverItsFormAndNothingElse)
 {
     for (const KeyCase &c : keyCases) {
         EXPECT_EQ(categoryKey(cp1252(c.imported)) == categoryKey(cp1252(c.notebook)), c.same)
-            << c.imported << " / " << c.notebook << ": " << categoryKey(cp1252(c.imported))
-            << " / " << categoryKey(cp1252(c.notebook));
+            << c.imported << " / " << c.notebook << ": " << categoryKey(cp1252(c.imported)) << " / "
+            << categoryKey(cp1252(c.notebook));
     }
 }
 
