@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -33,6 +34,15 @@ public:
         bool mustExist = true;         // open: path and file must exist
     };
 
+    // A list of choices, each with its check box.
+    struct CheckList
+    {
+        QString title;
+        QString prompt;
+        QStringList items;
+        std::vector<bool> checked; // as offered, one per item
+    };
+
     virtual ~Dialogs() = default;
 
     // A modal message with one OK button.
@@ -55,6 +65,12 @@ public:
     {
         const std::optional<QString> one = chooseOpenFile(request);
         return one ? QStringList{*one} : QStringList();
+    }
+    // The boxes as the user left them, or nothing when cancelled. A dialog that cannot show
+    // a list takes them as offered.
+    virtual std::optional<std::vector<bool>> chooseChecked(const CheckList &list)
+    {
+        return list.checked;
     }
     // The chosen colour, or nothing when cancelled.
     virtual std::optional<QColor> chooseColor(const QColor &initial) = 0;

@@ -37,6 +37,7 @@ QString kindName(ScriptedDialogs::Prompt::Kind kind)
     case Kind::OpenFiles: return QStringLiteral("open files dialog");
     case Kind::Color: return QStringLiteral("color dialog");
     case Kind::Text: return QStringLiteral("text prompt");
+    case Kind::Checks: return QStringLiteral("check list");
     }
     return QStringLiteral("dialog");
 }
@@ -115,7 +116,7 @@ QStringList ScriptedDialogs::unhandled() const
 bool ScriptedDialogs::allAnswersUsed() const
 {
     return m_unexpected.isEmpty() && m_answers.empty() && m_savePaths.empty() && m_openPaths.empty()
-           && m_openLists.empty() && m_colors.empty() && m_texts.empty();
+           && m_openLists.empty() && m_colors.empty() && m_texts.empty() && m_checks.empty();
 }
 
 void ScriptedDialogs::clear()
@@ -129,6 +130,7 @@ void ScriptedDialogs::clear()
     m_openLists.clear();
     m_colors.clear();
     m_texts.clear();
+    m_checks.clear();
     m_unhandledBeforeClear = kept;
 }
 
@@ -196,6 +198,30 @@ std::optional<QString> ScriptedDialogs::askText(const QString &title, const QStr
     return takeNext(m_texts, m_unexpected, QStringLiteral("text: ") + prompt, m_prompts.back());
 }
 
+std::optional<std::vector<bool>> ScriptedDialogs::chooseChecked(const CheckList &list)
+{
+    record(Prompt::Kind::Checks, list.title + QStringLiteral(": ") + list.prompt, {}, {});
+    m_prompts.back().checks = list;
+    if (m_checks.empty()) {
+        m_unexpected.push_back(QStringLiteral("checks: ") + list.title);
+        return std::nullopt;
+    }
+    m_prompts.back().planned = true;
+    const PlannedChecks plan = std::move(m_checks.front());
+    m_checks.pop_front();
+    if (plan.asOffered) {
+        return list.checked;
+    }
+    if (!plan.ticked) {
+        return std::nullopt;
+    }
+    std::vector<bool> checked;
+    for (const QString &item : list.items) {
+        checked.push_back(plan.ticked->contains(item));
+    }
+    return checked;
+}
+
 bool planFromFile(ScriptedDialogs &dialogs, const QString &path)
 {
     QFile file(path);
@@ -230,6 +256,8 @@ bool planFromFile(ScriptedDialogs &dialogs, const QString &path)
                                               : std::optional<QColor>(QColor(value)));
         } else if (kind == QLatin1String("text")) {
             dialogs.textNext(path);
+        } else if (kind == QLatin1String("checks")) {
+            dialogs.checkedAsOfferedNext();
         } else {
             return false;
         }

@@ -18,11 +18,12 @@ class ScriptedDialogs : public Dialogs
 public:
     struct Prompt
     {
-        enum class Kind { Message, Question, SaveFile, OpenFile, OpenFiles, Color, Text };
+        enum class Kind { Message, Question, SaveFile, OpenFile, OpenFiles, Color, Text, Checks };
         Kind kind = Kind::Message;
         QString text;     // message or question text, or the dialog's title
         FileRequest file; // for file dialogs
         QString caption;  // of a question asked with its own caption
+        CheckList checks; // for a list of check boxes, as offered
         bool planned = false;      // answered from the plan
         mutable bool read = false; // read back by the test
     };
@@ -35,6 +36,13 @@ public:
     void openFilesNext(QStringList paths) { m_openLists.push_back(std::move(paths)); }
     void colorNext(std::optional<QColor> color) { m_colors.push_back(color); }
     void textNext(std::optional<QString> value) { m_texts.push_back(std::move(value)); }
+    // For a list of check boxes: the items left ticked, the others unticked; nothing cancels.
+    void checkedNext(std::optional<QStringList> ticked)
+    {
+        m_checks.push_back({false, std::move(ticked)});
+    }
+    // For a list of check boxes: OK with the boxes as offered.
+    void checkedAsOfferedNext() { m_checks.push_back({true, std::nullopt}); }
 
     // Reading every prompt marks them all read.
     const std::vector<Prompt> &prompts() const;
@@ -62,6 +70,7 @@ public:
     std::optional<QColor> chooseColor(const QColor &initial) override;
     std::optional<QString> askText(const QString &title, const QString &prompt,
                                    const QString &initial) override;
+    std::optional<std::vector<bool>> chooseChecked(const CheckList &list) override;
 
 private:
     void record(Prompt::Kind kind, const QString &text, const FileRequest &file,
@@ -76,10 +85,17 @@ private:
     std::deque<QStringList> m_openLists;
     std::deque<std::optional<QColor>> m_colors;
     std::deque<std::optional<QString>> m_texts;
+    struct PlannedChecks
+    {
+        bool asOffered = false;
+        std::optional<QStringList> ticked;
+    };
+    std::deque<PlannedChecks> m_checks;
 };
 
 // Plans the answers written in a file, one per line: "save PATH", "open PATH", "yes", "no",
-// "ok", "cancel", "color #RRGGBB", "text VALUE" ("save" or "open" alone cancels that dialog).
+// "ok", "cancel", "color #RRGGBB", "text VALUE", "checks" (a list of check boxes taken as
+// offered); "save" or "open" alone cancels that dialog.
 // End-to-end tests answer a real program's dialogs this way (see PANELUME_DIALOG_SCRIPT);
 // false when the file cannot be read or holds a line of no known kind.
 [[nodiscard]] bool planFromFile(ScriptedDialogs &dialogs, const QString &path);

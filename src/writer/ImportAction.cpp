@@ -12,6 +12,46 @@ using namespace notebook::import;
 
 ImportAction::ImportAction(const platform::Services &services) : m_services(services) {}
 
+QString ImportAction::offerCaption(const CategoryOffer &offer)
+{
+    QString kind;
+    switch (offer.kind) {
+    case CategoryKind::Own: kind = QStringLiteral("categoria da receita"); break;
+    case CategoryKind::Cuisine: kind = QStringLiteral("cozinha"); break;
+    case CategoryKind::Keyword: kind = QStringLiteral("palavra-chave"); break;
+    }
+    if (!offer.isNew) {
+        kind += QStringLiteral(", já no caderno");
+    }
+    const QString recipes = offer.recipes == 1 ? QStringLiteral("1 receita")
+                                               : QStringLiteral("%1 receitas").arg(offer.recipes);
+    return QStringLiteral("%1 (%2, %3)").arg(platform::fromCp1252(offer.name), kind, recipes);
+}
+
+bool ImportAction::chooseCategories(std::vector<CategoryOffer> &offers)
+{
+    platform::Dialogs::CheckList list;
+    list.title = QStringLiteral("Categorias das receitas importadas");
+    list.prompt =
+        QStringLiteral(
+            "As receitas trazem estas categorias. Marque as que devem entrar no caderno; as "
+            "desmarcadas ficam de fora, e uma receita que ficar sem nenhuma categoria entra em "
+            "\"%1\".")
+            .arg(platform::fromCp1252(defaultImportCategory));
+    for (const CategoryOffer &offer : offers) {
+        list.items << offerCaption(offer);
+        list.checked.push_back(offer.keep);
+    }
+    const std::optional<std::vector<bool>> chosen = m_services.dialogs.chooseChecked(list);
+    if (!chosen || chosen->size() != offers.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < offers.size(); ++i) {
+        offers[i].keep = (*chosen)[i];
+    }
+    return true;
+}
+
 QString ImportAction::fileFilter()
 {
     // "Name (*.a *.b)|*.a;*.b" per entry: every known kind together first, then each
@@ -66,6 +106,12 @@ bool ImportAction::run(ImportProgress &progress)
         return cancelled;
     };
     ImportRun importRun(m_services.paths, options);
+    importRun.setCategoriesOffered([&](std::vector<CategoryOffer> &offers) {
+        progress.end(); // the list is asked alone, not under the progress display
+        const bool chosen = chooseCategories(offers);
+        progress.begin(steps);
+        return chosen;
+    });
     importRun.setRecipeSeen([&](const ImportedRecipe &, int file) {
         ++read;
         const QString name = QFileInfo(chosen.value(file)).fileName();
@@ -97,6 +143,9 @@ bool ImportAction::run(ImportProgress &progress)
     QString summary = QStringLiteral("Receitas importadas: %1\nReceitas ignoradas: %2")
                           .arg(QString::number(result.imported), QString::number(result.skipped()));
     summary += QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
+    if (const QStringList categories = describeCategories(result, false); !categories.isEmpty()) {
+        summary += QStringLiteral("\n\n") + categories.join(QLatin1Char('\n'));
+    }
     if (!result.error.isEmpty()) {
         summary += QStringLiteral("\n\n") + result.error;
     }

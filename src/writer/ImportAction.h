@@ -2,9 +2,11 @@
 
 // The writer's "Importar receitas...": asks for the files, imports them as one change of
 // the notebook while a progress display shows how far it got and lets the user cancel,
-// then says what was imported and skipped and why. No widgets here: the window hands in
-// its progress display, tests a scripted one.
+// then says what was imported and skipped and why. Before anything is written it lists the
+// categories that are a choice (new ones, cuisines, keywords), each to keep or leave.
+// No widgets here: the window hands in its progress display, tests a scripted one.
 
+#include "notebook/import/ImportCategories.h"
 #include "platform/Services.h"
 
 #include <QString>
@@ -34,8 +36,13 @@ public:
     bool run(ImportProgress &progress);
 
     static QString fileFilter();
+    // An entry of the list of categories: name, where it came from, how many recipes.
+    static QString offerCaption(const notebook::import::CategoryOffer &offer);
 
 private:
+    // The categories that are a choice, shown with a box each; false when cancelled.
+    bool chooseCategories(std::vector<notebook::import::CategoryOffer> &offers);
+
     platform::Services m_services;
     QString m_lastDir;
 };

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLibraryInfo>
+#include <QListWidget>
 #include <QTimer>
 #include <QTranslator>
 
@@ -149,6 +150,48 @@ TEST(QtDialogs, SaveDialogProposesTheSuggestedFile)
     QTimer::singleShot(0, takeWhenShown);
     EXPECT_EQ(dialogs.chooseSaveFile(request), suggested);
     EXPECT_EQ(shown, (QStringList{suggested, folder}));
+}
+
+// The list of check boxes: shown as offered, a box the user clicks changes, OK returns the
+// boxes and Cancelar nothing.
+TEST(QtDialogs, CheckListReturnsTheBoxesAsTheUserLeftThem)
+{
+    platform::QtDialogs dialogs(QStringLiteral("Panelume"));
+    platform::Dialogs::CheckList list;
+    list.title = QStringLiteral("Categorias");
+    list.prompt = QStringLiteral("Marque as que devem entrar.");
+    list.items = QStringList{QStringLiteral("Bolos"), QStringLiteral("Argentina")};
+    list.checked = {true, false};
+
+    std::vector<bool> shown;
+    QStringList texts;
+    std::function<void()> answer = [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible()) {
+            QTimer::singleShot(10, answer); // not up yet
+            return;
+        }
+        auto *items = modal->findChild<QListWidget *>();
+        if (items == nullptr) {
+            ADD_FAILURE() << "no list";
+            static_cast<QDialog *>(modal)->reject();
+            return;
+        }
+        for (int i = 0; i < items->count(); ++i) {
+            shown.push_back(items->item(i)->checkState() == Qt::Checked);
+        }
+        items->item(0)->setCheckState(Qt::Unchecked);
+        items->item(1)->setCheckState(Qt::Checked);
+        pressWhenShown(&texts, QStringLiteral("OK"));
+    };
+    QTimer::singleShot(0, answer);
+    EXPECT_EQ(dialogs.chooseChecked(list), (std::vector<bool>{false, true}));
+    EXPECT_EQ(shown, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Cancelar"))) << texts.join(',').toStdString();
+
+    texts.clear();
+    whenModalShows(texts, QStringLiteral("Cancelar"));
+    EXPECT_EQ(dialogs.chooseChecked(list), std::nullopt);
 }
 
 // Removes the translators a test installed, so the next test of this process sees Qt's

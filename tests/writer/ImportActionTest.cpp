@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 namespace fs = std::filesystem;
 using testsupport::dataPath;
@@ -70,6 +71,7 @@ TEST(ImportAction, ImportsTheChosenFilesAndSaysWhatCameInAndWhatNot)
     nb.ts.dialogs.openFilesNext({nb.path("import/mealmaster/dois_formatos.mmf"),
                                  nb.path("import/pagina/Bolo de laranja.html"),
                                  QString::fromStdString((nb.dir / "notas.doc").string())});
+    nb.ts.dialogs.checkedAsOfferedNext();
     ScriptedProgress progress;
     EXPECT_TRUE(nb.action.run(progress));
     EXPECT_EQ(progress.steps, 4); // three files read, then the commit
@@ -115,6 +117,9 @@ TEST(ImportAction, ACancelAnywhereOrAClosedDialogLeavesTheNotebookAsItWas)
     // While reading the first recipe, the second, and at the commit.
     for (const int cancelAt : {1, 2, 3}) {
         nb.ts.dialogs.openFilesNext({nb.path("import/mealmaster/dois_formatos.mmf")});
+        if (cancelAt == 3) { // read to the end: the new categories are offered first
+            nb.ts.dialogs.checkedAsOfferedNext();
+        }
         ScriptedProgress progress;
         progress.cancelAt = cancelAt;
         EXPECT_FALSE(nb.action.run(progress)) << cancelAt;
@@ -137,6 +142,7 @@ TEST(ImportAction, ImportsOtherProgramsCollections)
                                  nb.path("import/gourmet/receitas.grmt"),
                                  nb.path("import/nowyourecooking/receitas.txt"),
                                  nb.path("import/rezkonv/receitas.rk")});
+    nb.ts.dialogs.checkedAsOfferedNext();
     ScriptedProgress progress;
     EXPECT_TRUE(nb.action.run(progress));
     const QString summary = nb.ts.dialogs.lastMessage();
@@ -155,6 +161,106 @@ TEST(ImportAction, ImportsOtherProgramsCollections)
                     && bytes.rfind("\xFF\xD8\xFF", 0) == 0;
     }
     EXPECT_EQ(pictures, 2); // the tropeiro's and the moqueca's
+}
+
+struct ChecksCase
+{
+    const char *name;
+    std::optional<QStringList> ticked; // nothing: taken as offered
+    std::string bolo;                  // the cake's category lines in the index (UTF-8)
+    std::string empanada;
+    QString report; // the summary's end
+};
+
+const QString boloOwn = QStringLiteral("bolo (categoria da receita, 1 receita)");
+const QString semGluten = QStringLiteral("Sem Glúten (categoria da receita, 2 receitas)");
+const QString argentina = QStringLiteral("Argentina (cozinha, 1 receita)");
+
+// The pages bring their own categories "bolo" and "Sem Glúten", the cuisines "Brasileira"
+// and "Argentina", and keywords; the notebook has only "doces".
+const ChecksCase checksCases[] = {
+    {"as_offered", std::nullopt, "[catName];bolo;\r\n[catName];Sem Glúten;\r\n[OBJ]",
+     "[catName];Sem Glúten;\r\n[OBJ]",
+     QStringLiteral("Categorias novas: bolo, Sem Glúten\nCategorias deixadas de fora: "
+                    "Brasileira, Argentina, sobremesa, Festa Junina, PÃES")},
+    {"own_left_cuisine_taken", QStringList{boloOwn, argentina}, "[catName];bolo;\r\n[OBJ]",
+     "[catName];Argentina;\r\n[OBJ]",
+     QStringLiteral("Categorias novas: bolo, Argentina\nCategorias deixadas de fora: "
+                    "Sem Glúten, Brasileira, sobremesa, Festa Junina, PÃES")},
+    {"all_left", QStringList{}, "[catName];Importadas;\r\n[OBJ]", "[catName];Importadas;\r\n[OBJ]",
+     QStringLiteral("Categorias novas: Importadas\nCategorias deixadas de fora: bolo, Sem "
+                    "Glúten, Brasileira, Argentina, sobremesa, Festa Junina, PÃES")},
+};
+
+class ImportActionCategories : public ::testing::TestWithParam<ChecksCase>
+{
+};
+INSTANTIATE_TEST_SUITE_P(Import, ImportActionCategories, ::testing::ValuesIn(checksCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Before writing, the import lists the categories that are a choice, the recipes' own ticked
+// and cuisines and keywords not; what the user leaves unticked stays out, and a recipe left
+// without any goes into "Importadas".
+TEST_P(ImportActionCategories, TheListOffersTheNewCategoriesAndUntickedOnesStayOut)
+{
+    const ChecksCase &c = GetParam();
+    Notebook nb;
+    nb.ts.dialogs.openFilesNext({nb.path("import/categorias/bolo-de-milho.html"),
+                                 nb.path("import/categorias/empanada.html")});
+    if (c.ticked) {
+        nb.ts.dialogs.checkedNext(*c.ticked);
+    } else {
+        nb.ts.dialogs.checkedAsOfferedNext();
+    }
+    ScriptedProgress progress;
+    EXPECT_TRUE(nb.action.run(progress));
+
+    const auto &prompts = nb.ts.dialogs.prompts();
+    ASSERT_EQ(prompts.size(), 3u); // files, categories, summary
+    const platform::Dialogs::CheckList &offered = prompts[1].checks;
+    EXPECT_EQ(offered.title, QStringLiteral("Categorias das receitas importadas"));
+    EXPECT_EQ(offered.items,
+              QStringList({boloOwn, semGluten, QStringLiteral("Brasileira (cozinha, 1 receita)"),
+                           argentina, QStringLiteral("sobremesa (palavra-chave, 1 receita)"),
+                           QStringLiteral("Festa Junina (palavra-chave, 1 receita)"),
+                           QStringLiteral("PÃES (palavra-chave, 1 receita)")}));
+    EXPECT_EQ(offered.checked, (std::vector<bool>{true, true, false, false, false, false, false}));
+
+    const std::string index = text::cp1252ToUtf8(nb.index());
+    EXPECT_NE(index.find("[recName];Bolo de Milho de Latinha;\r\n" + c.bolo), std::string::npos)
+        << index;
+    EXPECT_NE(index.find("[recName];Empanada de Carne;\r\n" + c.empanada), std::string::npos)
+        << index;
+    const QString summary = nb.ts.dialogs.lastMessage();
+    EXPECT_TRUE(summary.endsWith(c.report)) << summary.toStdString();
+    EXPECT_TRUE(nb.ts.dialogs.allAnswersUsed());
+}
+
+TEST(ImportAction, CancellingTheListOfCategoriesImportsNothing)
+{
+    Notebook nb;
+    const auto before = snapshot(nb.dir.path());
+    nb.ts.dialogs.openFilesNext({nb.path("import/categorias/bolo-de-milho.html")});
+    nb.ts.dialogs.checkedNext(std::nullopt);
+    ScriptedProgress progress;
+    EXPECT_FALSE(nb.action.run(progress));
+    EXPECT_TRUE(progress.ended);
+    EXPECT_EQ(nb.ts.dialogs.lastMessage(),
+              QStringLiteral("Importação cancelada: nada foi importado."));
+    EXPECT_EQ(snapshot(nb.dir.path()), before);
+}
+
+// A notebook that has every category the recipes bring asks nothing.
+TEST(ImportAction, NoListWhenEveryCategoryIsTheNotebooks)
+{
+    Notebook nb;
+    nb.ts.dialogs.openFilesNext({nb.path("import/mealmaster/sem_marcador_final.mmf")});
+    ScriptedProgress progress;
+    EXPECT_TRUE(nb.action.run(progress));
+    for (const auto &prompt : nb.ts.dialogs.prompts()) {
+        EXPECT_NE(prompt.kind, platform::ScriptedDialogs::Prompt::Kind::Checks)
+            << prompt.text.toStdString();
+    }
 }
 
 TEST(ImportAction, TheFileDialogListsEveryKnownFormat)

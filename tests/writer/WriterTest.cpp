@@ -781,6 +781,7 @@ TEST(Writer, ImportedRecipesShowInTheListsAndImportWaitsWhileWriting)
     Writer w(notebookIndex);
     w.ts.dialogs.openFilesNext({QString::fromStdString(
         testsupport::dataPath("import/mealmaster/dois_formatos.mmf").string())});
+    w.ts.dialogs.checkedAsOfferedNext(); // the new categories, as offered
     w.click("bt_importar");
     EXPECT_TRUE(w.ts.dialogs.lastMessage().startsWith(QStringLiteral("Receitas importadas: 2")))
         << w.ts.dialogs.lastMessage().toStdString();

@@ -33,6 +33,7 @@ struct Arguments
 {
     std::vector<std::string> files;
     std::string category = std::string(defaultImportCategory); // UTF-8
+    CategoryPolicy categories = CategoryPolicy::Own;
     bool dryRun = false;
     bool json = false;
 };
@@ -55,6 +56,8 @@ QByteArray recipeJson(const ImportedRecipe &recipe)
     QJsonObject o;
     o.insert(QStringLiteral("name"), recipe.name);
     o.insert(QStringLiteral("categories"), QJsonArray::fromStringList(recipe.categories));
+    o.insert(QStringLiteral("cuisines"), QJsonArray::fromStringList(recipe.cuisines));
+    o.insert(QStringLiteral("keywords"), QJsonArray::fromStringList(recipe.keywords));
     o.insert(QStringLiteral("yield"), recipe.yield);
     o.insert(QStringLiteral("totalTime"),
              recipe.totalMinutes >= 0 ? QJsonValue(recipe.totalMinutes) : QJsonValue());
@@ -85,6 +88,18 @@ int importRecipes(const Context &context)
                 return fail("--category precisa de um nome", 2);
             }
             args.category = context.args[++i];
+        } else if (arg == "--categories") {
+            static const std::map<std::string, CategoryPolicy> policies{
+                {"own", CategoryPolicy::Own},
+                {"all", CategoryPolicy::All},
+                {"none", CategoryPolicy::None}};
+            const auto policy =
+                i + 1 < context.args.size() ? policies.find(context.args[i + 1]) : policies.end();
+            if (policy == policies.end()) {
+                return fail("--categories precisa de own, all ou none", 2);
+            }
+            args.categories = policy->second;
+            ++i;
         } else if (arg == "--notebook") {
             if (i + 1 >= context.args.size()) {
                 return fail("--notebook precisa da pasta de um caderno", 2);
@@ -112,9 +127,9 @@ int importRecipes(const Context &context)
         }
     }
     if (args.files.empty()) {
-        return fail(
-            "uso: pnlm import ARQUIVO... [--notebook PASTA] [--category C] [--dry-run] [--json]",
-            2);
+        return fail("uso: pnlm import ARQUIVO... [--notebook PASTA] [--category C] "
+                    "[--categories own|all|none] [--dry-run] [--json]",
+                    2);
     }
     const std::string category = text::utf8ToCp1252(args.category);
     if (!notebookCategory(QString::fromStdString(args.category))) {
@@ -131,6 +146,7 @@ int importRecipes(const Context &context)
 
     ImportOptions options;
     options.category = category;
+    options.categories.policy = args.categories;
     options.cancelled = [] { return interrupted != 0; };
     ImportRun run(context.services.paths, options);
     run.setRecipeSeen([&args](const ImportedRecipe &recipe, int) {
@@ -163,6 +179,9 @@ int importRecipes(const Context &context)
     }
     for (const FileReport &report : result.files) {
         printReport(reportTo, report, args.dryRun);
+    }
+    for (const QString &line : describeCategories(result, args.dryRun)) {
+        std::fprintf(reportTo, "%s\n", line.toUtf8().constData());
     }
     const bool ok = result.allFilesRead();
     return ok ? 0 : 1;

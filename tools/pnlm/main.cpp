@@ -66,14 +66,16 @@ const Command commands[] = {
     {"export", "NOME html|exe|rtf|txt|jpg SAIDA", "exporta a receita NOME como o caderno a exporta",
      exportRecipe},
     {"book", "SAIDA.pdf [--paper A4|A5|Letter] [--category C]... [--recipe NOME]...",
-     "o caderno (ou parte dele) como livro em PDF: capa, sumário, receitas e índice",
-     writeBook},
+     "o caderno (ou parte dele) como livro em PDF: capa, sumário, receitas e índice", writeBook},
     {"add", "NOME --category C [...] --text ARQ [--image FIG] [--fit]",
      "grava uma receita nova, como o Devoduvi", addRecipe},
     {"delete", "NOME", "exclui a receita desse nome, como o Devoduvi", deleteRecipe},
-    {"import", "ARQUIVO... [--notebook PASTA] [--category C] [--dry-run] [--json]",
+    {"import",
+     "ARQUIVO... [--notebook PASTA] [--category C] [--categories own|all|none] [--dry-run] "
+     "[--json]",
      "importa receitas de arquivos MealMaster, páginas salvas, receitas autoexecutáveis, "
-     "backups e outros cadernos",
+     "backups e outros cadernos; as categorias novas: só as da receita (own), também "
+     "cozinha e palavras-chave (all) ou nenhuma (none)",
      importRecipes},
 };
 

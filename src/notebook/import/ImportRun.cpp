@@ -3,6 +3,9 @@
 #include "notebook/HandOff.h"
 #include "notebook/import/RecipeReader.h"
 #include "platform/QtText.h"
+#include "store/NotebookFiles.h"
+#include "text/Files.h"
+#include "text/Lines.h"
 
 #include <algorithm>
 #include <deque>
@@ -133,6 +136,7 @@ RunResult ImportRun::run(const std::vector<std::filesystem::path> &files, bool d
     }
     QString writeError;
     bool stopped = false;
+    CategoryTally tally;
     for (const std::filesystem::path &file : files) {
         FileReport report;
         report.file = file;
@@ -148,6 +152,7 @@ RunResult ImportRun::run(const std::vector<std::filesystem::path> &files, bool d
                 stopped = true;
                 return false;
             }
+            tally.add(recipe);
             return !behind || behind->add(std::move(recipe), group);
         });
         if (behind) {
@@ -174,11 +179,30 @@ RunResult ImportRun::run(const std::vector<std::filesystem::path> &files, bool d
         result.error = writeError;
         return result;
     }
+    // The categories on offer, against the notebook as it is now; the commit matches them
+    // again under the lock.
+    ImportOptions options = m_options;
+    {
+        text::Status ignored; // a notebook without an index has no categories yet
+        const std::optional<std::string> index =
+            text::readFile(m_paths.at(store::files::recipeIndex), ignored);
+        result.categoryOffers = tally.offers(
+            notebookCategories(index ? text::splitLines(*index) : std::vector<std::string>()),
+            options.categories);
+    }
     if (dryRun) {
         result.ok = true;
         return result;
     }
-    CommitResult committed = commitImport(m_paths, *staging, m_options);
+    if (m_offered && !result.categoryOffers.empty() && !m_offered(result.categoryOffers)) {
+        result.cancelled = true;
+        result.error = QStringLiteral("importação cancelada");
+        return result;
+    }
+    // Decided by name, as offered: a name that is one recipe's own category comes in for
+    // every recipe that names it, as a cuisine or a keyword too.
+    options.categories.decide(result.categoryOffers);
+    CommitResult committed = commitImport(m_paths, *staging, options);
     result.cancelled = committed.cancelled;
     result.error = committed.error;
     if (!committed.ok) {
@@ -187,6 +211,7 @@ RunResult ImportRun::run(const std::vector<std::filesystem::path> &files, bool d
     result.ok = true;
     result.imported = committed.imported;
     result.searchProblems = std::move(committed.searchProblems);
+    result.newCategories = std::move(committed.newCategories);
     for (const RecipeOutcome &outcome : committed.outcomes) {
         FileReport &report = result.files[static_cast<std::size_t>(outcome.group)];
         if (outcome.result == RecipeOutcome::Result::Imported) {
@@ -251,6 +276,39 @@ QStringList describeFile(const FileReport &report, bool dryRun)
     }
     for (const QString &duplicate : report.duplicates) {
         lines.push_back(QStringLiteral("  ") + duplicate);
+    }
+    return lines;
+}
+
+QStringList describeCategories(const RunResult &result, bool dryRun)
+{
+    const auto names = [](const auto &list) {
+        QStringList out;
+        for (const auto &name : list) {
+            out << platform::fromCp1252(name);
+        }
+        return out.join(QStringLiteral(", "));
+    };
+    QStringList lines;
+    std::vector<std::string> added;
+    std::vector<std::string> left;
+    for (const CategoryOffer &offer : result.categoryOffers) {
+        if (!offer.keep) {
+            left.push_back(offer.name);
+        } else if (dryRun && offer.isNew) {
+            added.push_back(offer.name);
+        }
+    }
+    if (!dryRun) {
+        added = result.newCategories;
+    }
+    if (!added.empty()) {
+        lines << (dryRun ? QStringLiteral("Categorias novas que seriam criadas: ")
+                         : QStringLiteral("Categorias novas: "))
+                     + names(added);
+    }
+    if (!left.empty()) {
+        lines << QStringLiteral("Categorias deixadas de fora: ") + names(left);
     }
     return lines;
 }

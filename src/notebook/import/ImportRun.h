@@ -36,6 +36,10 @@ struct RunResult
     std::vector<FileReport> files;
     int imported = 0;
     std::vector<std::string> searchProblems;
+    // The categories that were a choice, as chosen; and those the import gave the notebook
+    // (Windows-1252).
+    std::vector<CategoryOffer> categoryOffers;
+    std::vector<std::string> newCategories;
 
     // Every file known and readable.
     bool allFilesRead() const;
@@ -53,6 +57,11 @@ public:
     ImportRun(const platform::InstallPaths &paths, ImportOptions options);
 
     void setRecipeSeen(RecipeSeen seen) { m_seen = std::move(seen); }
+    // Asked once every file is read and before anything is written, when some categories
+    // are a choice: the offers come kept or left by the options' policy and go back as the
+    // user wants them; false cancels the import.
+    using CategoriesOffered = std::function<bool(std::vector<CategoryOffer> &offers)>;
+    void setCategoriesOffered(CategoriesOffered offered) { m_offered = std::move(offered); }
     // A dry run reads and reports and writes nothing.
     RunResult run(const std::vector<std::filesystem::path> &files, bool dryRun = false);
 
@@ -60,10 +69,14 @@ private:
     const platform::InstallPaths &m_paths;
     ImportOptions m_options;
     RecipeSeen m_seen;
+    CategoriesOffered m_offered;
 };
 
 // One file's report in lines, the first naming the file ("bolo.mmf: 2 receita(s)
 // encontrada(s), 2 importada(s), 0 ignorada(s)"), the next ones indented with the reasons.
 QStringList describeFile(const FileReport &report, bool dryRun);
+
+// The categories' lines of the report: those new to the notebook and those left out.
+QStringList describeCategories(const RunResult &result, bool dryRun);
 
 } // namespace notebook::import

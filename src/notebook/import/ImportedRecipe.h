@@ -46,7 +46,11 @@ struct CarriedRecipe
 struct ImportedRecipe
 {
     QString name;
-    QStringList categories;
+    QStringList categories; // the recipe's own (recipeCategory, a MealMaster's Categories)
+    // What a page says besides its category: these become categories only when the user
+    // asks, since a site's words would flood the notebook's index.
+    QStringList cuisines; // recipeCuisine
+    QStringList keywords;
     QString yield;
     int totalMinutes = -1; // -1 when the source gives no time
     QString description;

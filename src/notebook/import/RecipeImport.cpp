@@ -3,6 +3,7 @@
 #include "notebook/NotebookChange.h"
 #include "notebook/RecipeCategories.h"
 #include "notebook/RecipeSave.h"
+#include "notebook/import/ImportCategories.h"
 #include "notebook/import/RecipeDocument.h"
 #include "platform/InstallPaths.h"
 #include "platform/StoreMessages.h"
@@ -182,18 +183,23 @@ bool ImportStaging::add(const ImportedRecipe &recipe, int group, QString *error,
     staged.group = group;
     staged.line = recipe.line;
     staged.name = notebookName(recipe.name);
-    for (const QString &category : recipe.categories) {
-        const std::optional<std::string> accepted = notebookCategory(category);
-        if (!accepted) {
-            continue;
+    const auto stageKind = [&staged](const QStringList &categories, CategoryKind kind) {
+        for (const QString &category : categories) {
+            std::optional<std::string> accepted = notebookCategory(category);
+            if (!accepted) {
+                continue;
+            }
+            const bool known = std::any_of(
+                staged.categories.begin(), staged.categories.end(),
+                [&](const StagedCategory &c) { return text::equalsIgnoreCase(c.name, *accepted); });
+            if (!known) {
+                staged.categories.push_back({std::move(*accepted), kind});
+            }
         }
-        const bool known =
-            std::any_of(staged.categories.begin(), staged.categories.end(),
-                        [&](const std::string &c) { return text::equalsIgnoreCase(c, *accepted); });
-        if (!known) {
-            staged.categories.push_back(*accepted);
-        }
-    }
+    };
+    stageKind(recipe.categories, CategoryKind::Own);
+    stageKind(recipe.cuisines, CategoryKind::Cuisine);
+    stageKind(recipe.keywords, CategoryKind::Keyword);
     staged.number = ++m_counter;
     // The one place that decides: a recipe carried ready-made goes in as it came, any
     // other is composed from what was read.
@@ -372,15 +378,13 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
     change.expectNewFiles(staging.recipes().size());
 
     // The notebook's names, with the document each names, for the duplicate checks; and
-    // its categories, whose spelling an imported category of other letter case takes.
+    // its categories, whose spelling an imported category of the same key takes.
     // name -> its document's file name. In one arena, let go of at once: a hundred thousand
     // names freed one by one held up the end of a large import.
     std::pmr::monotonic_buffer_resource arena;
     std::pmr::unordered_map<std::pmr::string, std::pmr::string, TextHash, TextEqual> names(&arena);
     names.reserve(lines.size() / 4 + staging.recipes().size());
-    std::vector<std::string> categories;
     {
-        std::unordered_set<std::string> seenCategories;
         const std::pmr::string *lastName = nullptr;
         bool documentSeen = true;
         for (const std::string &line : lines) {
@@ -389,12 +393,6 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
                 const auto [it, fresh] = names.try_emplace(std::pmr::string(read.value, &arena));
                 lastName = fresh ? &it->first : nullptr; // the first of a name decides
                 documentSeen = false;
-            } else if (read.kind == store::index::LineKind::Category) {
-                const std::string category = text::trim(std::string(read.value));
-                if (!category.empty()
-                    && seenCategories.insert(text::toLowerCp1252(category)).second) {
-                    categories.push_back(category);
-                }
             } else if (read.kind == store::index::LineKind::RichText && !documentSeen
                        && lastName != nullptr) {
                 documentSeen = true;
@@ -402,17 +400,47 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
             }
         }
     }
-    auto spelled = [&categories](const std::string &category) {
-        for (const std::string &known : categories) {
-            if (text::equalsIgnoreCase(known, category)) {
-                return known;
+    // category key -> its spelling: the notebook's first, then the import's first.
+    std::unordered_map<std::string, std::string> spellings;
+    for (std::string &category : notebookCategories(lines)) {
+        spellings.try_emplace(categoryKey(category), std::move(category));
+    }
+    std::unordered_set<std::string> newKeys;
+    // The categories a recipe is given: the notebook's spelling for a known key, those the
+    // choice leaves out left out, each key once.
+    auto settleCategories = [&](const std::vector<StagedCategory> &staged,
+                                std::vector<std::string> &out) {
+        std::unordered_set<std::string> given;
+        for (const StagedCategory &category : staged) {
+            std::string key = categoryKey(category.name);
+            const auto it = spellings.find(key);
+            const bool isNew = it == spellings.end() || newKeys.count(key) != 0;
+            if (!options.categories.keeps(key, category.kind, isNew) || !given.insert(key).second) {
+                continue;
             }
+            if (it != spellings.end()) {
+                out.push_back(it->second);
+                continue;
+            }
+            out.push_back(category.name);
+            spellings.emplace(key, category.name);
+            newKeys.insert(std::move(key));
+            result.newCategories.push_back(category.name);
         }
-        categories.push_back(category);
-        return category;
     };
     const std::string importCategory = notebookCategory(platform::fromCp1252(options.category))
                                            .value_or(std::string(defaultImportCategory));
+    // Where a recipe without categories goes, in the notebook's spelling when it has it.
+    auto fallbackCategory = [&]() -> std::string {
+        std::string key = categoryKey(importCategory);
+        if (const auto it = spellings.find(key); it != spellings.end()) {
+            return it->second;
+        }
+        spellings.emplace(key, importCategory);
+        newKeys.insert(std::move(key));
+        result.newCategories.push_back(importCategory);
+        return importCategory;
+    };
 
     int placeholderWidth = 0;
     int placeholderHeight = 0;
@@ -510,11 +538,9 @@ CommitResult commitImport(const platform::InstallPaths &paths, const ImportStagi
         }
 
         std::vector<std::string> recipeCategories;
-        for (const std::string &category : staged.categories) {
-            recipeCategories.push_back(spelled(category));
-        }
+        settleCategories(staged.categories, recipeCategories);
         if (recipeCategories.empty()) {
-            recipeCategories.push_back(spelled(importCategory));
+            recipeCategories.push_back(fallbackCategory());
         }
 
         const std::string key = fileKey(name);

@@ -10,6 +10,7 @@
 // notebook's change lock: the reading, however long, does not keep other programs waiting.
 
 #include "notebook/NotebookLock.h"
+#include "notebook/import/ImportCategories.h"
 #include "notebook/import/ImportedRecipe.h"
 #include "platform/InstallPaths.h"
 #include "text/Files.h"
@@ -42,6 +43,12 @@ std::optional<std::string> notebookCategory(const QString &category);
 
 inline constexpr std::string_view defaultImportCategory = "Importadas";
 
+struct StagedCategory
+{
+    std::string name; // accepted, not yet matched with the notebook's
+    CategoryKind kind = CategoryKind::Own;
+};
+
 // Kept small: an import of 100,000 recipes holds one of these per recipe.
 struct StagedRecipe
 {
@@ -49,7 +56,7 @@ struct StagedRecipe
     int line = 0;                        // where the recipe starts in its file
     int number = 0;                      // its files in the staging folder: N.rtf, N.jpg
     std::optional<std::string> name;     // settled; nothing: "Receita importada N"
-    std::vector<std::string> categories; // accepted, not yet merged with the notebook's
+    std::vector<StagedCategory> categories;
     bool hasPicture = false;
     int pictureWidth = 0;
     int pictureHeight = 0;
@@ -111,7 +118,9 @@ private:
 
 struct ImportOptions
 {
-    std::string category = std::string(defaultImportCategory); // Windows-1252
+    // Where a recipe goes that is left without a category (Windows-1252).
+    std::string category = std::string(defaultImportCategory);
+    CategoryChoice categories; // which of the recipes' categories come in
     text::CommitCheck commitCheck;                             // tests break writes with it
     // Asked before each recipe is put in place and before the index is published; true
     // undoes everything and leaves the notebook as it was.
@@ -137,6 +146,7 @@ struct CommitResult
     QString error; // why nothing was imported
     int imported = 0;
     std::vector<RecipeOutcome> outcomes; // one per staged recipe, in order
+    std::vector<std::string> newCategories; // given and not in the notebook before
     // Documents the search index could not read, or a search index left for rebuilding.
     std::vector<std::string> searchProblems;
 };

@@ -544,13 +544,13 @@ QString firstText(const json::Value *value)
     return texts.isEmpty() ? QString() : plain(texts.first());
 }
 
-void addCategories(ImportedRecipe &recipe, const QStringList &values, Taken taken = Taken::Raw)
+void addCategories(QStringList &into, const QStringList &values, Taken taken = Taken::Raw)
 {
     for (const QString &value : values) {
         for (const QString &part : plain(value, taken).split(u',')) {
             const QString category = part.trimmed();
             if (!category.isEmpty()) {
-                recipe.categories << category;
+                into << category;
             }
         }
     }
@@ -641,8 +641,9 @@ ImportedRecipe recipeFromJson(const json::Value &object, const PageFiles &files,
 {
     ImportedRecipe recipe;
     recipe.name = firstText(object.member(u"name"));
-    addCategories(recipe, textsOf(object.member(u"recipeCategory")));
-    addCategories(recipe, textsOf(object.member(u"recipeCuisine")));
+    addCategories(recipe.categories, textsOf(object.member(u"recipeCategory")));
+    addCategories(recipe.cuisines, textsOf(object.member(u"recipeCuisine")));
+    addCategories(recipe.keywords, textsOf(object.member(u"keywords")));
     recipe.yield = yieldOf(textsOf(object.member(u"recipeYield")));
     if (recipe.yield.isEmpty()) {
         recipe.yield = yieldOf(textsOf(object.member(u"yield")));
@@ -743,8 +744,12 @@ ImportedRecipe recipeFromMicrodata(const GumboNode *scope, const PageFiles &file
             const QString value = propertyValue(node);
             if (prop == u"name" && recipe.name.isEmpty()) {
                 recipe.name = plain(value, Taken::FromPage);
-            } else if (prop == u"recipeCategory" || prop == u"recipeCuisine") {
-                addCategories(recipe, {value}, Taken::FromPage);
+            } else if (prop == u"recipeCategory") {
+                addCategories(recipe.categories, {value}, Taken::FromPage);
+            } else if (prop == u"recipeCuisine") {
+                addCategories(recipe.cuisines, {value}, Taken::FromPage);
+            } else if (prop == u"keywords") {
+                addCategories(recipe.keywords, {value}, Taken::FromPage);
             } else if (prop == u"recipeYield" && recipe.yield.isEmpty()) {
                 recipe.yield = plain(value, Taken::FromPage);
             } else if (prop == u"totalTime") {

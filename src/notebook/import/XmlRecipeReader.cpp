@@ -861,7 +861,9 @@ void GourmetReader::makeRecipe(const XmlNode &element, XmlRecipe &out) const
     for (const XmlNode *cat : element.all(u"category")) {
         addCategory(r, cat->flat());
     }
-    addCategory(r, element.child(u"cuisine").flat());
+    if (const QString cuisine = element.child(u"cuisine").flat().simplified(); !cuisine.isEmpty()) {
+        r.cuisines << cuisine;
+    }
     r.yield = element.child(u"yields").flat();
     if (r.yield.isEmpty()) {
         r.yield = element.child(u"servings").flat();

@@ -3,10 +3,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace platform {
 
@@ -177,6 +183,41 @@ std::optional<QString> QtDialogs::askText(const QString &title, const QString &p
         return std::nullopt;
     }
     return dialog.textValue();
+}
+
+std::optional<std::vector<bool>> QtDialogs::chooseChecked(const CheckList &list)
+{
+    QDialog dialog(m_parent);
+    dialog.setWindowTitle(list.title);
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *prompt = new QLabel(list.prompt, &dialog);
+    prompt->setWordWrap(true);
+    layout->addWidget(prompt);
+    auto *items = new QListWidget(&dialog);
+    items->setObjectName(QStringLiteral("lista_escolhas"));
+    for (qsizetype i = 0; i < list.items.size(); ++i) {
+        auto *item = new QListWidgetItem(list.items.at(i), items);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        const bool checked = static_cast<std::size_t>(i) < list.checked.size()
+                             && list.checked[static_cast<std::size_t>(i)];
+        item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    }
+    layout->addWidget(items);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog.resize(480, 360);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    std::vector<bool> checked;
+    for (int i = 0; i < items->count(); ++i) {
+        checked.push_back(items->item(i)->checkState() == Qt::Checked);
+    }
+    return checked;
 }
 
 } // namespace platform

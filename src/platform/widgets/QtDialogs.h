@@ -34,6 +34,7 @@ public:
     std::optional<QColor> chooseColor(const QColor &initial) override;
     std::optional<QString> askText(const QString &title, const QString &prompt,
                                    const QString &initial) override;
+    std::optional<std::vector<bool>> chooseChecked(const CheckList &list) override;
 
 private:
     QString m_caption;

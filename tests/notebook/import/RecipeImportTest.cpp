@@ -322,7 +322,9 @@ TEST_F(ImportInto, PageWithItsPictureBecomesARecipeWithAJpeg)
                            "[OBJ];[RICHTEXT];rt_bolodelaranjacomcalda1;0;100;"),
               std::string::npos)
         << index();
-    EXPECT_NE(index().find("[catName];Brasileira;"), std::string::npos);
+    // The page's category comes in; its cuisine only when asked.
+    EXPECT_NE(index().find("[catName];Bolos;"), std::string::npos);
+    EXPECT_EQ(index().find("[catName];Brasileira;"), std::string::npos);
 }
 
 TEST_F(ImportInto, WebPPictureIsConvertedToJpeg)
@@ -370,10 +372,11 @@ TEST(PnlmImport, DryRunPrintsJsonAndWritesNothing)
     EXPECT_EQ(snapshot(dir.path()), before);
     const QList<QByteArray> lines = QByteArray::fromStdString(result.out).trimmed().split('\n');
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[0].startsWith(R"({"categories":["Doces"],"description":"",)"))
+    EXPECT_TRUE(lines[0].startsWith(R"({"categories":["Doces"],"cuisines":[],"description":"",)"))
         << lines[0].toStdString();
     EXPECT_TRUE(lines[0].contains(R"("ingredients":["1 cn leite condensado","3 ovos"])"));
     EXPECT_TRUE(lines[0].contains(R"("image":null,)"));
+    EXPECT_TRUE(lines[0].contains(R"("keywords":[],)"));
     EXPECT_TRUE(lines[0].contains(R"("totalTime":null,"yield":"8 porções")"));
     EXPECT_NE(result.err.find("sem_marcador_final.mmf: 2 receita(s) encontrada(s), 0 ignorada(s)"),
               std::string::npos)

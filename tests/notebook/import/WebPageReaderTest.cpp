@@ -120,7 +120,8 @@ TEST(WebPageReader, SavedPageWithFilesFolder)
     ASSERT_EQ(read.recipes.size(), 1u) << (read.summary.error).toStdString();
     const ImportedRecipe &r = read.recipes[0];
     EXPECT_EQ(r.name, QStringLiteral("Bolo de laranja com calda"));
-    EXPECT_EQ(r.categories, QStringList({QStringLiteral("Bolos"), QStringLiteral("Brasileira")}));
+    EXPECT_EQ(r.categories, QStringList({QStringLiteral("Bolos")}));
+    EXPECT_EQ(r.cuisines, QStringList({QStringLiteral("Brasileira")}));
     EXPECT_EQ(r.yield, QStringLiteral("10 fatias"));
     EXPECT_EQ(r.totalMinutes, 65);
     EXPECT_EQ(r.description, QStringLiteral("Fofinho, com a laranja inteira batida & uma calda "
@@ -156,6 +157,8 @@ TEST(WebPageReader, MicrodataRecipe)
       <div itemscope itemtype="https://schema.org/Recipe">
         <h1 itemprop="name">Brigadeiro de colher</h1>
         <meta itemprop="recipeCategory" content="Doces">
+        <meta itemprop="recipeCuisine" content="Mineira">
+        <meta itemprop="keywords" content="festa, fácil">
         <span itemprop="recipeYield">20 unidades</span>
         <time itemprop="totalTime" datetime="PT20M">20 minutos</time>
         <p itemprop="description">Cremoso, para comer na <i>colher</i>.</p>
@@ -168,6 +171,8 @@ TEST(WebPageReader, MicrodataRecipe)
     const ImportedRecipe &r = recipes[0];
     EXPECT_EQ(r.name, QStringLiteral("Brigadeiro de colher"));
     EXPECT_EQ(r.categories, QStringList({QStringLiteral("Doces")}));
+    EXPECT_EQ(r.cuisines, QStringList({QStringLiteral("Mineira")}));
+    EXPECT_EQ(r.keywords, QStringList({QStringLiteral("festa"), QStringLiteral("fácil")}));
     EXPECT_EQ(r.yield, QStringLiteral("20 unidades"));
     EXPECT_EQ(r.totalMinutes, 20);
     EXPECT_EQ(r.description, QStringLiteral("Cremoso, para comer na colher."));

@@ -144,7 +144,8 @@ TEST(XmlRecipeReaders, CarriedPicturesBecomeTheRecipesPicture)
     EXPECT_EQ(g.pictures[0], QSize(6, 4));
     EXPECT_FALSE(g.pictures[1].isValid()); // "não é uma imagem" in base64
     const ImportedRecipe &moqueca = g.recipes[0];
-    EXPECT_EQ(moqueca.categories, QStringList({QStringLiteral("Peixes"), QStringLiteral("Baiana")}));
+    EXPECT_EQ(moqueca.categories, QStringList({QStringLiteral("Peixes")}));
+    EXPECT_EQ(moqueca.cuisines, QStringList({QStringLiteral("Baiana")}));
     EXPECT_EQ(moqueca.yield, QStringLiteral("4 porções"));
     EXPECT_EQ(moqueca.totalMinutes, 80);
     EXPECT_EQ(texts(moqueca.ingredients),
