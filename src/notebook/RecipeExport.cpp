@@ -12,6 +12,7 @@
 #include "richtext/RtfWriter.h"
 #include "store/NotebookFiles.h"
 #include "store/TReceita.h"
+#include "notebook/NotebookOutput.h"
 #include "text/AtomicFile.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
@@ -206,6 +207,11 @@ RecipeExport::Result RecipeExport::writeTo(ExportKind kind, const ExportedRecipe
     result.path = QString::fromStdString(
         text::ensureExtension(chosenPath.toStdString(), flowOf(kind).extension.toStdString()));
     text::Status &why = result.why;
+    if (why = outputOutsideNotebook(platform::toPath(result.path), m_services.paths.dataDir());
+        !why) {
+        result.message = QString::fromStdString(why.message());
+        return result;
+    }
     switch (kind) {
     case ExportKind::Html:
         why = writeHtml(recipe, result.path);

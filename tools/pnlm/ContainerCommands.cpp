@@ -3,6 +3,8 @@
 #include "container/Container.h"
 #include "container/ContainerReader.h"
 #include "notebook/BackupRestore.h"
+#include "notebook/NotebookOutput.h"
+#include "store/NotebookFiles.h"
 #include "text/Cp1252.h"
 
 #include <cstdio>
@@ -90,6 +92,16 @@ int containerCommand(const Context &context)
     const std::string action = args.empty() ? std::string() : args[0];
     if (action == "list" && args.size() == 2) {
         return listEntries(args[1]);
+    }
+    // The container named is changed in place and an extracted file is written where the
+    // user says: neither may be one of the notebook's files.
+    if ((action == "add" || action == "extract") && args.size() == 4) {
+        const std::string &written = action == "add" ? args[1] : args[3];
+        if (const text::Status outside = notebook::outputOutsideNotebook(
+                written, context.installDir / store::files::dataDir);
+            !outside) {
+            return fail(outside.message());
+        }
     }
     if (action == "add" && args.size() == 4) {
         const std::string name = text::utf8ToCp1252(args[2]);
