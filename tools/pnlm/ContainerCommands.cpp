@@ -3,8 +3,6 @@
 #include "container/Container.h"
 #include "container/ContainerReader.h"
 #include "notebook/BackupRestore.h"
-#include "notebook/NotebookOutput.h"
-#include "store/NotebookFiles.h"
 #include "text/Cp1252.h"
 
 #include <cstdio>
@@ -97,10 +95,8 @@ int containerCommand(const Context &context)
     // user says: neither may be one of the notebook's files.
     if ((action == "add" || action == "extract") && args.size() == 4) {
         const std::string &written = action == "add" ? args[1] : args[3];
-        if (const text::Status outside = notebook::outputOutsideNotebook(
-                written, context.installDir / store::files::dataDir);
-            !outside) {
-            return fail(outside.message());
+        if (const int refused = refuseInsideNotebook(context, written)) {
+            return refused;
         }
     }
     if (action == "add" && args.size() == 4) {

@@ -1,13 +1,11 @@
 #include "RichTextCommands.h"
 
-#include "notebook/NotebookOutput.h"
 #include "richtext/FlatText.h"
 #include "richtext/HtmlExport.h"
 #include "richtext/Jpeg.h"
 #include "richtext/PictureExport.h"
 #include "richtext/RtfReader.h"
 #include "richtext/RtfWriter.h"
-#include "store/NotebookFiles.h"
 #include "text/Files.h"
 
 #include <QFile>
@@ -89,10 +87,8 @@ int rtfToRtf(const Context &context)
     if (!readDocument(context.args[0], document)) {
         return 1;
     }
-    if (const text::Status outside = notebook::outputOutsideNotebook(
-            context.args[1], context.installDir / store::files::dataDir);
-        !outside) {
-        return fail(outside.message());
+    if (const int refused = refuseInsideNotebook(context, context.args[1])) {
+        return refused;
     }
     if (const text::Status written =
             text::atomicWrite(std::filesystem::path(context.args[1]), richtext::writeRtf(document));
@@ -137,10 +133,8 @@ int renderRecipe(const Context &context)
         }
         return fail("nada a desenhar: texto vazio e sem figura");
     }
-    if (const text::Status outside =
-            notebook::outputOutsideNotebook(args[2], context.installDir / store::files::dataDir);
-        !outside) {
-        return fail(outside.message());
+    if (const int refused = refuseInsideNotebook(context, args[2])) {
+        return refused;
     }
     if (const text::Status written = richtext::writeJpeg(picture.image, qPath(args[2]), 90);
         !written) {
