@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -153,6 +155,25 @@ TEST(PnlmNotebookOutput, FoldersBesideTheDataFolderAreNotInsideIt)
     }
     const auto exported = notebook.run({"export", "Cuscuz", "txt", (notebook.out / "r").string()});
     EXPECT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_EQ(changed(before, testsupport::fileTree(notebook.dir / "dados")),
+              std::vector<std::string>{});
+}
+
+// The same folder shown at a second place (a bind mount) has a path of its own that no link
+// explains: it is known by its identity on disk.
+TEST(PnlmNotebookOutput, TheDataFolderMountedElsewhereIsStillTheNotebook)
+{
+    Notebook notebook;
+    const fs::path elsewhere = notebook.out / "montado";
+    fs::create_directory(elsewhere);
+    if (::mount((notebook.dir / "dados").c_str(), elsewhere.c_str(), nullptr, MS_BIND, nullptr)
+        != 0) {
+        GTEST_SKIP() << "sem permissão para montar uma pasta noutro lugar (só como root)";
+    }
+    const testsupport::FileTree before = testsupport::fileTree(notebook.dir / "dados");
+    const auto result = notebook.run({"book", (elsewhere / "rdg/index.rdg").string()});
+    ::umount2(elsewhere.c_str(), MNT_DETACH);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_EQ(changed(before, testsupport::fileTree(notebook.dir / "dados")),
               std::vector<std::string>{});
 }
