@@ -60,12 +60,13 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
     // A backup named inside the notebook would replace one of its files, and it would be
     // lost with the folder it keeps.
     if (const text::Status outside =
-            outputOutsideNotebook(platform::toPath(QString::fromStdString(text::ensureExtension(
-                                      chosenPath.toStdString(), "bkr"))),
+            outputOutsideNotebook(platform::toPath(QString::fromStdString(
+                                      text::ensureExtension(chosenPath.toStdString(), "bkr"))),
                                   m_services.paths.dataDir());
         !outside) {
         return failBackup(backupFailedStatus,
-                          QStringLiteral(" [ERRO FATAL] ") + QString::fromStdString(outside.message()),
+                          QStringLiteral(" [ERRO FATAL] ")
+                              + QString::fromStdString(outside.message()),
                           QStringLiteral("Erro realizando Backup: %1")
                               .arg(QString::fromStdString(outside.message())));
     }

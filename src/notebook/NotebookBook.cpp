@@ -1,6 +1,7 @@
 #include "notebook/NotebookBook.h"
 
 #include "notebook/BookOutline.h"
+#include "notebook/NotebookOutput.h"
 #include "notebook/RecipeExport.h"
 #include "platform/CoverSetting.h"
 #include "platform/QtText.h"
@@ -8,7 +9,6 @@
 #include "store/NotebookFiles.h"
 #include "store/TReceita.h"
 #include "store/TReceitas.h"
-#include "notebook/NotebookOutput.h"
 #include "text/AtomicFile.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
@@ -20,6 +20,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -27,7 +28,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QFile>
 #include <QTemporaryFile>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -676,8 +676,7 @@ NotebookBook::Result BookWriter::write(const QString &path)
         return result;
     };
     const auto reasonOf = [](const text::Status &status) {
-        return QString::fromStdString(status.reason().empty() ? status.message()
-                                                              : status.reason());
+        return QString::fromStdString(status.reason().empty() ? status.message() : status.reason());
     };
     if (const text::Status created = file.create(); !created) {
         return failure(QStringLiteral("criar"), reasonOf(created));

@@ -14,8 +14,7 @@ namespace notebook {
 // included). Links are followed on both sides, a target that does not exist yet is placed
 // by its closest existing folder, and a folder reached by another way (a bind mount) is
 // recognised by its identity on disk.
-bool isInsideNotebook(const std::filesystem::path &target,
-                      const std::filesystem::path &dataFolder);
+bool isInsideNotebook(const std::filesystem::path &target, const std::filesystem::path &dataFolder);
 
 // Ok when `target` lies outside `dataFolder`; otherwise the refusal that names it.
 text::Status outputOutsideNotebook(const std::filesystem::path &target,

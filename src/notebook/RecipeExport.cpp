@@ -2,6 +2,7 @@
 
 #include "container/Container.h"
 #include "notebook/Maker.h"
+#include "notebook/NotebookOutput.h"
 #include "platform/InstallPaths.h"
 #include "platform/StoreMessages.h"
 #include "richtext/FlatText.h"
@@ -12,7 +13,6 @@
 #include "richtext/RtfWriter.h"
 #include "store/NotebookFiles.h"
 #include "store/TReceita.h"
-#include "notebook/NotebookOutput.h"
 #include "text/AtomicFile.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"

@@ -229,8 +229,8 @@ void Tfr_picture_editor::bt_salvarClick()
     std::string error;
     // A picture saved over one of the notebook's files would change a recipe behind the
     // writer's back.
-    if (const text::Status outside = notebook::outputOutsideNotebook(
-            platform::toPath(*chosen), m_services.paths.dataDir());
+    if (const text::Status outside =
+            notebook::outputOutsideNotebook(platform::toPath(*chosen), m_services.paths.dataDir());
         !outside) {
         error = outside.message();
     } else if (m_pasted || !QFileInfo::exists(m_caminhoImagem)) {

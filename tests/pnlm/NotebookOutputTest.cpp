@@ -146,9 +146,8 @@ TEST(PnlmNotebookOutput, FoldersBesideTheDataFolderAreNotInsideIt)
     fs::create_directory(notebook.dir / "dados-copia");
     fs::create_directory_symlink(notebook.out.path(), notebook.dir / "dados/saida");
     const testsupport::FileTree before = testsupport::fileTree(notebook.dir / "dados");
-    for (const fs::path &target :
-         {notebook.dir / "dados-copia/livro.pdf", notebook.dir / "livro.pdf",
-          notebook.out / "livro.pdf"}) {
+    for (const fs::path &target : {notebook.dir / "dados-copia/livro.pdf",
+                                   notebook.dir / "livro.pdf", notebook.out / "livro.pdf"}) {
         const auto result = notebook.run({"book", target.string()});
         EXPECT_EQ(result.exitCode, 0) << target << ": " << result.err;
         EXPECT_TRUE(fs::is_regular_file(target)) << target;

@@ -375,9 +375,9 @@ TEST(BookPrint, APdfChosenInsideTheNotebookIsRefused)
         ASSERT_EQ(v.ts.dialogs.messages().size(), 1);
         const QString message = v.ts.dialogs.messages().front();
         v.ts.dialogs.clear();
-        EXPECT_TRUE(message.contains(
-            QStringLiteral("Não é possível gravar dentro da pasta do caderno: ")
-            + platform::toQString(v.dir / chosen)))
+        EXPECT_TRUE(
+            message.contains(QStringLiteral("Não é possível gravar dentro da pasta do caderno: ")
+                             + platform::toQString(v.dir / chosen)))
             << message.toStdString();
         EXPECT_TRUE(window.isVisible());
         EXPECT_TRUE(testsupport::fileTree(v.dir / "dados") == before);

@@ -15,11 +15,11 @@
 
 #include "notebook/NotebookLock.h"
 #include "notebook/NotebookOutput.h"
-#include "store/NotebookFiles.h"
 #include "platform/InstallPaths.h"
 #include "platform/QtText.h"
 #include "platform/Services.h"
 #include "store/Messages.h"
+#include "store/NotebookFiles.h"
 #include "text/Random.h"
 
 #include <QCoreApplication>
