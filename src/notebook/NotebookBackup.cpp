@@ -2,6 +2,7 @@
 
 #include "notebook/BackupFiles.h"
 #include "notebook/NotebookLock.h"
+#include "notebook/NotebookOutput.h"
 #include "notebook/SaveSuggestion.h"
 
 #include "container/Container.h"
@@ -59,6 +60,19 @@ BackupRestore::Outcome BackupRestore::backupTo(const QString &chosenPath)
     m_report.logCleared();
     log(QStringLiteral(" [INFO] Log de realização de backup de receitas do caderno iniciado"));
     log(QStringLiteral(" [INFO] Criando arquivo de Backup"));
+    // A backup named inside the notebook would replace one of its files, and it would be
+    // lost with the folder it keeps.
+    if (const text::Status outside =
+            outputOutsideNotebook(platform::toPath(QString::fromStdString(
+                                      text::ensureExtension(chosenPath.toStdString(), "bkr"))),
+                                  m_services.paths.dataDir());
+        !outside) {
+        return failBackup(backupFailedStatus,
+                          QStringLiteral(" [ERRO FATAL] ")
+                              + QString::fromStdString(outside.message()),
+                          QStringLiteral("Erro realizando Backup: %1")
+                              .arg(QString::fromStdString(outside.message())));
+    }
 
     // The temporary file is a full copy of the user's recipes in a shared folder: it is
     // created readable by the user only and removed whatever the outcome.

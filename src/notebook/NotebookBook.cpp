@@ -1,6 +1,7 @@
 #include "notebook/NotebookBook.h"
 
 #include "notebook/BookOutline.h"
+#include "notebook/NotebookOutput.h"
 #include "notebook/RecipeExport.h"
 #include "platform/CoverSetting.h"
 #include "platform/QtText.h"
@@ -8,6 +9,7 @@
 #include "store/NotebookFiles.h"
 #include "store/TReceita.h"
 #include "store/TReceitas.h"
+#include "text/AtomicFile.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
 #include "text/Lines.h"
@@ -18,6 +20,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -25,7 +28,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -454,8 +456,10 @@ class BookWriter
 {
 public:
     BookWriter(const platform::Services &services, const store::TReceitas &recipes,
-               const NotebookBook::Options &options, const NotebookBook::Progress &progress)
-        : m_services(services), m_recipes(recipes), m_options(options), m_progress(progress)
+               const NotebookBook::Options &options, const NotebookBook::Progress &progress,
+               text::CommitCheck commitCheck = {})
+        : m_services(services), m_recipes(recipes), m_options(options), m_progress(progress),
+          m_commitCheck(std::move(commitCheck))
     {
     }
 
@@ -475,6 +479,7 @@ private:
     const store::TReceitas &m_recipes;
     const NotebookBook::Options &m_options;
     const NotebookBook::Progress &m_progress;
+    text::CommitCheck m_commitCheck;
     std::vector<Entry> m_entries;
     std::vector<Group> m_groups;
     Measure m_measure;
@@ -648,23 +653,43 @@ RecipePages BookWriter::recipeDocument(Entry &entry, bool drawing)
 NotebookBook::Result BookWriter::write(const QString &path)
 {
     NotebookBook::Result result;
+    if (const text::Status outside =
+            outputOutsideNotebook(platform::toPath(path), m_services.paths.dataDir());
+        !outside) {
+        result.message = QString::fromStdString(outside.message());
+        return result;
+    }
     choose();
     if (m_entries.empty()) {
         result.message = QStringLiteral("Nenhuma receita para o livro.");
         return result;
     }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        result.message = QStringLiteral("Não foi possível criar o arquivo %1: %2")
-                             .arg(QDir::toNativeSeparators(path), file.errorString());
+    // The book is written under a private name beside its target and takes the target's
+    // name only when whole: a failure or a cancel leaves an existing file as it was.
+    text::AtomicFile file(platform::toPath(path));
+    const auto failure = [&](const QString &what, const QString &why) {
+        file.abandon();
+        result.written = false;
+        result.message = QStringLiteral("Não foi possível %1 o arquivo %2: %3")
+                             .arg(what, QDir::toNativeSeparators(path), why);
         return result;
+    };
+    const auto reasonOf = [](const text::Status &status) {
+        return QString::fromStdString(status.reason().empty() ? status.message() : status.reason());
+    };
+    if (const text::Status created = file.create(); !created) {
+        return failure(QStringLiteral("criar"), reasonOf(created));
+    }
+    QFile output;
+    if (!output.open(file.descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+        return failure(QStringLiteral("criar"), output.errorString());
     }
     // Qt writes a draft beside the book; the outline and the links are added to it as it is
     // copied into the book's own file.
     QTemporaryFile draft(QFileInfo(path).absolutePath() + QStringLiteral("/.livro-XXXXXX.pdf"));
     if (!draft.open()) {
-        file.cancelWriting();
+        file.abandon();
         result.message =
             QStringLiteral("Não foi possível criar o arquivo %1: %2")
                 .arg(QDir::toNativeSeparators(draft.fileTemplate()), draft.errorString());
@@ -679,29 +704,24 @@ NotebookBook::Result BookWriter::write(const QString &path)
     writer.setCreator(QStringLiteral("Panelume"));
     result = draw(writer);
     if (!result.written) {
-        file.cancelWriting();
+        file.abandon();
         return result;
     }
     // The writer has no author, outline or links of its own: they are added as the draft is
     // copied into the book's file.
     if (!draft.flush()) {
-        file.cancelWriting();
-        result.written = false;
-        result.message = QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                             .arg(QDir::toNativeSeparators(path), draft.errorString());
-        return result;
+        return failure(QStringLiteral("gravar"), draft.errorString());
     }
-    if (const QString failure = result.navigation.write(draft.fileName(), file); !failure.isEmpty()) {
-        file.cancelWriting();
-        result.written = false;
-        result.message = QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                             .arg(QDir::toNativeSeparators(path), failure);
-        return result;
+    if (const QString why = result.navigation.write(draft.fileName(), output); !why.isEmpty()) {
+        return failure(QStringLiteral("gravar"), why);
     }
-    if (!file.commit()) {
-        result.written = false;
-        result.message = QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                             .arg(QDir::toNativeSeparators(path), file.errorString());
+    if (!output.flush()) {
+        return failure(QStringLiteral("gravar"), output.errorString());
+    }
+    output.close();
+    if (const text::Status published = file.publish(text::AtomicFile::Mode::Replace, m_commitCheck);
+        !published) {
+        return failure(QStringLiteral("gravar"), reasonOf(published));
     }
     return result;
 }
@@ -932,7 +952,7 @@ NotebookBook::Result BookWriter::draw(QPagedPaintDevice &device)
 NotebookBook::Result NotebookBook::write(const store::TReceitas &recipes, const Options &options,
                                          const QString &path, const Progress &progress) const
 {
-    BookWriter writer(m_services, recipes, options, progress);
+    BookWriter writer(m_services, recipes, options, progress, m_commitCheck);
     return writer.write(path);
 }
 

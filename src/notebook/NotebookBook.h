@@ -10,6 +10,7 @@
 
 #include "notebook/BookOutline.h"
 #include "platform/Services.h"
+#include "text/AtomicFile.h"
 
 #include <QImage>
 #include <QPageSize>
@@ -89,8 +90,13 @@ public:
     [[nodiscard]] Result draw(const store::TReceitas &recipes, const Options &options,
                               QPagedPaintDevice &device, const Progress &progress = {}) const;
 
+    // Test hook: asked right before the finished book takes its name; false fails it as a
+    // full disk would.
+    void setCommitCheckForTesting(text::CommitCheck check) { m_commitCheck = std::move(check); }
+
 private:
     platform::Services m_services;
+    text::CommitCheck m_commitCheck;
 };
 
 } // namespace notebook

@@ -2,6 +2,7 @@
 
 #include "container/Container.h"
 #include "notebook/Maker.h"
+#include "notebook/NotebookOutput.h"
 #include "notebook/SaveSuggestion.h"
 #include "platform/InstallPaths.h"
 #include "platform/QtText.h"
@@ -210,6 +211,11 @@ RecipeExport::Result RecipeExport::writeTo(ExportKind kind, const ExportedRecipe
     result.path = QString::fromStdString(
         text::ensureExtension(chosenPath.toStdString(), flowOf(kind).extension.toStdString()));
     text::Status &why = result.why;
+    if (why = outputOutsideNotebook(platform::toPath(result.path), m_services.paths.dataDir());
+        !why) {
+        result.message = QString::fromStdString(why.message());
+        return result;
+    }
     switch (kind) {
     case ExportKind::Html:
         why = writeHtml(recipe, result.path);

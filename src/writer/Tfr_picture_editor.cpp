@@ -1,5 +1,6 @@
 #include "writer/Tfr_picture_editor.h"
 
+#include "notebook/NotebookOutput.h"
 #include "platform/InstallPaths.h"
 #include "platform/QtText.h"
 #include "platform/widgets/PictureBox.h"
@@ -226,7 +227,13 @@ void Tfr_picture_editor::bt_salvarClick()
     // picture, the loaded file's bytes otherwise.
     std::string bytes;
     std::string error;
-    if (m_pasted || !QFileInfo::exists(m_caminhoImagem)) {
+    // A picture saved over one of the notebook's files would change a recipe behind the
+    // writer's back.
+    if (const text::Status outside =
+            notebook::outputOutsideNotebook(platform::toPath(*chosen), m_services.paths.dataDir());
+        !outside) {
+        error = outside.message();
+    } else if (m_pasted || !QFileInfo::exists(m_caminhoImagem)) {
         QByteArray data;
         QBuffer buffer(&data);
         buffer.open(QIODevice::WriteOnly);

@@ -7,6 +7,7 @@
 #include "support/PdfPages.h"
 #include "support/Pictures.h"
 #include "support/QtPath.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "support/TestServices.h"
@@ -721,6 +722,43 @@ TEST(NotebookBook, CancelLeavesNoFileAndKeepsTheOldOne)
         EXPECT_EQ(QDir(qtPath(notebook.out.path())).entryList(QDir::Files | QDir::Hidden),
                   QStringList{QStringLiteral("livro.pdf")});
     }
+}
+
+// A book that cannot be finished, whether the disk fills while it is written or its
+// publishing fails, leaves the old book as it was and nothing beside it.
+TEST(NotebookBook, AFailureWhileWritingKeepsTheOldBookWhole)
+{
+    Notebook notebook;
+    store::TReceitas recipes(notebook.install.path(), notebook.ts.messages);
+    ASSERT_TRUE(recipes.load());
+    const std::string before(3000, 'v');
+    const auto onlyTheOldBook = [&](const std::filesystem::path &folder) {
+        EXPECT_EQ(testsupport::readBytes(folder / "livro.pdf"), before);
+        EXPECT_EQ(QDir(qtPath(folder)).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("livro.pdf")});
+    };
+
+    writeBytes(notebook.pdf(), before);
+    NotebookBook failing(notebook.ts.services());
+    failing.setCommitCheckForTesting([](const std::filesystem::path &) { return false; });
+    const NotebookBook::Result refused = failing.write(recipes, {}, qtPath(notebook.pdf()));
+    EXPECT_FALSE(refused.written);
+    EXPECT_TRUE(refused.message.contains(qtPath(notebook.pdf()))) << refused.message.toStdString();
+    onlyTheOldBook(notebook.out.path());
+
+    // A disk with room for the old book and not for the new one (a file system of the
+    // test's own, so root only).
+    testsupport::ReadOnlyFolder small(notebook.out / "pequeno", 16 * 1024);
+    if (!small.mounted()) {
+        GTEST_SKIP() << "sem um sistema de arquivos pequeno (só como root): disco cheio não "
+                        "testado";
+    }
+    writeBytes(small / "livro.pdf", before);
+    const NotebookBook::Result full =
+        NotebookBook(notebook.ts.services()).write(recipes, {}, qtPath(small / "livro.pdf"));
+    EXPECT_FALSE(full.written);
+    EXPECT_FALSE(full.message.isEmpty());
+    onlyTheOldBook(small.path());
 }
 
 TEST(NotebookBook, RefusesAnEmptySelectionAndAnUnwritableFolder)

@@ -10,6 +10,7 @@
 #include "viewer/notebook/Tfr_caderno_aberto.h"
 #include "viewer/search/Tfr_pesquisa.h"
 
+#include "support/FileTree.h"
 #include "support/NotebookBuilder.h"
 #include "support/PdfPages.h"
 #include "support/Pictures.h"
@@ -354,6 +355,33 @@ TEST(BookPrint, AnUnwritableChoiceSaysWhyAndLeavesTheWindowOpen)
     EXPECT_TRUE(message.contains(QString::fromStdString(reason))) << message.toStdString();
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(fs::is_empty(out.path()));
+}
+
+// A PDF chosen over one of the notebook's files, or as a new file among them, is refused and
+// the notebook keeps every file as it was.
+TEST(BookPrint, APdfChosenInsideTheNotebookIsRefused)
+{
+    if (platform::printerAvailable()) {
+        GTEST_SKIP() << "a printer is installed: nothing asks where to save";
+    }
+    Viewer v;
+    viewer::BookPrintWindow window(v.services, v.kernel.recipes());
+    window.show();
+    const testsupport::FileTree before = testsupport::fileTree(v.dir / "dados");
+    for (const char *chosen : {"dados/rdg/index.rdg", "dados/rdg/rtf/livro.pdf"}) {
+        SCOPED_TRACE(chosen);
+        v.ts.dialogs.saveFileNext(platform::toQString(v.dir / chosen));
+        window.bt_imprimir->click();
+        ASSERT_EQ(v.ts.dialogs.messages().size(), 1);
+        const QString message = v.ts.dialogs.messages().front();
+        v.ts.dialogs.clear();
+        EXPECT_TRUE(
+            message.contains(QStringLiteral("Não é possível gravar dentro da pasta do caderno: ")
+                             + platform::toQString(v.dir / chosen)))
+            << message.toStdString();
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(testsupport::fileTree(v.dir / "dados") == before);
+    }
 }
 
 } // namespace

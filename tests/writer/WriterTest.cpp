@@ -688,6 +688,14 @@ TEST(PictureEditor, PastesLoadsClearsAndFallsBackToThePlaceholder)
     ts.dialogs.saveFileNext(QString::fromStdString((dir / "copia").string()));
     editor.bt_salvarClick();
     EXPECT_EQ(readBytes(dir / "copia.bmp"), readBytes(dir / "foto.jpg"));
+    // Never over the notebook's own pictures: the placeholder every recipe without one shows.
+    const std::string shownBefore = readBytes(dir / "dados/rdg/img/semilustracao.jpg");
+    ts.dialogs.saveFileNext(placeholder);
+    editor.bt_salvarClick();
+    EXPECT_TRUE(ts.dialogs.lastMessage().startsWith(
+        QStringLiteral("Não é possível gravar dentro da pasta do caderno: ")))
+        << ts.dialogs.lastMessage().toStdString();
+    EXPECT_EQ(readBytes(dir / "dados/rdg/img/semilustracao.jpg"), shownBefore);
 
     editor.bt_limparClick();
     EXPECT_EQ(editor.caminho_imagem(), placeholder);

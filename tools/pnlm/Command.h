@@ -16,6 +16,9 @@ struct Context
     std::filesystem::path installDir;
     std::vector<std::string> args; // after the subcommand's name
     const platform::Services &services;
+    // Every data folder the notebook may be in: a file named on the command line goes into
+    // none of them, even for a command that never opens the notebook.
+    std::vector<std::filesystem::path> dataFolders = {};
 };
 
 using CommandFunction = int (*)(const Context &);
@@ -30,5 +33,9 @@ struct Command
 
 // Prints "pnlm: " and the message to standard error; answers 2 (usage error) or 1.
 int fail(const std::string &message, int code = 1);
+
+// 0 when `target` lies outside every data folder of the context; otherwise the refusal is
+// printed and 1 answered.
+int refuseInsideNotebook(const Context &context, const std::filesystem::path &target);
 
 } // namespace pnlm

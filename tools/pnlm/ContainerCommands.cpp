@@ -91,6 +91,14 @@ int containerCommand(const Context &context)
     if (action == "list" && args.size() == 2) {
         return listEntries(args[1]);
     }
+    // The container named is changed in place and an extracted file is written where the
+    // user says: neither may be one of the notebook's files.
+    if ((action == "add" || action == "extract") && args.size() == 4) {
+        const std::string &written = action == "add" ? args[1] : args[3];
+        if (const int refused = refuseInsideNotebook(context, written)) {
+            return refused;
+        }
+    }
     if (action == "add" && args.size() == 4) {
         const std::string name = text::utf8ToCp1252(args[2]);
         if (container::isReservedName(name)) {

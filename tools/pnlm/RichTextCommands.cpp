@@ -87,6 +87,9 @@ int rtfToRtf(const Context &context)
     if (!readDocument(context.args[0], document)) {
         return 1;
     }
+    if (const int refused = refuseInsideNotebook(context, context.args[1])) {
+        return refused;
+    }
     if (const text::Status written =
             text::atomicWrite(std::filesystem::path(context.args[1]), richtext::writeRtf(document));
         !written) {
@@ -129,6 +132,9 @@ int renderRecipe(const Context &context)
                           "de pixels");
         }
         return fail("nada a desenhar: texto vazio e sem figura");
+    }
+    if (const int refused = refuseInsideNotebook(context, args[2])) {
+        return refused;
     }
     if (const text::Status written = richtext::writeJpeg(picture.image, qPath(args[2]), 90);
         !written) {

@@ -14,9 +14,12 @@
 #include "StoreCommands.h"
 
 #include "notebook/NotebookLock.h"
+#include "notebook/NotebookOutput.h"
 #include "platform/InstallPaths.h"
+#include "platform/QtText.h"
 #include "platform/Services.h"
 #include "store/Messages.h"
+#include "store/NotebookFiles.h"
 #include "text/Random.h"
 
 #include <QCoreApplication>
@@ -31,6 +34,17 @@
 #include <string_view>
 
 namespace pnlm {
+
+int refuseInsideNotebook(const Context &context, const std::filesystem::path &target)
+{
+    for (const std::filesystem::path &folder : context.dataFolders) {
+        if (const text::Status outside = notebook::outputOutsideNotebook(target, folder);
+            !outside) {
+            return fail(outside.message());
+        }
+    }
+    return 0;
+}
 
 int fail(const std::string &message, int code)
 {
@@ -212,6 +226,26 @@ int main(int argc, char **argv)
     store::StderrMessages messages;
     text::Random random;
     const platform::Services services{dialogs, desktop, paths, messages, random};
-    const Context context{paths.installDir(), std::move(args), services};
+    Context context{paths.installDir(), std::move(args), services};
+    // A command that reads only the files it is given decides no notebook: every place one
+    // may live is kept from what it writes.
+    context.dataFolders.push_back(paths.dataDir());
+    const auto dataOf = [](const std::filesystem::path &folder) {
+        return folder / store::files::dataDir;
+    };
+    if (environment.data) {
+        context.dataFolders.push_back(dataOf(*environment.data));
+    }
+    if (!environment.dataVariable.isEmpty()) {
+        context.dataFolders.push_back(dataOf(platform::toPath(environment.dataVariable)));
+    }
+    context.dataFolders.push_back(dataOf(environment.programDir));
+    if (!environment.xdgDataHome.isEmpty()) {
+        context.dataFolders.push_back(
+            dataOf(platform::toPath(environment.xdgDataHome) / "panelume"));
+    } else if (!environment.home.isEmpty()) {
+        context.dataFolders.push_back(
+            dataOf(platform::toPath(environment.home) / ".local/share/panelume"));
+    }
     return command->run(context);
 }

@@ -1,5 +1,6 @@
 #include "viewer/book/BookPrint.h"
 
+#include "notebook/NotebookOutput.h"
 #include "notebook/SaveSuggestion.h"
 #include "store/TReceitas.h"
 #include "text/Cp1252.h"
@@ -85,6 +86,11 @@ BookPrint::Outcome BookPrint::print(const Choice &choice, const Progress &progre
         &why,
         [&](const std::filesystem::path &drawn, const std::filesystem::path &target,
             QIODevice &complete) {
+            if (text::Status outside =
+                    notebook::outputOutsideNotebook(target, m_services.paths.dataDir());
+                !outside) {
+                return outside;
+            }
             return addNavigation(outcome.book.navigation, drawn, target, complete);
         },
         notebook::suggestedSavePath(m_services, notebook::notebookTitle(m_services.paths),
