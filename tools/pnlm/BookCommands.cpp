@@ -5,12 +5,17 @@
 #include "notebook/NotebookBook.h"
 #include "store/TReceitas.h"
 #include "text/Cp1252.h"
+#include "text/Files.h"
 
 #include <QFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace pnlm {
 
@@ -43,6 +48,17 @@ int writeBook(const Context &context)
     }
     if (out.empty()) {
         return fail(usage, 2);
+    }
+    // The book's folder is looked at first: what the writer would answer for a missing or
+    // closed folder is the system's text in English.
+    const std::filesystem::path outPath(out);
+    const std::filesystem::path folder =
+        outPath.parent_path().empty() ? std::filesystem::path(".") : outPath.parent_path();
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        const int err = errno;
+        return fail("Não foi possível criar o arquivo " + out + ": "
+                    + (err == ENOENT ? "a pasta " + folder.string() + " não existe"
+                                     : text::systemReason(err) + " (" + folder.string() + ")"));
     }
     store::TReceitas recipes(context.installDir, context.services.messages);
     if (const text::Status status = recipes.load(); !status) {

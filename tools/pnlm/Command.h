@@ -31,4 +31,8 @@ struct Command
 // Prints "pnlm: " and the message to standard error; answers 2 (usage error) or 1.
 int fail(const std::string &message, int code = 1);
 
+// The exit code when whoever read the standard output stopped before the end (a pipe into
+// `head`): the command stopped there, as it stops when interrupted.
+inline constexpr int exitOutputClosed = 3;
+
 } // namespace pnlm

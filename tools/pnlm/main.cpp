@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -136,6 +137,9 @@ int main(int argc, char **argv)
 {
     using namespace pnlm;
     qInstallMessageHandler(quietQtNotes);
+    // A reader that goes away ends a command through a failed write, never by killing it
+    // halfway (see finishOutput).
+    std::signal(SIGPIPE, SIG_IGN);
     // Benchmark hook, off unless set: the same commands without the notebook's lock, as the
     // baseline of the lock's cost. Never for real notebooks: changes at once may then be lost.
     if (!qEnvironmentVariableIsEmpty("PANELUME_BENCH_WITHOUT_LOCK")) {
@@ -147,8 +151,10 @@ int main(int argc, char **argv)
     for (; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--data") {
-            if (i + 1 >= argc) {
-                return fail("--data precisa de uma pasta", 2);
+            // An empty value names no folder; it would otherwise be reported as a folder
+            // with no name.
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                return fail("--data pede uma pasta", 2);
             }
             environment.data = argv[++i];
         } else if (arg == "--version") {
@@ -211,5 +217,5 @@ int main(int argc, char **argv)
     text::Random random;
     const platform::Services services{dialogs, desktop, paths, messages, random};
     const Context context{paths.installDir(), std::move(args), services};
-    return command->run(context);
+    return finishOutput(command->run(context));
 }
