@@ -19,6 +19,8 @@
 
 namespace pnlm {
 
+namespace fs = std::filesystem;
+
 int writeBook(const Context &context)
 {
     constexpr const char *usage =
@@ -51,14 +53,20 @@ int writeBook(const Context &context)
     }
     // The book's folder is looked at first: what the writer would answer for a missing or
     // closed folder is the system's text in English.
-    const std::filesystem::path outPath(out);
-    const std::filesystem::path folder =
-        outPath.parent_path().empty() ? std::filesystem::path(".") : outPath.parent_path();
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        const int err = errno;
-        return fail("Não foi possível criar o arquivo " + out + ": "
-                    + (err == ENOENT ? "a pasta " + folder.string() + " não existe"
-                                     : text::systemReason(err) + " (" + folder.string() + ")"));
+    const fs::path outPath(out);
+    const fs::path folder = outPath.parent_path().empty() ? fs::path(".") : outPath.parent_path();
+    std::error_code ec;
+    const fs::file_status status = fs::status(folder, ec);
+    std::string problem;
+    if (status.type() == fs::file_type::not_found) {
+        problem = "a pasta " + folder.string() + " não existe";
+    } else if (!ec && status.type() != fs::file_type::directory) {
+        problem = folder.string() + " não é uma pasta";
+    } else if (::access(folder.c_str(), W_OK | X_OK) != 0 || ec) {
+        problem = text::systemReason(ec ? ec.value() : errno) + " (" + folder.string() + ")";
+    }
+    if (!problem.empty()) {
+        return fail("Não foi possível criar o arquivo " + out + ": " + problem);
     }
     store::TReceitas recipes(context.installDir, context.services.messages);
     if (const text::Status status = recipes.load(); !status) {

@@ -265,11 +265,13 @@ int checkInstallation(const Context &context)
         out += "falta: " + missing.path + " (" + missing.reason + ")\n";
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
-    if (const int orphans = reportOrphans(context, repair); orphans != 0) {
-        return orphans;
-    }
+    // Before the orphans: removing those is a change of the notebook, which would take the
+    // abandoned folders away unsaid.
     if (const int staging = reportAbandonedStaging(context, repair); staging != 0) {
         return staging;
+    }
+    if (const int orphans = reportOrphans(context, repair); orphans != 0) {
+        return orphans;
     }
     if (!checker.missing().empty()) {
         std::fprintf(stdout, "%zu arquivo(s) faltando\n", checker.missing().size());

@@ -47,8 +47,8 @@ const Command commands[] = {
     {"categories", "", "as categorias do caderno, na ordem do índice", listCategories},
     {"count", "", "o número de receitas", countRecipes},
     {"check", "[--repair]",
-     "arquivos que faltam na instalação (saída 1 se faltar algum) e arquivos órfãos; "
-     "--repair remove os órfãos",
+     "arquivos que faltam na instalação (saída 1 se faltar algum), arquivos órfãos e "
+     "pastas de importações interrompidas; --repair remove os órfãos e essas pastas",
      checkInstallation},
     {"rtf2txt", "ARQUIVO", "o texto simples de um documento RTF", rtfToText},
     {"rtf2html", "ARQUIVO", "a conversão em HTML de um documento RTF", rtfToHtml},
