@@ -252,7 +252,7 @@ TEST(PnlmMessages, NameWhatIsWrongInPortuguese)
     const std::string missing = (work / "nao-existe").string();
     const Case cases[] = {
         {"--data without a folder", "", {"--data", "", "list"}, 2,
-         {"pnlm: --data pede uma pasta\n"}, {"não existe"}},
+         {"pnlm: --data precisa de uma pasta\n"}, {"não existe"}},
         {"PANELUME_DATA naming a file", (work / "arquivo.txt").string(), {"list"}, 2,
          {"não é uma pasta", (work / "arquivo.txt").string()}, {"não existe"}},
         {"a book into a missing folder", "", nb.args({"book", missing + "/livro.pdf"}), 1,

@@ -14,10 +14,10 @@ namespace pnlm {
 
 namespace {
 
-// A pipe or socket whose reading end is closed reports an error or a hang-up at once; a
-// file or a terminal does not.
 bool s_reported = false; // a command that ended early has said it; main() does not again
 
+// A pipe or socket whose reading end is closed reports an error or a hang-up at once; a
+// file or a terminal does not.
 bool readerGone()
 {
     pollfd out = {STDOUT_FILENO, POLLOUT, 0};

@@ -154,7 +154,7 @@ int main(int argc, char **argv)
             // An empty value names no folder; it would otherwise be reported as a folder
             // with no name.
             if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-                return fail("--data pede uma pasta", 2);
+                return fail("--data precisa de uma pasta", 2);
             }
             environment.data = argv[++i];
         } else if (arg == "--version") {
