@@ -1,6 +1,7 @@
 #include "notebook/NotebookChange.h"
 
 #include "notebook/SearchIndex.h"
+#include "notebook/StagingFolder.h"
 #include "notebook/WrittenBehind.h"
 #include "store/IndexFormat.h"
 #include "store/NotebookFiles.h"
@@ -44,6 +45,10 @@ text::Status NotebookChange::begin(std::chrono::milliseconds wait)
     if (text::Status locked = m_lock.acquire(NotebookLock::Kind::Exclusive, wait); !locked) {
         return locked;
     }
+    // What imports killed before their end left behind goes with the next change; a folder
+    // that cannot be removed now is tried again by the next one and shown by pnlm check.
+    std::vector<StagingFolder::Abandoned> removed;
+    (void)StagingFolder::removeAbandoned(m_installDir, removed);
     // A notebook without an index yet is an empty one; any other failure to read it stops
     // the change.
     const fs::path index = m_installDir / store::files::recipeIndex;

@@ -153,8 +153,10 @@ NotebookStart findNotebook(const StartEnvironment &environment)
         if (start.folder.has_relative_path() && start.folder.filename().empty()) {
             start.folder = start.folder.parent_path(); // no trailing separator
         }
+        std::error_code statusError;
         if (!isFolder(start.folder)) {
-            start.problem = NotebookProblem::Missing;
+            start.problem = fs::exists(start.folder, statusError) ? NotebookProblem::NotAFolder
+                                                                  : NotebookProblem::Missing;
         } else if (!holdsNotebook(start.folder)) {
             start.problem =
                 writable(start.folder) ? NotebookProblem::NoNotebook : NotebookProblem::NotWritable;
@@ -221,6 +223,10 @@ QString NotebookStart::message() const
         return {};
     case NotebookProblem::Missing:
         text = QStringLiteral("A pasta do caderno não existe:\n\n%1").arg(where);
+        break;
+    case NotebookProblem::NotAFolder:
+        text = QStringLiteral("O caminho indicado para o caderno não é uma pasta:\n\n%1")
+                   .arg(where);
         break;
     case NotebookProblem::NotWritable:
         text = QStringLiteral("Não é possível gravar na pasta do caderno:\n\n%1\n\n"

@@ -92,6 +92,7 @@ enum class NotebookLayout {
 enum class NotebookProblem {
     None,
     Missing,        // the chosen folder does not exist
+    NotAFolder,     // the chosen path names a file, not a folder
     NotWritable,    // the chosen folder (or its dados/) cannot be written
     NoNotebook,     // the chosen folder holds no dados/
     NoInstallation, // no installed copy to make the user's notebook from

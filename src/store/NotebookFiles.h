@@ -19,6 +19,8 @@ inline constexpr std::string_view recipeIndex = "dados/rdg/index.rdg";
 inline constexpr std::string_view searchIndex = "dados/rdg/search.rdg";
 inline constexpr std::string_view recipeDocuments = "dados/rdg/rtf"; // <key>.rtf
 inline constexpr std::string_view recipePictures = "dados/rdg/img";
+// Inside recipeDir: the start of an import's staging folder's name (a random suffix follows).
+inline constexpr std::string_view importStagingPrefix = ".importacao-";
 inline constexpr std::string_view placeholderPicture = "semilustracao.jpg";
 inline constexpr std::string_view resourceIndex = "dados/recursos/index.rdg";
 inline constexpr std::string_view resourceDocuments = "dados/recursos/rtf";

@@ -176,15 +176,19 @@ TEST(NotebookFolder, ABadChosenFolderIsNamedAndNothingIsMade)
     Machine machine;
     makeNotebook(machine.bin()); // a portable notebook that must not be taken instead
     fs::create_directories(machine / "vazia");
+    testsupport::writeBytes(machine / "arquivo", "não é um caderno");
     struct Case
     {
         const char *folder;
         NotebookProblem problem;
         const char *says;
+        bool creatable;
     };
     const Case cases[] = {
-        {"nao-existe", NotebookProblem::Missing, "não existe"},
-        {"vazia", NotebookProblem::NoNotebook, "\"dados\""},
+        {"nao-existe", NotebookProblem::Missing, "não existe", true},
+        {"vazia", NotebookProblem::NoNotebook, "\"dados\"", true},
+        // A file is no missing folder: nothing is offered to be made over it.
+        {"arquivo", NotebookProblem::NotAFolder, "não é uma pasta", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.folder);
@@ -196,7 +200,7 @@ TEST(NotebookFolder, ABadChosenFolderIsNamedAndNothingIsMade)
         EXPECT_TRUE(message.contains(qtPath(machine / c.folder))) << message.toStdString();
         EXPECT_TRUE(message.contains(QString::fromUtf8(c.says))) << message.toStdString();
         EXPECT_TRUE(message.contains(QStringLiteral("PANELUME_DATA")));
-        EXPECT_TRUE(start.canCreate());
+        EXPECT_EQ(start.canCreate(), c.creatable);
     }
     EXPECT_FALSE(fs::exists(machine / "nao-existe"));
     EXPECT_TRUE(fs::is_empty(machine / "vazia"));

@@ -5,14 +5,21 @@
 #include "notebook/NotebookBook.h"
 #include "store/TReceitas.h"
 #include "text/Cp1252.h"
+#include "text/Files.h"
 
 #include <QFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace pnlm {
+
+namespace fs = std::filesystem;
 
 int writeBook(const Context &context)
 {
@@ -43,6 +50,23 @@ int writeBook(const Context &context)
     }
     if (out.empty()) {
         return fail(usage, 2);
+    }
+    // The book's folder is looked at first: what the writer would answer for a missing or
+    // closed folder is the system's text in English.
+    const fs::path outPath(out);
+    const fs::path folder = outPath.parent_path().empty() ? fs::path(".") : outPath.parent_path();
+    std::error_code ec;
+    const fs::file_status status = fs::status(folder, ec);
+    std::string problem;
+    if (status.type() == fs::file_type::not_found) {
+        problem = "a pasta " + folder.string() + " não existe";
+    } else if (!ec && status.type() != fs::file_type::directory) {
+        problem = folder.string() + " não é uma pasta";
+    } else if (::access(folder.c_str(), W_OK | X_OK) != 0 || ec) {
+        problem = text::systemReason(ec ? ec.value() : errno) + " (" + folder.string() + ")";
+    }
+    if (!problem.empty()) {
+        return fail("Não foi possível criar o arquivo " + out + ": " + problem);
     }
     store::TReceitas recipes(context.installDir, context.services.messages);
     if (const text::Status status = recipes.load(); !status) {

@@ -1,6 +1,7 @@
 #include "CheckCommands.h"
 
 #include "notebook/OrphanFiles.h"
+#include "notebook/StagingFolder.h"
 #include "store/IndexFormat.h"
 #include "store/NotebookFiles.h"
 
@@ -9,6 +10,7 @@
 #include "text/Lines.h"
 #include "text/Strings.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -189,6 +191,46 @@ int reportOrphans(const Context &context, bool repair)
     return 0;
 }
 
+std::string megabytes(std::uintmax_t bytes)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    return text;
+}
+
+// Staging folders of imports killed before their end: listed, and with --repair removed.
+// A folder an import running now holds is neither.
+int reportAbandonedStaging(const Context &context, bool repair)
+{
+    using notebook::StagingFolder;
+    std::vector<StagingFolder::Abandoned> found;
+    if (!repair) {
+        found = StagingFolder::abandoned(context.installDir);
+        for (const StagingFolder::Abandoned &folder : found) {
+            std::printf("abandonada: %s (importação interrompida, %s)\n",
+                        folder.folder.string().c_str(), megabytes(folder.bytes).c_str());
+        }
+        if (!found.empty()) {
+            std::printf("%zu pasta(s) de importação abandonada(s); \"pnlm check --repair\" as "
+                        "remove\n",
+                        found.size());
+        }
+        return 0;
+    }
+    const text::Status status = StagingFolder::removeAbandoned(context.installDir, found);
+    for (const StagingFolder::Abandoned &folder : found) {
+        std::printf("removida: %s (importação interrompida, %s)\n", folder.folder.string().c_str(),
+                    megabytes(folder.bytes).c_str());
+    }
+    if (!status) {
+        return fail(status.message());
+    }
+    if (!found.empty()) {
+        std::printf("%zu pasta(s) de importação abandonada(s) removida(s)\n", found.size());
+    }
+    return 0;
+}
+
 } // namespace
 
 int checkInstallation(const Context &context)
@@ -223,6 +265,11 @@ int checkInstallation(const Context &context)
         out += "falta: " + missing.path + " (" + missing.reason + ")\n";
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
+    // Before the orphans: removing those is a change of the notebook, which would take the
+    // abandoned folders away unsaid.
+    if (const int staging = reportAbandonedStaging(context, repair); staging != 0) {
+        return staging;
+    }
     if (const int orphans = reportOrphans(context, repair); orphans != 0) {
         return orphans;
     }

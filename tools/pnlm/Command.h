@@ -38,4 +38,8 @@ int fail(const std::string &message, int code = 1);
 // printed and 1 answered.
 int refuseInsideNotebook(const Context &context, const std::filesystem::path &target);
 
+// The exit code when whoever read the standard output stopped before the end (a pipe into
+// `head`): the command stopped there, as it stops when interrupted.
+inline constexpr int exitOutputClosed = 3;
+
 } // namespace pnlm

@@ -9,6 +9,16 @@
 
 namespace pnlm {
 
+// Standard output, written with stdio. pnlm ignores SIGPIPE, so that a reader that goes
+// away (`pnlm import --json ... | head -1`) does not kill it halfway: an import then stops
+// as when interrupted, removing what it staged.
+//
+// Whether writing to standard output has failed so far (what was buffered included).
+bool outputFailed();
+// The end of a command: flushes standard output; when that or an earlier write failed, says
+// so on standard error and answers the exit code for it, else `code`.
+int finishOutput(int code);
+
 class ConsoleDialogs : public platform::Dialogs
 {
 public:

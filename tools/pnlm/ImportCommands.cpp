@@ -1,5 +1,7 @@
 #include "ImportCommands.h"
 
+#include "Console.h"
+
 #include "notebook/import/ImportRun.h"
 #include "notebook/import/NotebookFolderReader.h"
 #include "platform/InstallPaths.h"
@@ -154,6 +156,9 @@ int importRecipes(const Context &context)
             const QByteArray line = recipeJson(recipe);
             std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
             std::fputc('\n', stdout);
+            if (outputFailed()) {
+                return false; // nobody reads on: stop, nothing imported
+            }
         }
         return interrupted == 0;
     });
@@ -162,6 +167,13 @@ int importRecipes(const Context &context)
         files.push_back(platform::toPath(QString::fromStdString(name)));
     }
     const RunResult result = run.run(files, args.dryRun);
+    if (outputFailed()) {
+        const int code = finishOutput(1);
+        if (!args.dryRun) {
+            fail("nada foi importado");
+        }
+        return code;
+    }
     if (interrupted != 0) {
         return fail("importação interrompida: nada foi importado");
     }

@@ -26,6 +26,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -60,8 +61,8 @@ const Command commands[] = {
     {"categories", "", "as categorias do caderno, na ordem do índice", listCategories},
     {"count", "", "o número de receitas", countRecipes},
     {"check", "[--repair]",
-     "arquivos que faltam na instalação (saída 1 se faltar algum) e arquivos órfãos; "
-     "--repair remove os órfãos",
+     "arquivos que faltam na instalação (saída 1 se faltar algum), arquivos órfãos e "
+     "pastas de importações interrompidas; --repair remove os órfãos e essas pastas",
      checkInstallation},
     {"rtf2txt", "ARQUIVO", "o texto simples de um documento RTF", rtfToText},
     {"rtf2html", "ARQUIVO", "a conversão em HTML de um documento RTF", rtfToHtml},
@@ -152,6 +153,9 @@ int main(int argc, char **argv)
 {
     using namespace pnlm;
     qInstallMessageHandler(quietQtNotes);
+    // A reader that goes away ends a command through a failed write, never by killing it
+    // halfway (see finishOutput).
+    std::signal(SIGPIPE, SIG_IGN);
     // Benchmark hook, off unless set: the same commands without the notebook's lock, as the
     // baseline of the lock's cost. Never for real notebooks: changes at once may then be lost.
     if (!qEnvironmentVariableIsEmpty("PANELUME_BENCH_WITHOUT_LOCK")) {
@@ -163,7 +167,9 @@ int main(int argc, char **argv)
     for (; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--data") {
-            if (i + 1 >= argc) {
+            // An empty value names no folder; it would otherwise be reported as a folder
+            // with no name.
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
                 return fail("--data precisa de uma pasta", 2);
             }
             environment.data = argv[++i];
@@ -247,5 +253,5 @@ int main(int argc, char **argv)
         context.dataFolders.push_back(
             dataOf(platform::toPath(environment.home) / ".local/share/panelume"));
     }
-    return command->run(context);
+    return finishOutput(command->run(context));
 }

@@ -151,29 +151,18 @@ ImportStaging::~ImportStaging()
     if (m_spillFile >= 0) {
         ::close(m_spillFile);
     }
-    if (!m_folder.empty()) {
-        text::removeTree(m_folder);
-    }
 }
 
 bool ImportStaging::open(QString *error)
 {
-    const fs::path parent = m_paths.at(store::files::recipeDocuments).parent_path();
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        const fs::path folder = parent / (".importacao-" + text::randomSuffix());
-        std::error_code ec;
-        if (fs::create_directory(folder, ec)) {
-            m_folder = folder;
-            return true;
-        }
-        if (ec && ec != std::errc::file_exists) {
-            *error = QString::fromStdString(
-                text::describeError("Não foi possível criar a pasta", folder, ec.value()));
-            return false;
-        }
+    // Locked for as long as this process stages, so that the next change of a notebook
+    // removes the folder only when the import was killed before its end.
+    if (const text::Status made = m_staging.create(m_paths.installDir()); !made) {
+        *error = QString::fromStdString(made.message());
+        return false;
     }
-    *error = QStringLiteral("Não foi possível criar a pasta de importação");
-    return false;
+    m_folder = m_staging.path();
+    return true;
 }
 
 bool ImportStaging::add(const ImportedRecipe &recipe, int group, QString *error,

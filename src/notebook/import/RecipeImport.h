@@ -10,6 +10,7 @@
 // notebook's change lock: the reading, however long, does not keep other programs waiting.
 
 #include "notebook/NotebookLock.h"
+#include "notebook/StagingFolder.h"
 #include "notebook/import/ImportCategories.h"
 #include "notebook/import/ImportedRecipe.h"
 #include "platform/InstallPaths.h"
@@ -80,7 +81,7 @@ public:
     static constexpr std::size_t defaultMemoryForDocuments = std::size_t{32} << 20;
     explicit ImportStaging(const platform::InstallPaths &paths,
                            std::size_t memoryForDocuments = defaultMemoryForDocuments);
-    ~ImportStaging(); // removes the staging folder and all in it
+    ~ImportStaging();
     ImportStaging(const ImportStaging &) = delete;
     ImportStaging &operator=(const ImportStaging &) = delete;
 
@@ -106,6 +107,7 @@ private:
                       QString *lostPicture);
 
     const platform::InstallPaths &m_paths;
+    StagingFolder m_staging; // removed with everything in it when the staging ends
     std::filesystem::path m_folder;
     std::vector<StagedRecipe> m_recipes;
     int m_counter = 0;
