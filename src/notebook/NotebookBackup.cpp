@@ -8,6 +8,7 @@
 #include "container/Container.h"
 #include "platform/InstallPaths.h"
 #include "platform/QtText.h"
+#include "store/NotebookFiles.h"
 #include "text/AtomicFile.h"
 #include "text/Cp1252.h"
 #include "text/Files.h"
@@ -164,7 +165,7 @@ BackupRestore::Packing BackupRestore::packStore(container::ContainerWriter &writ
             log(message);
         }
     };
-    const fs::path rdg = m_installDir / "dados" / "rdg";
+    const fs::path rdg = m_installDir / store::files::recipeDir;
 
     // The index is read once: the files saved after it are the ones this copy names, and a
     // second reading that failed would have made a backup of the index alone look whole.
